@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them beside the public tools they
+# are compared with; every comparison is printed as a ratio from this one run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+. tools/common.sh
+install_missing deps/debian-packages.txt bench/debian-packages.txt
+use_ccache
+
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICROVA_BENCH=ON \
+  -DPICROVA_TESTS=OFF >/dev/null
+cmake --build "$build" --target picrova_bench
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export PICROVA_BENCH_WORK="$work"
+
+"$build/bench/picrova_bench" --benchmark_format=console "$@"
+
+# Comparisons: each script in bench/compare/ times one of our operations and
+# the public tool doing the same work, and prints "name: ours/theirs = ratio".
+if [ -d bench/compare ]; then
+  for script in bench/compare/*.sh; do
+    [ -e "$script" ] || continue
+    PICROVA_BENCH="$root/$build/bench/picrova_bench" bash "$script"
+  done
+fi

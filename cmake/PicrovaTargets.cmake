@@ -1,0 +1,36 @@
+# Shared compile settings and the helper that turns a folder into its library.
+
+add_library(picrova_options INTERFACE)
+target_compile_options(picrova_options INTERFACE
+  -Wall -Wextra -Wno-missing-field-initializers)
+
+if(PICROVA_SANITIZE)
+  set(PICROVA_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+      -fno-omit-frame-pointer)
+  target_compile_options(picrova_options INTERFACE ${PICROVA_SAN_FLAGS})
+  target_link_options(picrova_options INTERFACE ${PICROVA_SAN_FLAGS})
+endif()
+
+if(PICROVA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PICROVA_FUZZ needs clang")
+  endif()
+  set(PICROVA_FUZZ_LIB_FLAGS -fsanitize=fuzzer-no-link,address,undefined
+      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_compile_options(picrova_options INTERFACE ${PICROVA_FUZZ_LIB_FLAGS})
+  target_link_options(picrova_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# picrova_library(<target> [DEPS <targets>...]): a static library of every
+# .cpp/.h in the calling folder (not its sub-folders).
+set_property(GLOBAL PROPERTY PICROVA_LIBRARIES "")
+function(picrova_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC picrova_options ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY PICROVA_LIBRARIES ${name})
+endfunction()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs them, then builds and runs the fuzz targets.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+. tools/common.sh
+
+install_missing deps/debian-packages.txt
+use_ccache
+
+jobs=$(nproc)
+build=build/test
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+  -DPICROVA_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/picrova-runtime-XXXXXX")
+chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR="$runtime"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+(cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs")
+
+# Fuzzing: clang's libFuzzer in a build folder of its own, each target for a
+# short fixed time on a scratch copy of its seed corpus.
+fuzz_build=build/fuzz
+CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
+  -DPICROVA_FUZZ=ON >/dev/null
+cmake --build "$fuzz_build" -j "$jobs"
+
+seconds=${FUZZ_SECONDS:-15}
+export ASAN_OPTIONS="detect_leaks=1"
+failed=0
+for target in "$fuzz_build"/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  scratch="$runtime/corpus-$name"
+  mkdir -p "$scratch"
+  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$scratch/"
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -print_final_stats=0 "$scratch" >"$runtime/$name.log" 2>&1; then
+    runs=$(grep -Eo '#[0-9]+' "$runtime/$name.log" | tail -n 1 || true)
+    echo "fuzz $name: ok (${runs:-#0} runs in ${seconds}s)"
+  else
+    echo "fuzz $name: FAILED"
+    tail -n 60 "$runtime/$name.log"
+    failed=1
+  fi
+done
+exit $failed

@@ -1,26 +1,10 @@
 #include "core/message_sink.h"
 
-#include <QApplication>
+#include "core/message_dlg.h"
 
 #include <atomic>
 
 namespace {
-
-class TStderrMessageSink : public TMessageSink {
- public:
-  int ShowMessage(const TMessageRequest& request) override
-  {
-    qWarning("%s", qUtf8Printable(request.msg));
-    return EnterButtonResult(request.buttons);
-  }
-  void Beep() override { QApplication::beep(); }
-};
-
-TMessageSink& DefaultSink()
-{
-  static TStderrMessageSink sink;
-  return sink;
-}
 
 std::atomic<TMessageSink*> gInstalled{nullptr};
 
@@ -59,7 +43,7 @@ int EnterButtonResult(TMsgDlgButtons buttons)
 TMessageSink& CurrentMessageSink()
 {
   TMessageSink* sink = gInstalled.load();
-  return sink ? *sink : DefaultSink();
+  return sink ? *sink : DialogMessageSink();
 }
 
 TMessageSink* SetMessageSink(TMessageSink* sink)

@@ -1,0 +1,111 @@
+#include "music/tag_io.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace music_io {
+
+TUniqueFd::~TUniqueFd()
+{
+  Close();
+}
+
+bool TUniqueFd::Close()
+{
+  if (FFd < 0)
+    return true;
+  const int fd = FFd;
+  FFd = -1;
+  return ::close(fd) == 0;
+}
+
+TUniqueFd OpenExisting(const QString& fileName, int flags)
+{
+  const QByteArray path = QFile::encodeName(fileName);
+  if (path.isEmpty())
+    return TUniqueFd();
+  int fd;
+  do
+    fd = ::open(path.constData(), (flags & ~O_CREAT) | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return TUniqueFd(fd);
+}
+
+bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+  while (size > 0) {
+    const ssize_t done = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+    if (done < 0 && errno == EINTR)
+      continue;
+    if (done <= 0)
+      return false;
+    data += done;
+    size -= done;
+    offset += done;
+  }
+  return true;
+}
+
+bool ReadExact(QIODevice& device, qint64 count, QByteArray& out)
+{
+  out.clear();
+  if (count < 0)
+    return false;
+  out.resize(count);
+  qint64 done = 0;
+  while (done < count) {
+    const qint64 got = device.read(out.data() + done, count - done);
+    if (got <= 0)
+      break;
+    done += got;
+  }
+  out.resize(done);
+  return done == count;
+}
+
+bool ReadBlock(QIODevice& device, qint64 offset, qint64 count, QByteArray& out)
+{
+  out.clear();
+  if (offset < 0 || count < 0 || !device.seek(offset))
+    return false;
+  const qint64 left = device.size() - offset;
+  if (left <= 0)
+    return true;
+  out.resize(qMin(count, left));
+  qint64 done = 0;
+  while (done < out.size()) {
+    const qint64 got = device.read(out.data() + done, out.size() - done);
+    if (got < 0)
+      return false;
+    if (got == 0)
+      break;
+    done += got;
+  }
+  out.resize(done);
+  return true;
+}
+
+QByteArray TrimRightBytes(const QByteArray& bytes)
+{
+  qsizetype end = bytes.size();
+  while (end > 0 && static_cast<unsigned char>(bytes[end - 1]) <= 32)
+    --end;
+  return bytes.left(end);
+}
+
+QString TrimControls(const QString& text)
+{
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin].unicode() <= 32)
+    ++begin;
+  while (end > begin && text[end - 1].unicode() <= 32)
+    --end;
+  return text.mid(begin, end - begin);
+}
+
+}  // namespace music_io

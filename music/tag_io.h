@@ -1,0 +1,47 @@
+#pragma once
+// Small byte-level helpers shared by the tag and header readers: exact reads
+// from a device and the trims of blanks and control codes.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace music_io {
+
+// An open POSIX file descriptor, closed when it goes.
+class TUniqueFd {
+public:
+  TUniqueFd() = default;
+  explicit TUniqueFd(int fd) : FFd(fd) {}
+  TUniqueFd(const TUniqueFd&) = delete;
+  TUniqueFd& operator=(const TUniqueFd&) = delete;
+  ~TUniqueFd();
+  int Get() const { return FFd; }
+  bool IsOpen() const { return FFd >= 0; }
+  // Closes now; false when close reports an error.
+  bool Close();
+
+private:
+  int FFd = -1;
+};
+
+// Opens an existing file (never creates one) with the given open flags.
+TUniqueFd OpenExisting(const QString& fileName, int flags);
+
+// pwrite of all bytes, retrying short writes; false on any error.
+bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset);
+
+// Reads exactly `count` bytes at the device's position into `out`; false on
+// a short read or a read error (out then holds what came).
+bool ReadExact(QIODevice& device, qint64 count, QByteArray& out);
+
+// Reads up to `count` bytes at `offset`; the bytes that are really there.
+// False when the seek or the read fails outright.
+bool ReadBlock(QIODevice& device, qint64 offset, qint64 count, QByteArray& out);
+
+// Removes trailing bytes of value 32 or less.
+QByteArray TrimRightBytes(const QByteArray& bytes);
+
+// Removes characters of code 32 or less at both ends.
+QString TrimControls(const QString& text);
+
+}  // namespace music_io

@@ -1,0 +1,223 @@
+#include "tests/music/mp3_fixtures.h"
+
+#include <QDir>
+
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace mp3fix {
+
+QByteArray THeader::Bytes() const
+{
+  QByteArray b(4, '\0');
+  b[0] = '\xFF';
+  b[1] = static_cast<char>(0xE0 | (version << 3) | (layer << 1) | (crc ? 0 : 1));
+  b[2] = static_cast<char>((bitRateIndex << 4) | (sampleRateIndex << 2) | (padding ? 2 : 0) |
+                           (privateBit ? 1 : 0));
+  b[3] = static_cast<char>((mode << 6) | (modeExtension << 4) | (copyright ? 8 : 0) |
+                           (original ? 4 : 0) | emphasis);
+  return b;
+}
+
+QByteArray Frame(const THeader& header, int length, char fill)
+{
+  QByteArray frame = header.Bytes();
+  frame.append(QByteArray(length - 4, fill));
+  return frame;
+}
+
+QByteArray Frames(const THeader& header, int length, int count, char fill)
+{
+  const QByteArray one = Frame(header, length, fill);
+  QByteArray all;
+  all.reserve(static_cast<qsizetype>(length) * count);
+  for (int i = 0; i < count; ++i)
+    all.append(one);
+  return all;
+}
+
+QByteArray ID3v1Block(const QByteArray& title, const QByteArray& artist, const QByteArray& album,
+                      const QByteArray& year, const QByteArray& comment, int track, int genre)
+{
+  QByteArray b(128, '\0');
+  b.replace(0, 3, "TAG");
+  b.replace(3, title.size(), title);
+  b.replace(33, artist.size(), artist);
+  b.replace(63, album.size(), album);
+  b.replace(93, year.size(), year);
+  b.replace(97, comment.size(), comment);
+  if (track > 0) {
+    b[125] = '\0';
+    b[126] = static_cast<char>(track);
+  }
+  b[127] = static_cast<char>(genre);
+  return b;
+}
+
+QByteArray BigEndian(std::uint32_t value, int bytes)
+{
+  QByteArray b;
+  for (int i = bytes - 1; i >= 0; --i)
+    b.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return b;
+}
+
+QByteArray Synchsafe(std::uint32_t value)
+{
+  QByteArray b(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    b[3 - i] = static_cast<char>((value >> (7 * i)) & 0x7F);
+  return b;
+}
+
+QByteArray ID3v2Tag(int version, const std::vector<TFrame>& frames, int padding,
+                    std::uint8_t flags, qint64 sizeOverride)
+{
+  QByteArray body;
+  for (const TFrame& f : frames) {
+    body.append(f.id);
+    if (version == 2) {
+      body.append(BigEndian(static_cast<std::uint32_t>(f.content.size()), 3));
+    } else {
+      const auto size = static_cast<std::uint32_t>(f.content.size());
+      body.append(version == 4 ? Synchsafe(size) : BigEndian(size, 4));
+      body.append(f.flags);
+    }
+    body.append(f.content);
+  }
+  body.append(QByteArray(padding, '\0'));
+  QByteArray tag("ID3");
+  tag.append(static_cast<char>(version));
+  tag.append('\0');
+  tag.append(static_cast<char>(flags));
+  tag.append(Synchsafe(static_cast<std::uint32_t>(sizeOverride >= 0 ? sizeOverride : body.size())));
+  tag.append(body);
+  return tag;
+}
+
+QByteArray TextContent(int encoding, const QString& text, bool terminate)
+{
+  QByteArray c(1, static_cast<char>(encoding));
+  switch (encoding) {
+  case 0:
+    c.append(text.toLatin1());
+    if (terminate)
+      c.append('\0');
+    break;
+  case 1:
+  case 2: {
+    if (encoding == 1)
+      c.append("\xFF\xFE", 2);
+    for (QChar ch : text) {
+      const auto u = ch.unicode();
+      const char lo = static_cast<char>(u & 0xFF);
+      const char hi = static_cast<char>(u >> 8);
+      if (encoding == 1) {
+        c.append(lo);
+        c.append(hi);
+      } else {
+        c.append(hi);
+        c.append(lo);
+      }
+    }
+    if (terminate)
+      c.append(QByteArray(2, '\0'));
+    break;
+  }
+  default:
+    c.append(text.toUtf8());
+    if (terminate)
+      c.append('\0');
+  }
+  return c;
+}
+
+namespace {
+
+QByteArray VbrFrame(const THeader& header, int length, int offset, const QByteArray& vbr)
+{
+  QByteArray frame = header.Bytes();
+  frame.append(QByteArray(length - 4, '\0'));
+  frame.replace(offset, vbr.size(), vbr);
+  return frame;
+}
+
+}  // namespace
+
+QByteArray XingFrame(const THeader& header, int length, int offset, std::uint32_t frames,
+                     std::uint32_t bytes, std::uint8_t scale, const QByteArray& vendor)
+{
+  QByteArray x("Xing");
+  x.append(BigEndian(0x0F, 4));
+  x.append(BigEndian(frames, 4));
+  x.append(BigEndian(bytes, 4));
+  x.append(QByteArray(119 - x.size(), '\0'));
+  x.append(static_cast<char>(scale));
+  x.append(vendor.left(8).leftJustified(8, '\0'));
+  return VbrFrame(header, length, offset, x);
+}
+
+QByteArray VbriFrame(const THeader& header, int length, int offset, std::uint32_t frames,
+                     std::uint32_t bytes, std::uint8_t scale)
+{
+  QByteArray v("VBRI");
+  v.append(BigEndian(1, 2));  // version
+  v.append(BigEndian(0, 2));  // delay
+  v.append('\0');
+  v.append(static_cast<char>(scale));
+  v.append(BigEndian(bytes, 4));
+  v.append(BigEndian(frames, 4));
+  return VbrFrame(header, length, offset, v);
+}
+
+unsigned ChildUid(bool dropToNobody)
+{
+  return dropToNobody && ::geteuid() == 0 ? 65534u : static_cast<unsigned>(::geteuid());
+}
+
+int RunInChild(const std::function<int()>& body, bool dropToNobody)
+{
+  const pid_t pid = ::fork();
+  if (pid < 0)
+    return -1;
+  if (pid == 0) {
+    if (dropToNobody && ::geteuid() == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(99);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+int RunWithFileSizeLimit(qint64 limit, const std::function<int()>& body)
+{
+  return RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit rl{};
+    rl.rlim_cur = static_cast<rlim_t>(limit);
+    rl.rlim_max = static_cast<rlim_t>(limit);
+    if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
+      return 98;
+    return body();
+  });
+}
+
+std::vector<QString> FolderEntries(const QString& folder)
+{
+  std::vector<QString> names;
+  const QStringList list =
+      QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDir::Name);
+  for (const QString& name : list)
+    names.push_back(name);
+  return names;
+}
+
+}  // namespace mp3fix

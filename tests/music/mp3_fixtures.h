@@ -1,0 +1,88 @@
+#pragma once
+// MP3 files built byte by byte for the music suites: MPEG frame headers and
+// frames, ID3v1 blocks, ID3v2 tags with their frames, Xing and VBRI headers,
+// and a runner for code that must run in a child process (resource limits,
+// another user).
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace mp3fix {
+
+// The four header bytes by their fields (defaults: MPEG 1 Layer III,
+// 128 kbit/s, 44100 Hz, stereo, no CRC).
+struct THeader {
+  int version = 3;      // 0 = 2.5, 2 = MPEG 2, 3 = MPEG 1
+  int layer = 1;        // 1 = III, 2 = II, 3 = I
+  int bitRateIndex = 9;
+  int sampleRateIndex = 0;
+  bool padding = false;
+  bool privateBit = false;
+  int mode = 0;  // 0 stereo, 1 joint, 2 dual, 3 mono
+  int modeExtension = 0;
+  bool crc = false;  // the header bit is 0 when a CRC follows
+  bool copyright = false;
+  bool original = false;
+  int emphasis = 0;
+
+  QByteArray Bytes() const;
+};
+
+// One frame of `length` bytes: the header, then `fill` bytes.
+QByteArray Frame(const THeader& header, int length, char fill = '\x55');
+
+// `count` frames of `length` bytes each.
+QByteArray Frames(const THeader& header, int length, int count, char fill = '\x55');
+
+// A 128-byte ID3v1 block; a track above 0 makes it version 1.1.
+QByteArray ID3v1Block(const QByteArray& title, const QByteArray& artist = {},
+                      const QByteArray& album = {}, const QByteArray& year = {},
+                      const QByteArray& comment = {}, int track = 0, int genre = 255);
+
+// Big-endian and synchsafe numbers.
+QByteArray BigEndian(std::uint32_t value, int bytes);
+QByteArray Synchsafe(std::uint32_t value);
+
+struct TFrame {
+  QByteArray id;
+  QByteArray content;
+  QByteArray flags = QByteArray(2, '\0');
+};
+
+// An ID3v2 tag of the given major version: header, frames (version 2 with
+// 3-character identifiers), then `padding` zero bytes. The header size counts
+// frames and padding; `sizeOverride` >= 0 writes that size instead.
+QByteArray ID3v2Tag(int version, const std::vector<TFrame>& frames, int padding = 0,
+                    std::uint8_t flags = 0, qint64 sizeOverride = -1);
+
+// Frame contents: an encoding byte and the text in that encoding (1 = UTF-16
+// with the little-endian mark, 2 = UTF-16 big-endian, 3 = UTF-8), with no
+// terminator unless `terminate`.
+QByteArray TextContent(int encoding, const QString& text, bool terminate = false);
+
+// The first frame of a VBR file with a Xing or VBRI header at `offset` bytes
+// after the frame start.
+QByteArray XingFrame(const THeader& header, int length, int offset, std::uint32_t frames,
+                     std::uint32_t bytes, std::uint8_t scale, const QByteArray& vendor);
+QByteArray VbriFrame(const THeader& header, int length, int offset, std::uint32_t frames,
+                     std::uint32_t bytes, std::uint8_t scale);
+
+// Runs `body` in a forked child and returns its exit code (or -1 when it did
+// not exit normally). With `dropToNobody` a child running as root first
+// becomes the unprivileged user 65534, so that permission checks apply.
+int RunInChild(const std::function<int()>& body, bool dropToNobody = false);
+
+// Uid of the user a child runs as with dropToNobody (the caller's own uid
+// when it is not root).
+unsigned ChildUid(bool dropToNobody);
+
+// Runs `body` in a child whose file size limit is `limit` bytes.
+int RunWithFileSizeLimit(qint64 limit, const std::function<int()>& body);
+
+// Names of the files in a folder (hidden ones included).
+std::vector<QString> FolderEntries(const QString& folder);
+
+}  // namespace mp3fix

@@ -1,0 +1,498 @@
+#include "imaging/exif_reader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+struct TTagName {
+  std::uint16_t tag;
+  const char* name;
+};
+
+// IFD0, IFD1 and the EXIF directory share one list of names.
+constexpr std::array<TTagName, 86> kMainTags{{
+    {0x0100, "ImageWidth"},
+    {0x0101, "ImageLength"},
+    {0x0102, "BitsPerSample"},
+    {0x0103, "Compression"},
+    {0x0106, "PhotometricInterpretation"},
+    {0x010E, "ImageDescription"},
+    {0x010F, "Make"},
+    {0x0110, "Model"},
+    {0x0111, "StripOffsets"},
+    {0x0112, "Orientation"},
+    {0x0115, "SamplesPerPixel"},
+    {0x0116, "RowsPerStrip"},
+    {0x0117, "StripByteCounts"},
+    {0x011A, "XResolution"},
+    {0x011B, "YResolution"},
+    {0x011C, "PlanarConfiguration"},
+    {0x0128, "ResolutionUnit"},
+    {0x012D, "TransferFunction"},
+    {0x0131, "Software"},
+    {0x0132, "DateTime"},
+    {0x013B, "Artist"},
+    {0x013E, "WhitePoint"},
+    {0x013F, "PrimaryChromaticities"},
+    {0x0201, "JPEGInterchangeFormat"},
+    {0x0202, "JPEGInterchangeFormatLength"},
+    {0x0211, "YCbCrCoefficients"},
+    {0x0212, "YCbCrSubSampling"},
+    {0x0213, "YCbCrPositioning"},
+    {0x0214, "ReferenceBlackWhite"},
+    {0x8298, "Copyright"},
+    {0x829A, "ExposureTime"},
+    {0x829D, "FNumber"},
+    {0x8769, "Exif"},
+    {0x8822, "ExposureProgram"},
+    {0x8824, "SpectralSensitivity"},
+    {0x8825, "GPS"},
+    {0x8827, "ISOSpeedRatings"},
+    {0x8828, "OECF"},
+    {0x9000, "ExifVersion"},
+    {0x9003, "DateTimeOriginal"},
+    {0x9004, "DateTimeDigitized"},
+    {0x9101, "ComponentsConfiguration"},
+    {0x9102, "CompressedBitsPerPixel"},
+    {0x9201, "ShutterSpeedValue"},
+    {0x9202, "ApertureValue"},
+    {0x9203, "BrightnessValue"},
+    {0x9204, "ExposureBiasValue"},
+    {0x9205, "MaxApertureValue"},
+    {0x9206, "SubjectDistance"},
+    {0x9207, "MeteringMode"},
+    {0x9208, "LightSource"},
+    {0x9209, "Flash"},
+    {0x920A, "FocalLength"},
+    {0x927C, "MakerNote"},
+    {0x9286, "UserComment"},
+    {0x9290, "SubSecTime"},
+    {0x9291, "SubSecTimeOriginal"},
+    {0x9292, "SubSecTimeDigitized"},
+    {0xA000, "FlashPixVersion"},
+    {0xA001, "ColorSpace"},
+    {0xA002, "PixelXDimension"},
+    {0xA003, "PixelYDimension"},
+    {0xA005, "Interoperability"},
+    {0xA20B, "FlashEnergy"},
+    {0xA20C, "SpatialFrequencyResponse"},
+    {0xA20E, "FocalPlaneXResolution"},
+    {0xA20F, "FocalPlaneYResolution"},
+    {0xA210, "FocalPlaneResolutionUnit"},
+    {0xA214, "SubjectLocation"},
+    {0xA215, "ExposureIndex"},
+    {0xA217, "SensingMethod"},
+    {0xA300, "FileSource"},
+    {0xA301, "SceneType"},
+    {0xA302, "CFAPattern"},
+    {0xA401, "CustomRendered"},
+    {0xA402, "ExposureMode"},
+    {0xA403, "WhiteBalance"},
+    {0xA404, "DigitalZoomRatio"},
+    {0xA405, "FocalLengthIn35mmFilm"},
+    {0xA406, "SceneCaptureType"},
+    {0xA407, "GainControl"},
+    {0xA408, "Contrast"},
+    {0xA409, "Saturation"},
+    {0xA40A, "Sharpness"},
+    {0xA40B, "DeviceSettingDescription"},
+    {0xA40C, "SubjectDistanceRange"},
+}};
+
+constexpr bool TagsAscending()
+{
+  for (std::size_t i = 1; i < kMainTags.size(); ++i)
+    if (kMainTags[i - 1].tag >= kMainTags[i].tag)
+      return false;
+  return true;
+}
+static_assert(TagsAscending(), "the tag list is searched by halving");
+
+// GPS tags run from 0 without gaps.
+constexpr std::array<const char*, 27> kGpsTags{
+  "GPSVersionID",        "GPSLatitudeRef",     "GPSLatitude",          "GPSLongitudeRef",
+  "GPSLongitude",        "GPSAltitudeRef",     "GPSAltitude",          "GPSTimeStamp",
+  "GPSSatellites",       "GPSStatus",          "GPSMeasureMode",       "GPSDOP",
+  "GPSSpeedRef",         "GPSSpeed",           "GPSTrackRef",          "GPSTrack",
+  "GPSImgDirectionRef",  "GPSImgDirection",    "GPSMapDatum",          "GPSDestLatitudeRef",
+  "GPSDestLatitude",     "GPSDestLongitudeRef", "GPSDestLongitude",    "GPSDestBearingRef",
+  "GPSDestBearing",      "GPSDestDistanceRef", "GPSDestDistance"};
+
+constexpr std::array<TTagName, 5> kInteropTags{{{0x0001, "InteroperabilityIndex"},
+                                                {0x0002, "InteroperabilityVersion"},
+                                                {0x1000, "RelatedImageFileFormat"},
+                                                {0x1001, "RelatedImageWidth"},
+                                                {0x1002, "RelatedImageLength"}}};
+
+constexpr std::uint16_t kTagExifPointer = 0x8769;
+constexpr std::uint16_t kTagGpsPointer = 0x8825;
+constexpr std::uint16_t kTagInteropPointer = 0xA005;
+
+// Everything an EXIF block addresses lies within 64 KB of its TIFF header,
+// since a JPEG segment cannot be longer.
+constexpr std::int64_t kExifBlockSpan = 65535;
+
+// Real files nest three deep (IFD0, EXIF, interoperability); the GPS and EXIF
+// pointers may name each other, so hostile files are cut off here.
+constexpr int kMaxDirectoryDepth = 8;
+
+}  // namespace
+
+// ---------------------------------------------------------------- TmdFileStream
+
+TmdFileStream::TmdFileStream(QIODevice& device, QString name)
+    : FName(std::move(name)), FStream(device), FBuf(std::make_unique<std::uint8_t[]>(FBufSize))
+{
+  if (!FStream.isOpen() || !FStream.isReadable() || FStream.isSequential())
+    throw EExifError(QStringLiteral("Cannot read \"%1\"").arg(FName).toStdString());
+  Fill();
+}
+
+bool TmdFileStream::Fill()
+{
+  FBufStart = FPos;
+  FBufUsed = 0;
+  // Checked first: QBuffer warns on a seek past its end.
+  if (FPos < 0 || FPos >= FStream.size() || !FStream.seek(FPos))
+    return false;
+  const qint64 got = FStream.read(reinterpret_cast<char*>(FBuf.get()), FBufSize);
+  if (got <= 0)
+    return false;
+  FBufUsed = static_cast<int>(got);
+  return true;
+}
+
+bool TmdFileStream::Available()
+{
+  if (FPos >= FBufStart && FPos < FBufStart + FBufUsed)
+    return true;
+  return Fill();
+}
+
+std::uint8_t TmdFileStream::GetByte()
+{
+  CheckRead(FPos);
+  if (!Available())
+    throw EExifError("Out of bounds");
+  const std::uint8_t byte = FBuf[static_cast<std::size_t>(FPos - FBufStart)];
+  ++FPos;
+  return byte;
+}
+
+std::uint16_t TmdFileStream::GetWord()
+{
+  const std::uint16_t first = GetByte();
+  const std::uint16_t second = GetByte();
+  return FEndian == TEndian::Big ? std::uint16_t(first << 8 | second)
+                                 : std::uint16_t(second << 8 | first);
+}
+
+std::uint32_t TmdFileStream::GetInt()
+{
+  const std::uint32_t first = GetWord();
+  const std::uint32_t second = GetWord();
+  return FEndian == TEndian::Big ? first << 16 | second : second << 16 | first;
+}
+
+int TmdFileStream::Read(QString& buffer, int count)
+{
+  buffer.clear();
+  int done = 0;
+  while (done < count) {
+    CheckRead(FPos);
+    if (!Available())
+      break;
+    buffer.append(QChar(FBuf[static_cast<std::size_t>(FPos - FBufStart)]));
+    ++FPos;
+    ++done;
+  }
+  return done;
+}
+
+void TmdFileStream::Seek(std::int64_t pos)
+{
+  FPos = pos;
+}
+
+bool TmdFileStream::SeekByte(std::uint8_t byte)
+{
+  for (;;) {
+    CheckRead(FPos);
+    if (!Available())
+      return false;
+    const std::uint8_t* begin = FBuf.get() + (FPos - FBufStart);
+    const std::uint8_t* end = FBuf.get() + FBufUsed;
+    const std::uint8_t* hit = std::find(begin, end, byte);
+    FPos += hit - begin;
+    if (hit != end)
+      return true;
+  }
+}
+
+// ---------------------------------------------------------------- TmdExifStream
+
+bool TmdExifStream::IsBeyondBlock(std::int64_t pos) const
+{
+  return FExifOffset != 0 && pos > std::int64_t(FExifOffset) + kExifBlockSpan;
+}
+
+void TmdExifStream::Seek(std::int64_t pos)
+{
+  if (IsBeyondBlock(pos))
+    throw EExifError("Exif section out of bounds");
+  TmdFileStream::Seek(pos);
+}
+
+void TmdExifStream::CheckRead(std::int64_t pos) const
+{
+  // Applied to every read, not only to seeks, so that a huge count cannot
+  // walk on through the rest of a large file.
+  if (IsBeyondBlock(pos))
+    throw EExifError("Exif section out of bounds");
+}
+
+bool TmdExifStream::ReadIFD(std::uint32_t offset, int kind, QStringList& lines)
+{
+  return ReadIFDAt(offset, kind, lines, 0);
+}
+
+bool TmdExifStream::ReadIFDAt(std::uint32_t offset, int kind, QStringList& lines, int depth)
+{
+  if (depth > kMaxDirectoryDepth)
+    return false;
+  // The chain IFD0 -> IFD1 -> ... is followed in this loop rather than by
+  // recursion, so a long hostile chain costs no stack.
+  for (;;) {
+    if (!FVisited.insert(offset).second)
+      return false;
+    try {
+      Seek(std::int64_t(FExifOffset) + offset);
+      if (Eof())
+        return true;
+      if (!ReadEntries(kind, lines, depth))
+        return false;
+      const std::uint32_t next = GetInt();
+      if (next > kExifBlockSpan)
+        return false;
+      if (next == 0)
+        return true;
+      offset = next;
+    } catch (const EExifError&) {
+      return false;
+    }
+  }
+}
+
+bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
+{
+  const std::uint16_t entries = GetWord();
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::int64_t entryPos = Position();
+    const std::uint16_t tag = GetWord();
+    const std::uint16_t type = GetWord();
+    const std::uint32_t count = GetInt();
+    const std::uint32_t value = GetInt();
+    bool known = true;
+    const QString text = ReadValue(type, count, value, entryPos, known);
+    if (!known)
+      return false;
+
+    int subKind = -1;
+    if (tag == kTagExifPointer)
+      subKind = 1;
+    else if (tag == kTagGpsPointer)
+      subKind = 2;
+    else if (tag == kTagInteropPointer)
+      subKind = 3;
+
+    if (subKind < 0) {
+      lines.append(ExifTagName(kind, tag) + QLatin1Char('=') + text);
+    } else if (subKind != kind) {
+      if (!ReadIFDAt(value, subKind, lines, depth + 1))
+        lines.append(ExifTagName(kind, tag) + QLatin1String("=[ ERROR ]"));
+    }
+    Seek(entryPos + 12);
+  }
+  return true;
+}
+
+QString TmdExifStream::ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
+                                 std::int64_t entryPos, bool& known)
+{
+  const std::int64_t inlinePos = entryPos + 8;
+  const std::int64_t farPos = std::int64_t(FExifOffset) + value;
+  QString text;
+  const auto separate = [&](std::uint32_t i, QChar separator) {
+    if (i > 0)
+      text += separator;
+  };
+  switch (type) {
+    case 1:  // unsigned bytes
+      Seek(count > 4 ? farPos : inlinePos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(','));
+        text += QString::number(GetByte());
+      }
+      break;
+    case 2: {  // text; control characters, the closing zero among them, dropped
+      Seek(count > 4 ? farPos : inlinePos);
+      QString raw;
+      // The 64 KB bound stops a huge count long before it overflows an int.
+      Read(raw, static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
+      text.reserve(raw.size());
+      for (const QChar c : std::as_const(raw))
+        if (c.unicode() >= 32)
+          text += c;
+      break;
+    }
+    case 3:  // unsigned 16-bit
+      Seek(count > 2 ? farPos : inlinePos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(','));
+        text += QString::number(GetWord());
+      }
+      break;
+    case 4:  // unsigned 32-bit
+      if (count <= 1)
+        return QString::number(value);
+      Seek(farPos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(','));
+        text += QString::number(GetInt());
+      }
+      break;
+    case 5:  // unsigned fractions
+      Seek(farPos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(','));
+        const std::uint32_t numerator = GetInt();
+        const std::uint32_t denominator = GetInt();
+        text += QString::number(numerator) + QLatin1Char('/') + QString::number(denominator);
+      }
+      break;
+    case 7:  // undefined: hexadecimal byte pairs
+      Seek(count > 4 ? farPos : inlinePos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(' '));
+        text += QStringLiteral("%1").arg(GetByte(), 2, 16, QLatin1Char('0')).toUpper();
+      }
+      break;
+    case 9:  // signed 32-bit
+      if (count <= 1)
+        return QString::number(static_cast<std::int32_t>(value));
+      Seek(farPos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(','));
+        text += QString::number(static_cast<std::int32_t>(GetInt()));
+      }
+      break;
+    case 10:  // signed fractions
+      Seek(farPos);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        separate(i, QLatin1Char(','));
+        const auto numerator = static_cast<std::int32_t>(GetInt());
+        const auto denominator = static_cast<std::int32_t>(GetInt());
+        text += QString::number(numerator) + QLatin1Char('/') + QString::number(denominator);
+      }
+      break;
+    default:
+      known = false;
+      break;
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------- names
+
+QString ExifTagName(int kind, std::uint16_t tag)
+{
+  const char* name = nullptr;
+  if (kind == 0 || kind == 1) {
+    const auto it = std::lower_bound(kMainTags.begin(), kMainTags.end(), tag,
+                                     [](const TTagName& entry, std::uint16_t t) { return entry.tag < t; });
+    if (it != kMainTags.end() && it->tag == tag)
+      name = it->name;
+  } else if (kind == 2) {
+    if (tag < kGpsTags.size())
+      name = kGpsTags[tag];
+  } else if (kind == 3) {
+    for (const TTagName& entry : kInteropTags)
+      if (entry.tag == tag)
+        name = entry.name;
+  }
+  if (name)
+    return QString::fromLatin1(name);
+  return QStringLiteral("Tag ") + QStringLiteral("%1").arg(tag, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// ---------------------------------------------------------------- ReadExifTags
+
+namespace {
+
+bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
+{
+  if (stream.Eof())
+    return false;
+  if (stream.GetByte() != 0xFF || stream.GetByte() != 0xD8)
+    return false;
+
+  // Segments in order up to the first APP1; only that one is looked at.
+  for (;;) {
+    if (stream.GetByte() != 0xFF)
+      return false;
+    const std::uint8_t marker = stream.GetByte();
+    if (marker == 0xD9)
+      return false;
+    if (marker == 0xE1)
+      break;
+    const std::int64_t lengthPos = stream.Position();
+    const std::uint16_t length = stream.GetWord();
+    stream.Seek(lengthPos + length);
+  }
+
+  stream.GetWord();  // the APP1 length; the block is bounded on its own
+  QString signature;
+  if (stream.Read(signature, 4) != 4 || signature != QLatin1String("Exif"))
+    return false;
+  if (stream.GetWord() != 0)
+    return false;
+
+  // Offsets inside the block are 32-bit and counted from here.
+  if (stream.Position() > std::int64_t(UINT32_MAX) - kExifBlockSpan)
+    return false;
+  stream.SetExifOffset(static_cast<std::uint32_t>(stream.Position()));
+  const std::uint8_t order1 = stream.GetByte();
+  const std::uint8_t order2 = stream.GetByte();
+  if (order1 == 0x49 && order2 == 0x49)
+    stream.SetEndian(TEndian::Little);
+  else if (order1 == 0x4D && order2 == 0x4D)
+    stream.SetEndian(TEndian::Big);
+  else
+    return false;
+  if (stream.GetWord() != 42)
+    return false;
+  const std::uint32_t ifd0 = stream.GetInt();
+  return stream.ReadIFD(ifd0, 0, lines);
+}
+
+}  // namespace
+
+bool ReadExifTags(QIODevice& device, QStringList& lines)
+{
+  TmdExifStream stream(device, QString());
+  return ReadExifFromStream(stream, lines);
+}
+
+bool ReadExifTags(const QString& fileName, QStringList& lines)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EExifError(
+      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+  TmdExifStream stream(file, fileName);
+  return ReadExifFromStream(stream, lines);
+}

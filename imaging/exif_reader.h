@@ -1,0 +1,116 @@
+#pragma once
+// The EXIF reader: the tags of a JPEG file's EXIF block as "Name=value" lines,
+// in the order they are met. Keeps no state between calls; any thread may
+// call it on its own file.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <stdexcept>
+
+enum class TEndian { Little, Big };
+
+// A read outside the file or outside the EXIF block's 64 KB.
+class EExifError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// A buffered byte reader over a random-access device with a switchable byte
+// order. The device stays the caller's.
+class TmdFileStream {
+public:
+  TmdFileStream(QIODevice& device, QString name);
+  virtual ~TmdFileStream() = default;
+  TmdFileStream(const TmdFileStream&) = delete;
+  TmdFileStream& operator=(const TmdFileStream&) = delete;
+
+  // The byte at Position; Position advances. Throws EExifError
+  // "Out of bounds" when no byte can be read there.
+  std::uint8_t GetByte();
+  std::uint8_t GetChar() { return GetByte(); }
+  // Two and four bytes in Endian order.
+  std::uint16_t GetWord();
+  std::uint32_t GetInt();
+  // Up to count bytes as characters 0..255; stops early at the end of the
+  // file. Returns the count read.
+  int Read(QString& buffer, int count);
+  // Sets Position only; the window is refilled by the next read.
+  virtual void Seek(std::int64_t pos);
+  // Moves Position to the next occurrence of the byte; false at the end.
+  bool SeekByte(std::uint8_t byte);
+  // The last fill of the window read nothing.
+  bool Eof() const { return FBufUsed == 0; }
+
+  std::int64_t Position() const { return FPos; }
+  TEndian Endian() const { return FEndian; }
+  void SetEndian(TEndian endian) { FEndian = endian; }
+  const QString& Name() const { return FName; }
+
+protected:
+  // Called before every byte is read at pos.
+  virtual void CheckRead(std::int64_t /*pos*/) const {}
+
+private:
+  // Refills the window from FPos; false when nothing could be read there.
+  bool Fill();
+  // Puts FPos inside a filled window; false at the end of the file.
+  bool Available();
+
+  QString FName;
+  QIODevice& FStream;
+  static constexpr int FBufSize = 65536;
+  std::unique_ptr<std::uint8_t[]> FBuf;
+  std::int64_t FBufStart = 0;
+  int FBufUsed = 0;
+  std::int64_t FPos = 0;
+  TEndian FEndian = TEndian::Big;
+};
+
+// The stream of one EXIF block: every position is bounded to 64 KB past the
+// TIFF header once that is found.
+class TmdExifStream : public TmdFileStream {
+public:
+  using TmdFileStream::TmdFileStream;
+
+  // Throws EExifError "Exif section out of bounds" beyond the 64 KB.
+  void Seek(std::int64_t pos) override;
+
+  std::uint32_t ExifOffset() const { return FExifOffset; }
+  void SetExifOffset(std::uint32_t offset) { FExifOffset = offset; }
+
+  // Reads the directory at Offset (relative to ExifOffset) of the kind
+  // (0 IFD0/IFD1, 1 EXIF, 2 GPS, 3 interoperability) and the directories
+  // chained after it; true when all of them were read.
+  bool ReadIFD(std::uint32_t offset, int kind, QStringList& lines);
+
+protected:
+  void CheckRead(std::int64_t pos) const override;
+
+private:
+  bool ReadIFDAt(std::uint32_t offset, int kind, QStringList& lines, int depth);
+  bool ReadEntries(int kind, QStringList& lines, int depth);
+  QString ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
+                    std::int64_t entryPos, bool& known);
+  bool IsBeyondBlock(std::int64_t pos) const;
+
+  std::uint32_t FExifOffset = 0;
+  // Directories walked in this call, so a chain or pointer back to one of
+  // them ends instead of looping.
+  std::set<std::uint32_t> FVisited;
+};
+
+// The name of a tag within a directory kind; "Tag XXXX" when unknown.
+QString ExifTagName(int kind, std::uint16_t tag);
+
+// Appends the EXIF lines of a JPEG file to lines (never clears them); true
+// when the whole first directory chain was read without fault. Errors while
+// opening the file, or a read past its end before the EXIF block is found,
+// throw EExifError.
+bool ReadExifTags(const QString& fileName, QStringList& lines);
+// The same over an open random-access device (a QBuffer in tests).
+bool ReadExifTags(QIODevice& device, QStringList& lines);

@@ -1,5 +1,6 @@
 #include "music/id3v1_tag.h"
 
+#include "core/posix_io.h"
 #include "music/tag_io.h"
 
 #include <QFile>
@@ -151,17 +152,17 @@ bool TID3v1::ReadFromDevice(QIODevice& device)
 
 bool TID3v1::RemoveFromFile(const QString& fileName)
 {
-  music_io::TUniqueFd fd = music_io::OpenExisting(fileName, O_RDWR);
-  if (!fd.IsOpen())
+  posixio::TUniqueFd fd(posixio::OpenRegularFile(fileName, O_RDWR | O_CLOEXEC));
+  if (!fd.IsValid())
     return false;
   qint64 size = 0;
   QByteArray block;
   if (!ReadLastBlock(fd.Get(), size, block))
     return false;
   if (!IsTagBlock(block))
-    return fd.Close();
+    return fd.Close() == 0;
   const bool cut = ::ftruncate(fd.Get(), size - kTagSize) == 0;
-  return fd.Close() && cut;
+  return fd.Close() == 0 && cut;
 }
 
 QByteArray TID3v1::BuildTag() const
@@ -187,8 +188,8 @@ QByteArray TID3v1::BuildTag() const
 bool TID3v1::SaveToFile(const QString& fileName)
 {
   const QByteArray tag = BuildTag();
-  music_io::TUniqueFd fd = music_io::OpenExisting(fileName, O_RDWR);
-  if (!fd.IsOpen())
+  posixio::TUniqueFd fd(posixio::OpenRegularFile(fileName, O_RDWR | O_CLOEXEC));
+  if (!fd.IsValid())
     return false;
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -208,7 +209,7 @@ bool TID3v1::SaveToFile(const QString& fileName)
     }
     return false;
   }
-  return fd.Close();
+  return fd.Close() == 0;
 }
 
 void TID3v1::SetTitle(const QByteArray& value)

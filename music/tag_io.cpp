@@ -1,39 +1,10 @@
 #include "music/tag_io.h"
 
-#include <QFile>
-
 #include <cerrno>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace music_io {
-
-TUniqueFd::~TUniqueFd()
-{
-  Close();
-}
-
-bool TUniqueFd::Close()
-{
-  if (FFd < 0)
-    return true;
-  const int fd = FFd;
-  FFd = -1;
-  return ::close(fd) == 0;
-}
-
-TUniqueFd OpenExisting(const QString& fileName, int flags)
-{
-  const QByteArray path = QFile::encodeName(fileName);
-  if (path.isEmpty())
-    return TUniqueFd();
-  int fd;
-  do
-    fd = ::open(path.constData(), (flags & ~O_CREAT) | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return TUniqueFd(fd);
-}
 
 bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset)
 {

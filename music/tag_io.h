@@ -7,26 +7,6 @@
 
 namespace music_io {
 
-// An open POSIX file descriptor, closed when it goes.
-class TUniqueFd {
-public:
-  TUniqueFd() = default;
-  explicit TUniqueFd(int fd) : FFd(fd) {}
-  TUniqueFd(const TUniqueFd&) = delete;
-  TUniqueFd& operator=(const TUniqueFd&) = delete;
-  ~TUniqueFd();
-  int Get() const { return FFd; }
-  bool IsOpen() const { return FFd >= 0; }
-  // Closes now; false when close reports an error.
-  bool Close();
-
-private:
-  int FFd = -1;
-};
-
-// Opens an existing file (never creates one) with the given open flags.
-TUniqueFd OpenExisting(const QString& fileName, int flags);
-
 // pwrite of all bytes, retrying short writes; false on any error.
 bool WriteAllAt(int fd, const char* data, qint64 size, qint64 offset);
 

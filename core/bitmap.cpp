@@ -45,6 +45,7 @@ QImage::Format TBitmap::ImageFormatFor(TPixelFormat format, bool alpha)
   case TPixelFormat::pf32bit:
     return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
   case TPixelFormat::pfDevice:
+  case TPixelFormat::pfCustom:
   case TPixelFormat::pf24bit:
     break;
   }

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <stdexcept>
 
-enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+// pfCustom: a sample layout that no bitmap format holds (the colour manager's answer).
+enum class TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
 enum class TTransparentMode { tmAuto, tmFixed };
 

@@ -1,0 +1,394 @@
+#include "music/mpeg_audio.h"
+
+#include "music/tag_io.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// kbit/s by version row (MPEG 1, MPEG 2 and 2.5), layer and index.
+constexpr std::array<std::array<std::array<int, 16>, 3>, 2> kBitRates = {{
+  {{
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},  // I
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},     // II
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},      // III
+  }},
+  {{
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},  // I
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},       // II
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},       // III
+  }},
+}};
+
+// Hz by version id (2.5, reserved, 2, 1) and index.
+constexpr std::array<std::array<int, 4>, 4> kSampleRates = {{
+  {11025, 12000, 8000, 0},
+  {0, 0, 0, 0},
+  {22050, 24000, 16000, 0},
+  {44100, 48000, 32000, 0},
+}};
+
+constexpr std::array<const char*, 4> kVersionTexts = {"MPEG 2.5", "MPEG ?", "MPEG 2", "MPEG 1"};
+constexpr std::array<const char*, 4> kLayerTexts = {"Layer ?", "Layer III", "Layer II", "Layer I"};
+constexpr std::array<const char*, 5> kModeTexts = {"Stereo", "Joint Stereo", "Dual Channel", "Mono",
+                                                   "Unknown"};
+constexpr std::array<const char*, 4> kEmphasisTexts = {"None", "50/15 ms", "Unknown", "CCIT J.17"};
+constexpr std::array<const char*, 8> kEncoderNames = {"Unknown", "Xing", "FhG",  "LAME",
+                                                      "Blade",   "GoGo", "Shine", "QDesign"};
+
+constexpr int kModeStereo = 0;
+constexpr int kModeDual = 2;
+constexpr int kModeMono = 3;
+
+int TableBitRate(const FrameData& f)
+{
+  if (f.VersionID == 1 || f.LayerID == 0 || f.LayerID > 3 || f.BitRateID > 15)
+    return 0;
+  const int row = f.VersionID == MPEG_VERSION_1 ? 0 : 1;
+  const int layer = 3 - f.LayerID;  // I, II, III
+  return kBitRates[static_cast<std::size_t>(row)][static_cast<std::size_t>(layer)][f.BitRateID];
+}
+
+int TableSampleRate(const FrameData& f)
+{
+  if (f.VersionID > 3 || f.SampleRateID > 3)
+    return 0;
+  return kSampleRates[f.VersionID][f.SampleRateID];
+}
+
+int CoefficientOf(const FrameData& f)
+{
+  if (f.VersionID == MPEG_VERSION_1)
+    return f.LayerID == MPEG_LAYER_I ? 48 : 144;
+  if (f.LayerID == MPEG_LAYER_I)
+    return 24;
+  return f.LayerID == MPEG_LAYER_II ? 144 : 72;
+}
+
+int PaddingOf(const FrameData& f)
+{
+  if (!f.PaddingBit)
+    return 0;
+  return f.LayerID == MPEG_LAYER_I ? 4 : 1;
+}
+
+std::int32_t BigEndian32(const QByteArray& block, qsizetype at)
+{
+  if (at < 0 || at + 4 > block.size())
+    return 0;
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i)
+    value = (value << 8) | static_cast<unsigned char>(block[at + i]);
+  return static_cast<std::int32_t>(value);
+}
+
+std::uint8_t ByteAt(const QByteArray& block, qsizetype at)
+{
+  return at >= 0 && at < block.size() ? static_cast<std::uint8_t>(block[at]) : 0;
+}
+
+template <std::size_t N>
+QString TextOf(const std::array<const char*, N>& table, std::size_t index)
+{
+  return index < N ? QString::fromLatin1(table[index]) : QString();
+}
+
+int RoundToInt(double value)
+{
+  const double r = std::nearbyint(value);
+  if (!(r >= std::numeric_limits<int>::min() && r <= std::numeric_limits<int>::max()))
+    return 0;
+  return static_cast<int>(r);
+}
+
+}  // namespace
+
+TMPEGaudio::TMPEGaudio()
+{
+  ResetData();
+}
+
+void TMPEGaudio::ResetData()
+{
+  FFileLength = 0;
+  FVendorID.clear();
+  FVBR = VBRData{};
+  FFrame = FrameData{};
+  FID3v1.ResetData();
+  FID3v2.ResetData();
+}
+
+bool TMPEGaudio::IsFrameHeader(const char* b)
+{
+  const auto b0 = static_cast<unsigned char>(b[0]);
+  const auto b1 = static_cast<unsigned char>(b[1]);
+  const auto b2 = static_cast<unsigned char>(b[2]);
+  const auto b3 = static_cast<unsigned char>(b[3]);
+  return b0 == 0xFF && (b1 & 0xE0) == 0xE0 && ((b1 >> 3) & 3) != 1 && ((b1 >> 1) & 3) != 0 &&
+         (b2 >> 4) != 0 && (b2 >> 4) != 15 && ((b2 >> 2) & 3) != 3 && (b3 & 3) != 2;
+}
+
+FrameData TMPEGaudio::DecodeHeader(const char* b)
+{
+  const auto b1 = static_cast<unsigned char>(b[1]);
+  const auto b2 = static_cast<unsigned char>(b[2]);
+  const auto b3 = static_cast<unsigned char>(b[3]);
+  FrameData f;
+  f.Data = QByteArray(b, 4);
+  f.VersionID = (b1 >> 3) & 3;
+  f.LayerID = (b1 >> 1) & 3;
+  f.ProtectionBit = (b1 & 1) == 0;
+  f.BitRateID = b2 >> 4;
+  f.SampleRateID = (b2 >> 2) & 3;
+  f.PaddingBit = (b2 & 2) != 0;
+  f.PrivateBit = (b2 & 1) != 0;
+  f.ModeID = b3 >> 6;
+  f.ModeExtensionID = (b3 >> 4) & 3;
+  f.CopyrightBit = (b3 & 8) != 0;
+  f.OriginalBit = (b3 & 4) != 0;
+  f.EmphasisID = b3 & 3;
+  return f;
+}
+
+int TMPEGaudio::FrameLength(const FrameData& f)
+{
+  const int sampleRate = TableSampleRate(f);
+  if (sampleRate == 0)
+    return 0;
+  return static_cast<int>(static_cast<qint64>(CoefficientOf(f)) * TableBitRate(f) * 1000 /
+                          sampleRate) +
+         PaddingOf(f);
+}
+
+void TMPEGaudio::FindFrame(const QByteArray& block)
+{
+  const qsizetype n = block.size();
+  const char* p = block.constData();
+  for (qsizetype i = 0; i <= kMaxFrameStart && i + 4 <= n; ++i) {
+    if (!IsFrameHeader(p + i))
+      continue;
+    FrameData f = DecodeHeader(p + i);
+    const int length = FrameLength(f);
+    // The next header must follow within what was read.
+    if (length <= 0 || i + length + 4 > n || !IsFrameHeader(p + i + length))
+      continue;
+    f.Found = true;
+    f.Position = static_cast<std::int32_t>(i);
+    f.Size = static_cast<std::uint16_t>(length);
+    f.Xing = i + 10 <= n && std::all_of(p + i + 4, p + i + 10, [](char c) { return c == 0; });
+    FFrame = f;
+
+    const bool mono = f.ModeID == kModeMono;
+    const int d = f.VersionID == MPEG_VERSION_1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
+    const qsizetype j = i + d;
+    // Fields past the bytes read count as absent (zero).
+    if (j + 4 <= n && block.mid(j, 4) == "Xing") {
+      FVBR.Found = true;
+      FVBR.ID = "Xing";
+      FVBR.Frames = BigEndian32(block, j + 8);
+      FVBR.Bytes = BigEndian32(block, j + 12);
+      FVBR.Scale = ByteAt(block, j + 119);
+      FVBR.VendorID = j + 120 < n ? QString::fromLatin1(block.mid(j + 120, 8)) : QString();
+    } else if (j + 4 <= n && block.mid(j, 4) == "VBRI") {
+      FVBR.Found = true;
+      FVBR.ID = "VBRI";
+      FVBR.Scale = ByteAt(block, j + 9);
+      FVBR.Bytes = BigEndian32(block, j + 10);
+      FVBR.Frames = BigEndian32(block, j + 14);
+    }
+    return;
+  }
+}
+
+void TMPEGaudio::FindVendorID(const QByteArray& block)
+{
+  const int last = std::min(5 * static_cast<int>(FFrame.Size), 3450);
+  for (int k = 0; k <= last; ++k) {
+    const qsizetype at = 3450 - k;
+    if (at + 4 > block.size())
+      continue;
+    const QByteArray id = block.mid(at, 4);
+    if (id == "LAME") {
+      FVendorID = QString::fromLatin1(block.mid(at, 8));
+      return;
+    }
+    if (id == "GOGO") {
+      FVendorID = QStringLiteral("GOGO");
+      return;
+    }
+  }
+}
+
+bool TMPEGaudio::ReadFromFile(const QString& fileName)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ResetData();
+    return false;
+  }
+  return ReadFromDevice(file);
+}
+
+bool TMPEGaudio::ReadFromDevice(QIODevice& device)
+{
+  ResetData();
+  const auto fail = [this] {
+    if (!FFrame.Found)
+      ResetData();
+    return false;
+  };
+  if (!FID3v2.ReadFromDevice(device) || !FID3v1.ReadFromDevice(device))
+    return fail();
+  FFileLength = device.size();
+
+  QByteArray block;
+  if (!music_io::ReadBlock(device, FID3v2.Size(), kBlockSize, block))
+    return fail();
+  FindFrame(block);
+  if (!FFrame.Found && block.size() == kBlockSize) {
+    if (!music_io::ReadBlock(device, (FFileLength - FID3v2.Size()) / 2, kBlockSize, block))
+      return fail();
+    FindFrame(block);
+  }
+  if (FFrame.Found && !FVBR.Found) {
+    // Files shorter than the end block are searched from their start.
+    const qint64 offset =
+        std::max<qint64>(0, FFileLength - (FID3v1.Exists() ? kBlockSize + 128 : kBlockSize));
+    if (!music_io::ReadBlock(device, offset, kBlockSize, block))
+      return fail();
+    FindVendorID(block);
+  }
+  if (!FFrame.Found)
+    ResetData();
+  return true;
+}
+
+int TMPEGaudio::Coefficient() const
+{
+  return CoefficientOf(FFrame);
+}
+
+int TMPEGaudio::PaddingBytes() const
+{
+  return PaddingOf(FFrame);
+}
+
+qint64 TMPEGaudio::AudioLength() const
+{
+  return FFileLength - FID3v2.Size() - (FID3v1.Exists() ? 128 : 0) - FFrame.Position;
+}
+
+QString TMPEGaudio::Version() const
+{
+  return TextOf(kVersionTexts, FFrame.VersionID);
+}
+
+QString TMPEGaudio::Layer() const
+{
+  return TextOf(kLayerTexts, FFrame.LayerID);
+}
+
+QString TMPEGaudio::ChannelMode() const
+{
+  return TextOf(kModeTexts, FFrame.ModeID);
+}
+
+QString TMPEGaudio::Emphasis() const
+{
+  return TextOf(kEmphasisTexts, FFrame.EmphasisID);
+}
+
+int TMPEGaudio::SampleRate() const
+{
+  return TableSampleRate(FFrame);
+}
+
+int TMPEGaudio::BitRate() const
+{
+  if (FVBR.Found && FVBR.Frames >= 1) {
+    const double perFrame = static_cast<double>(FVBR.Bytes) / FVBR.Frames - PaddingBytes();
+    return RoundToInt(perFrame * SampleRate() / Coefficient() / 1000);
+  }
+  return TableBitRate(FFrame);
+}
+
+int TMPEGaudio::Frames() const
+{
+  if (FVBR.Found)
+    return FVBR.Frames;
+  if (FFrame.Size == 0)
+    return 0;
+  return static_cast<int>(AudioLength() / FFrame.Size);
+}
+
+double TMPEGaudio::Duration() const
+{
+  if (!FFrame.Found)
+    return 0;
+  if (FVBR.Found && FVBR.Frames > 0) {
+    const int sampleRate = SampleRate();
+    return sampleRate == 0 ? 0.0
+                           : static_cast<double>(Coefficient()) * FVBR.Frames * 8 / sampleRate;
+  }
+  const int bitRate = BitRate();
+  if (bitRate == 0)
+    return 0;
+  return static_cast<double>(AudioLength()) / bitRate / 1000 * 8;
+}
+
+int TMPEGaudio::EncoderID() const
+{
+  if (!FFrame.Found)
+    return MPEG_ENCODER_UNKNOWN;
+  if (FVBR.Found) {
+    if (FVBR.ID == "VBRI")
+      return MPEG_ENCODER_FHG;
+    if (FVBR.VendorID.startsWith(QLatin1String("LAME")))
+      return MPEG_ENCODER_LAME;
+    if (FVBR.VendorID.startsWith(QLatin1String("GOGO")) ||
+        FVBR.VendorID.startsWith(QLatin1String("MPGE")))
+      return MPEG_ENCODER_GOGO;
+    return FVBR.ID == "Xing" ? MPEG_ENCODER_XING : MPEG_ENCODER_UNKNOWN;
+  }
+  const FrameData& f = FFrame;
+  int id = f.OriginalBit && f.ProtectionBit ? MPEG_ENCODER_LAME : MPEG_ENCODER_FHG;
+  if (BitRate() <= 160 && f.ModeID == kModeStereo)
+    id = MPEG_ENCODER_BLADE;
+  if (f.CopyrightBit && f.OriginalBit && !f.ProtectionBit)
+    id = MPEG_ENCODER_XING;
+  if (f.Xing && f.OriginalBit)
+    id = MPEG_ENCODER_XING;
+  if (f.LayerID == MPEG_LAYER_II)
+    id = MPEG_ENCODER_QDESIGN;
+  if (f.ModeID == kModeDual && f.ProtectionBit)
+    id = MPEG_ENCODER_SHINE;
+  if (FVendorID.startsWith(QLatin1String("LAME")))
+    id = MPEG_ENCODER_LAME;
+  if (FVendorID.startsWith(QLatin1String("GOGO")))
+    id = MPEG_ENCODER_GOGO;
+  return id;
+}
+
+QString TMPEGaudio::Encoder() const
+{
+  const int id = EncoderID();
+  QString name = TextOf(kEncoderNames, static_cast<std::size_t>(id));
+  if (id != MPEG_ENCODER_LAME)
+    return name;
+  const QString vendor = FVendorID.isEmpty() ? FVBR.VendorID : FVendorID;
+  const auto digit = [&](int i) { return vendor[i] >= u'0' && vendor[i] <= u'9'; };
+  if (vendor.size() > 7 && digit(4) && vendor[5] == u'.' && digit(6) && digit(7))
+    name += u' ' + vendor.mid(4, 4);
+  return name;
+}
+
+bool TMPEGaudio::Valid() const
+{
+  const int bitRate = BitRate();
+  return FFrame.Found && bitRate >= 8 && bitRate <= 448 && Duration() >= 0.1;
+}

@@ -1,0 +1,421 @@
+#include "music/mpeg_audio.h"
+
+#include "tests/music/mp3_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+namespace {
+
+using mp3fix::THeader;
+
+struct Read {
+  TMPEGaudio mpeg;
+  bool ok = false;
+};
+
+std::unique_ptr<Read> ReadBytes(QByteArray bytes)
+{
+  auto r = std::make_unique<Read>();
+  QBuffer buffer(&bytes);
+  EXPECT_TRUE(buffer.open(QIODevice::ReadOnly));
+  r->ok = r->mpeg.ReadFromDevice(buffer);
+  return r;
+}
+
+THeader With(void (*change)(THeader&))
+{
+  THeader h;
+  change(h);
+  return h;
+}
+
+struct HeaderRow {
+  const char* name;
+  QByteArray bytes;
+  bool valid;
+};
+PICROVA_PRINT_ROW_BY_NAME(HeaderRow)
+
+class MPEGHeaderTest : public ::testing::TestWithParam<HeaderRow> {};
+
+TEST_P(MPEGHeaderTest, Accepts)
+{
+  ASSERT_EQ(GetParam().bytes.size(), 4);
+  EXPECT_EQ(TMPEGaudio::IsFrameHeader(GetParam().bytes.constData()), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MPEGHeaderTest,
+    ::testing::Values(
+        HeaderRow{"mpeg1_layer3", THeader{}.Bytes(), true},
+        HeaderRow{"mpeg2_5", With([](THeader& h) { h.version = 0; }).Bytes(), true},
+        HeaderRow{"emphasis_1_and_3", With([](THeader& h) { h.emphasis = 3; }).Bytes(), true},
+        HeaderRow{"first_byte", QByteArray("\xFE\xFB\x90\x00", 4), false},
+        HeaderRow{"sync_bits", QByteArray("\xFF\xDB\x90\x00", 4), false},
+        HeaderRow{"reserved_version", With([](THeader& h) { h.version = 1; }).Bytes(), false},
+        HeaderRow{"reserved_layer", With([](THeader& h) { h.layer = 0; }).Bytes(), false},
+        HeaderRow{"free_format", With([](THeader& h) { h.bitRateIndex = 0; }).Bytes(), false},
+        HeaderRow{"bit_rate_15", With([](THeader& h) { h.bitRateIndex = 15; }).Bytes(), false},
+        HeaderRow{"sample_rate_3", With([](THeader& h) { h.sampleRateIndex = 3; }).Bytes(), false},
+        HeaderRow{"emphasis_2", With([](THeader& h) { h.emphasis = 2; }).Bytes(), false}));
+
+struct LengthRow {
+  const char* name;
+  THeader header;
+  int length;
+};
+PICROVA_PRINT_ROW_BY_NAME(LengthRow)
+
+class MPEGFrameLength : public ::testing::TestWithParam<LengthRow> {};
+
+TEST_P(MPEGFrameLength, FromCoefficientRateAndPadding)
+{
+  const QByteArray b = GetParam().header.Bytes();
+  EXPECT_EQ(TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(b.constData())), GetParam().length);
+}
+
+THeader H(int version, int layer, int bitRateIndex, int sampleRateIndex, bool padding)
+{
+  THeader h;
+  h.version = version;
+  h.layer = layer;
+  h.bitRateIndex = bitRateIndex;
+  h.sampleRateIndex = sampleRateIndex;
+  h.padding = padding;
+  return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MPEGFrameLength,
+    ::testing::Values(LengthRow{"m1_l3_128_44k", H(3, 1, 9, 0, false), 417},
+                      LengthRow{"m1_l3_128_44k_padded", H(3, 1, 9, 0, true), 418},
+                      LengthRow{"m1_l3_320_48k", H(3, 1, 14, 1, false), 960},
+                      LengthRow{"m1_l2_384_32k_padded_longest", H(3, 2, 14, 2, true), 1729},
+                      LengthRow{"m1_l1_32_48k_padded_four", H(3, 3, 1, 1, true), 36},
+                      LengthRow{"m2_l3_64_22k_truncated", H(2, 1, 8, 0, false), 208},
+                      LengthRow{"m2_l2_160_16k", H(2, 2, 14, 2, false), 1440},
+                      LengthRow{"m2_l1_256_24k_padded", H(2, 3, 14, 1, true), 260},
+                      LengthRow{"m25_l3_8_8k", H(0, 1, 1, 2, false), 72}));
+
+TEST(MPEGAudio, DecodesEveryHeaderField)
+{
+  const FrameData f = TMPEGaudio::DecodeHeader("\xFF\xF2\x83\x6F");
+  EXPECT_EQ(f.VersionID, 2);
+  EXPECT_EQ(f.LayerID, 1);
+  EXPECT_TRUE(f.ProtectionBit);
+  EXPECT_EQ(f.BitRateID, 8);
+  EXPECT_EQ(f.SampleRateID, 0);
+  EXPECT_TRUE(f.PaddingBit);
+  EXPECT_TRUE(f.PrivateBit);
+  EXPECT_EQ(f.ModeID, 1);
+  EXPECT_EQ(f.ModeExtensionID, 2);
+  EXPECT_TRUE(f.CopyrightBit);
+  EXPECT_TRUE(f.OriginalBit);
+  EXPECT_EQ(f.EmphasisID, 3);
+}
+
+TEST(MPEGAudio, ResetTexts)
+{
+  TMPEGaudio m;
+  EXPECT_EQ(m.Version(), "MPEG ?");
+  EXPECT_EQ(m.Layer(), "Layer ?");
+  EXPECT_EQ(m.ChannelMode(), "Unknown");
+  EXPECT_EQ(m.Emphasis(), "Unknown");
+  EXPECT_EQ(m.SampleRate(), 0);
+  EXPECT_EQ(m.BitRate(), 0);
+  EXPECT_EQ(m.EncoderID(), 0);
+  EXPECT_FALSE(m.Valid());
+}
+
+TEST(MPEGAudio, ConstantBitRateFileWithBothTags)
+{
+  const QByteArray id3v2 = mp3fix::ID3v2Tag(3, {{"TIT2", QByteArray("\0T", 2)}}, 88);
+  ASSERT_EQ(id3v2.size(), 110);
+  const auto r = ReadBytes(id3v2 + mp3fix::Frames(THeader{}, 417, 100) + mp3fix::ID3v1Block("v1"));
+  ASSERT_TRUE(r->ok);
+  const TMPEGaudio& m = r->mpeg;
+  ASSERT_TRUE(m.Frame().Found);
+  EXPECT_EQ(m.Frame().Position, 0);
+  EXPECT_EQ(m.Frame().Size, 417);
+  EXPECT_FALSE(m.Frame().Xing);
+  EXPECT_EQ(m.FileLength(), 110 + 41700 + 128);
+  EXPECT_EQ(m.BitRate(), 128);
+  EXPECT_EQ(m.SampleRate(), 44100);
+  EXPECT_EQ(m.Frames(), 100);
+  EXPECT_DOUBLE_EQ(m.Duration(), 41700.0 / 128 / 1000 * 8);
+  EXPECT_TRUE(m.Valid());
+  EXPECT_EQ(m.Version(), "MPEG 1");
+  EXPECT_EQ(m.Layer(), "Layer III");
+  EXPECT_EQ(m.ChannelMode(), "Stereo");
+  EXPECT_EQ(m.Emphasis(), "None");
+  EXPECT_EQ(m.ID3v2().Title(), "T");
+  EXPECT_EQ(m.ID3v1().Title(), "v1");
+}
+
+TEST(MPEGAudio, HeaderWithoutASecondHeaderIsSkipped)
+{
+  QByteArray junk(100, '\x55');
+  junk.replace(10, 4, THeader{}.Bytes());  // no frame 417 bytes further on
+  const auto r = ReadBytes(junk + mp3fix::Frames(THeader{}, 417, 20) + QByteArray(200, '\0'));
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->mpeg.Frame().Found);
+  EXPECT_EQ(r->mpeg.Frame().Position, 100);
+}
+
+TEST(MPEGAudio, FreeFormatNeverCounts)
+{
+  const THeader free = With([](THeader& h) { h.bitRateIndex = 0; });
+  const auto r = ReadBytes(mp3fix::Frames(free, 417, 30) + mp3fix::ID3v1Block("x"));
+  ASSERT_TRUE(r->ok);
+  EXPECT_FALSE(r->mpeg.Frame().Found);
+  EXPECT_FALSE(r->mpeg.Valid());
+}
+
+TEST(MPEGAudio, DamagedStartCleanMiddleIsFoundInTheSecondBlock)
+{
+  // 4000 bytes of damage, then frames from 4000 on; the second block starts
+  // at 16510 / 2 = 8255, 332 bytes before the frame at 4000 + 11 * 417.
+  const QByteArray bytes = QByteArray(4000, '\x55') + mp3fix::Frames(THeader{}, 417, 30);
+  ASSERT_EQ(bytes.size(), 16510);
+  const auto r = ReadBytes(bytes);
+  ASSERT_TRUE(r->ok);
+  ASSERT_TRUE(r->mpeg.Frame().Found);
+  EXPECT_EQ(r->mpeg.Frame().Position, 332);
+  // Lengths count from the position within the searched block.
+  EXPECT_EQ(r->mpeg.Frames(), (16510 - 332) / 417);
+  EXPECT_DOUBLE_EQ(r->mpeg.Duration(), (16510.0 - 332) / 128 / 1000 * 8);
+}
+
+TEST(MPEGAudio, NoSecondBlockAfterAShortFirstOne)
+{
+  // Clean frames in the middle of a file whose first block is short: the
+  // first read gave fewer bytes than a block, so no second search.
+  const QByteArray bytes = QByteArray(3000, '\x55');
+  const auto r = ReadBytes(bytes);
+  ASSERT_TRUE(r->ok);
+  EXPECT_FALSE(r->mpeg.Frame().Found);
+}
+
+struct VbrRow {
+  const char* name;
+  THeader header;
+  int offset;
+};
+PICROVA_PRINT_ROW_BY_NAME(VbrRow)
+
+class MPEGXingOffset : public ::testing::TestWithParam<VbrRow> {};
+
+TEST_P(MPEGXingOffset, FoundBehindTheSideInformation)
+{
+  const VbrRow& row = GetParam();
+  const QByteArray b = row.header.Bytes();
+  const int length = TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(b.constData()));
+  const QByteArray first = mp3fix::XingFrame(row.header, length, row.offset, 500, 500 * length, 77,
+                                             "LAME3.90");
+  const auto r = ReadBytes(first + mp3fix::Frames(row.header, length, 10) +
+                           mp3fix::ID3v1Block("x"));
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->mpeg.VBR().Found);
+  EXPECT_EQ(r->mpeg.VBR().Frames, 500);
+  EXPECT_EQ(r->mpeg.VBR().Scale, 77);
+  // Misplaced by one byte, it is not found.
+  const QByteArray off = mp3fix::XingFrame(row.header, length, row.offset + 1, 500, 500 * length,
+                                           77, "LAME3.90");
+  EXPECT_FALSE(ReadBytes(off + mp3fix::Frames(row.header, length, 10)) ->mpeg.VBR().Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MPEGXingOffset,
+    ::testing::Values(VbrRow{"mpeg1_stereo", THeader{}, 36},
+                      VbrRow{"mpeg1_mono", With([](THeader& h) { h.mode = 3; }), 21},
+                      VbrRow{"mpeg2_stereo", H(2, 1, 8, 0, false), 21},
+                      VbrRow{"mpeg2_5_mono",
+                             [] {
+                               THeader h = H(0, 1, 8, 0, false);
+                               h.mode = 3;
+                               return h;
+                             }(),
+                             13}));
+
+TEST(MPEGAudio, XingGivesBitRateDurationAndEncoder)
+{
+  const QByteArray first = mp3fix::XingFrame(THeader{}, 417, 36, 1000, 1000 * 300, 50, "LAME3.90");
+  const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 10));
+  ASSERT_TRUE(r->ok);
+  const TMPEGaudio& m = r->mpeg;
+  EXPECT_TRUE(m.Frame().Xing);
+  EXPECT_EQ(m.VBR().ID, "Xing");
+  EXPECT_EQ(m.VBR().Bytes, 300000);
+  EXPECT_EQ(m.VBR().VendorID, "LAME3.90");
+  EXPECT_EQ(m.BitRate(), 92);  // round(300 * 44100 / 144 / 1000) = round(91.875)
+  EXPECT_EQ(m.Frames(), 1000);
+  EXPECT_DOUBLE_EQ(m.Duration(), 144.0 * 1000 * 8 / 44100);
+  EXPECT_EQ(m.EncoderID(), MPEG_ENCODER_LAME);
+  EXPECT_EQ(m.Encoder(), "LAME 3.90");
+  EXPECT_TRUE(m.Valid());
+}
+
+TEST(MPEGAudio, XingWithoutFramesFallsBackToTheTable)
+{
+  const QByteArray first = mp3fix::XingFrame(THeader{}, 417, 36, 0, 12345, 0, "");
+  const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 99));
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->mpeg.VBR().Found);
+  EXPECT_EQ(r->mpeg.BitRate(), 128);
+  EXPECT_EQ(r->mpeg.Frames(), 0);
+  EXPECT_DOUBLE_EQ(r->mpeg.Duration(), 41700.0 / 128 / 1000 * 8);
+}
+
+TEST(MPEGAudio, VbriHeader)
+{
+  const QByteArray first = mp3fix::VbriFrame(THeader{}, 417, 36, 2000, 2000 * 418, 9);
+  const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 10));
+  ASSERT_TRUE(r->ok);
+  const TMPEGaudio& m = r->mpeg;
+  EXPECT_EQ(m.VBR().ID, "VBRI");
+  EXPECT_EQ(m.VBR().Frames, 2000);
+  EXPECT_EQ(m.VBR().Bytes, 2000 * 418);
+  EXPECT_EQ(m.VBR().Scale, 9);
+  EXPECT_EQ(m.BitRate(), 128);  // round(418 * 44100 / 144000) = round(128.01)
+  EXPECT_EQ(m.EncoderID(), MPEG_ENCODER_FHG);
+  EXPECT_EQ(m.Encoder(), "FhG");
+}
+
+struct EncoderRow {
+  const char* name;
+  THeader header;
+  bool zeroSideInfo;  // the six bytes after the header are zero
+  QByteArray vendorNearEnd;
+  int encoder;
+  QString text;
+};
+PICROVA_PRINT_ROW_BY_NAME(EncoderRow)
+
+class MPEGEncoderGuess : public ::testing::TestWithParam<EncoderRow> {};
+
+TEST_P(MPEGEncoderGuess, WithoutVbrHeader)
+{
+  const EncoderRow& row = GetParam();
+  const QByteArray b = row.header.Bytes();
+  const int length = TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(b.constData()));
+  QByteArray audio = mp3fix::Frames(row.header, length, 40);
+  if (!row.zeroSideInfo)
+    audio.replace(4, 6, "\x01\x01\x01\x01\x01\x01");
+  else
+    audio.replace(4, 6, QByteArray(6, '\0'));
+  if (!row.vendorNearEnd.isEmpty())
+    audio.replace(audio.size() - 300, row.vendorNearEnd.size(), row.vendorNearEnd);
+  const auto r = ReadBytes(audio);
+  ASSERT_TRUE(r->ok);
+  ASSERT_TRUE(r->mpeg.Frame().Found);
+  ASSERT_FALSE(r->mpeg.VBR().Found);
+  EXPECT_EQ(r->mpeg.EncoderID(), row.encoder);
+  EXPECT_EQ(r->mpeg.Encoder(), row.text);
+}
+
+THeader Bits(int mode, bool crc, bool copyright, bool original, int layer = 1, int bitRate = 9)
+{
+  THeader h;
+  h.mode = mode;
+  h.crc = crc;
+  h.copyright = copyright;
+  h.original = original;
+  h.layer = layer;
+  h.bitRateIndex = bitRate;
+  return h;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MPEGEncoderGuess,
+    ::testing::Values(
+        EncoderRow{"fhg_by_default", Bits(1, false, false, false), false, {}, 2, "FhG"},
+        EncoderRow{"lame_original_and_crc", Bits(1, true, false, true), false, {}, 3, "LAME"},
+        EncoderRow{"blade_stereo_up_to_160", Bits(0, false, false, false, 1, 10), false, {}, 4,
+                   "Blade"},
+        EncoderRow{"not_blade_above_160", Bits(0, false, false, false, 1, 12), false, {}, 2,
+                   "FhG"},
+        EncoderRow{"xing_copyright_original_no_crc", Bits(1, false, true, true), false, {}, 1,
+                   "Xing"},
+        EncoderRow{"xing_zero_side_info_original", Bits(1, true, false, true), true, {}, 1,
+                   "Xing"},
+        EncoderRow{"qdesign_layer_2", Bits(1, true, false, true, 2), false, {}, 7, "QDesign"},
+        EncoderRow{"shine_dual_crc", Bits(2, true, false, false, 2), false, {}, 6, "Shine"},
+        EncoderRow{"lame_signature_wins", Bits(2, true, false, false, 2), false, "LAME3.99r", 3,
+                   "LAME 3.99"},
+        EncoderRow{"lame_signature_without_version", Bits(1, false, false, false), false,
+                   "LAMEx.yz", 3, "LAME"},
+        EncoderRow{"gogo_signature", Bits(1, false, false, false), false, "GOGO", 5, "GoGo"}));
+
+struct VbrEncoderRow {
+  const char* name;
+  bool vbri;
+  QByteArray vendor;
+  int encoder;
+};
+PICROVA_PRINT_ROW_BY_NAME(VbrEncoderRow)
+
+class MPEGVbrEncoder : public ::testing::TestWithParam<VbrEncoderRow> {};
+
+TEST_P(MPEGVbrEncoder, FromTheVbrHeader)
+{
+  const VbrEncoderRow& row = GetParam();
+  QByteArray first = row.vbri ? mp3fix::VbriFrame(THeader{}, 417, 36, 10, 4170, 0)
+                              : mp3fix::XingFrame(THeader{}, 417, 36, 10, 4170, 0, row.vendor);
+  const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 10));
+  ASSERT_TRUE(r->mpeg.VBR().Found);
+  EXPECT_EQ(r->mpeg.EncoderID(), row.encoder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MPEGVbrEncoder,
+                         ::testing::Values(VbrEncoderRow{"lame", false, "LAME3.97", 3},
+                                           VbrEncoderRow{"gogo", false, "GOGO", 5},
+                                           VbrEncoderRow{"mpge", false, "MPGE1.00", 5},
+                                           VbrEncoderRow{"other_xing", false, "abc", 1},
+                                           VbrEncoderRow{"vbri", true, {}, 2}));
+
+TEST(MPEGAudio, FileOfZerosClearsTheTags)
+{
+  const QByteArray bytes = mp3fix::ID3v2Tag(3, {{"TIT2", QByteArray("\0T", 2)}}) +
+                           QByteArray(20000, '\0') + mp3fix::ID3v1Block("v1");
+  const auto r = ReadBytes(bytes);
+  EXPECT_TRUE(r->ok);
+  EXPECT_FALSE(r->mpeg.Frame().Found);
+  EXPECT_FALSE(r->mpeg.Valid());
+  EXPECT_FALSE(r->mpeg.ID3v1().Exists());
+  EXPECT_FALSE(r->mpeg.ID3v2().Exists());
+  EXPECT_EQ(r->mpeg.ID3v2().Title(), "");
+  EXPECT_EQ(r->mpeg.FileLength(), 0);
+}
+
+TEST(MPEGAudio, ShortValidFileKeepsItsTags)
+{
+  QByteArray audio = mp3fix::Frames(THeader{}, 417, 5);
+  audio.replace(1500, 8, "LAME3.98");
+  const QByteArray bytes = mp3fix::ID3v2Tag(3, {{"TIT2", QByteArray("\0T", 2)}}, 20) + audio +
+                           mp3fix::ID3v1Block("v1");
+  ASSERT_LT(bytes.size(), TMPEGaudio::kBlockSize);
+  const auto r = ReadBytes(bytes);
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->mpeg.Valid());
+  EXPECT_EQ(r->mpeg.ID3v2().Title(), "T");
+  EXPECT_EQ(r->mpeg.ID3v1().Title(), "v1");
+  EXPECT_EQ(r->mpeg.Encoder(), "LAME 3.98");
+}
+
+TEST(MPEGAudio, UnreadableFilesFail)
+{
+  EXPECT_FALSE(ReadBytes(QByteArray(100, '\0'))->ok);  // no room for an ID3v1 block
+  EXPECT_FALSE(ReadBytes(QByteArray(5, '\0'))->ok);
+  QTemporaryDir dir;
+  TMPEGaudio m;
+  EXPECT_FALSE(m.ReadFromFile(dir.filePath("missing.mp3")));
+  testenv::WriteFile(dir.filePath("a.mp3"), mp3fix::Frames(THeader{}, 417, 10));
+  EXPECT_TRUE(m.ReadFromFile(dir.filePath("a.mp3")));
+  EXPECT_TRUE(m.Valid());
+}
+
+}  // namespace

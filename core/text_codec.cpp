@@ -274,6 +274,12 @@ QByteArray StringToAnsi(const QString& text)
     bytes.append(chunk, static_cast<qsizetype>(sizeof chunk - outLeft));
     if (rc != static_cast<size_t>(-1) || err == E2BIG || inLeft == 0)
       continue;
+    if (err == EINVAL) {
+      // Input ends inside a character: a high surrogate without its pair.
+      bytes.append('?');
+      inLeft = 0;
+      continue;
+    }
     if (err != EILSEQ)
       break;
     // A character the code page cannot hold (or a lone surrogate): "?".

@@ -101,18 +101,6 @@ int SlotOf(const QByteArray& id, int version)
   return -1;
 }
 
-QString Utf16(const char* p, qsizetype bytes, bool bigEndian)
-{
-  QString text;
-  text.resize(bytes / 2);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const auto a = static_cast<unsigned char>(p[2 * i]);
-    const auto b = static_cast<unsigned char>(p[2 * i + 1]);
-    text[i] = QChar(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
-  }
-  return text;
-}
-
 // Text in one of the four encodings, without the encoding byte.
 QString DecodeText(int encoding, const char* p, qsizetype size)
 {
@@ -122,13 +110,13 @@ QString DecodeText(int encoding, const char* p, qsizetype size)
   case 1:
     if (size >= 2 && static_cast<unsigned char>(p[0]) == 0xFE &&
         static_cast<unsigned char>(p[1]) == 0xFF)
-      return Utf16(p + 2, size - 2, true);
+      return music_io::DecodeUtf16(p + 2, size - 2, true);
     if (size >= 2 && static_cast<unsigned char>(p[0]) == 0xFF &&
         static_cast<unsigned char>(p[1]) == 0xFE)
-      return Utf16(p + 2, size - 2, false);
-    return Utf16(p, size, false);
+      return music_io::DecodeUtf16(p + 2, size - 2, false);
+    return music_io::DecodeUtf16(p, size, false);
   case 2:
-    return Utf16(p, size, true);
+    return music_io::DecodeUtf16(p, size, true);
   default:
     return QString::fromUtf8(p, size);
   }
@@ -179,14 +167,6 @@ std::uint16_t TrackNumber(const QString& text)
   return ok && number >= 0 && number <= 0xFFFF ? static_cast<std::uint16_t>(number) : 0;
 }
 
-void AppendUtf16LE(QByteArray& out, const QString& text)
-{
-  for (QChar ch : text) {
-    out.append(static_cast<char>(ch.unicode() & 0xFF));
-    out.append(static_cast<char>(ch.unicode() >> 8));
-  }
-}
-
 // A frame's content for writing; empty for an empty value (no frame).
 QByteArray BuildContent(const QString& value, bool withDescription, const QByteArray& language,
                         TUnicodeOption option)
@@ -224,7 +204,7 @@ QByteArray BuildContent(const QString& value, bool withDescription, const QByteA
   if (!prefix.isEmpty())
     wide += prefix + mark;
   wide += value;
-  AppendUtf16LE(content, wide);
+  music_io::AppendUtf16LE(content, wide);
   content.append(QByteArray(2, '\0'));
   return content;
 }

@@ -79,4 +79,25 @@ QString TrimControls(const QString& text)
   return text.mid(begin, end - begin);
 }
 
+QString DecodeUtf16(const char* data, qsizetype bytes, bool bigEndian)
+{
+  QString text;
+  text.resize(bytes / 2);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto a = static_cast<unsigned char>(data[2 * i]);
+    const auto b = static_cast<unsigned char>(data[2 * i + 1]);
+    text[i] = QChar(static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a));
+  }
+  return text;
+}
+
+void AppendUtf16LE(QByteArray& out, const QString& text)
+{
+  out.reserve(out.size() + 2 * text.size());
+  for (QChar ch : text) {
+    out.append(static_cast<char>(ch.unicode() & 0xFF));
+    out.append(static_cast<char>(ch.unicode() >> 8));
+  }
+}
+
 }  // namespace music_io

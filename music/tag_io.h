@@ -1,6 +1,7 @@
 #pragma once
-// Small byte-level helpers shared by the tag and header readers: exact reads
-// from a device and the trims of blanks and control codes.
+// Small byte-level helpers shared by the tag, header and play-list code:
+// exact reads and writes, the trims of blanks and control codes, UTF-16 in
+// either byte order.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -23,5 +24,11 @@ QByteArray TrimRightBytes(const QByteArray& bytes);
 
 // Removes characters of code 32 or less at both ends.
 QString TrimControls(const QString& text);
+
+// UTF-16 code units from bytes in either order; an odd last byte is dropped.
+QString DecodeUtf16(const char* data, qsizetype bytes, bool bigEndian);
+
+// Appends the UTF-16 little-endian bytes of a text.
+void AppendUtf16LE(QByteArray& out, const QString& text);
 
 }  // namespace music_io

@@ -1,0 +1,120 @@
+#include "music/mp3_tag.h"
+
+#include "core/text_codec.h"
+#include "music/mpeg_audio.h"
+#include "music/tag_io.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+QString Either(const QString& fromV2, const QByteArray& fromV1)
+{
+  return fromV2.isEmpty() ? AnsiToString(fromV1) : fromV2;
+}
+
+}  // namespace
+
+bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
+{
+  const QFileInfo info(fileName);
+  if (!info.exists() || info.isDir())
+    return false;
+  tag = TMP3Tag{};
+  tag.FileName = fileName;
+  tag.Title = info.fileName();
+  tag.Filled = true;
+
+  TMPEGaudio mpeg;
+  const bool ok = mpeg.ReadFromFile(fileName);
+  if (!ok || !mpeg.Valid())
+    return ok;
+  const TID3v1& v1 = mpeg.ID3v1();
+  const TID3v2& v2 = mpeg.ID3v2();
+  tag.Valid = v1.Exists() || v2.Exists();
+  if (tag.Valid) {
+    tag.Title = Either(v2.Title(), v1.Title());
+    tag.Artist = Either(v2.Artist(), v1.Artist());
+    tag.Album = Either(v2.Album(), v1.Album());
+    tag.Comment = Either(v2.Comment(), v1.Comment());
+    tag.Year = Either(v2.Year(), v1.Year());
+    tag.Genre = v2.Genre().isEmpty() ? v1.Genre() : v2.Genre();
+    tag.Composer = v2.Composer();
+    tag.Encoder = v2.Encoder();
+    tag.Copyright = v2.Copyright();
+    tag.Language = v2.Language();
+    tag.Link = v2.Link();
+    if (!v2.TrackAsString().isEmpty()) {
+      tag.Track = v2.Track();
+      tag.TrackString = v2.TrackAsString();
+    } else {
+      tag.Track = v1.Track();
+      tag.TrackString = v1.TrackAsString();
+    }
+  }
+  const double ms = std::nearbyint(mpeg.Duration() * 1000);
+  tag.Duration = ms > 0 && ms < 2147483647.0 ? static_cast<std::int32_t>(ms) : 0;
+  tag.BitRate = static_cast<std::uint16_t>(mpeg.BitRate());
+  tag.SampleRate = static_cast<std::uint16_t>(mpeg.SampleRate());
+  return ok;
+}
+
+bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option)
+{
+  TMPEGaudio mpeg;
+  mpeg.ID3v2().SetUnicodeOption(option);
+  if (!mpeg.ReadFromFile(fileName))
+    return false;
+  // Nothing is written to a file without valid MPEG data, and that is a
+  // failure to the caller, not a success.
+  if (!mpeg.Valid())
+    return false;
+
+  TID3v1& v1 = mpeg.ID3v1();
+  v1.SetTitle(StringToAnsi(tag.Title));
+  v1.SetArtist(StringToAnsi(tag.Artist));
+  v1.SetAlbum(StringToAnsi(tag.Album));
+  v1.SetComment(StringToAnsi(tag.Comment));
+  v1.SetYear(StringToAnsi(tag.Year));
+  v1.SetGenreID(GetMP3GenreIndex(tag.Genre));
+  v1.SetTrack(static_cast<std::uint8_t>(tag.Track & 0xFF));
+
+  TID3v2& v2 = mpeg.ID3v2();
+  v2.SetTitle(tag.Title);
+  v2.SetArtist(tag.Artist);
+  v2.SetAlbum(tag.Album);
+  v2.SetGenre(tag.Genre);
+  v2.SetComment(tag.Comment);
+  v2.SetComposer(tag.Composer);
+  v2.SetEncoder(tag.Encoder);
+  v2.SetCopyright(tag.Copyright);
+  v2.SetLanguage(tag.Language);
+  v2.SetLink(tag.Link);
+  v2.SetYear(tag.Year);
+  v2.SetTrackAsString(tag.TrackString);
+
+  const bool v1Saved = v1.SaveToFile(fileName);
+  const bool v2Saved = v2.SaveToFile(fileName);
+  return v1Saved && v2Saved;
+}
+
+std::uint8_t GetMP3GenreIndex(const QString& genre)
+{
+  const QString trimmed = music_io::TrimControls(genre);
+  for (int i = 0; i < kID3v1GenreCount; ++i) {
+    if (ID3v1GenreName(i).compare(trimmed, Qt::CaseInsensitive) == 0)
+      return static_cast<std::uint8_t>(i);
+  }
+  int best = -1;
+  qsizetype bestLength = 0;
+  for (int i = 0; i < kID3v1GenreCount; ++i) {
+    const QString name = ID3v1GenreName(i);
+    if (genre.startsWith(name, Qt::CaseInsensitive) && name.size() > bestLength) {
+      best = i;
+      bestLength = name.size();
+    }
+  }
+  return best >= 0 ? static_cast<std::uint8_t>(best) : 255;
+}

@@ -2,8 +2,12 @@
 
 #include <turbojpeg.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include <QtGlobal>
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -195,6 +199,37 @@ QByteArray EncodeCmyk(int width, int height, const std::uint8_t storedCmyk[4])
     pixels.append(reinterpret_cast<const char*>(storedCmyk), 4);
   return Compress(reinterpret_cast<const unsigned char*>(pixels.constData()), width, width * 4,
                   height, TJPF_CMYK, TJSAMP_444, 95, 0);
+}
+
+QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV)
+{
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);  // fixtures are valid: errors end the test run
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = JDIMENSION(rgb.width());
+  cinfo.image_height = JDIMENSION(rgb.height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  cinfo.comp_info[0].h_samp_factor = lumaH;
+  cinfo.comp_info[0].v_samp_factor = lumaV;
+  for (int c = 1; c < 3; ++c)
+    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  free(out);
+  return bytes;
 }
 
 QByteArray InsertAfterSoi(const QByteArray& jpeg, const std::vector<QByteArray>& segments)

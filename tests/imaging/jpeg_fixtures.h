@@ -84,6 +84,9 @@ QByteArray EncodeReference(const QImage& image, int quality = 90, int subsamplin
 // A CMYK JPEG of one colour (inverted CMYK as Adobe writes it, given as the
 // stored bytes), with an Adobe APP14 marker.
 QByteArray EncodeCmyk(int width, int height, const std::uint8_t storedCmyk[4]);
+// A colour JPEG whose luminance has the given sampling factors (chroma 1x1),
+// written with the libjpeg API (e.g. 3x1, a layout with no common name).
+QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV);
 // Inserts segments right after SOI.
 QByteArray InsertAfterSoi(const QByteArray& jpeg, const std::vector<QByteArray>& segments);
 // The payload of the first segment with the marker, empty when none.

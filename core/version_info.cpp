@@ -42,6 +42,15 @@ TInfoState& State()
   return state;
 }
 
+// Runs f on the program-wide values under their lock.
+template <class F>
+auto WithState(F&& f)
+{
+  TInfoState& state = State();
+  std::lock_guard guard(state.lock);
+  return f(state);
+}
+
 // System files are small; anything past this is not what we look for.
 QByteArray ReadSmallFile(const char* path, qint64 limit = 64 * 1024)
 {
@@ -106,17 +115,15 @@ QLocale SystemDefaultLocale()
 
 TBuildDate GetBuildDate()
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  return s.buildDate;
+  return WithState([&](TInfoState& s) { return s.buildDate; });
 }
 
 void SetBuildDate(int year, int month, int day)
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  s.buildDate = {static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
-                 static_cast<std::uint8_t>(day)};
+  WithState([&](TInfoState& s) {
+    s.buildDate = {static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+                   static_cast<std::uint8_t>(day)};
+  });
 }
 
 QString GetBuildDateText()
@@ -141,18 +148,17 @@ QString GetReleaseText()
 
 QString GetProductName()
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  if (!s.productName)
-    s.productName = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
-  return *s.productName;
+  return WithState([](TInfoState& s) {
+    if (!s.productName)
+      s.productName =
+          QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    return *s.productName;
+  });
 }
 
 void SetProductName(const QString& name)
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  s.productName = name;
+  WithState([&](TInfoState& s) { s.productName = name; });
 }
 
 QString GetProductRelease(const QString& Name)
@@ -162,44 +168,32 @@ QString GetProductRelease(const QString& Name)
 
 void SetVersionNumber(const QString& Text)
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  s.versionNumber = Text;
+  WithState([&](TInfoState& s) { s.versionNumber = Text; });
 }
 
 QString GetVersionNumber()
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  return s.versionNumber;
+  return WithState([&](TInfoState& s) { return s.versionNumber; });
 }
 
 void SetSupportMailAddress(const QString& Text)
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  s.supportMail = Text;
+  WithState([&](TInfoState& s) { s.supportMail = Text; });
 }
 
 QString GetSupportMailAddress()
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  return s.supportMail;
+  return WithState([&](TInfoState& s) { return s.supportMail; });
 }
 
 void SetSupportWebAddress(const QString& Text)
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  s.supportWeb = Text;
+  WithState([&](TInfoState& s) { s.supportWeb = Text; });
 }
 
 QString GetSupportWebAddress()
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  return s.supportWeb;
+  return WithState([&](TInfoState& s) { return s.supportWeb; });
 }
 
 QString GetVersionText(bool WithBuild)
@@ -315,16 +309,14 @@ QString GetSystemInfoText()
 
 void SetAdditionalInfoProvider(std::unique_ptr<TAdditionalInfoProvider> provider)
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  s.provider = std::move(provider);
+  WithState([&](TInfoState& s) { s.provider = std::move(provider); });
 }
 
 QString GetAdditionalInfoText()
 {
-  TInfoState& s = State();
-  std::lock_guard guard(s.lock);
-  return s.provider ? s.provider->GetInfoText().trimmed() : QString();
+  return WithState([](TInfoState& s) {
+    return s.provider ? s.provider->GetInfoText().trimmed() : QString();
+  });
 }
 
 bool HasAdditionalInfoText()

@@ -292,7 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
         VersionRow{"w7", true, 6, 1, 7601, {true, true, true, true, true}},
         VersionRow{"w8", true, 6, 2, 9200, {true, true, true, true, true, true}},
         VersionRow{"w10", true, 10, 0, 19045, {true, true, true, true, true, true, true}},
-        VersionRow{"w10_last_build", true, 10, 0, 21999, {true, true, true, true, true, true, true}},
+        VersionRow{"w10_last_build", true, 10, 0, 21999,
+                   {true, true, true, true, true, true, true}},
         VersionRow{"w11", true, 10, 0, 22000, {true, true, true, true, true, true, true, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 

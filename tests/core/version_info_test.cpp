@@ -169,7 +169,8 @@ TEST_P(MemoryStatusTest, InEnglish)
 INSTANTIATE_TEST_SUITE_P(
     Files, MemoryStatusTest,
     ::testing::Values(
-        MemRow{"available", "MemTotal:       16252928 kB\nMemFree:  1000 kB\nMemAvailable:   12189696 kB\n",
+        MemRow{"available",
+               "MemTotal:       16252928 kB\nMemFree:  1000 kB\nMemAvailable:   12189696 kB\n",
                "15,872.0 MB, 25% in use."},
         MemRow{"old_kernel_without_available",
                "MemTotal: 2048 kB\nMemFree: 512 kB\nBuffers: 256 kB\nCached: 256 kB\n",

@@ -40,6 +40,11 @@ QString CacheHome()
   return FromEnv("XDG_CACHE_HOME", HomeDir() + "/.cache");
 }
 
+QString StateHome()
+{
+  return FromEnv("XDG_STATE_HOME", HomeDir() + "/.local/state");
+}
+
 QString SystemTempDir()
 {
   return FromEnv("TMPDIR", QStringLiteral("/tmp"));

@@ -1,0 +1,21 @@
+#pragma once
+// M3U play lists: read with or without the "#EXTM3U" line, in UTF-8, UTF-16
+// (by their byte-order marks) or the ANSI code page; written as "#EXTM3U"
+// and the given lines, in ANSI or UTF-16.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Fills `files` with the full paths of the play list's MP3 entries, in order.
+// False, with nothing added, when its first entry is not an MP3 file. A file
+// that cannot be read throws std::runtime_error.
+bool LoadM3UPlayList(const QString& fileName, QStringList& files);
+
+// The same for the bytes of a play list whose relative entries are resolved
+// against `folder`.
+bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringList& files);
+
+// Writes "#EXTM3U" and the lines, each ended by CR LF: in the ANSI code page
+// without a byte-order mark when `ansi`, else UTF-16 little-endian with one.
+// An existing play list is replaced in one step; false on any error.
+bool SaveM3UPlayList(const QString& fileName, const QStringList& lines, bool ansi);

@@ -1,0 +1,141 @@
+#include "music/m3u_playlist.h"
+
+#include "tests/music/mp3_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+QByteArray Utf16(const QString& text, bool bigEndian)
+{
+  QByteArray b = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+  for (QChar c : text) {
+    const char lo = static_cast<char>(c.unicode() & 0xFF);
+    const char hi = static_cast<char>(c.unicode() >> 8);
+    b.append(bigEndian ? hi : lo);
+    b.append(bigEndian ? lo : hi);
+  }
+  return b;
+}
+
+struct LoadRow {
+  const char* name;
+  QByteArray bytes;
+  bool result;
+  QStringList files;  // relative to the play list's folder "/music/lists"
+};
+PICROVA_PRINT_ROW_BY_NAME(LoadRow)
+
+class M3ULoad : public ::testing::TestWithParam<LoadRow> {};
+
+TEST_P(M3ULoad, ReadsTheEntries)
+{
+  const LoadRow& row = GetParam();
+  QStringList files{"left over"};
+  EXPECT_EQ(ParseM3UPlayList(row.bytes, "/music/lists", files), row.result);
+  EXPECT_EQ(files, row.files);
+}
+
+const QString kE = QString::fromUtf8("\xC3\xA9");  // é
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, M3ULoad,
+    ::testing::Values(
+        LoadRow{"plain_relative_and_absolute",
+                "a.mp3\r\nsub/b.MP3\n/abs/c.mp3\r../d.mp3\r\n",
+                true,
+                {"/music/lists/a.mp3", "/music/lists/sub/b.MP3", "/abs/c.mp3", "/music/d.mp3"}},
+        LoadRow{"extended_drops_extinf",
+                "#EXTM3U\r\n#EXTINF:123,Artist - Title\r\none.mp3\r\n#EXTINF:5,x\r\ntwo.mp3\r\n",
+                true,
+                {"/music/lists/one.mp3", "/music/lists/two.mp3"}},
+        LoadRow{"backslashes_are_separators", "sub\\deeper\\x.mp3\r\n..\\y.mp3\r\n", true,
+                {"/music/lists/sub/deeper/x.mp3", "/music/y.mp3"}},
+        LoadRow{"blanks_trimmed_later_others_skipped",
+                "  a.mp3  \r\n\r\nnotes.txt\r\n# comment\r\nclip.wav\r\nb.mp3\r\n", true,
+                {"/music/lists/a.mp3", "/music/lists/b.mp3"}},
+        LoadRow{"first_entry_wav", "clip.wav\r\na.mp3\r\n", false, {}},
+        LoadRow{"first_line_empty", "\r\na.mp3\r\n", false, {}},
+        LoadRow{"not_exactly_extm3u", "#EXTM3U \r\na.mp3\r\n", false, {}},
+        LoadRow{"extended_first_entry_comment", "#EXTM3U\r\n# note\r\na.mp3\r\n", false, {}},
+        LoadRow{"extension_in_folder_only", "x.mp3/file\r\n", false, {}},
+        LoadRow{"empty", "", true, {}},
+        LoadRow{"only_header", "#EXTM3U\r\n", true, {}},
+        LoadRow{"ansi_code_page", "Caf\xE9.mp3\r\n", true, {"/music/lists/Caf" + kE + ".mp3"}},
+        LoadRow{"utf8_mark", "\xEF\xBB\xBF#EXTM3U\r\nCaf\xC3\xA9.mp3\r\n", true,
+                {"/music/lists/Caf" + kE + ".mp3"}},
+        LoadRow{"utf16_le_mark", Utf16("#EXTM3U\r\n\xCE\xB1.mp3\r\n", false), true,
+                {QString::fromUtf8("/music/lists/\xCE\xB1.mp3")}},
+        LoadRow{"utf16_be_mark", Utf16("x\xCE\xB1.mp3", true), true,
+                {QString::fromUtf8("/music/lists/x\xCE\xB1.mp3")}}));
+
+class M3UFile : public ::testing::Test {
+protected:
+  QTemporaryDir dir;
+  QString path;
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    path = dir.filePath("list.m3u");
+  }
+};
+
+TEST_F(M3UFile, LoadResolvesAgainstThePlayListsFolder)
+{
+  testenv::WriteFile(path, "#EXTM3U\r\nsub\\a.mp3\r\n");
+  QStringList files;
+  ASSERT_TRUE(LoadM3UPlayList(path, files));
+  EXPECT_EQ(files, QStringList{QDir(dir.path()).filePath("sub/a.mp3")});
+}
+
+TEST_F(M3UFile, UnreadablePlayListThrows)
+{
+  QStringList files{"x"};
+  EXPECT_THROW(LoadM3UPlayList(dir.filePath("missing.m3u"), files), std::runtime_error);
+  EXPECT_TRUE(files.isEmpty());
+}
+
+TEST_F(M3UFile, SavesAnsiByteForByte)
+{
+  ASSERT_TRUE(SaveM3UPlayList(path, {"sub/Caf" + kE + ".mp3", "/abs/b.mp3"}, true));
+  EXPECT_EQ(testenv::ReadFile(path), QByteArray("#EXTM3U\r\nsub/Caf\xE9.mp3\r\n/abs/b.mp3\r\n"));
+}
+
+TEST_F(M3UFile, SavesUtf16ByteForByte)
+{
+  ASSERT_TRUE(SaveM3UPlayList(path, {QString::fromUtf8("\xCE\xB1.mp3")}, false));
+  EXPECT_EQ(testenv::ReadFile(path),
+            QByteArray("\xFF\xFE#\0E\0X\0T\0M\0" "3\0U\0\r\0\n\0\xB1\x03.\0m\0p\0" "3\0\r\0\n\0", 34));
+}
+
+TEST_F(M3UFile, SavedListReadsBack)
+{
+  for (const bool ansi : {true, false}) {
+    ASSERT_TRUE(SaveM3UPlayList(path, {"a.mp3", "sub/b.mp3"}, ansi));
+    QStringList files;
+    ASSERT_TRUE(LoadM3UPlayList(path, files));
+    EXPECT_EQ(files, (QStringList{dir.filePath("a.mp3"), dir.filePath("sub/b.mp3")}));
+  }
+}
+
+TEST_F(M3UFile, FailedSaveLeavesTheOldList)
+{
+  const QByteArray old = "#EXTM3U\r\nold.mp3\r\n";
+  testenv::WriteFile(path, old);
+  const int code = mp3fix::RunWithFileSizeLimit(20, [&] {
+    return SaveM3UPlayList(path, {"a-much-longer-name-than-before.mp3"}, true) ? 1 : 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testenv::ReadFile(path), old);
+  EXPECT_EQ(mp3fix::FolderEntries(dir.path()), std::vector<QString>{"list.m3u"});
+  EXPECT_FALSE(SaveM3UPlayList(dir.filePath("no/such/folder/list.m3u"), {"a.mp3"}, true));
+}
+
+}  // namespace

@@ -13,6 +13,11 @@ EGraphicFileError::EGraphicFileError(const QString& message)
 {
 }
 
+EGraphicFileError EGraphicFileError::CannotOpen(const QString& fileName, const QString& reason)
+{
+  return EGraphicFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason));
+}
+
 bool TGraphicClass::InheritsFrom(const TGraphicClass& ancestor) const
 {
   for (const TGraphicClass* c = this; c; c = c->Parent)
@@ -27,8 +32,7 @@ void TGraphic::LoadFromFile(const QString& fileName)
 {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly))
-    throw EGraphicFileError(
-      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    throw EGraphicFileError::CannotOpen(fileName, file.errorString());
   LoadFromStream(file);
 }
 

@@ -30,6 +30,8 @@ class EGraphicFileError : public std::runtime_error {
 public:
   explicit EGraphicFileError(const QString& message);
   QString Message() const { return QString::fromUtf8(what()); }
+  // "Cannot open file "<name>". <reason>"
+  static EGraphicFileError CannotOpen(const QString& fileName, const QString& reason);
 };
 
 class TGraphic;

@@ -1,0 +1,11 @@
+#pragma once
+// TPCDGraphic: the Kodak Photo-CD reader (pcd).
+#include "imaging/reader_graphic.h"
+
+class TPCDGraphic : public TReaderGraphic {
+public:
+  static const TGraphicClass Class;
+
+  static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
+  void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// TPCXGraphic: the ZSoft PCX reader, also for Word 5.x screen captures (pcx, pcc, scr).
+#include "imaging/reader_graphic.h"
+
+class TPCXGraphic : public TReaderGraphic {
+public:
+  static const TGraphicClass Class;
+
+  static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
+  void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+};

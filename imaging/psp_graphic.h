@@ -1,0 +1,11 @@
+#pragma once
+// TPSPGraphic: the Paint Shop Pro reader (psp).
+#include "imaging/reader_graphic.h"
+
+class TPSPGraphic : public TReaderGraphic {
+public:
+  static const TGraphicClass Class;
+
+  static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
+  void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// TRLAGraphic: the Alias/Wavefront RLA reader (rpf, rla).
+#include "imaging/reader_graphic.h"
+
+class TRLAGraphic : public TReaderGraphic {
+public:
+  static const TGraphicClass Class;
+
+  static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
+  void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+};

@@ -205,6 +205,11 @@ TEST_F(RegistryStoreTest, AStoreTooLargeToReadBackIsNotWritten)
   EXPECT_FALSE(reg.Flush());
   EXPECT_EQ(testenv::ReadFile(FilePath()), before);
   EXPECT_TRUE(store.HasPendingChanges());
+  // Made small again, it is written.
+  for (int i = 0; i < 9; ++i)
+    EXPECT_TRUE(reg.DeleteValue(QString::number(i)));
+  EXPECT_TRUE(reg.Flush());
+  EXPECT_EQ(testenv::ReadFile(FilePath()), before);
 }
 
 TEST_F(RegistryStoreTest, ChangesAreSavedWhenTheCursorCloses)

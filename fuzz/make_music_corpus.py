@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the tiny seed files of the music fuzz targets (tags, MPEG frames,
+play lists) into fuzz/corpus/. Run from anywhere; the seeds are committed."""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def synchsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def id3v2(version, frames, padding=0, flags=0):
+    body = b""
+    for fid, content in frames:
+        if version == 2:
+            body += fid + struct.pack(">I", len(content))[1:] + content
+        else:
+            size = synchsafe(len(content)) if version == 4 else struct.pack(">I", len(content))
+            body += fid + size + b"\0\0" + content
+    body += b"\0" * padding
+    return b"ID3" + bytes([version, 0, flags]) + synchsafe(len(body)) + body
+
+
+def id3v1(title, track=0, genre=17):
+    b = bytearray(128)
+    b[0:3] = b"TAG"
+    b[3:3 + len(title)] = title
+    if track:
+        b[126] = track
+    b[127] = genre
+    return bytes(b)
+
+
+# MPEG 2.5 Layer III, 8 kbit/s, 8000 Hz: 72-byte frames keep the seeds small.
+SMALL = b"\xFF\xE3\x18\x44"
+# MPEG 1 Layer III, 32 kbit/s, 48000 Hz, mono: 96-byte frames.
+MONO = b"\xFF\xFB\x14\xC4"
+
+
+def frames(header, length, count, fill=b"\x55"):
+    return (header + fill * (length - 4)) * count
+
+
+def xing(header, length, offset, nframes, nbytes, vendor):
+    f = bytearray(header + b"\0" * (length - 4))
+    x = b"Xing" + struct.pack(">III", 15, nframes, nbytes)
+    f[offset:offset + len(x)] = x
+    return bytes(f)
+
+
+def write(target, name, data):
+    folder = os.path.join(ROOT, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as out:
+        out.write(data)
+
+
+def main():
+    text = lambda s: b"\0" + s
+    tag3 = id3v2(3, [(b"TIT2", text(b"Title")), (b"COMM", b"\0engd\0Note"),
+                     (b"WXXX", b"\x01\xFF\xFE\0\0\xFF\xFEu\0")], 8)
+    tag4 = id3v2(4, [(b"TIT2", b"\x03T\xc3\xa9"), (b"TRCK", text(b"3/9")), (b"TCON", text(b"(17)Rock"))])
+    tag2 = id3v2(2, [(b"TT2", text(b"T")), (b"COM", b"\0eng\0c")])
+    audio = frames(SMALL, 72, 8)
+
+    write("id3v1_fuzz", "v10", id3v1(b"Song"))
+    write("id3v1_fuzz", "v11", b"\0" * 16 + id3v1(b"Song", track=7))
+    write("id3v2_fuzz", "v2", tag2)
+    write("id3v2_fuzz", "v3", tag3)
+    write("id3v2_fuzz", "v4", tag4)
+    write("mpeg_audio_fuzz", "cbr_both_tags", tag3 + audio + id3v1(b"v1"))
+    write("mpeg_audio_fuzz", "xing_mono", xing(MONO, 96, 21, 10, 960, b"LAME3.90") + frames(MONO, 96, 3))
+    write("mpeg_audio_fuzz", "lame_signature", frames(SMALL, 72, 4) + b"LAME3.98" + frames(SMALL, 72, 4))
+    write("m3u_fuzz", "plain", b"a.mp3\r\nsub\\b.mp3\r\n/abs/c.MP3\n")
+    write("m3u_fuzz", "extended", b"#EXTM3U\r\n#EXTINF:1,x\r\n../a.mp3\r\nnote.txt\r\n")
+    write("m3u_fuzz", "utf16", b"\xFF\xFE" + "#EXTM3U\r\n\u03b1.mp3\r\n".encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    main()

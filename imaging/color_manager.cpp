@@ -114,7 +114,6 @@ class TChannels {
 public:
   TChannels(std::span<const TColorManager::TRowSource> source, int channels, int stride,
             std::size_t sampleBytes, std::int64_t count)
-      : FSampleBytes(sampleBytes)
   {
     const auto n = static_cast<std::uint64_t>(count);
     if (source.size() == 1) {
@@ -143,7 +142,6 @@ public:
 private:
   const std::uint8_t* FBase[4] = {};
   std::size_t FStep = 0;
-  std::size_t FSampleBytes;
 };
 
 }  // namespace

@@ -129,6 +129,14 @@ TEST(TempFolderTest, CanWriteToFolderIsFalseForAReadOnlyFolder)
   EXPECT_TRUE(Entries(dir.path()).isEmpty());
 }
 
+TEST(WindowsFolderTest, IsTheCompanyFolderInTheUsersDataFolder)
+{
+  const QString folder = GetWindowsFolder();
+  EXPECT_EQ(folder, qEnvironmentVariable("XDG_DATA_HOME") + "/Orvane Group/");
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_EQ(GetWindowsFolder(), folder);
+}
+
 // ---- files deleted at the end ----
 
 TEST(TempFileListTest, DeletesListedFilesAndOnlyTheLinkOfALink)

@@ -50,6 +50,15 @@ TEST_F(TFileTest, ALockedFileIsRefusedWithTheSystemsText)
   holder.Close();
   EXPECT_TRUE(other.OpenRead(fsRead));
   EXPECT_EQ(other.Error(), 0);
+
+  // A later open of the vanished file does not even try: the error stays.
+  other.Close();
+  ASSERT_TRUE(holder.OpenRead(fsNone));
+  EXPECT_FALSE(other.OpenRead(fsRead));
+  holder.Close();
+  ASSERT_TRUE(QFile::remove(Path("cache.th")));
+  EXPECT_FALSE(other.OpenRead(fsRead));
+  EXPECT_EQ(other.Error(), EBUSY);
 }
 
 TEST_F(TFileTest, SharedOpensCoexist)

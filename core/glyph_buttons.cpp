@@ -1,5 +1,6 @@
 #include "core/glyph_buttons.h"
 
+#include "core/about_box.h"
 #include "core/draw_helpers.h"
 #include "core/form_f1help.h"
 #include "core/program_cursors.h"
@@ -76,6 +77,20 @@ void TBitBtnResource::Click()
 {
   if (FOnClick)
     FOnClick(this);
+}
+
+// ---- TBtnInfo
+
+TBtnInfo::TBtnInfo(QWidget* parent) : TBitBtnResource(parent)
+{
+  setText(QStringLiteral("&About..."));
+  SetBitBtnStyle(bbsInfo);
+}
+
+void TBtnInfo::Click()
+{
+  TBitBtnResource::Click();
+  ShowAboutBox();
 }
 
 // ---- TBtnHelp

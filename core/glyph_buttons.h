@@ -63,6 +63,16 @@ class TBitBtnResource : public QPushButton {
   TSenderEvent FOnClick;
 };
 
+// "&About...": the click event, then the about box.
+class TBtnInfo : public TBitBtnResource {
+  Q_OBJECT
+ public:
+  explicit TBtnInfo(QWidget* parent = nullptr);
+
+ protected:
+  void Click() override;
+};
+
 // "&Help": with a help topic a click opens it and fires no click event.
 class TBtnHelp : public TBitBtnResource {
   Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include "core/form_f1help.h"
 #include "core/text_metrics.h"
+#include "tests/core/dialog_driver.h"
 #include "tests/support/test_env.h"
 
 #include <QFontMetrics>
@@ -122,6 +123,21 @@ TEST(BtnHelp, WithATopicOpensItAndFiresNoClick)
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(topics, QStringList({"viewer/zoom.html"}));
   SetHelpHook({});
+}
+
+TEST(BtnInfo, ClickEventThenTheAboutBox)
+{
+  TBtnInfo button;
+  EXPECT_EQ(button.text(), "&About...");
+  EXPECT_EQ(button.BitBtnStyle(), bbsInfo);
+  QStringList order;
+  button.SetOnClick([&](QObject*) { order << "click"; });
+  dialogdriver::WhenModal([&](QWidget* dialog) {
+    order << dialog->windowTitle();
+    dialogdriver::ClickButton(dialog, "Close");
+  });
+  button.click();
+  EXPECT_EQ(order, QStringList({"click", "Program Information"}));
 }
 
 class GroupButtonTest : public ::testing::Test {

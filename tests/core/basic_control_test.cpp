@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -53,6 +54,27 @@ QImage BlankPage(int w, int h)
   page.fill(qRgb(0, 0, 255));
   return page;
 }
+
+// A page image with a canvas on it and a target of the given kind whose
+// output rectangle is the whole page.
+struct TPage {
+  QImage image;
+  TCanvas canvas;
+  std::optional<TTargetInfo> target;
+
+  TPage(TTargetDisplay display, int w, int h) : image(BlankPage(w, h))
+  {
+    canvas.Begin(&image);
+    target.emplace(display, 96, &canvas);
+    target->OutRect = image.rect();
+  }
+  TTargetInfo* Target() { return &*target; }
+  QRgb Pixel(int x, int y)
+  {
+    canvas.Release();
+    return image.pixel(x, y);
+  }
+};
 
 QRgb Rgb(TColor c)
 {
@@ -125,39 +147,29 @@ TEST(BasicControl, ForcedScreenColoursOnABitmap)
   TChart chart;
   chart.resize(40, 20);
   chart.show();
-  QImage page = BlankPage(40, 20);
-  TCanvas canvas;
-  ASSERT_TRUE(canvas.Begin(&page));
-  TTargetInfo target(tdBitmap, 96, &canvas);
-  target.ForceBkgndColor = true;
-  target.OutRect = page.rect();
-  chart.Print(&target);
-  canvas.Release();
-  EXPECT_EQ(page.pixel(20, 6), qRgb(0, 0, 0)) << "the dark scheme kept";
-  EXPECT_EQ(target.BkgndColor, bcBlack);
+  TPage page(tdBitmap, 40, 20);
+  page.target->ForceBkgndColor = true;
+  chart.Print(page.Target());
+  EXPECT_EQ(page.Pixel(20, 6), qRgb(0, 0, 0)) << "the dark scheme kept";
+  EXPECT_EQ(page.target->BkgndColor, bcBlack);
 }
 
 TEST(BasicControl, PrintNeedsAVisiblePrintableControlAndATarget)
 {
   TChart chart;
   chart.resize(40, 20);
-  QImage page = BlankPage(40, 20);
-  TCanvas canvas;
-  ASSERT_TRUE(canvas.Begin(&page));
-  TTargetInfo target(tdPrinter, 0, &canvas);
-  target.OutRect = page.rect();
-  chart.Print(&target);
+  TPage page(tdPrinter, 40, 20);
+  chart.Print(page.Target());
   EXPECT_EQ(chart.paints, 0) << "hidden";
   chart.show();
   chart.Printable = false;
-  chart.Print(&target);
+  chart.Print(page.Target());
   EXPECT_EQ(chart.paints, 0) << "not printable";
   chart.Printable = true;
   chart.Print(nullptr);
   EXPECT_EQ(chart.paints, 0);
-  chart.Print(&target);
+  chart.Print(page.Target());
   EXPECT_EQ(chart.paints, 1);
-  canvas.Release();
 }
 
 TEST(BasicControl, FailedPrintStillEndsPrinting)
@@ -165,20 +177,15 @@ TEST(BasicControl, FailedPrintStillEndsPrinting)
   TChart chart;
   chart.resize(40, 20);
   chart.show();
-  QImage page = BlankPage(40, 20);
-  TCanvas canvas;
-  ASSERT_TRUE(canvas.Begin(&page));
-  TTargetInfo target(tdPrinter, 0, &canvas);
-  target.OutRect = page.rect();
+  TPage page(tdPrinter, 40, 20);
   chart.raise = true;
-  EXPECT_THROW(chart.Print(&target), std::runtime_error);
+  EXPECT_THROW(chart.Print(page.Target()), std::runtime_error);
   EXPECT_FALSE(chart.Printing());
   EXPECT_FALSE(chart.Painting());
   EXPECT_EQ(chart.TargetInfo(), chart.ScreenTarget());
   chart.raise = false;
-  chart.Print(&target);
+  chart.Print(page.Target());
   EXPECT_EQ(chart.paints, 2) << "the next print runs";
-  canvas.Release();
 }
 
 TEST(BasicControl, PrintSwitchesVisibleChildControlsToo)
@@ -218,13 +225,8 @@ TEST(BasicControl, UnmodifiedOffScreenControlOnlyCopiesItsBitmap)
   EXPECT_EQ(second, first);
 
   // Printing in between leaves the screen picture; it is still only copied.
-  QImage page = BlankPage(40, 20);
-  TCanvas canvas;
-  ASSERT_TRUE(canvas.Begin(&page));
-  TTargetInfo target(tdBitmap, 96, &canvas);
-  target.OutRect = page.rect();
-  chart.Print(&target);
-  canvas.Release();
+  TPage page(tdBitmap, 40, 20);
+  chart.Print(page.Target());
   EXPECT_EQ(chart.paints, 2);
   EXPECT_EQ(chart.grab().toImage(), first);
   EXPECT_EQ(chart.paints, 2);
@@ -246,13 +248,8 @@ TEST(BasicControl, ChangeBeforePrintingStillReachesTheScreen)
   chart.show();
   chart.grab();
   chart.SetModified(true);
-  QImage page = BlankPage(40, 20);
-  TCanvas canvas;
-  ASSERT_TRUE(canvas.Begin(&page));
-  TTargetInfo target(tdBitmap, 96, &canvas);
-  target.OutRect = page.rect();
-  chart.Print(&target);
-  canvas.Release();
+  TPage page(tdBitmap, 40, 20);
+  chart.Print(page.Target());
   const int printed = chart.paints;
   chart.grab();
   EXPECT_EQ(chart.paints, printed + 1);

@@ -4,6 +4,7 @@
 #include "core/draw_helpers.h"
 #include "core/form_f1help.h"
 #include "core/message_sink.h"
+#include "core/save_dialogs.h"
 #include "core/text_metrics.h"
 
 #include <QApplication>
@@ -654,9 +655,7 @@ bool ExecuteSaveTextFileDlg(const QString& caption, const QString& folder,
 {
   resultName.clear();
   QFileDialog dialog(nullptr, caption);
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  PrepareSaveDialog(dialog);
   dialog.setNameFilter(QStringLiteral("Text File (*.txt)"));
   dialog.setDefaultSuffix(QStringLiteral("txt"));
   const QFileInfo proposed(fileName);

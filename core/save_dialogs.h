@@ -1,0 +1,64 @@
+#pragma once
+// Save dialogs with an Options button below Cancel (its owner handles the
+// click), and the image save dialog that keeps the extension of the name in
+// step with the chosen file type (BMP, JPEG, PNG).
+#include "core/glyph_buttons.h"
+
+#include <QFileDialog>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+
+// The program's save dialogs: Qt's own dialog (not the desktop's, so the
+// Options button can be added), saving, overwriting asked first.
+void PrepareSaveDialog(QFileDialog& dialog);
+
+// The name with the extension of an image filter index (1 ".bmp", 2 ".jpg",
+// 3 ".png"); other indexes leave it unchanged.
+QString ChangeExtForFilterIndex(const QString& fileName, int filterIndex);
+
+class TSaveDialogOptions : public QFileDialog {
+  Q_OBJECT
+ public:
+  explicit TSaveDialogOptions(QWidget* parent = nullptr);
+
+  void SetOnOptions(TSenderEvent handler) { FOnOptions = std::move(handler); }
+  [[nodiscard]] QPushButton* OptionsButton() const { return FBtnOptions; }
+
+  [[nodiscard]] QString FileName() const { return FFileName; }
+  void SetFileName(const QString& fileName) { FFileName = fileName; }
+  // The selected filter, counted from 1 (0 when none is selected).
+  [[nodiscard]] int FilterIndex() const;
+  void SetFilterIndex(int index);
+
+  // Runs the dialog; true and FileName when the user confirmed.
+  virtual bool Execute();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  // A file type was chosen (also once when the dialog is shown).
+  virtual void TypeChange();
+  // The name in the dialog's file-name edit.
+  [[nodiscard]] QString EditedName() const;
+
+ private:
+  void PlaceOptionsButton();
+
+  QPushButton* FBtnOptions;
+  TSenderEvent FOnOptions;
+  QString FFileName;
+  bool FPlaced = false;
+};
+
+class TSaveDialogImage : public TSaveDialogOptions {
+  Q_OBJECT
+ public:
+  explicit TSaveDialogImage(QWidget* parent = nullptr);
+
+  // True only for the filters 1 to 3, the name then carrying their extension.
+  bool Execute() override;
+
+ protected:
+  void TypeChange() override;
+};

@@ -5,6 +5,7 @@
 // written there as a gzip file, so a comparison can run `gzip -dc` on the
 // very same deflate data.
 #include "imaging/decoders.h"
+#include "tests/imaging/gif_lzw_encoder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -228,72 +229,9 @@ const TPacked& Packed(const std::string& name)
 }
 
 // GIF LZW of the green plane with 8 root bits; a clear when the table is full.
-// The width follows the decoder, which adds its entries one code later.
 const Bytes& GifPacked()
 {
-  static const Bytes packed = [] {
-    const Bytes& data = Picture().planes[1];
-    constexpr int rootBits = 8;
-    constexpr int clear = 1 << rootBits;
-    Bytes out;
-    std::uint64_t bits = 0;
-    int count = 0;
-    int width = rootBits + 1;
-    int decoderFree = clear + 2;
-    bool first = true;
-    const auto put = [&](int code) {
-      bits |= std::uint64_t(code) << count;
-      count += width;
-      while (count >= 8) {
-        out.push_back(std::uint8_t(bits));
-        bits >>= 8;
-        count -= 8;
-      }
-      if (code == clear) {
-        width = rootBits + 1;
-        decoderFree = clear + 2;
-        first = true;
-        return;
-      }
-      if (!first && decoderFree < 4096) {
-        if (decoderFree == (1 << width) - 1 && width < 12)
-          ++width;
-        ++decoderFree;
-      }
-      first = false;
-    };
-    // Entries count only in the generation of the current table (a clear
-    // starts a new one without wiping 4 MB).
-    std::vector<int> table(4096 * 256, 0);
-    std::vector<std::uint32_t> generation(4096 * 256, 0);
-    std::uint32_t current = 1;
-    int encoderFree = clear + 2;
-    put(clear);
-    int prefix = data[0];
-    for (std::size_t i = 1; i < data.size(); ++i) {
-      const std::uint8_t b = data[i];
-      const std::size_t key = std::size_t(prefix) * 256 + b;
-      if (generation[key] == current) {
-        prefix = table[key];
-        continue;
-      }
-      put(prefix);
-      if (encoderFree < 4096) {
-        table[key] = encoderFree++;
-        generation[key] = current;
-      } else {
-        put(clear);
-        ++current;
-        encoderFree = clear + 2;
-      }
-      prefix = b;
-    }
-    put(prefix);
-    put(clear + 1);
-    if (count > 0)
-      out.push_back(std::uint8_t(bits));
-    return out;
-  }();
+  static const Bytes packed = gifcodec::LzwEncode(Picture().planes[1], 8, true);
   return packed;
 }
 

@@ -1,11 +1,11 @@
 #include "imaging/decoders.h"
 
+#include "tests/imaging/gif_lzw_encoder.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -197,73 +197,6 @@ private:
   int FCount = 0;
 };
 
-// A plain GIF LZW encoder. It tracks the width the decoder will read with (the
-// decoder adds its entries one code later than the encoder). With clearWhenFull
-// it sends a clear when the table is full, else it keeps the full table.
-struct TGifEncodeStats {
-  int maxWidth = 0;
-  int clears = 0;
-  bool filled = false;
-};
-
-Bytes GifLzwEncode(const Bytes& data, int rootBits, bool clearWhenFull, TGifEncodeStats* stats)
-{
-  const int clear = 1 << rootBits;
-  TBitWriter w;
-  std::map<std::pair<int, int>, int> table;
-  int encoderFree = clear + 2;
-  int decoderFree = clear + 2;
-  int width = rootBits + 1;
-  bool firstAfterClear = true;
-  auto send = [&](int code) {
-    w.Put(code, width);
-    if (stats)
-      stats->maxWidth = std::max(stats->maxWidth, width);
-    if (code == clear) {
-      width = rootBits + 1;
-      decoderFree = clear + 2;
-      firstAfterClear = true;
-      return;
-    }
-    if (!firstAfterClear && decoderFree < 4096) {
-      if (decoderFree == (1 << width) - 1 && width < 12)
-        ++width;
-      ++decoderFree;
-    }
-    firstAfterClear = false;
-  };
-  send(clear);
-  int prefix = -1;
-  for (std::uint8_t b : data) {
-    if (prefix < 0) {
-      prefix = b;
-      continue;
-    }
-    const auto it = table.find({prefix, b});
-    if (it != table.end()) {
-      prefix = it->second;
-      continue;
-    }
-    send(prefix);
-    if (encoderFree < 4096) {
-      table[{prefix, b}] = encoderFree++;
-    } else if (clearWhenFull) {
-      send(clear);
-      table.clear();
-      encoderFree = clear + 2;
-      if (stats)
-        ++stats->clears;
-    }
-    if (encoderFree == 4096 && stats)
-      stats->filled = true;
-    prefix = b;
-  }
-  if (prefix >= 0)
-    send(prefix);
-  send(clear + 1);
-  return w.Finish();
-}
-
 Bytes NoisyRows(std::size_t size, int levels, unsigned seed)
 {
   std::mt19937 random(seed);
@@ -288,8 +221,8 @@ TEST_P(GifLzwRoundTrip, DecodesWhatTheEncoderPacked)
 {
   const TGifRow& row = GetParam();
   const Bytes data = NoisyRows(row.size, row.levels, 11);
-  TGifEncodeStats stats;
-  const Bytes packed = GifLzwEncode(data, row.rootBits, row.clearWhenFull, &stats);
+  gifcodec::TEncodeStats stats;
+  const Bytes packed = gifcodec::LzwEncode(data, row.rootBits, row.clearWhenFull, &stats);
   TGIFLZWDecoder decoder(static_cast<std::uint8_t>(row.rootBits));
   const TDecodeResult r = RunDecode(decoder, packed, std::int64_t(data.size()),
                                     std::int64_t(packed.size()), data.size());
@@ -312,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GifLzw, StopsAtTheUnpackedSizeAndTheRoom)
 {
   const Bytes data = NoisyRows(5000, 50, 3);
-  const Bytes packed = GifLzwEncode(data, 8, true, nullptr);
+  const Bytes packed = gifcodec::LzwEncode(data, 8, true);
   TGIFLZWDecoder decoder(8);
   const TDecodeResult r = RunDecode(decoder, packed, 1234, std::int64_t(packed.size()), 4000);
   EXPECT_EQ(r.output, Bytes(data.begin(), data.begin() + 1234));
@@ -324,7 +257,7 @@ TEST(GifLzw, StopsAtTheUnpackedSizeAndTheRoom)
 TEST(GifLzw, TruncatedDataGivesThePrefixThatWasThere)
 {
   const Bytes data = NoisyRows(5000, 50, 5);
-  const Bytes packed = GifLzwEncode(data, 8, true, nullptr);
+  const Bytes packed = gifcodec::LzwEncode(data, 8, true);
   for (std::size_t cut : {0u, 1u, 2u, 100u, 1000u}) {
     TGIFLZWDecoder decoder(8);
     const Bytes part(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
@@ -338,7 +271,7 @@ TEST(GifLzw, TruncatedDataGivesThePrefixThatWasThere)
 TEST(GifLzw, PackedSizeBoundsTheBytesRead)
 {
   const Bytes data = NoisyRows(3000, 30, 9);
-  const Bytes packed = GifLzwEncode(data, 8, true, nullptr);
+  const Bytes packed = gifcodec::LzwEncode(data, 8, true);
   TGIFLZWDecoder decoder(8);
   const TDecodeResult r = RunDecode(decoder, packed, 3000, 10, 3000);
   EXPECT_EQ(r.consumed, 10u);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -212,12 +213,12 @@ void TMPEGaudio::FindVendorID(const QByteArray& block)
     const qsizetype at = 3450 - k;
     if (at + 4 > block.size())
       continue;
-    const QByteArray id = block.mid(at, 4);
-    if (id == "LAME") {
+    const char* id = block.constData() + at;
+    if (std::memcmp(id, "LAME", 4) == 0) {
       FVendorID = QString::fromLatin1(block.mid(at, 8));
       return;
     }
-    if (id == "GOGO") {
+    if (std::memcmp(id, "GOGO", 4) == 0) {
       FVendorID = QStringLiteral("GOGO");
       return;
     }

@@ -114,7 +114,9 @@ public:
 
   // Every line goes through here: the prefix, UTF-8, CR LF and the index
   // record, under the lock. A line whose stored form would pass 65,535
-  // bytes is written as several lines, cut between characters.
+  // bytes is written as several lines, cut between characters. A subclass
+  // that overrides it closes the file in its own destructor, so that the
+  // footer still goes through its override.
   virtual bool WriteTextLine(TColor AColor, const QString& ALine, bool WithTime);
 
   const QString& FileName() const { return FFileName; }

@@ -333,21 +333,25 @@ TEST_F(TextReader, StopIndexingFromAnotherThread)
   ASSERT_EQ(reader.LineCount(), total);
   EXPECT_FALSE(reader.IsIndexing());
 
-  // Index anew and stop it from the side.
+  // Index anew and stop it from the side. On a busy machine the indexing
+  // may end before the other thread gets to run; then it is tried again.
   TTextReader second;
-  std::atomic<bool> stopped{false};
-  std::thread stopper([&] {
-    while (!second.IsIndexing() && !stopped.load())
-      std::this_thread::yield();
-    second.StopIndexing();
-    stopped.store(true);
-  });
-  const bool opened = second.OpenFile(path, false);
-  stopped.store(true);
-  stopper.join();
-  ASSERT_TRUE(opened);
-  EXPECT_LT(second.LineCount(), total);
-  EXPECT_FALSE(second.IsIndexing());
+  bool stoppedEarly = false;
+  for (int attempt = 0; attempt < 10 && !stoppedEarly; ++attempt) {
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+      while (!second.IsIndexing() && !done.load())
+        std::this_thread::yield();
+      second.StopIndexing();
+    });
+    const bool opened = second.OpenFile(path, false);
+    done.store(true);
+    stopper.join();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(second.IsIndexing());
+    stoppedEarly = second.LineCount() < total;
+  }
+  ASSERT_TRUE(stoppedEarly);
   // Indexing again goes on and completes the index.
   ASSERT_TRUE(second.UpdateIndexedStreamFile());
   EXPECT_EQ(second.LineCount(), total);

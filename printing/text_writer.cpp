@@ -118,6 +118,13 @@ QString TTextWriter::DefaultLogFileName()
 // ---------------------------------------------------------------------------
 // Opening and closing
 
+void TTextWriter::SetFileName(const QString& name)
+{
+  if (name != FFileName)
+    FAutoDelete = false;
+  FFileName = name;
+}
+
 bool TTextWriter::IsFileOpen() const
 {
   return FTextOut != nullptr;

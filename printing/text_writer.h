@@ -120,7 +120,8 @@ public:
   virtual bool WriteTextLine(TColor AColor, const QString& ALine, bool WithTime);
 
   const QString& FileName() const { return FFileName; }
-  void SetFileName(const QString& name) { FFileName = name; }
+  // Another name also ends the deletion on close that a temporary file set.
+  void SetFileName(const QString& name);
   TStreamIdx* StreamIdx() const { return FStreamIdxW.get(); }
   int LineCount() const;
   int LineLength() const { return FLineLength; }

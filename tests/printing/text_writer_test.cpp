@@ -440,6 +440,12 @@ TEST_F(TextWriterTest, OpeningAnotherFileEndsTheAutoDelete)
   writer->CloseFile();
   EXPECT_TRUE(QFileInfo::exists(Path("kept.txt")));
 
+  // Naming another file does not hand the deletion on to it.
+  ASSERT_TRUE(writer->CreateTempFile());
+  writer->SetFileName(Path("kept.txt"));
+  writer->CloseFile();
+  EXPECT_TRUE(QFileInfo::exists(Path("kept.txt")));
+
   writer->CloseFileDelete();
   EXPECT_FALSE(QFileInfo::exists(Path("kept.txt")));
   EXPECT_FALSE(QFileInfo::exists(Path("kept.lox")));

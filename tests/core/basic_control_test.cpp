@@ -483,3 +483,130 @@ TEST(FocusControl, EraseFillsWithTheControlColour)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- how it looks: both colour schemes, the border styles, and the text
+// helpers, on the screen and printed at twice the resolution.
+
+class TDemoControl : public TFocusControl {
+public:
+  explicit TDemoControl(QWidget* parent) : TFocusControl(parent) { setEnabled(true); }
+
+  // Inside the border and a margin: the work space.
+  QRect WorkSpace() const
+  {
+    const QRect client = AdjustClientRect(OutRect());
+    const int margin = const_cast<TDemoControl*>(this)->TargetInfo()->MMtoPix(1.5f);
+    const int header = static_cast<int>(2 * TextHeight());
+    return client.adjusted(margin, margin + header, -margin, -margin);
+  }
+
+  void DoPaint() override
+  {
+    TFocusControl::DoPaint();
+    QPainter* painter = Canvas()->Painter();
+    const QRect work = WorkSpace();
+    const QRect client = AdjustClientRect(OutRect());
+    const int margin = TargetInfo()->MMtoPix(1.5f);
+
+    QRect header(client.left() + margin, client.top() + margin, client.width() - 2 * margin,
+                 work.top() - client.top() - margin);
+    painter->setPen(color::ToQColor(colAxisText));
+    DrawTextWithSideTexts(*Canvas(), "Side texts stay clear of the first line's ends", -1,
+                          dtLeft, header, "3 of 7", "12:00");
+
+    painter->fillRect(work, color::ToQColor(colWorkSpace));
+    TPaintTool frame;
+    frame.Color[bcBlack] = {color::RGB(192, 192, 192), 0, 0};
+    frame.Color[bcWhite] = {color::RGB(192, 192, 192), 0, 0};
+    frame.PenWidth = 2;
+    frame.BrushStyle = TBrushStyle::bsClear;
+    SetPaintTool(frame, false);
+    painter->drawRect(work.adjusted(2, 2, -3, -3));
+
+    painter->setPen(color::ToQColor(colAxis));
+    painter->drawLine(work.left() + 4, work.bottom() - 4, work.right() - 4, work.bottom() - 4);
+    RotatedTextOut(work.left() + 4, work.bottom() - 6, "Rotated", 90);
+    DrawOutlinedTextLines(*Canvas(), true, true, {"Outlined", "lines"}, PenWidth300(3),
+                          colAxis3DFront, colDotLine, work.bottom() - 6, work.right() - 6, 0);
+    CenterTextOut("Picrova");
+  }
+};
+
+struct TDemoWindow {
+  QWidget window;
+  QList<TDemoControl*> controls;
+
+  TDemoWindow()
+  {
+    const TBorderStyle styles[] = {TBorderStyle::bsSingle, TBorderStyle::bsRaised,
+                                   TBorderStyle::bsLowered, TBorderStyle::bsPrintOnly};
+    const TBkgndColorType schemes[] = {bcBlack, bcWhite};
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 4; ++col) {
+        auto* control = new TDemoControl(&window);
+        control->BkgndColor = schemes[row];
+        control->SetBorderStyle(styles[col]);
+        control->setGeometry(8 + col * 232, 8 + row * 142, 224, 134);
+        controls << control;
+      }
+    window.resize(8 + 4 * 232, 8 + 2 * 142);
+  }
+};
+
+TEST(DrawnControlsLook, ScreenAndPrintShowTheSameControls)
+{
+  TDemoWindow demo;
+  demo.window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&demo.window));
+  QApplication::processEvents();
+  const QImage screen = demo.window.grab().toImage();
+
+  // Printed at twice the resolution: white paper, black lines and frames.
+  QImage page(demo.window.size() * 2, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  page.setDotsPerMeterX(static_cast<int>(192 / 0.0254 + 0.5));
+  page.setDotsPerMeterY(page.dotsPerMeterX());
+  {
+    TCanvas canvas;
+    ASSERT_TRUE(canvas.Begin(&page));
+    TTargetInfo printer(tdPrinter, 0, &canvas);
+    ASSERT_EQ(printer.PixelsPerInch, 192);
+    for (TDemoControl* control : demo.controls) {
+      const QRect g = control->geometry();
+      printer.OutRect = QRect(g.topLeft() * 2, g.size() * 2);
+      control->Print(&printer);
+    }
+  }
+
+  const auto screenAt = [&](const TDemoControl* c, QPoint p) {
+    return screen.pixel(c->geometry().topLeft() + p);
+  };
+  const auto pageAt = [&](const TDemoControl* c, QPoint p) {
+    return page.pixel(c->geometry().topLeft() * 2 + p);
+  };
+  const TDemoControl* dark = demo.controls[0];
+  const TDemoControl* light = demo.controls[4];
+  const QRect darkWork = dark->WorkSpace();
+  const QPoint inWork = darkWork.topLeft() + QPoint(darkWork.width() / 4, 6);
+  EXPECT_EQ(screenAt(dark, inWork), qRgb(0, 0, 0)) << "dark work space on the screen";
+  EXPECT_EQ(screenAt(light, inWork), qRgb(255, 255, 255));
+  EXPECT_EQ(pageAt(dark, inWork * 2), qRgb(255, 255, 255)) << "white on paper";
+  EXPECT_EQ(pageAt(dark, QPoint(0, 0)), qRgb(0, 0, 0)) << "black frame on paper";
+  EXPECT_EQ(pageAt(demo.controls[3], QPoint(0, 0)), qRgb(0, 0, 0)) << "print-only frame printed";
+  EXPECT_NE(screenAt(demo.controls[3], QPoint(0, 0)), qRgb(0, 0, 0)) << "and not shown";
+  EXPECT_EQ(screenAt(demo.controls[1], QPoint(0, 0)),
+            0xFF000000u | color::ToQRgb(ButtonHighlightColor()));
+
+  const QString dir = qEnvironmentVariable("PICROVA_LOOK_DIR");
+  if (!dir.isEmpty()) {
+    screen.save(dir + "/drawn_controls_grab.png");
+    page.save(dir + "/drawn_controls_print.png");
+    TBitmap captured;
+    CaptureScreenToBitmap(&demo.window, captured);
+    captured.Image().save(dir + "/drawn_controls_screen.png");
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScreen>
@@ -1030,6 +1031,22 @@ TEST(ScreenCapture, TakesTheWindowSizeAndKeepsTheFormat)
   TBitmap whole;
   CaptureScreenToBitmap(nullptr, whole);
   EXPECT_EQ(whole.Image().size(), QGuiApplication::primaryScreen()->geometry().size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrawStartup, ProgramGetsTheDialogFontAndItsIcon)
+{
+  QGuiApplication::setWindowIcon(QIcon());
+  InitializeDrawHelpers(false);
+  EXPECT_TRUE(QGuiApplication::windowIcon().isNull()) << "a library sets no icon";
+  InitializeDrawHelpers(true);
+  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+  EXPECT_EQ(QGuiApplication::windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+  EXPECT_EQ(QGuiApplication::font().family(), GetDialogFontName());
+  QGuiApplication::setWindowIcon(QIcon());
 }
 
 }  // namespace

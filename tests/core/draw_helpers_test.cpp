@@ -744,6 +744,7 @@ TEST(ColorDepth, CountsColoursOfDevices)
   EXPECT_EQ(GetDCColorCount(&rgb16), 65536);
   EXPECT_EQ(GetDCColorCount(&rgb32), std::int64_t(1) << 32);
   EXPECT_EQ(GetDCColorCount(nullptr), 2);
+  EXPECT_EQ(ScreenHasManyColors(), QGuiApplication::primaryScreen()->depth() > 8);
 
   EXPECT_EQ(GetBitmapBitsPerPixel(nullptr), 0);
   TBitmap bitmap(QImage(2, 2, QImage::Format_Indexed8), TPixelFormat::pf4bit);

@@ -44,28 +44,17 @@ int ProtectionOf(std::uintptr_t address)
   throw std::system_error(err, std::generic_category(), what);
 }
 
-std::mutex& FoldersLock()
-{
-  static std::mutex lock;
-  return lock;
-}
+// The program-wide tables of the start-up services, made on first use.
+struct Globals {
+  std::mutex lock;
+  QStringList folders;
+  THtmlHelpSetup help;
+};
 
-QStringList& Folders()
+Globals& Shared()
 {
-  static QStringList folders;
-  return folders;
-}
-
-std::mutex& HelpLock()
-{
-  static std::mutex lock;
-  return lock;
-}
-
-THtmlHelpSetup& HelpSetup()
-{
-  static THtmlHelpSetup setup;
-  return setup;
+  static Globals globals;
+  return globals;
 }
 
 }  // namespace
@@ -140,15 +129,17 @@ void AddDllSearchFolder(const QString& folder)
   if (!entry.endsWith(u'/') && !entry.endsWith(u'\\'))
     // A folder written the Windows way keeps its own delimiter.
     entry += entry.contains(u'\\') && !entry.contains(u'/') ? u'\\' : u'/';
-  std::lock_guard<std::mutex> locker(FoldersLock());
-  if (!Folders().contains(entry, Qt::CaseInsensitive))
-    Folders().append(entry);
+  Globals& g = Shared();
+  std::lock_guard<std::mutex> locker(g.lock);
+  if (!g.folders.contains(entry, Qt::CaseInsensitive))
+    g.folders.append(entry);
 }
 
 QStringList GetDllSearchFolders()
 {
-  std::lock_guard<std::mutex> locker(FoldersLock());
-  return Folders();
+  Globals& g = Shared();
+  std::lock_guard<std::mutex> locker(g.lock);
+  return g.folders;
 }
 
 void AddDefaultDllSearchFolder()
@@ -183,8 +174,9 @@ TDllModuleTable& GetDllModuleTable()
 
 void SetupHtmlHelp()
 {
-  std::lock_guard<std::mutex> locker(HelpLock());
-  THtmlHelpSetup& setup = HelpSetup();
+  Globals& g = Shared();
+  std::lock_guard<std::mutex> locker(g.lock);
+  THtmlHelpSetup& setup = g.help;
   if (setup.done)
     return;
   setup.done = true;
@@ -195,6 +187,7 @@ void SetupHtmlHelp()
 
 THtmlHelpSetup GetHtmlHelpSetup()
 {
-  std::lock_guard<std::mutex> locker(HelpLock());
-  return HelpSetup();
+  Globals& g = Shared();
+  std::lock_guard<std::mutex> locker(g.lock);
+  return g.help;
 }

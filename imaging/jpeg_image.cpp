@@ -7,8 +7,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
@@ -280,6 +283,49 @@ struct TCompressor {
 
 // ---------------------------------------------------------------- decoding
 
+// A camera photo's bitmap is tens of megabytes of fresh memory; touching it
+// page by page costs more than the decoding itself on many systems, so large
+// bitmaps get anonymous memory marked for huge pages.
+constexpr std::size_t kHugePageThreshold = 4u << 20;
+
+struct TMapping {
+  void* address = nullptr;
+  std::size_t size = 0;
+  ~TMapping()
+  {
+    if (address)
+      munmap(address, size);
+  }
+};
+
+void ReleaseMapping(void* info)
+{
+  const std::unique_ptr<TMapping> owned(static_cast<TMapping*>(info));
+}
+
+QImage AllocateImage(int width, int height, QImage::Format format)
+{
+  const int depth = format == QImage::Format_RGB32 ? 32 : format == QImage::Format_Indexed8 ? 8 : 24;
+  const qsizetype bytesPerLine = (qsizetype(width) * depth + 31) / 32 * 4;
+  const std::size_t size = std::size_t(bytesPerLine) * std::size_t(height);
+  if (size >= kHugePageThreshold) {
+    void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address != MAP_FAILED) {
+      auto mapping = std::make_unique<TMapping>();
+      mapping->address = address;
+      mapping->size = size;
+      madvise(address, size, MADV_HUGEPAGE);  // a hint; fine if refused
+      QImage image(static_cast<uchar*>(address), width, height, bytesPerLine, format,
+                   &ReleaseMapping, mapping.get());
+      if (!image.isNull()) {
+        mapping.release();  // the image's last copy unmaps it
+        return image;
+      }
+    }
+  }
+  return QImage(width, height, format);
+}
+
 struct TDecodeSettings {
   int scaleShift = 0;
   bool fast = false;
@@ -434,7 +480,7 @@ void DecodeJpeg(const QByteArray& data, const TDecodeSettings& s, TProgressState
   // exactly what it writes.
   if (cinfo.output_components != components)
     throw EJPEGError(-1, QStringLiteral("JPEG error: unexpected output layout"));
-  out.image = QImage(width, height, format);
+  out.image = AllocateImage(width, height, format);
   if (out.image.isNull())
     throw EImageSizeError(
       QStringLiteral("Not enough memory for a %1 x %2 image").arg(width).arg(height).toStdString());

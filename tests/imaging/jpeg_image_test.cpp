@@ -558,3 +558,25 @@ TEST(JpegImage, LoadsFromAStreamAtItsPosition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JpegDecode, ALargeBitmapOutlivesThePictureAndDetachesOnWrite)
+{
+  // Over 4 MB of pixels: the bitmap lives in memory of its own.
+  const QImage source = SmoothPicture(1600, 1000);
+  QImage kept;
+  {
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(EncodeReference(source, 95, 0));
+    kept = jpeg.Image();
+  }
+  EXPECT_LT(MeanDifference(kept, source), 2.0);
+  QImage copy = kept;
+  copy.setPixel(5, 5, qRgb(1, 2, 3));
+  EXPECT_NE(kept.pixel(5, 5), qRgb(1, 2, 3));
+  kept = QImage();
+  EXPECT_EQ(copy.pixel(5, 5), qRgb(1, 2, 3));
+}
+
+}  // namespace

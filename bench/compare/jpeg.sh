@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Our JPEG work beside the public tools, on the camera-sized files that
+# jpeg_bench.cpp writes, all timed in this one run:
+#   a lossless quarter turn of a file     TransformJpegFile  vs jpegtran -copy all -trim -rotate 90
+#   the EXIF tags of 40 files             ReadExifTags       vs one exiv2 -pa run over the 40
+#   decoding at 1/1 and at 1/8            TJPEGImage         vs djpeg -scale 1/1, 1/8
+# The tools' times include starting their process, as a user would run them.
+set -euo pipefail
+: "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+
+for tool in jpegtran djpeg exiv2; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "jpeg: $tool is not installed (bench/debian-packages.txt), comparison skipped"
+    exit 0
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-jpeg-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Ours first: this also writes the files into $work/jpeg.
+csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_Jpeg' \
+  --benchmark_format=csv 2>/dev/null)
+
+# Nanoseconds per iteration of one benchmark, from the CSV lines (a name may
+# carry its "/min_time:..." suffix).
+ours() {
+  awk -F, -v name="\"$1" '
+    $1 == name "\"" || index($1, name "/min_time:") == 1 {
+      f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
+      printf "%.0f\n", $3 * f
+    }' <<<"$csv"
+}
+
+now() { date +%s%N; }
+
+# Nanoseconds per run of a command, over the given number of runs.
+theirs() {
+  local runs=$1
+  shift
+  local start
+  start=$(now)
+  for ((i = 0; i < runs; i++)); do
+    "$@" >/dev/null 2>&1 || true
+  done
+  echo $((($(now) - start) / runs))
+}
+
+photos=("$work"/jpeg/photo_*.jpg)
+exif_files=("$work"/jpeg/exif_*.jpg)
+if [ ${#photos[@]} -lt 1 ] || [ ! -e "${photos[0]}" ]; then
+  echo "jpeg: the benchmark wrote no files, comparison skipped"
+  exit 1
+fi
+
+next_photo=0
+rotate_one() {
+  jpegtran -copy all -trim -rotate 90 -outfile "$work/theirs.jpg" \
+    "${photos[$((next_photo % ${#photos[@]}))]}"
+  next_photo=$((next_photo + 1))
+}
+decode_one() {
+  djpeg -scale "$1" -outfile /dev/null "${photos[$((next_photo % ${#photos[@]}))]}"
+  next_photo=$((next_photo + 1))
+}
+
+report() {
+  awk -v name="$1" -v a="$2" -v b="$3" \
+    'BEGIN { printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms)\n", name, a / b, a / 1e6, b / 1e6 }'
+}
+
+report "jpeg_rotate_90" "$(ours BM_JpegTransformRot90)" "$(theirs 8 rotate_one)"
+report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$(theirs 5 exiv2 -pa "${exif_files[@]}")"
+report "jpeg_decode_1_1" "$(ours BM_JpegDecode/0)" "$(theirs 6 decode_one 1/1)"
+report "jpeg_decode_1_8" "$(ours BM_JpegDecode/3)" "$(theirs 12 decode_one 1/8)"

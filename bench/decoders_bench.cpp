@@ -69,7 +69,8 @@ void SplitRuns(std::span<const std::uint8_t> row, std::size_t unit, std::size_t 
 {
   const std::size_t n = row.size() / unit;
   const auto same = [&](std::size_t a, std::size_t b) {
-    return std::equal(row.begin() + std::ptrdiff_t(a * unit), row.begin() + std::ptrdiff_t(a * unit + unit),
+    return std::equal(row.begin() + std::ptrdiff_t(a * unit),
+                      row.begin() + std::ptrdiff_t(a * unit + unit),
                       row.begin() + std::ptrdiff_t(b * unit));
   };
   std::size_t i = 0;
@@ -102,7 +103,8 @@ struct TPacked {
 };
 
 template <class Rows>
-TPacked PackRows(const Rows& rows, const std::function<void(std::span<const std::uint8_t>, Bytes&)>& pack)
+TPacked PackRows(const Rows& rows,
+                 const std::function<void(std::span<const std::uint8_t>, Bytes&)>& pack)
 {
   TPacked p;
   for (std::span<const std::uint8_t> row : rows) {
@@ -271,7 +273,8 @@ const TDeflated& Deflated()
 
     TDeflated d;
     d.zlib = QByteArray("\x78\x9C", 2) + body;
-    AppendBE32(d.zlib, std::uint32_t(adler32(adler32(0, nullptr, 0), data.data(), uInt(data.size()))));
+    AppendBE32(d.zlib,
+               std::uint32_t(adler32(adler32(0, nullptr, 0), data.data(), uInt(data.size()))));
     d.gzip = QByteArray("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + body;
     AppendLE32(d.gzip, std::uint32_t(crc32(crc32(0, nullptr, 0), data.data(), uInt(data.size()))));
     AppendLE32(d.gzip, std::uint32_t(data.size()));
@@ -342,7 +345,9 @@ void BM_TargaRLEDecoder(benchmark::State& state)
 
 void BM_PackbitsRLEDecoder(benchmark::State& state)
 {
-  RunRows(state, Packed("packbits"), [] { return std::make_unique<TPackbitsRLEDecoder>(); }, true, kWidth);
+  RunRows(
+    state, Packed("packbits"), [] { return std::make_unique<TPackbitsRLEDecoder>(); }, true,
+    kWidth);
 }
 
 void BM_PCXRLEDecoder(benchmark::State& state)
@@ -391,8 +396,8 @@ void BM_GIFLZWDecoder(benchmark::State& state)
 void BM_LZ77Decoder(benchmark::State& state)
 {
   const QByteArray& zlib = Deflated().zlib;
-  const std::span<const std::uint8_t> packed(reinterpret_cast<const std::uint8_t*>(zlib.constData()),
-                                             std::size_t(zlib.size()));
+  const std::span<const std::uint8_t> packed(
+    reinterpret_cast<const std::uint8_t*>(zlib.constData()), std::size_t(zlib.size()));
   const Bytes& plain = Picture().rgb;
   Bytes out(plain.size());
   for (auto _ : state) {

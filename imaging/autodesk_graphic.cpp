@@ -1,7 +1,8 @@
 #include "imaging/autodesk_graphic.h"
 
-constinit const TGraphicClass TAutodeskGraphic::Class{"TAutodeskGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TAutodeskGraphic>, &TAutodeskGraphic::CanLoad};
+constinit const TGraphicClass TAutodeskGraphic::Class{
+  "TAutodeskGraphic", &TReaderGraphic::Class,
+  &MakeGraphic<TAutodeskGraphic>, &TAutodeskGraphic::CanLoad};
 
 bool TAutodeskGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

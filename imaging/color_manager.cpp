@@ -5,7 +5,8 @@
 
 namespace {
 
-const char* const kInvalidDepth = "Color depth is invalid. Bits per sample must be 1, 2, 4, 8 or 16.";
+const char* const kInvalidDepth =
+  "Color depth is invalid. Bits per sample must be 1, 2, 4, 8 or 16.";
 const char* const kInvalidSampleCount =
   "Sample count per pixel does not correspond to the given color scheme.";
 const char* const kNoMethod = "Color conversion failed. Could not find a proper method.";

@@ -1,7 +1,7 @@
 #include "imaging/cut_graphic.h"
 
 constinit const TGraphicClass TCUTGraphic::Class{"TCUTGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TCUTGraphic>, &TCUTGraphic::CanLoad};
+                                                 &MakeGraphic<TCUTGraphic>, &TCUTGraphic::CanLoad};
 
 bool TCUTGraphic::CanLoad(const std::uint8_t*, std::int64_t)
 {

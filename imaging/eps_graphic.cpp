@@ -1,7 +1,7 @@
 #include "imaging/eps_graphic.h"
 
 constinit const TGraphicClass TEPSGraphic::Class{"TEPSGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TEPSGraphic>, &TEPSGraphic::CanLoad};
+                                                 &MakeGraphic<TEPSGraphic>, &TEPSGraphic::CanLoad};
 
 bool TEPSGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -20,7 +20,10 @@ public:
 
   const QString& FileName() const { return FFileName; }
   std::int64_t Size() const { return FData.size(); }
-  const std::uint8_t* Memory() const { return reinterpret_cast<const std::uint8_t*>(FData.constData()); }
+  const std::uint8_t* Memory() const
+  {
+    return reinterpret_cast<const std::uint8_t*>(FData.constData());
+  }
   const QByteArray& Bytes() const { return FData; }
 
 private:

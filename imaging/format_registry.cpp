@@ -6,6 +6,7 @@
 #include "imaging/file_mapping.h"
 #include "imaging/ged_graphic.h"
 #include "imaging/gif_graphic.h"
+#include "imaging/jpeg_image.h"
 #include "imaging/pcd_graphic.h"
 #include "imaging/pcx_graphic.h"
 #include "imaging/platform_pictures.h"
@@ -38,13 +39,10 @@ private:
   QImage FImage;
 };
 
-constexpr char kJPEGName[] = "JPEG";
 constexpr char kBMPName[] = "BMP";
 constexpr char kJP2Name[] = "JPEG 2000";
 constexpr char kPNGName[] = "PNG";
 
-constinit const TGraphicClass kJPEGImageClass{"TJPEGImage", &TGraphic::Class,
-                                              &MakeGraphic<TPendingGraphic<kJPEGName>>, nullptr};
 constinit const TGraphicClass kBitmapResClass{"TBitmapRes", &TBitmapPicture::Class,
                                               &MakeGraphic<TPendingGraphic<kBMPName>>, nullptr};
 constinit const TGraphicClass kJP2ImageClass{"TJP2Image", &TBitmapPicture::Class,
@@ -60,11 +58,6 @@ bool SameExtension(const QString& a, const QString& b)
 }
 
 }  // namespace
-
-const TGraphicClass& JPEGImageClass()
-{
-  return kJPEGImageClass;
-}
 
 const TGraphicClass& BitmapResClass()
 {
@@ -91,7 +84,8 @@ void TPictureFileFormats::RegisterFileFormat(const QString& extension, const QSt
 
 void TPictureFileFormats::UnregisterGraphicClass(const TGraphicClass& graphicClass)
 {
-  std::erase_if(FEntries, [&](const TPictureFileFormat& f) { return f.GraphicClass == &graphicClass; });
+  std::erase_if(FEntries,
+                [&](const TPictureFileFormat& f) { return f.GraphicClass == &graphicClass; });
 }
 
 const TGraphicClass* TPictureFileFormats::GraphicClassOf(const QString& extension) const
@@ -282,10 +276,10 @@ void RegisterReaderFileFormats(TFileFormatList& list)
     {"ico", &TIcon::Class, "Windows icons", ""},
     {"wmf", &TMetafile::Class, "Windows metafiles", ""},
     {"emf", &TMetafile::Class, "Windows metafiles", "Windows enhanced meta files"},
-    {"jfif", &JPEGImageClass(), "JPG images", "JFIF images"},
-    {"jpg", &JPEGImageClass(), "", "JPG images"},
-    {"jpe", &JPEGImageClass(), "", "JPE images"},
-    {"jpeg", &JPEGImageClass(), "", "JPEG images"},
+    {"jfif", &TJPEGImage::Class, "JPG images", "JFIF images"},
+    {"jpg", &TJPEGImage::Class, "", "JPG images"},
+    {"jpe", &TJPEGImage::Class, "", "JPE images"},
+    {"jpeg", &TJPEGImage::Class, "", "JPEG images"},
     {"rle", &TBitmapPicture::Class, "Windows bitmaps", "Run length encoded Windows bitmaps"},
     {"dib", &TBitmapPicture::Class, "", "Device independant Windows bitmaps"},
     {"win", &TTargaGraphic::Class, "Truevision images", ""},
@@ -323,7 +317,7 @@ void RegisterReaderFileFormats(TFileFormatList& list)
   // The platform's own registrations of these classes go first; this
   // platform has none, so the mirror starts empty.
   for (const TGraphicClass* c :
-       {&JPEGImageClass(), &TBitmapPicture::Class, &TIcon::Class, &TMetafile::Class})
+       {&TJPEGImage::Class, &TBitmapPicture::Class, &TIcon::Class, &TMetafile::Class})
     list.Mirror().UnregisterGraphicClass(*c);
   for (const TRow& row : rows)
     list.RegisterFileFormat(QString::fromLatin1(row.extension), QString::fromLatin1(row.common),

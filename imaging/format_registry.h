@@ -113,7 +113,6 @@ void RegisterThumbnailFileFormats(TFileFormatList& list);
 
 // Classes that other modules build. Until a class is in the program, loading
 // through its descriptor raises its format error.
-const TGraphicClass& JPEGImageClass();
 const TGraphicClass& BitmapResClass();
 const TGraphicClass& JP2ImageClass();
 // The registry's first PNG class, replaced at start-up before anything reads with it.

@@ -3,7 +3,7 @@
 #include <string_view>
 
 constinit const TGraphicClass TGEDGraphic::Class{"TGEDGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TGEDGraphic>, &TGEDGraphic::CanLoad};
+                                                 &MakeGraphic<TGEDGraphic>, &TGEDGraphic::CanLoad};
 
 bool TGEDGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

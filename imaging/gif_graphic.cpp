@@ -1,7 +1,7 @@
 #include "imaging/gif_graphic.h"
 
 constinit const TGraphicClass TGIFGraphic::Class{"TGIFGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TGIFGraphic>, &TGIFGraphic::CanLoad};
+                                                 &MakeGraphic<TGIFGraphic>, &TGIFGraphic::CanLoad};
 
 bool TGIFGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -1,7 +1,7 @@
 #include "imaging/pcd_graphic.h"
 
 constinit const TGraphicClass TPCDGraphic::Class{"TPCDGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TPCDGraphic>, &TPCDGraphic::CanLoad};
+                                                 &MakeGraphic<TPCDGraphic>, &TPCDGraphic::CanLoad};
 
 bool TPCDGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

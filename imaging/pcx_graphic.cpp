@@ -1,7 +1,7 @@
 #include "imaging/pcx_graphic.h"
 
 constinit const TGraphicClass TPCXGraphic::Class{"TPCXGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TPCXGraphic>, &TPCXGraphic::CanLoad};
+                                                 &MakeGraphic<TPCXGraphic>, &TPCXGraphic::CanLoad};
 
 bool TPCXGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -1,7 +1,7 @@
 #include "imaging/ppm_graphic.h"
 
 constinit const TGraphicClass TPPMGraphic::Class{"TPPMGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TPPMGraphic>, &TPPMGraphic::CanLoad};
+                                                 &MakeGraphic<TPPMGraphic>, &TPPMGraphic::CanLoad};
 
 bool TPPMGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -1,7 +1,7 @@
 #include "imaging/psd_graphic.h"
 
 constinit const TGraphicClass TPSDGraphic::Class{"TPSDGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TPSDGraphic>, &TPSDGraphic::CanLoad};
+                                                 &MakeGraphic<TPSDGraphic>, &TPSDGraphic::CanLoad};
 
 bool TPSDGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -1,7 +1,7 @@
 #include "imaging/psp_graphic.h"
 
 constinit const TGraphicClass TPSPGraphic::Class{"TPSPGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TPSPGraphic>, &TPSPGraphic::CanLoad};
+                                                 &MakeGraphic<TPSPGraphic>, &TPSPGraphic::CanLoad};
 
 bool TPSPGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -11,7 +11,8 @@
 
 QString InvalidFormatText(const QString& formatName)
 {
-  return QStringLiteral("Cannot load image. Invalid or unexpected %1 image format.").arg(formatName);
+  return QStringLiteral("Cannot load image. Invalid or unexpected %1 image format.")
+    .arg(formatName);
 }
 
 void RaiseInvalidFormat(const QString& formatName)

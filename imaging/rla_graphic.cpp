@@ -1,7 +1,7 @@
 #include "imaging/rla_graphic.h"
 
 constinit const TGraphicClass TRLAGraphic::Class{"TRLAGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TRLAGraphic>, &TRLAGraphic::CanLoad};
+                                                 &MakeGraphic<TRLAGraphic>, &TRLAGraphic::CanLoad};
 
 bool TRLAGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -1,7 +1,7 @@
 #include "imaging/sgi_graphic.h"
 
 constinit const TGraphicClass TSGIGraphic::Class{"TSGIGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TSGIGraphic>, &TSGIGraphic::CanLoad};
+                                                 &MakeGraphic<TSGIGraphic>, &TSGIGraphic::CanLoad};
 
 bool TSGIGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -1,7 +1,7 @@
 #include "imaging/targa_graphic.h"
 
-constinit const TGraphicClass TTargaGraphic::Class{"TTargaGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TTargaGraphic>, &TTargaGraphic::CanLoad};
+constinit const TGraphicClass TTargaGraphic::Class{
+  "TTargaGraphic", &TReaderGraphic::Class, &MakeGraphic<TTargaGraphic>, &TTargaGraphic::CanLoad};
 
 bool TTargaGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

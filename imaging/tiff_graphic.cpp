@@ -1,7 +1,7 @@
 #include "imaging/tiff_graphic.h"
 
-constinit const TGraphicClass TTIFFGraphic::Class{"TTIFFGraphic", &TReaderGraphic::Class,
-                                          &MakeGraphic<TTIFFGraphic>, &TTIFFGraphic::CanLoad};
+constinit const TGraphicClass TTIFFGraphic::Class{
+  "TTIFFGraphic", &TReaderGraphic::Class, &MakeGraphic<TTIFFGraphic>, &TTIFFGraphic::CanLoad};
 
 bool TTIFFGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {

@@ -124,12 +124,22 @@ const std::vector<TRowCase> kRows = {
    {{0, 255}, {255, 0}, {0, 0}, {0, 0}},
    2,
    {255, 0, 255, 255, 255, 0}},
-  {"Cmyk16", {TColorScheme::csCMYK, 16, 4, {}}, kBGR, {{0, 0, 0, 0, 0, 0, 0xFF, 0xFF}}, 1, {0, 0, 0}},
-  {"Cmyk16Zero", {TColorScheme::csCMYK, 16, 4, {}}, kBGR, {{0, 0, 0, 0, 0, 0, 0, 0}}, 1,
+  {"Cmyk16",
+   {TColorScheme::csCMYK, 16, 4, {}},
+   kBGR,
+   {{0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
+   1,
+   {0, 0, 0}},
+  {"Cmyk16Zero",
+   {TColorScheme::csCMYK, 16, 4, {}},
+   kBGR,
+   {{0, 0, 0, 0, 0, 0, 0, 0}},
+   1,
    {255, 255, 255}},
   {"LabWhite", {TColorScheme::csCIELab, 8, 3, {}}, kBGR, {{100, 0, 0}}, 1, {255, 255, 255}},
   {"LabByteRangeAndChromaOffsetWhite",
-   {TColorScheme::csCIELab, 8, 3, TConvertOption::coLabByteRange | TConvertOption::coLabChromaOffset},
+   {TColorScheme::csCIELab, 8, 3,
+    TConvertOption::coLabByteRange | TConvertOption::coLabChromaOffset},
    kBGR,
    {{255, 128, 128}},
    1,
@@ -137,9 +147,17 @@ const std::vector<TRowCase> kRows = {
   {"LabBlack", {TColorScheme::csCIELab, 8, 3, {}}, kBGR, {{0, 0, 0}}, 1, {0, 0, 0}},
   {"LabDarkLinearBranch", {TColorScheme::csCIELab, 8, 3, {}}, kBGR, {{5, 0, 0}}, 1, {1, 1, 1}},
   {"LabRed", {TColorScheme::csCIELab, 8, 3, {}}, kBGR, {{50, 80, 67}}, 1, {4, 0, 226}},
-  {"PhotoYccNeutral", {TColorScheme::csPhotoYCC, 8, 3, {}}, kBGR, {{100}, {156}, {137}}, 1,
+  {"PhotoYccNeutral",
+   {TColorScheme::csPhotoYCC, 8, 3, {}},
+   kBGR,
+   {{100}, {156}, {137}},
+   1,
    {100, 100, 100}},
-  {"PhotoYccBlueChroma", {TColorScheme::csPhotoYCC, 8, 3, {}}, kBGR, {{100}, {206}, {137}}, 1,
+  {"PhotoYccBlueChroma",
+   {TColorScheme::csPhotoYCC, 8, 3, {}},
+   kBGR,
+   {{100}, {206}, {137}},
+   1,
    {189, 83, 100}},
 };
 
@@ -165,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Routines, ColorManagerRows, testing::ValuesIn(kRows),
 TEST(ColorManager, GammaAppliesToColourSamples)
 {
   TColorManager cm;
-  Configure(cm, {TColorScheme::csRGB, 8, 3, {}}, {TColorScheme::csBGR, 8, 3, TConvertOption::coApplyGamma});
+  Configure(cm, {TColorScheme::csRGB, 8, 3, {}},
+            {TColorScheme::csBGR, 8, 3, TConvertOption::coApplyGamma});
   cm.SetGamma(0, 0);  // counts as 1.0 and 2.2
   EXPECT_EQ(cm.GammaTable()[0], 0);
   EXPECT_EQ(cm.GammaTable()[255], 255);
@@ -351,8 +370,8 @@ TEST(ColorManager, PaletteShrunkAndEntriesBeyondTheDataStayBlack)
   // Only 2 of 256 entries present: the stretch reads nothing beyond them.
   cm.SetTargetBitsPerSample(8);
   cm.SetSourceBitsPerSample(4);
-  pal = cm.CreateColorPalette({TColorManager::TRowSource(map)}, TRawPaletteFormat::pfInterlaced8Triple,
-                              2, false);
+  pal = cm.CreateColorPalette({TColorManager::TRowSource(map)},
+                              TRawPaletteFormat::pfInterlaced8Triple, 2, false);
   ASSERT_EQ(pal.size(), 256);
   EXPECT_EQ(pal[0], qRgb(0, 0, 0));
   EXPECT_EQ(pal[17], qRgb(1, 1, 1));
@@ -412,10 +431,11 @@ TEST(ColorManager, ShortPaletteDataIsRefused)
                EColorConversionError);
   const Bytes two(2, 0);
   const Bytes one(1, 0);
-  EXPECT_THROW(cm.CreateColorPalette({TColorManager::TRowSource(two), TColorManager::TRowSource(two),
-                                      TColorManager::TRowSource(one)},
-                                     TRawPaletteFormat::pfPlane8Triple, 2, false),
-               EColorConversionError);
+  EXPECT_THROW(
+    cm.CreateColorPalette({TColorManager::TRowSource(two), TColorManager::TRowSource(two),
+                           TColorManager::TRowSource(one)},
+                          TRawPaletteFormat::pfPlane8Triple, 2, false),
+    EColorConversionError);
 }
 
 TEST(ColorManager, GreyPalettes)

@@ -3,6 +3,7 @@
 #include "imaging/cut_graphic.h"
 #include "imaging/ged_graphic.h"
 #include "imaging/gif_graphic.h"
+#include "imaging/jpeg_image.h"
 #include "imaging/pcx_graphic.h"
 #include "imaging/platform_pictures.h"
 #include "imaging/ppm_graphic.h"
@@ -54,10 +55,10 @@ TEST_F(StartedRegistry, ExtensionsInTableOrderWithTheirClasses)
     {"ico", &TIcon::Class, ""},
     {"wmf", &TMetafile::Class, ""},
     {"emf", &TMetafile::Class, "Windows enhanced meta files"},
-    {"jfif", &JPEGImageClass(), "JFIF images"},
-    {"jpg", &JPEGImageClass(), "JPG images"},
-    {"jpe", &JPEGImageClass(), "JPE images"},
-    {"jpeg", &JPEGImageClass(), "JPEG images"},
+    {"jfif", &TJPEGImage::Class, "JFIF images"},
+    {"jpg", &TJPEGImage::Class, "JPG images"},
+    {"jpe", &TJPEGImage::Class, "JPE images"},
+    {"jpeg", &TJPEGImage::Class, "JPEG images"},
     {"rle", &TBitmapPicture::Class, "Run length encoded Windows bitmaps"},
     {"dib", &TBitmapPicture::Class, "Device independant Windows bitmaps"},
     {"win", &TTargaGraphic::Class, ""},
@@ -115,7 +116,7 @@ TEST_F(StartedRegistry, ClassEntriesInFirstRegistrationOrderWithCounts)
     {&TBitmapPicture::Class, "Windows bitmaps", 2},
     {&TIcon::Class, "Windows icons", 1},
     {&TMetafile::Class, "Windows metafiles", 2},
-    {&JPEGImageClass(), "JPG images", 4},
+    {&TJPEGImage::Class, "JPG images", 4},
     {&TTargaGraphic::Class, "Truevision images", 5},
     {&TTIFFGraphic::Class, "Tagged image file format images", 3},
     {&TEPSGraphic::Class, "Encapsulated Postscript images", 1},
@@ -219,7 +220,7 @@ TEST_P(ExtensionParsing, FindsTheClassOfTheExtension)
   EXPECT_EQ(list.GraphicFromExtension(QString::fromUtf8(GetParam().text)), GetParam().expected());
 }
 
-const auto Jpeg = [] { return &JPEGImageClass(); };
+const auto Jpeg = [] { return &TJPEGImage::Class; };
 const auto None = []() -> const TGraphicClass* { return nullptr; };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -477,13 +478,28 @@ TEST_F(StartedRegistry, ClassesOfOtherModulesRaiseTheirFormatErrorUntilTheyLand)
   }
 }
 
+TEST_F(StartedRegistry, TheJpegExtensionsMakeTheJpegPicture)
+{
+  QImage image(8, 4, QImage::Format_RGB32);
+  image.fill(Qt::gray);
+  QBuffer jpeg;
+  jpeg.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&jpeg, "JPEG"));
+  const TGraphicClass* c = list.GraphicFromExtension("photo.jpe");
+  ASSERT_EQ(c, &TJPEGImage::Class);
+  const auto picture = c->Create();
+  picture->LoadFromBytes(jpeg.data());
+  EXPECT_EQ(picture->Width(), 8);
+  EXPECT_EQ(picture->Height(), 4);
+}
+
 TEST_F(StartedRegistry, ClassChains)
 {
   EXPECT_TRUE(TGIFGraphic::Class.InheritsFrom(TReaderGraphic::Class));
   EXPECT_TRUE(TGIFGraphic::Class.InheritsFrom(TBitmapPicture::Class));
   EXPECT_TRUE(BitmapResClass().InheritsFrom(TBitmapPicture::Class));
   EXPECT_FALSE(TPngImage::Class.InheritsFrom(TReaderGraphic::Class));
-  EXPECT_FALSE(JPEGImageClass().InheritsFrom(TBitmapPicture::Class));
+  EXPECT_FALSE(TJPEGImage::Class.InheritsFrom(TBitmapPicture::Class));
   EXPECT_STREQ(TBitmapPicture::Class.Name, "TBitmap");
 }
 

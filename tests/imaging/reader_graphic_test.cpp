@@ -483,7 +483,8 @@ TEST(ByteCursor, DoublesAndTexts)
   EXPECT_TRUE(t.AtEnd());
 }
 
-std::string CursorError(const std::function<void(TByteCursor&)>& read, std::vector<std::uint8_t> data)
+std::string CursorError(const std::function<void(TByteCursor&)>& read,
+                        std::vector<std::uint8_t> data)
 {
   TByteCursor c(data, "TEST");
   try {
@@ -521,8 +522,9 @@ TEST(ByteCursor, EveryReadOutsideTheDataRaisesTheFormatError)
   };
   for (std::size_t i = 0; i < reads.size(); ++i)
     EXPECT_EQ(CursorError(reads[i], {1, 2, 3}), error) << "read " << i;
-  EXPECT_EQ(CursorError([](TByteCursor& c) { c.ReadUnicodeStringBE32(); }, {0xFF, 0xFF, 0xFF, 0xFF, 0}),
-            error);
+  EXPECT_EQ(
+    CursorError([](TByteCursor& c) { c.ReadUnicodeStringBE32(); }, {0xFF, 0xFF, 0xFF, 0xFF, 0}),
+    error);
   EXPECT_EQ(CursorError(
               [](TByteCursor& c) {
                 c.Seek(3);
@@ -561,7 +563,8 @@ TEST(ReaderHelpers, ByteOrderAndErrorTexts)
     GraphicErrorFmt("Cannot load image. %s not supported for %s files.",
                     {"The compression scheme is", "PSD/PDD"});
   } catch (const EInvalidGraphic& e) {
-    EXPECT_STREQ(e.what(), "Cannot load image. The compression scheme is not supported for PSD/PDD files.");
+    EXPECT_STREQ(e.what(),
+                 "Cannot load image. The compression scheme is not supported for PSD/PDD files.");
   }
   EXPECT_THROW(GraphicError("x"), EInvalidGraphic);
   EXPECT_TRUE(TextAt(reinterpret_cast<const std::uint8_t*>("GiF8"), "GIF", true));

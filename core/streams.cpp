@@ -317,9 +317,8 @@ QByteArray DecompressString(const QByteArray& bytes)
 {
   try {
     return DecompressBytes(bytes);
-  } catch (const std::exception& e) {
-    // Damaged data, or more than memory holds.
-    qDebug("DecompressString: %s", e.what());
+  } catch (const std::exception&) {
+    // Damaged data, or more than memory holds: the empty answer says so.
     return QByteArray();
   }
 }

@@ -236,11 +236,27 @@ TEST(JpegDecode, ThirtyTwoBitsAloneIsNotCmyk)
   EXPECT_FALSE(jpeg.IsCMYK());
 }
 
-TEST(JpegDecode, ProgressiveDisplayShowsEachPassAndEndsWithTheFullImage)
+struct TPassRow {
+  const char* name;
+  TJPEGPixelFormat format;
+  TJPEGPerformance performance;
+  bool grayscale;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPassRow)
+
+class JpegDecodePasses : public testing::TestWithParam<TPassRow> {};
+
+TEST_P(JpegDecodePasses, ProgressiveDisplayShowsEachPassAndEndsWithTheFullImage)
 {
   const QByteArray bytes = EncodeReference(TestPicture(96, 64), 90, 2, true);
+  const auto configure = [&](TJPEGImage& jpeg) {
+    jpeg.SetPixelFormat(GetParam().format);
+    jpeg.SetPerformance(GetParam().performance);
+    jpeg.SetGrayscale(GetParam().grayscale);
+    jpeg.LoadFromBytes(bytes);
+  };
   TJPEGImage plain;
-  plain.LoadFromBytes(bytes);
+  configure(plain);
   const QImage expected = plain.Image();
 
   for (const bool display : {false, true}) {
@@ -250,7 +266,9 @@ TEST(JpegDecode, ProgressiveDisplayShowsEachPassAndEndsWithTheFullImage)
     jpeg.SetProgressInterval(0);
     jpeg.OnProgress = recorder.Event();
     jpeg.SetProgressiveDisplay(display);
-    jpeg.LoadFromBytes(bytes);
+    configure(jpeg);
+    // The last pass has the requested settings: the same picture, the same
+    // colour table.
     EXPECT_EQ(jpeg.Image(), expected);
     int passStarts = 0;
     for (const TEvent& e : recorder.events)
@@ -262,6 +280,15 @@ TEST(JpegDecode, ProgressiveDisplayShowsEachPassAndEndsWithTheFullImage)
       EXPECT_EQ(passStarts, 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, JpegDecodePasses,
+  testing::Values(
+    TPassRow{"rgb", TJPEGPixelFormat::jf24Bit, TJPEGPerformance::jpBestQuality, false},
+    TPassRow{"eight_bit_two_pass", TJPEGPixelFormat::jf8Bit, TJPEGPerformance::jpBestQuality,
+             false},
+    TPassRow{"eight_bit_fast", TJPEGPixelFormat::jf8Bit, TJPEGPerformance::jpBestSpeed, false},
+    TPassRow{"grayscale", TJPEGPixelFormat::jf24Bit, TJPEGPerformance::jpBestQuality, true}));
 
 TEST(JpegDecode, ReportsStartRunningBandsAndEnd)
 {

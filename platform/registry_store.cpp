@@ -409,6 +409,8 @@ struct RootFile {
 };
 constexpr RootFile kRootFiles[] = {
     {TRegistryRoot::HKEY_CURRENT_USER, "current-user.settings"},
+    {TRegistryRoot::HKEY_CLASSES_ROOT, "classes-root.settings"},
+    {TRegistryRoot::HKEY_LOCAL_MACHINE, "local-machine.settings"},
 };
 
 QString ErrnoText(int err)

@@ -48,8 +48,10 @@
 #include <vector>
 
 // The roots of the store, each in a file of its own; a new root is a new
-// enumerator and a row of the file-name table in the .cpp.
-enum class TRegistryRoot { HKEY_CURRENT_USER };
+// enumerator and a row of the file-name table in the .cpp. The current user's
+// settings; the classes root, the model of the file associations that the
+// desktop's entries mirror; the local machine, holding the uninstall entry.
+enum class TRegistryRoot { HKEY_CURRENT_USER, HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE };
 
 enum TRegDataType { rdUnknown, rdString, rdInteger, rdBinary };
 

@@ -1,10 +1,10 @@
 #include "platform/run_checker.h"
 
+#include "platform/execute_channel.h"
 #include "platform/xdg_paths.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLocalSocket>
 #include <QUrl>
 
 #include <cerrno>
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kConnectMs = 1000;
 constexpr int kAnswerMs = 3000;
 
 }  // namespace
@@ -70,16 +69,5 @@ bool TRunChecker::ShowPrevinstance(const QString& className) const
   const QString folder = xdg::RuntimeDir();
   if (folder.isEmpty())
     return false;
-  QLocalSocket socket;
-  socket.connectToServer(folder + u'/' + className);
-  if (!socket.waitForConnected(kConnectMs))
-    return false;
-  socket.write("[restore]\n");
-  if (!socket.waitForBytesWritten(kConnectMs))
-    return false;
-  while (!socket.canReadLine()) {
-    if (!socket.waitForReadyRead(kAnswerMs))
-      return false;
-  }
-  return socket.readLine(16).trimmed() == "ACK";
+  return SendExecuteRequest(folder + u'/' + className, QStringLiteral("[restore]"), kAnswerMs);
 }

@@ -1,0 +1,209 @@
+#include "platform/execute_channel.h"
+
+#include "platform/xdg_paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStringDecoder>
+
+#include <optional>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kProbeMs = 500;
+constexpr char kRefused[] = "picrova-refused";
+
+// The uid of the process at the other end of a connected local socket, or
+// -1 when the system does not tell.
+long PeerUid(QLocalSocket* socket)
+{
+  ucred credentials{};
+  socklen_t length = sizeof credentials;
+  const int fd = static_cast<int>(socket->socketDescriptor());
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+      length != sizeof credentials)
+    return -1;
+  return static_cast<long>(credentials.uid);
+}
+
+// The socket lives in a folder that only the user can enter; anything else
+// would let another user replace it with a server of their own.
+bool IsPrivateFolder(const QString& folder)
+{
+  struct stat st{};
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+    return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+std::optional<QString> DecodeUtf8(const QByteArray& bytes)
+{
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString text = decoder(bytes);
+  if (decoder.hasError())
+    return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+QString ExecuteChannelPath(const QString& programPath, const QString& topic)
+{
+  const QString folder = xdg::RuntimeDir();
+  if (folder.isEmpty())
+    return QString();
+  QString service = QFileInfo(programPath).fileName();
+  const qsizetype dot = service.indexOf(u'.');
+  if (dot >= 0)
+    service.truncate(dot);
+  return folder + u'/' + service + u'-' + topic;
+}
+
+TExecuteServer::TExecuteServer(QString path, uid_t expectedUid, QObject* parent)
+    : QObject(parent), FPath(std::move(path)), FExpectedUid(expectedUid)
+{
+}
+
+TExecuteServer::TExecuteServer(QString path, QObject* parent)
+    : TExecuteServer(std::move(path), ::getuid(), parent)
+{
+}
+
+TExecuteServer::~TExecuteServer()
+{
+  if (FServer)
+    FServer->close();
+}
+
+bool TExecuteServer::Listen()
+{
+  if (IsListening())
+    return true;
+  if (FPath.isEmpty() || !IsPrivateFolder(QFileInfo(FPath).path()))
+    return false;
+  // removeServer deletes whatever socket file is there, a live one too: only
+  // a socket that nobody answers on may go.
+  {
+    QLocalSocket probe;
+    probe.connectToServer(FPath);
+    if (probe.waitForConnected(kProbeMs))
+      return false;
+  }
+  QLocalServer::removeServer(FPath);
+  auto* server = new QLocalServer(this);
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server->listen(FPath)) {
+    qWarning("Execute channel %s: %s", qPrintable(FPath), qPrintable(server->errorString()));
+    delete server;
+    return false;
+  }
+  connect(server, &QLocalServer::newConnection, this, &TExecuteServer::Accept);
+  FServer = server;
+  return true;
+}
+
+bool TExecuteServer::IsListening() const
+{
+  return FServer && FServer->isListening();
+}
+
+void TExecuteServer::Accept()
+{
+  while (FServer && FServer->hasPendingConnections()) {
+    QLocalSocket* socket = FServer->nextPendingConnection();
+    if (!socket)
+      return;
+    if (PeerUid(socket) != static_cast<long>(FExpectedUid)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadRequests(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+      ReadRequests(socket);
+      socket->deleteLater();
+    });
+    ReadRequests(socket);
+  }
+}
+
+void TExecuteServer::Answer(QLocalSocket* socket, bool acknowledged)
+{
+  socket->write(acknowledged ? "ACK\n" : "NAK\n");
+  socket->flush();
+}
+
+void TExecuteServer::Refuse(QLocalSocket* socket)
+{
+  Answer(socket, false);
+  socket->setProperty(kRefused, true);
+  socket->disconnectFromServer();
+}
+
+void TExecuteServer::ReadRequests(QLocalSocket* socket)
+{
+  const QPointer<QLocalSocket> guard(socket);
+  while (guard) {
+    // Whatever follows a refused request belongs to it as far as anyone can
+    // tell: nothing more is read from that connection.
+    if (socket->property(kRefused).toBool()) {
+      socket->readAll();
+      return;
+    }
+    if (!socket->canReadLine()) {
+      // No line end within the limit: the request cannot be told from what
+      // follows it, so the connection ends here.
+      if (socket->bytesAvailable() > kMaxExecuteRequestBytes)
+        Refuse(socket);
+      return;
+    }
+    QByteArray line = socket->readLine(kMaxExecuteRequestBytes + 2);
+    if (!line.endsWith('\n')) {
+      Refuse(socket);
+      return;
+    }
+    line.chop(1);
+    if (line.endsWith('\r'))
+      line.chop(1);
+    const std::optional<QString> request = DecodeUtf8(line);
+    Answer(socket, request.has_value());
+    if (!request)
+      continue;
+    // Answered first: a handler may run for a while (it can open a file or
+    // show a message), and the sender must not take the silence for a
+    // program that is not there.
+    if (request->trimmed().compare(QLatin1String("[restore]"), Qt::CaseInsensitive) == 0) {
+      if (FOnRestore)
+        FOnRestore();
+    } else if (FOnExecute) {
+      FOnExecute(*request);
+    }
+  }
+}
+
+bool SendExecuteRequest(const QString& path, const QString& request, int timeoutMs)
+{
+  if (path.isEmpty() || request.contains(u'\n') || request.contains(u'\r'))
+    return false;
+  const QByteArray bytes = request.toUtf8();
+  if (bytes.size() > kMaxExecuteRequestBytes)
+    return false;
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(timeoutMs))
+    return false;
+  socket.write(bytes + '\n');
+  if (!socket.waitForBytesWritten(timeoutMs))
+    return false;
+  while (!socket.canReadLine()) {
+    if (!socket.waitForReadyRead(timeoutMs))
+      return false;
+  }
+  return socket.readLine(16).trimmed() == "ACK";
+}

@@ -1,0 +1,138 @@
+#include "imaging/image_writers.h"
+
+#include "core/file_replace.h"
+#include "core/save_dialogs.h"
+#include "imaging/graphic.h"
+#include "imaging/jpeg_image.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace {
+
+// The extension of each type as the image save dialog's filter index has it.
+int FilterIndexOf(TValidImageFormat type)
+{
+  return int(type) + 1;
+}
+
+// Encodes, then puts the bytes in the file's place; any error is the result.
+bool WriteImageFile(const QString& fileName, const std::function<QByteArray()>& encode,
+                    QString* error)
+{
+  QByteArray data;
+  try {
+    data = encode();
+  } catch (const std::exception& e) {
+    if (error)
+      *error = QString::fromUtf8(e.what());
+    return false;
+  }
+  return ReplaceFileContents(fileName, data, false, error);
+}
+
+}  // namespace
+
+bool IsIndexedPixelFormat(TPixelFormat format)
+{
+  return format == TPixelFormat::pf1bit || format == TPixelFormat::pf4bit ||
+         format == TPixelFormat::pf8bit;
+}
+
+TIndexedPixels IndexedPixelsOf(const TBitmap& bitmap)
+{
+  TIndexedPixels result;
+  const QImage& source = bitmap.Image();
+  if (bitmap.PixelFormat() == TPixelFormat::pf1bit) {
+    result.Image = source.convertToFormat(QImage::Format_Mono);
+    result.Palette = result.Image.colorTable();
+    if (result.Palette.size() < 2)
+      result.Palette = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    result.Palette.resize(2);
+    result.Bits = 1;
+    return result;
+  }
+  if (source.format() == QImage::Format_Grayscale8) {
+    result.Image = source;
+    for (int i = 0; i < 256; ++i)
+      result.Palette.push_back(qRgb(i, i, i));
+  } else {
+    result.Image = source.format() == QImage::Format_Indexed8
+                     ? source
+                     : source.convertToFormat(QImage::Format_Indexed8);
+    result.Palette = result.Image.colorTable();
+  }
+  int maxIndex = 0;
+  for (int y = 0; y < result.Image.height(); ++y) {
+    const uchar* line = result.Image.constScanLine(y);
+    maxIndex = std::max<int>(maxIndex, *std::max_element(line, line + result.Image.width()));
+  }
+  if (result.Palette.size() <= maxIndex)
+    result.Palette.resize(maxIndex + 1, qRgb(0, 0, 0));
+  result.Bits = bitmap.PixelFormat() == TPixelFormat::pf4bit && result.Palette.size() <= 16 ? 4 : 8;
+  return result;
+}
+
+bool SaveBitmapToImageFile(const TBitmap& Bitmap, const QString& FileName,
+                           const TSaveOptionsImage& Options, QString* error)
+{
+  switch (Options.SelectedType) {
+  case vifBMP:
+    return SaveBitmapAsBMP(Bitmap, FileName, error);
+  case vifJPG:
+    return SaveBitmapAsJPG(Bitmap, FileName, Options.JPG, error);
+  case vifPNG:
+    return SaveBitmapAsPNG(Bitmap, FileName, Options.PNG, error);
+  }
+  if (error)
+    *error = QStringLiteral("Unknown image type");
+  return false;
+}
+
+bool SaveBitmapAsBMP(const TBitmap& Bitmap, const QString& FileName, QString* error)
+{
+  return WriteImageFile(
+    ChangeExtForFilterIndex(FileName, FilterIndexOf(vifBMP)),
+    [&] { return WriteBmp(Bitmap, Bitmap.XPelsPerMeter, Bitmap.YPelsPerMeter); }, error);
+}
+
+bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsJPG& JPG,
+                     QString* error)
+{
+  const QString name = ChangeExtForFilterIndex(FileName, FilterIndexOf(vifJPG));
+  TJPEGImage jpeg;
+  jpeg.SetProgressiveEncoding(JPG.Progressive);
+  jpeg.SetCompressionQuality(std::clamp(JPG.Compression, 1, 100));
+  jpeg.SetGrayscale(JPG.GrayScale);
+  // The encoder takes 24-bit pixels; its errors reach the caller.
+  jpeg.Assign(Bitmap.Image().convertToFormat(QImage::Format_RGB888));
+  jpeg.Compress();
+  if (jpeg.Data().isEmpty()) {
+    if (error)
+      *error = QStringLiteral("The JPEG picture holds no image to save.");
+    return false;
+  }
+  return ReplaceFileContents(name, jpeg.Data(), false, error);
+}
+
+bool SaveBitmapAsPNG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsPNG& PNG,
+                     QString* error)
+{
+  return WriteImageFile(
+    ChangeExtForFilterIndex(FileName, FilterIndexOf(vifPNG)),
+    [&] { return WritePng(Bitmap, PNG.Compression, PNG.Transparency); }, error);
+}
+
+int SaveOptionsPixelFormat(const TSaveOptionsImage& Options)
+{
+  switch (Options.SelectedType) {
+  case vifBMP:
+    return std::clamp(Options.BMP.PixelFormat, 0, 4);
+  case vifJPG:
+    return 4;
+  case vifPNG:
+    return std::clamp(Options.PNG.PixelFormat, 0, 4);
+  }
+  return 3;
+}

@@ -355,18 +355,37 @@ void TReaderGraphic::EndProgressStage()
   Progress(TProgressStage::psEnding, 100, false, FProgressRect, FStage);
 }
 
+void TReaderGraphic::HandOverBitmapFormat() noexcept
+{
+  QImage& image = FBitmap.Image();
+  if (image.format() != QImage::Format_BGR888)
+    return;
+  // Same depth, so Qt swaps the bytes in place; should it still fail, an
+  // empty picture is better than one in a format no caller expects.
+  try {
+    image.convertTo(QImage::Format_RGB888);
+  } catch (...) {
+    image = QImage();
+  }
+  if (image.format() != QImage::Format_RGB888)
+    FBitmap.SetImage(QImage());
+}
+
 TReaderGraphic::TLoadScope::~TLoadScope()
 {
   if (FFinished)
     return;
   // On the way out of a failed load: nothing that could raise a second error.
+  // An aborted load keeps what it has, in the format every reader hands back.
   FReader.FProgressStack.reset();
   FReader.Decoder.reset();
+  FReader.HandOverBitmapFormat();
 }
 
 void TReaderGraphic::TLoadScope::Finish()
 {
   FFinished = true;
+  FReader.HandOverBitmapFormat();
   while (FReader.FProgressStack && !FReader.FProgressStack->empty())
     FReader.PopProgressSection(false);
   FReader.FProgressStack.reset();

@@ -259,7 +259,9 @@ protected:
 
   // The final part of a load. Finish() on success closes the open progress
   // sections (with their events) and ends and frees the decoder, which may
-  // raise; leaving the scope without Finish() drops both quietly.
+  // raise; leaving the scope without Finish() drops both quietly. Either way
+  // a 24-bit bitmap, written blue first while decoding, is handed back as
+  // Format_RGB888, the program's 24-bit format.
   class TLoadScope {
   public:
     explicit TLoadScope(TReaderGraphic& reader) : FReader(reader) {}
@@ -278,6 +280,7 @@ protected:
 
 private:
   void SendProgressEvent(TProgressStage stage, bool redraw, const QString& message);
+  void HandOverBitmapFormat() noexcept;
 
   std::unique_ptr<TColorManager> FColorManager;
   std::optional<std::vector<TProgressSection>> FProgressStack;

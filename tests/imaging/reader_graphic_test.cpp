@@ -113,7 +113,7 @@ void ExpectTwoByTwo(const TReaderGraphic& g)
 {
   ASSERT_EQ(g.Width(), 2);
   ASSERT_EQ(g.Height(), 2);
-  EXPECT_EQ(g.Image().format(), QImage::Format_BGR888);
+  EXPECT_EQ(g.Image().format(), QImage::Format_RGB888);
   EXPECT_EQ(g.Bitmap().PixelFormat(), TPixelFormat::pf24bit);
   EXPECT_EQ(g.Image().pixel(0, 0), qRgb(255, 0, 0));
   EXPECT_EQ(g.Image().pixel(1, 0), qRgb(0, 255, 0));
@@ -361,6 +361,9 @@ TEST(ReaderGraphicProgress, AnAbortFromTheListenerEndsTheLoadAndClosesTheSection
   EXPECT_THROW(reader.LoadFromBytes(RowFile(2, 2, 2, QByteArray("\xC6\x40\xC6\x80", 4))),
                EGraphicAbort);
   EXPECT_FALSE(reader.HasProgressSections());
+  // What was decoded before the abort stays, in the 24-bit format of every load.
+  EXPECT_EQ(reader.Image().format(), QImage::Format_RGB888);
+  EXPECT_EQ(reader.Image().pixel(0, 0), qRgb(0x40, 0x40, 0x40));
   reader.OnProgress = nullptr;
   reader.LoadFromBytes(RowFile(0, 2, 2, kRgbRows));
   ExpectTwoByTwo(reader);

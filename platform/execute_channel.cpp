@@ -1,12 +1,12 @@
 #include "platform/execute_channel.h"
 
+#include "platform/strict_utf8.h"
 #include "platform/xdg_paths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -40,15 +40,6 @@ bool IsPrivateFolder(const QString& folder)
   if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
     return false;
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-std::optional<QString> DecodeUtf8(const QByteArray& bytes)
-{
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  QString text = decoder(bytes);
-  if (decoder.hasError())
-    return std::nullopt;
-  return text;
 }
 
 }  // namespace
@@ -171,7 +162,7 @@ void TExecuteServer::ReadRequests(QLocalSocket* socket)
     line.chop(1);
     if (line.endsWith('\r'))
       line.chop(1);
-    const std::optional<QString> request = DecodeUtf8(line);
+    const std::optional<QString> request = DecodeStrictUtf8(line);
     Answer(socket, request.has_value());
     if (!request)
       continue;

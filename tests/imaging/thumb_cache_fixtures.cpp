@@ -5,8 +5,12 @@
 #include <QImage>
 #include <QtEndian>
 
+#include <cstdio>
 #include <cstring>
 #include <zlib.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cachefix {
 
@@ -172,6 +176,21 @@ QByteArray SolidJpeg(int width, int height, QColor color)
   QImage image(width, height, QImage::Format_RGB888);
   image.fill(color);
   return jpegfix::EncodeReference(image, 95, 0);
+}
+
+int RunInChild(const std::function<int()>& body, bool unprivileged)
+{
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(99);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace cachefix

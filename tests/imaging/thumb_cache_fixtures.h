@@ -3,11 +3,14 @@
 // files laid out byte by byte (header, data entries, a level-9 zlib
 // directory of 2048-byte records) and a reader that takes a file apart the
 // same way, so written files are checked by the test itself.
+#include "core/bd_timer.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace cachefix {
@@ -70,5 +73,20 @@ QByteArray StoredName(const TRecord& record);
 
 // A small JPEG of one colour, encoded with libjpeg directly.
 QByteArray SolidJpeg(int width, int height, QColor color);
+
+// A clock that moves on by a second at every reading: every paced progress
+// report comes due.
+class TRunningClock : public TTickClock {
+public:
+  std::uint32_t Now() const override { return fNow += 1000; }
+
+private:
+  mutable std::uint32_t fNow = 0;
+};
+
+// Runs `body` in a child process and gives its exit status (-1 when it did
+// not exit). With `unprivileged`, a child of root becomes "nobody", so that
+// file permissions bind it (folders it must reach have to allow it).
+int RunInChild(const std::function<int()>& body, bool unprivileged);
 
 }  // namespace cachefix

@@ -1,0 +1,164 @@
+#include "imaging/bmp_file_image_list.h"
+
+#include "core/file_helpers.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <mutex>
+
+TBmpFileImageList::TBmpFileImageList(int AThumbWidth, int AThumbHeight)
+    : FBuffer(std::make_unique<TJPGBuffer>(AThumbWidth, AThumbHeight)),
+      FThumbWidth(AThumbWidth),
+      FThumbHeight(AThumbHeight)
+{
+}
+
+TBmpFileImageList::~TBmpFileImageList() = default;
+
+void TBmpFileImageList::Clear()
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  ClearEntries();
+  FBuffer->CloseFileDelete();
+}
+
+void TBmpFileImageList::SetThumbWidthHeight(int AThumbWidth, int AThumbHeight)
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  FThumbWidth = AThumbWidth;
+  FThumbHeight = AThumbHeight;
+  FBuffer->SetDrawWidth(AThumbWidth, AThumbHeight);
+}
+
+void TBmpFileImageList::Assign(const TBmpFileList& Source, bool KeepImageIndices)
+{
+  // A delivery of a builder thread never sees a half-replaced list.
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  if (&Source == this)
+    return;
+  if (KeepImageIndices)
+    ClearEntries();
+  else
+    Clear();
+  for (int i = 0; i < Source.Count(); ++i)
+    AddCopy(*Source.Items(i), KeepImageIndices);
+}
+
+void TBmpFileImageList::UpdateFrom(const TBmpFileList& Source)
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  if (Count() == 0) {
+    Assign(Source, false);
+    return;
+  }
+  TBmpFileList result;
+  for (int i = 0; i < Source.Count(); ++i) {
+    const TBmpFileEntry& record = *Source.Items(i);
+    const int index = FastFindIndexByFileName(record.FileName);
+    // Only the very same path is the same file here; a name differing in
+    // case is another file and must not take this one's record.
+    const TBmpFileEntry* kept = index >= 0 ? Items(index) : nullptr;
+    if (kept && kept->FileName == record.FileName && EntriesEqual(*kept, record))
+      result.AddCopy(*kept, true);
+    else
+      result.AddCopy(record, false);
+  }
+  Assign(result, true);
+}
+
+void TBmpFileImageList::VerifyBufferFile()
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  if (FBuffer->StreamValid())
+    return;
+  const QString fileName = CreateTempFileName(QString(), QStringLiteral("picrova"));
+  if (!fileName.isEmpty())
+    FBuffer->OpenCreate(fileName);
+}
+
+void TBmpFileImageList::LoadThumbnails(const TProgressEventCancel& AOnProgress)
+{
+  VerifyBufferFile();
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+
+  // Each folder once, by its exact path.
+  QSet<QString> seen;
+  QStringList folders;
+  for (int i = 0; i < Count(); ++i) {
+    const QString& name = Items(i)->FileName;
+    const QString folder = name.left(FileNameStart(name));
+    if (!folder.isEmpty() && !seen.contains(folder)) {
+      seen.insert(folder);
+      folders.append(folder);
+    }
+  }
+  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+    const int c = CompareTextAZ(a, b);
+    return c != 0 ? c < 0 : CompareOrdinal(a, b) < 0;
+  });
+  FBuffer->LoadFolderFiles(folders, AOnProgress);
+
+  TJPGStreamer* streamer = FBuffer->Streamer();
+  if (!streamer) {
+    for (int i = 0; i < Count(); ++i)
+      Items(i)->JPGEntry = nullptr;
+    return;
+  }
+  std::lock_guard<QRecursiveMutex> streamGuard(streamer->SeekLock());
+  TJPGEntryList& directory = streamer->Directory();
+  for (int i = 0; i < directory.Count(); ++i)
+    directory[i]->SetReferenced(false);
+  for (int i = 0; i < Count(); ++i) {
+    TBmpFileEntry& record = *Items(i);
+    record.JPGEntry = nullptr;
+    // A thumbnail serves one record only ("A.jpg" and "a.jpg" may both find
+    // the cached "a.jpg"): replacing it for one must not free it under the
+    // other.
+    TJPGEntry* thumbnail = streamer->FastFindEntryByName(record.FileName);
+    if (thumbnail && !thumbnail->Referenced()) {
+      record.JPGEntry = thumbnail;
+      record.Rebuild = false;
+      thumbnail->SetReferenced(true);
+    }
+  }
+  streamer->DeleteUnreferenced();
+}
+
+void TBmpFileImageList::UpdateRebuildFlag(bool CheckSize)
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  for (int i = 0; i < Count(); ++i) {
+    TBmpFileEntry& record = *Items(i);
+    if (!record.JPGEntry)
+      continue;
+    if (CheckSize)
+      record.Rebuild = record.JPGEntry->RebuildRecommended(FThumbWidth, FThumbHeight);
+    record.Rebuild = record.Rebuild || !EntriesEqualJPG(record, *record.JPGEntry);
+  }
+}
+
+TJPGEntry* TBmpFileImageList::UpdateJPGEntry(int Index, const TJPGEntry* AJPGEntry)
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  if (Index < 0 || Index >= Count())
+    return nullptr;
+  TBmpFileEntry& record = *Items(Index);
+  if (record.JPGEntry) {
+    FBuffer->DeleteEntry(record.JPGEntry);
+    record.JPGEntry = nullptr;
+  }
+  TJPGEntry* copy = FBuffer->AddCopyOf(AJPGEntry);
+  record.JPGEntry = copy;
+  if (copy) {
+    // Just built: not to be built again.
+    record.Rebuild = false;
+    copy->SetReferenced(true);
+  }
+  return copy;
+}
+
+bool TBmpFileImageList::GetBitmap(TJPGEntry* AEntry, TBitmap& ABitmap)
+{
+  return FBuffer->GetBitmap(AEntry, ABitmap);
+}

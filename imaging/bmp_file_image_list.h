@@ -1,0 +1,56 @@
+#pragma once
+// TBmpFileImageList: the thumbnail grid's file list. It joins the file list
+// with the thumbnail buffer, the thumbnail box and the file list lock that
+// the builder threads and painting share. Lock order: grid, then this list
+// (FLock), then the buffer's stream.
+#include "imaging/bmp_file_list.h"
+#include "imaging/jpg_buffer.h"
+
+#include <QRecursiveMutex>
+
+#include <memory>
+
+class TBmpFileImageList : public TBmpFileList {
+public:
+  TBmpFileImageList(int AThumbWidth, int AThumbHeight);
+  ~TBmpFileImageList() override;
+
+  void Lock() { FLock.lock(); }
+  void Unlock() { FLock.unlock(); }
+  QRecursiveMutex& ListLock() { return FLock; }
+
+  // Removes all entries and closes and deletes the buffer file.
+  void Clear() override;
+  void SetThumbWidthHeight(int AThumbWidth, int AThumbHeight);
+  [[nodiscard]] int ThumbWidth() const { return FThumbWidth; }
+  [[nodiscard]] int ThumbHeight() const { return FThumbHeight; }
+
+  // With KeepImageIndices the records of Source keep their thumbnail links
+  // (which must point into this list's buffer) and the buffer stays; without
+  // it the buffer file goes too and the records come without links.
+  void Assign(const TBmpFileList& Source, bool KeepImageIndices);
+  // Takes a new list of the same folders: a record of exactly the same path,
+  // size and date keeps its thumbnail, selection and rebuild flag.
+  void UpdateFrom(const TBmpFileList& Source);
+  // Makes sure a buffer file is open: a new one in the run's private
+  // temporary folder.
+  void VerifyBufferFile();
+  // Merges the folders' cache files into the buffer and links every record
+  // to its thumbnail; thumbnails of files not in the list are dropped.
+  void LoadThumbnails(const TProgressEventCancel& AOnProgress);
+  // Marks the records whose thumbnail must be built again.
+  void UpdateRebuildFlag(bool CheckSize);
+  // Stores a copy of a newly built thumbnail for record Index in the buffer
+  // and links it; none for an index out of range or when the buffer cannot
+  // take it. The caller keeps AJPGEntry.
+  TJPGEntry* UpdateJPGEntry(int Index, const TJPGEntry* AJPGEntry);
+  bool GetBitmap(TJPGEntry* AEntry, TBitmap& ABitmap);
+
+  TJPGBuffer& Buffer() { return *FBuffer; }
+
+private:
+  QRecursiveMutex FLock;
+  std::unique_ptr<TJPGBuffer> FBuffer;
+  int FThumbWidth;
+  int FThumbHeight;
+};

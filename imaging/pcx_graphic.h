@@ -7,5 +7,7 @@ public:
   static const TGraphicClass Class;
 
   static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
+  // A header of neither maker leaves the image empty without an error.
   void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+  bool ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
 };

@@ -1,5 +1,7 @@
 #include "core/form_f1help.h"
 
+#include "core/draw_helpers.h"
+
 #include <QKeyEvent>
 
 namespace {
@@ -30,7 +32,12 @@ bool ShowHelpContext(int helpCtx)
   return helpCtx != 0 && ShowHelpTopic(QString::number(helpCtx));
 }
 
-TFormF1Help::TFormF1Help(QWidget* parent) : QDialog(parent) {}
+TFormF1Help::TFormF1Help(QWidget* parent) : QDialog(parent)
+{
+  QFont dialogFont = font();
+  dialogFont.setFamily(GetDialogFontName());
+  setFont(dialogFont);
+}
 
 bool TFormF1Help::event(QEvent* event)
 {

@@ -241,16 +241,21 @@ void TfmWait::AskAbort()
   FInDialog = false;
   if (answer == mrYes)
     FCancelled = true;
+  if (FReleasePending) {
+    // Qt's books still hold the release it delivered to us and can hold back
+    // a second deleteLater(), so the window frees itself from a queued call.
+    FReleasePending = false;
+    QTimer::singleShot(0, this, [this] { delete this; });
+  }
 }
 
 bool TfmWait::event(QEvent* event)
 {
   // Freed while the abort question runs its loop inside our own handler:
   // the question is closed (it answers Cancel, so nothing is cancelled) and
-  // the release is posted again, to be carried out once the question has
-  // returned.
+  // the release is posted again once it has returned.
   if (event->type() == QEvent::DeferredDelete && FInDialog) {
-    QTimer::singleShot(0, this, &TfmWait::Release);
+    FReleasePending = true;
     if (auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         question && question != this)
       question->reject();

@@ -102,6 +102,7 @@ class TfmWait : public QDialog {
   bool FUserClose = false;
   bool FDestroying = false;
   bool FInDialog = false;
+  bool FReleasePending = false;
   QPointer<QWidget> FActiveWindow;
   TBdTimer FTimer;
 };

@@ -97,9 +97,17 @@ TEST_F(AboutBoxTest, WindowShowsTitleReleaseAndReport)
   EXPECT_TRUE(form.CloseButton()->isDefault());
   EXPECT_TRUE(form.Memo()->isReadOnly());
   EXPECT_EQ(form.Memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
-  QString report = ovinfo::GetSystemInfoText();
-  report.replace("\r\n", "\n");
-  EXPECT_EQ(form.Memo()->toPlainText(), report);
+  // The memory in use changes from one reading to the next; the rest of
+  // the report does not.
+  const auto steady = [](QString text) {
+    text.replace("\r\n", "\n");
+    QStringList lines = text.split('\n');
+    for (QString& line : lines)
+      if (line.startsWith("Memory"))
+        line = "Memory";
+    return lines;
+  };
+  EXPECT_EQ(steady(form.Memo()->toPlainText()), steady(ovinfo::GetSystemInfoText()));
 }
 
 TEST_F(AboutBoxTest, ShownWindowKeepsRoomForTheMemo)
@@ -210,7 +218,7 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[0], "Product: Picrova V5.72");
   EXPECT_EQ(lines[1], "Operating System: " + ovinfo::GetOSVersionText());
-  EXPECT_EQ(lines[2], "Memory: " + ovinfo::GetMemoryStatusText());
+  EXPECT_TRUE(lines[2].startsWith("Memory: ") && lines[2].size() > 8) << lines[2].toStdString();
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "<Replace this text with your comment.>");
 

@@ -1,5 +1,7 @@
 #include "core/form_f1help.h"
 
+#include "core/draw_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -43,6 +45,12 @@ TEST_F(FormF1HelpTest, F1WithAModifierOrWithoutATopicDoesNothing)
   form.SetHelpJump({});
   QTest::keyClick(edit, Qt::Key_F1);
   EXPECT_TRUE(topics.isEmpty());
+}
+
+TEST_F(FormF1HelpTest, UsesTheDialogFont)
+{
+  EXPECT_EQ(form.font().family(), GetDialogFontName());
+  EXPECT_TRUE(form.HelpJump().isEmpty());
 }
 
 TEST(HelpHook, WithoutAHookNothingIsOpened)

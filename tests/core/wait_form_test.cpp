@@ -274,10 +274,10 @@ TEST_F(WaitFormTest, ReleaseDuringTheQuestionClosesItWithoutCancelling)
   EXPECT_FALSE(alive->Cancelled());
   EXPECT_FALSE(alive->InDialog());
   EXPECT_EQ(questionText, "Are you sure you want to abort current operation?");
-  for (int i = 0; i < 20 && alive; ++i) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QApplication::processEvents();
-  }
+  // Back in an event loop, as the program's main loop, the release is done.
+  QEventLoop loop;
+  QTimer::singleShot(200, &loop, &QEventLoop::quit);
+  loop.exec();
   EXPECT_TRUE(alive.isNull());
 }
 

@@ -8,4 +8,5 @@ public:
 
   static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
   void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+  bool ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
 };

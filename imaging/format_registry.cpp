@@ -1,11 +1,13 @@
 #include "imaging/format_registry.h"
 
 #include "imaging/autodesk_graphic.h"
+#include "imaging/bitmap_res.h"
 #include "imaging/cut_graphic.h"
 #include "imaging/eps_graphic.h"
 #include "imaging/file_mapping.h"
 #include "imaging/ged_graphic.h"
 #include "imaging/gif_graphic.h"
+#include "imaging/jp2_image.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/pcd_graphic.h"
 #include "imaging/pcx_graphic.h"
@@ -39,14 +41,8 @@ private:
   QImage FImage;
 };
 
-constexpr char kBMPName[] = "BMP";
-constexpr char kJP2Name[] = "JPEG 2000";
 constexpr char kPNGName[] = "PNG";
 
-constinit const TGraphicClass kBitmapResClass{"TBitmapRes", &TBitmapPicture::Class,
-                                              &MakeGraphic<TPendingGraphic<kBMPName>>, nullptr};
-constinit const TGraphicClass kJP2ImageClass{"TJP2Image", &TBitmapPicture::Class,
-                                             &MakeGraphic<TPendingGraphic<kJP2Name>>, nullptr};
 constinit const TGraphicClass kPNGGraphicClass{"TPNGGraphic", &TReaderGraphic::Class,
                                                &MakeGraphic<TPendingGraphic<kPNGName>>, nullptr};
 
@@ -61,12 +57,12 @@ bool SameExtension(const QString& a, const QString& b)
 
 const TGraphicClass& BitmapResClass()
 {
-  return kBitmapResClass;
+  return TBitmapRes::Class;
 }
 
 const TGraphicClass& JP2ImageClass()
 {
-  return kJP2ImageClass;
+  return TJP2Image::Class;
 }
 
 const TGraphicClass& PNGGraphicClass()

@@ -111,8 +111,7 @@ void FinalizeReaderFileFormats();
 void RegisterReaderFileFormats(TFileFormatList& list);
 void RegisterThumbnailFileFormats(TFileFormatList& list);
 
-// Classes that other modules build. Until a class is in the program, loading
-// through its descriptor raises its format error.
+// The bitmap with resolution and the JPEG 2000 family picture.
 const TGraphicClass& BitmapResClass();
 const TGraphicClass& JP2ImageClass();
 // The registry's first PNG class, replaced at start-up before anything reads with it.

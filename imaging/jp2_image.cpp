@@ -237,7 +237,7 @@ TBitmap MapJP2Components(const TJP2ComponentSet& set)
       grey.push_back(qRgb(i, i, i));
     image.setColorTable(grey);
   } else if (stride == 3) {
-    image = QImage(width, height, QImage::Format_BGR888);
+    image = QImage(width, height, QImage::Format_RGB888);
     format = TPixelFormat::pf24bit;
   } else {
     image = QImage(width, height, QImage::Format_ARGB32);
@@ -247,11 +247,15 @@ TBitmap MapJP2Components(const TJP2ComponentSet& set)
     throw EImageSizeError("Not enough memory for the image");
   image.fill(0);
 
+  // Byte positions 0..3 are blue, green, red, opacity; where each sits in a
+  // pixel of the image (RGB888 keeps red first, ARGB32 blue first in memory).
+  const std::array<int, 4> slot =
+    stride == 3 ? std::array<int, 4>{2, 1, 0, 3} : std::array<int, 4>{0, 1, 2, 3};
   const bool ycc = family == TJP2Family::jfYCbCr;
   const TYCbCrTables& tables = YCbCrTables();
   for (std::size_t k = 0; k < used.size(); ++k) {
     const TJP2Component& c = *used[k];
-    const int position = int(k);
+    const int position = slot[k];
     // A sampled component is spread over the pixels it stands for; rounding
     // up covers the last, partial step of an odd size as well.
     const int hRepeat = (width + c.Width - 1) / c.Width;
@@ -285,11 +289,11 @@ TBitmap MapJP2Components(const TJP2ComponentSet& set)
         for (int i = 0; i < written; ++i) {
           std::uint8_t* p = image.scanLine(y + i);
           for (int x = 0; x < width; ++x, p += stride) {
-            const int yy = p[0], cb = p[1], cr = p[2];
-            p[0] = std::uint8_t(std::clamp(yy + tables.CbToBlue[std::size_t(cb)], 0, 255));
-            p[1] = std::uint8_t(std::clamp(
+            const int yy = p[slot[0]], cb = p[slot[1]], cr = p[slot[2]];
+            p[slot[0]] = std::uint8_t(std::clamp(yy + tables.CbToBlue[std::size_t(cb)], 0, 255));
+            p[slot[1]] = std::uint8_t(std::clamp(
               yy + tables.CbToGreen[std::size_t(cb)] + tables.CrToGreen[std::size_t(cr)], 0, 255));
-            p[2] = std::uint8_t(std::clamp(yy + tables.CrToRed[std::size_t(cr)], 0, 255));
+            p[slot[2]] = std::uint8_t(std::clamp(yy + tables.CrToRed[std::size_t(cr)], 0, 255));
           }
         }
       if (equalSteps)
@@ -304,7 +308,7 @@ TBitmap MapJP2Components(const TJP2ComponentSet& set)
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
       image.setColorSpace(space);
       image.convertToColorSpace(QColorSpace::SRgb);
-      const QImage::Format wanted = stride == 4 ? QImage::Format_ARGB32 : QImage::Format_BGR888;
+      const QImage::Format wanted = stride == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB888;
       if (image.format() != wanted)
         image = image.convertToFormat(wanted);
     }

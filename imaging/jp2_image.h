@@ -88,8 +88,8 @@ struct TYCbCrTables {
 };
 const TYCbCrTables& YCbCrTables();
 
-// The bitmap of a component set: grey 8 bits with a grey palette, BGR 24
-// bits, or ARGB32 with opacity (transparent). An embedded RGB profile is
+// The bitmap of a component set: grey 8 bits with a grey palette, RGB888,
+// or ARGB32 with opacity (transparent). An embedded RGB profile is
 // converted to sRGB where Qt can. Raises EInvalidGraphic for a family or
 // component layout it cannot show.
 TBitmap MapJP2Components(const TJP2ComponentSet& set);

@@ -1,5 +1,6 @@
 #include "imaging/bitmap_res.h"
 
+#include "imaging/format_registry.h"
 #include "imaging/image_writers.h"
 
 #include "tests/support/test_env.h"
@@ -223,6 +224,26 @@ TEST(BitmapRes, SaveAndLoadKeepTheResolution)
   EXPECT_EQ(back.YPelsPerMeter(), 11811);
   EXPECT_EQ(back.Image().pixel(3, 2), res.Image().pixel(3, 2));
   EXPECT_EQ(back.Image().dotsPerMeterX(), 11811);
+}
+
+TEST(BitmapRes, TheRegistryHandsBmpFilesToIt)
+{
+  TFileFormatList list;
+  RegisterReaderFileFormats(list);
+  RegisterThumbnailFileFormats(list);
+  const TGraphicClass* c = list.GraphicFromExtension("scan.BMP");
+  ASSERT_EQ(c, &TBitmapRes::Class);
+  TBitmapRes res;
+  Fill(res, TBitmap(Colours(2, 2)), 11811, 5905);
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  res.SaveToStream(out);
+  const auto picture = c->Create();
+  picture->LoadFromBytes(out.data());
+  const auto* loaded = dynamic_cast<const TBitmapRes*>(picture.get());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->XPelsPerMeter(), 11811);
+  EXPECT_EQ(loaded->YPelsPerMeter(), 5905);
 }
 
 // A 2 x 1 24-bit BMP with the information header of the given length (its

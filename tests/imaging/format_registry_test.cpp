@@ -1,8 +1,10 @@
 #include "imaging/format_registry.h"
 
+#include "imaging/bitmap_res.h"
 #include "imaging/cut_graphic.h"
 #include "imaging/ged_graphic.h"
 #include "imaging/gif_graphic.h"
+#include "imaging/jp2_image.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/pcx_graphic.h"
 #include "imaging/platform_pictures.h"
@@ -467,7 +469,7 @@ TEST_F(StartedRegistry, ContentOfAnEmptyFileIsAFileError)
 
 TEST_F(StartedRegistry, ClassesOfOtherModulesRaiseTheirFormatErrorUntilTheyLand)
 {
-  for (const TGraphicClass* c : {&BitmapResClass(), &JP2ImageClass(), &PNGGraphicClass()}) {
+  for (const TGraphicClass* c : {&PNGGraphicClass()}) {
     const auto picture = c->Create();
     try {
       picture->LoadFromBytes(QByteArray("data"));
@@ -498,6 +500,8 @@ TEST_F(StartedRegistry, ClassChains)
   EXPECT_TRUE(TGIFGraphic::Class.InheritsFrom(TReaderGraphic::Class));
   EXPECT_TRUE(TGIFGraphic::Class.InheritsFrom(TBitmapPicture::Class));
   EXPECT_TRUE(BitmapResClass().InheritsFrom(TBitmapPicture::Class));
+  EXPECT_EQ(&BitmapResClass(), &TBitmapRes::Class);
+  EXPECT_EQ(&JP2ImageClass(), &TJP2Image::Class);
   EXPECT_FALSE(TPngImage::Class.InheritsFrom(TReaderGraphic::Class));
   EXPECT_FALSE(TJPEGImage::Class.InheritsFrom(TBitmapPicture::Class));
   EXPECT_STREQ(TBitmapPicture::Class.Name, "TBitmap");

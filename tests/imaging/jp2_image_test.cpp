@@ -110,17 +110,17 @@ TEST(JP2Image, SignedSamplesAreOffset)
   EXPECT_EQ(image.pixelIndex(3, 0), 255);
 }
 
-TEST(JP2Image, RgbComesOutAsBgrBytes)
+TEST(JP2Image, RgbComesOutAsRgb888)
 {
   const auto r = Make(3, 2, [](int x, int y) { return 200 + x + y; });
   const auto g = Make(3, 2, [](int x, int) { return 10 * x; });
   const auto b = Make(3, 2, [](int, int y) { return 99 - y; });
   const QImage image = Load(Encode({r, g, b}));
-  ASSERT_EQ(image.format(), QImage::Format_BGR888);
+  ASSERT_EQ(image.format(), QImage::Format_RGB888);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x)
       ASSERT_EQ(image.pixel(x, y), qRgb(200 + x + y, 10 * x, 99 - y));
-  EXPECT_EQ(image.constScanLine(1)[0], 98);  // blue first
+  EXPECT_EQ(image.constScanLine(1)[0], 201);  // red first
 }
 
 TEST(JP2Image, SubsampledChromaIsRepeatedOverItsPixels)
@@ -179,7 +179,7 @@ TEST(JP2Image, OpacityMakesA32BitTransparentBitmapAnOtherExtraDoesNot)
   extra.alpha = false;
   TJP2Image plain;
   plain.LoadFromBytes(Encode({r, g, b, extra}));
-  EXPECT_EQ(plain.Image().format(), QImage::Format_BGR888);
+  EXPECT_EQ(plain.Image().format(), QImage::Format_RGB888);
   EXPECT_FALSE(plain.GetTransparent());
   EXPECT_EQ(plain.Image().pixel(1, 1), qRgb(11, 21, 30));
 }
@@ -209,7 +209,7 @@ TEST(JP2Image, ColourBoxes)
   expected.convertToColorSpace(QColorSpace::SRgb);
   EXPECT_EQ(converted.pixel(1, 0), expected.pixel(1, 0));
   EXPECT_NE(converted.pixel(1, 0), qRgb(200, 60, 50));
-  EXPECT_EQ(converted.format(), QImage::Format_BGR888);
+  EXPECT_EQ(converted.format(), QImage::Format_RGB888);
 
   // A profile Qt cannot read leaves the samples as they are.
   const QImage kept = Load(jp2fix::ReplaceColourBox(srgb, jp2fix::ProfileColour("not a profile")));
@@ -317,11 +317,16 @@ TEST(JP2Size, TheCodeStreamBoxOfAJp2File)
   EXPECT_EQ(size.Tiles, 1u);
 }
 
-TEST(JP2Image, TheRegistryMakesTheClass)
+TEST(JP2Image, TheRegistryHandsTheFamilyToTheClass)
 {
+  TFileFormatList list;
+  RegisterReaderFileFormats(list);
+  RegisterThumbnailFileFormats(list);
+  for (const char* name : {"a.jp2", "a.J2K", "a.jpc", "a.pnm", "a.ras", "a.mif", "a.pgx"})
+    EXPECT_EQ(list.GraphicFromExtension(name), &TJP2Image::Class) << name;
   EXPECT_STREQ(TJP2Image::Class.Name, "TJP2Image");
   EXPECT_TRUE(TJP2Image::Class.InheritsFrom(TBitmapPicture::Class));
-  const auto picture = TJP2Image::Class.Create();
+  const auto picture = list.GraphicFromExtension("a.jp2")->Create();
   const auto grey = Make(3, 3, [](int x, int) { return x; });
   jp2fix::TEncodeOptions options;
   options.space = OPJ_CLRSPC_GRAY;

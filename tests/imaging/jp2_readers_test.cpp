@@ -73,7 +73,7 @@ QByteArray Raw(std::initializer_list<int> bytes)
 }
 
 constexpr auto Grey = QImage::Format_Indexed8;
-constexpr auto Colour = QImage::Format_BGR888;
+constexpr auto Colour = QImage::Format_RGB888;
 
 INSTANTIATE_TEST_SUITE_P(
   Pnm, JP2Readers,

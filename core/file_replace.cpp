@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 using posixio::ErrnoText;
 using posixio::TUniqueFd;
 
@@ -28,48 +26,6 @@ bool Fail(QString* error, const QString& text)
 bool FailErrno(QString* error, const QString& what, const QString& path, int err)
 {
   return Fail(error, QStringLiteral("%1 \"%2\": %3").arg(what, path, ErrnoText(err)));
-}
-
-bool WriteAll(int fd, const char* data, qsizetype size)
-{
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-// Copies a file's bytes into an open descriptor (used when the finished file
-// lies on another file system than its target).
-bool CopyInto(const QString& source, int targetFd, int* err)
-{
-  TUniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  if (!in.IsValid()) {
-    *err = errno;
-    return false;
-  }
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      *err = errno;
-      return false;
-    }
-    if (n == 0)
-      return true;
-    if (!WriteAll(targetFd, buffer.data(), n)) {
-      *err = errno;
-      return false;
-    }
-  }
 }
 
 // What the file at the target's name is now, seen without following a link.
@@ -184,8 +140,8 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
     return Fail(error, QStringLiteral("\"%1\" is not a regular file").arg(source));
   }
   if (ownCopy) {
-    int err = 0;
-    if (!CopyInto(tempPath, fd.Get(), &err)) {
+    if (!posixio::CopyFileInto(tempPath, fd.Get())) {
+      const int err = errno;
       dropOwnCopy();
       return FailErrno(error, QStringLiteral("Cannot copy to"), source, err);
     }
@@ -227,7 +183,7 @@ bool ReplaceFileContents(const QString& target, const QByteArray& data, bool kee
     TUniqueFd fd(::open(QFile::encodeName(temp).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.IsValid())
       FailErrno(error, QStringLiteral("Cannot open"), temp, errno);
-    else if (!WriteAll(fd.Get(), data.constData(), data.size()))
+    else if (!posixio::WriteAll(fd.Get(), data.constData(), data.size()))
       FailErrno(error, QStringLiteral("Cannot write"), temp, errno);
     else if (const int err = fd.Close(); err != 0)
       FailErrno(error, QStringLiteral("Cannot write"), temp, err);

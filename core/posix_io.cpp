@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace posixio {
 
 void TUniqueFd::Reset(int fd)
@@ -48,6 +50,41 @@ int OpenRegularFile(const QString& path, int flags)
 QString ErrnoText(int err)
 {
   return qt_error_string(err);
+}
+
+bool WriteAll(int fd, const char* data, qsizetype size)
+{
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool CopyFileInto(const QString& source, int targetFd)
+{
+  TUniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+  if (!in.IsValid())
+    return false;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (n == 0)
+      return true;
+    if (!WriteAll(targetFd, buffer.data(), n))
+      return false;
+  }
 }
 
 int CreateExclusiveFile(const QString& folder, const QString& prefix, const QString& suffix,

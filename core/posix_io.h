@@ -48,6 +48,12 @@ int OpenRegularFile(const QString& path, int flags);
 // The system's text for an errno value.
 QString ErrnoText(int err);
 
+// Writes all bytes, going on after interruptions; false with errno set.
+bool WriteAll(int fd, const char* data, qsizetype size);
+// Appends the bytes of the file `source` to an open descriptor; false with
+// errno set.
+bool CopyFileInto(const QString& source, int targetFd);
+
 // Creates a new file named prefix + 6 random characters + suffix in `folder`
 // with O_EXCL and mode 0600, opened read-write; never follows a link. Returns
 // the descriptor and the path, or -1 with errno set.

@@ -1,12 +1,10 @@
 #include "platform/wallpaper_setter.h"
 
-#include <QProcess>
+#include "platform/run_tool.h"
+
 #include <QUrl>
 
 namespace {
-
-constexpr int kStartMs = 5000;
-constexpr int kFinishMs = 15000;
 
 const QString kGnomeSchema = QStringLiteral("org.gnome.desktop.background");
 
@@ -123,21 +121,4 @@ bool ApplyWallpaper(TDesktopKind desktop, const QString& fileName, TWallpaperSty
   case TDesktopKind::dkNone: break;
   }
   return false;
-}
-
-bool RunTool(const QString& program, const QStringList& arguments, QString* output)
-{
-  QProcess process;
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(program, arguments, QIODevice::ReadOnly);
-  if (!process.waitForStarted(kStartMs))
-    return false;
-  if (!process.waitForFinished(kFinishMs)) {
-    process.kill();
-    process.waitForFinished();
-    return false;
-  }
-  if (output)
-    *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }

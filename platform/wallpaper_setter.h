@@ -20,6 +20,3 @@ enum class TWallpaperStyle { wsNone, wsCentered, wsTiled, wsStretched };
 // used). False, with nothing changed that the tool did not change, when the
 // desktop is not known, its tool is missing or a call fails.
 bool ApplyWallpaper(TDesktopKind desktop, const QString& fileName, TWallpaperStyle style);
-
-// One call of a tool: its exit code 0 within the time limit is success.
-bool RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr);

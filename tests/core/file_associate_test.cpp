@@ -1,7 +1,7 @@
 #include "core/file_associate.h"
 
 #include "platform/desktop_entries.h"
-#include "platform/wallpaper_setter.h"
+#include "platform/run_tool.h"
 #include "platform/xdg_paths.h"
 #include "tests/support/test_env.h"
 

@@ -32,17 +32,34 @@ class TFakeTools {
     out.open(QIODevice::WriteOnly);
     out.write(output);
     out.close();
-    // Each call: its arguments, each ended by a NUL, then a \001.
+    // Each call: its arguments, each ended by a NUL, then a \001. The
+    // output is the one given for the call's last argument, if any.
+    const QByteArray quoted = "'" + QFile::encodeName(base);
+    // The call is logged last, so that a test that has seen it may remove
+    // the folder.
     const QByteArray script = "#!/bin/sh\n"
-                              "printf '%s\\0' \"$@\" >> '" + QFile::encodeName(base) + ".log'\n"
-                              "printf '\\001' >> '" + QFile::encodeName(base) + ".log'\n"
-                              "cat '" + QFile::encodeName(base) + ".out'\n"
+                              "last=; for a in \"$@\"; do last=$a; done\n"
+                              "pick=" + quoted + ".out.'$(printf %s \"$last\" | tr -c 'A-Za-z0-9.' _)\n"
+                              "if [ -f \"$pick\" ]; then cat \"$pick\"; else cat " + quoted + ".out'; fi\n"
+                              "printf '%s\\0' \"$@\" >> " + quoted + ".log'\n"
+                              "printf '\\001' >> " + quoted + ".log'\n"
                               "exit " + QByteArray::number(exitCode) + "\n";
     QFile file(base);
     file.open(QIODevice::WriteOnly);
     file.write(script);
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  // What the tool prints when its last argument is `lastArgument`.
+  void Answer(const QString& name, const QString& lastArgument, const QByteArray& output)
+  {
+    QString key;
+    for (const QChar c : lastArgument)
+      key += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'.' ? c : QChar(u'_');
+    QFile out(FDir.path() + "/" + name + ".out." + key);
+    out.open(QIODevice::WriteOnly);
+    out.write(output);
   }
 
   // Every call made so far, as argument lists.

@@ -1,0 +1,40 @@
+#pragma once
+// The shell's file operations on this system: copying, moving and renaming
+// files and folders, moving them to the trash and deleting them. A copy is
+// written under a temporary name in the target folder and renamed into
+// place; a move or rename never overwrites by accident (an existing target
+// is asked about: Yes replaces it, No skips the file, Cancel stops); a
+// delete never follows a link. Errors and questions go through the
+// program's message dialog. With an owner window, longer operations show
+// their progress and can be cancelled there. Each function is true only
+// when everything was done and nothing was cancelled.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The paths of one text: separated by line breaks (CR LF, a lone CR or LF)
+// or NUL characters, empty entries dropped.
+QStringList FileListFromText(const QString& files);
+
+// With Overwrite an existing target is replaced without a question.
+bool ShellCopyFile(QWidget* Wnd, const QString& Source, const QString& Target, bool Overwrite);
+// Each source to the target at the same index; then every target must
+// exist, else "File copy error. Target file not created: " (or "File move
+// error. ...") names the first one missing.
+bool ShellCopyFileList(QWidget* Wnd, const QStringList& Sources, const QStringList& Targets);
+bool ShellMoveFileList(QWidget* Wnd, const QStringList& Sources, const QStringList& Targets);
+// Every file (or folder) into the folder, under its own name.
+bool ShellCopyFilesToFolder(QWidget* Wnd, const QStringList& Files, const QString& Folder);
+bool ShellMoveFilesToFolder(QWidget* Wnd, const QStringList& Files, const QString& Folder);
+bool ShellRenameFile(QWidget* Wnd, const QString& OldName, const QString& NewName);
+
+// To the desktop's trash ($XDG_DATA_HOME/Trash, made when missing). With Ask
+// the user confirms first and errors are shown; without it nothing is shown.
+bool ShellDeleteToRecycleBin(QWidget* Wnd, const QString& Files, bool Ask);
+// Deleted for good (folders with their contents; links themselves).
+bool ShellDeleteFiles(QWidget* Wnd, const QString& Files, bool Confirm);
+
+// Sorts the list ignoring case and removes entries equal to the one before,
+// ignoring case.
+void RemoveDuplicateStrings(QStringList& List);

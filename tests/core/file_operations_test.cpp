@@ -1,0 +1,337 @@
+#include "core/file_operations.h"
+
+#include "core/message_sink.h"
+#include "platform/xdg_paths.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <vector>
+
+namespace {
+
+// A folder below HOME (the trash follows HOME's file system) and a message
+// sink that records what the operations show and answers their questions.
+class FileOps : public ::testing::Test {
+ protected:
+  FileOps() : dir(QDir::homePath() + "/ops-XXXXXX"), sink(&messages) {}
+
+  QString Path(const QString& name) const { return dir.path() + "/" + name; }
+  void Write(const QString& name, const QByteArray& bytes) { testenv::WriteFile(Path(name), bytes); }
+  QByteArray Read(const QString& name) const { return testenv::ReadFile(Path(name)); }
+  bool Exists(const QString& name) const { return QFileInfo(Path(name)).exists() || QFileInfo(Path(name)).isSymLink(); }
+  // The names in a folder, hidden ones too (no temporary file may be left).
+  QStringList Names(const QString& folder = QString()) const
+  {
+    return QDir(folder.isEmpty() ? dir.path() : Path(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  QStringList Texts() const
+  {
+    QStringList texts;
+    for (const TMessageRequest& request : messages.Messages())
+      texts << request.msg;
+    return texts;
+  }
+
+  QTemporaryDir dir;
+  TRecordingMessageSink messages;
+  TScopedMessageSink sink;
+};
+
+struct ListRow {
+  const char* name;
+  QString text;
+  QStringList files;
+};
+PICROVA_PRINT_ROW_BY_NAME(ListRow)
+
+class FileListTable : public ::testing::TestWithParam<ListRow> {};
+
+TEST_P(FileListTable, Splits)
+{
+  EXPECT_EQ(FileListFromText(GetParam().text), GetParam().files);
+}
+
+const std::vector<ListRow> kLists = {
+    {"CrLf", "/a\r\n/b", {"/a", "/b"}},
+    {"LoneCrAndLf", "/a\r/b\n/c", {"/a", "/b", "/c"}},
+    {"NulSeparated", QString::fromLatin1("/a\0/b\0\0", 7), {"/a", "/b"}},
+    {"EmptyLinesDropped", "\r\n\r\n/a\n\n", {"/a"}},
+    {"One", "/a b", {"/a b"}},
+    {"Empty", "", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Texts, FileListTable, ::testing::ValuesIn(kLists),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileOperations, RemoveDuplicateStringsIgnoresCase)
+{
+  QStringList list{"b.jpg", "A.jpg", "a.JPG", "B.jpg", "c.jpg", "a.jpg"};
+  RemoveDuplicateStrings(list);
+  ASSERT_EQ(list.size(), 3);
+  EXPECT_EQ(list[0].toLower(), "a.jpg");
+  EXPECT_EQ(list[1].toLower(), "b.jpg");
+  EXPECT_EQ(list[2], "c.jpg");
+}
+
+TEST_F(FileOps, CopyKeepsBytesAndDateAndLeavesNoTemporaryFile)
+{
+  Write("a.jpg", "picture");
+  const struct utimbuf old{1000000000, 1000000000};
+  ASSERT_EQ(::utime(QFile::encodeName(Path("a.jpg")).constData(), &old), 0);
+  ASSERT_TRUE(ShellCopyFile(nullptr, Path("a.jpg"), Path("new/b.jpg"), false));
+  EXPECT_EQ(Read("new/b.jpg"), "picture");
+  EXPECT_EQ(QFileInfo(Path("new/b.jpg")).lastModified().toSecsSinceEpoch(), 1000000000);
+  EXPECT_EQ(Names("new"), QStringList{"b.jpg"});
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(FileOps, CopyOfAMissingFileSaysSo)
+{
+  EXPECT_FALSE(ShellCopyFile(nullptr, Path("missing.jpg"), Path("b.jpg"), false));
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].dlgType, mtError);
+  EXPECT_TRUE(Texts()[0].contains(Path("missing.jpg")));
+  EXPECT_FALSE(Exists("b.jpg"));
+}
+
+struct ConflictRow {
+  const char* name;
+  bool overwrite;
+  std::optional<int> answer;  // none: no question expected
+  bool result;
+  QByteArray target;
+};
+PICROVA_PRINT_ROW_BY_NAME(ConflictRow)
+
+class CopyConflict : public FileOps, public ::testing::WithParamInterface<ConflictRow> {};
+
+TEST_P(CopyConflict, Answers)
+{
+  const ConflictRow& row = GetParam();
+  Write("a.jpg", "new");
+  Write("b.jpg", "old");
+  ASSERT_TRUE(QFile::setPermissions(Path("b.jpg"), QFile::ReadOwner | QFile::WriteOwner));
+  if (row.answer)
+    messages.QueueAnswer(*row.answer);
+  EXPECT_EQ(ShellCopyFile(nullptr, Path("a.jpg"), Path("b.jpg"), row.overwrite), row.result);
+  EXPECT_EQ(Read("b.jpg"), row.target);
+  EXPECT_EQ(Read("a.jpg"), "new");
+  ASSERT_EQ(messages.Messages().size(), row.answer ? 1u : 0u);
+  if (row.answer) {
+    EXPECT_EQ(messages.Messages()[0].dlgType, mtConfirmation);
+    EXPECT_EQ(messages.Messages()[0].buttons, mbYes | mbNo | mbCancel);
+  }
+  const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                     QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFileInfo(Path("b.jpg")).permissions() & modeBits, QFile::ReadOwner | QFile::WriteOwner);
+  EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+const std::vector<ConflictRow> kConflicts = {
+    {"Overwrite", true, std::nullopt, true, "new"},
+    {"Yes", false, mrYes, true, "new"},
+    {"No", false, mrNo, false, "old"},
+    {"Cancel", false, mrCancel, false, "old"},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, CopyConflict, ::testing::ValuesIn(kConflicts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileOps, CopyOntoItselfIsRefused)
+{
+  Write("a.jpg", "a");
+  QFile::link(Path("a.jpg"), Path("link.jpg"));
+  EXPECT_FALSE(ShellCopyFile(nullptr, Path("a.jpg"), Path("./a.jpg"), true));
+  EXPECT_FALSE(ShellCopyFile(nullptr, Path("link.jpg"), Path("a.jpg"), true));
+  EXPECT_EQ(Read("a.jpg"), "a");
+  EXPECT_EQ(messages.Messages().size(), 2u);
+}
+
+TEST_F(FileOps, ListCopyReportsTheFirstTargetNotCreated)
+{
+  Write("a.jpg", "a");
+  Write("b.jpg", "b");
+  EXPECT_FALSE(ShellCopyFileList(nullptr, {Path("a.jpg")}, {Path("x/a.jpg"), Path("x/b.jpg")}));
+  EXPECT_EQ(Read("x/a.jpg"), "a");
+  EXPECT_EQ(Texts(), QStringList{"File copy error. Target file not created: " + Path("x/b.jpg")});
+  messages.Clear();
+  EXPECT_FALSE(ShellMoveFileList(nullptr, {Path("b.jpg")}, {Path("y/b.jpg"), Path("y/c.jpg")}));
+  EXPECT_EQ(Texts(), QStringList{"File move error. Target file not created: " + Path("y/c.jpg")});
+  EXPECT_FALSE(Exists("b.jpg"));
+  messages.Clear();
+  EXPECT_FALSE(ShellCopyFileList(nullptr, {Path("a.jpg"), Path("x/a.jpg")}, {Path("z/a.jpg")}));
+  EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+TEST_F(FileOps, ListConflictsSkipOrStop)
+{
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+    Write(name, name);
+  Write("to/a.jpg", "old a");
+  Write("to/b.jpg", "old b");
+  // No for the first: skipped, and the rest goes on.
+  messages.QueueAnswer(mrNo);
+  messages.QueueAnswer(mrYes);
+  EXPECT_TRUE(ShellCopyFilesToFolder(nullptr, {Path("a.jpg"), Path("b.jpg"), Path("c.jpg")},
+                                     Path("to")));
+  EXPECT_EQ(Read("to/a.jpg"), "old a");
+  EXPECT_EQ(Read("to/b.jpg"), "b.jpg");
+  EXPECT_EQ(Read("to/c.jpg"), "c.jpg");
+  // Cancel stops where it is.
+  messages.Clear();
+  messages.QueueAnswer(mrCancel);
+  EXPECT_FALSE(ShellMoveFilesToFolder(nullptr, {Path("a.jpg"), Path("b.jpg")}, Path("to")));
+  EXPECT_TRUE(Exists("a.jpg"));
+  EXPECT_TRUE(Exists("b.jpg"));
+  EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+TEST_F(FileOps, FoldersAreCopiedWithTheirLinksAndMerged)
+{
+  Write("src/Fotos/a.jpg", "a");
+  Write("src/Fotos/sub/b.jpg", "b");
+  Write("outside.txt", "outside");
+  ASSERT_TRUE(QFile::link(Path("outside.txt"), Path("src/Fotos/link.txt")));
+  ASSERT_TRUE(ShellCopyFilesToFolder(nullptr, {Path("src/Fotos")}, Path("dst")));
+  EXPECT_EQ(Read("dst/Fotos/a.jpg"), "a");
+  EXPECT_EQ(Read("dst/Fotos/sub/b.jpg"), "b");
+  EXPECT_EQ(QFileInfo(Path("dst/Fotos/link.txt")).symLinkTarget(), Path("outside.txt"));
+  EXPECT_EQ(Names("dst"), QStringList{"Fotos"});
+
+  // Onto the copy: the folders merge, a file that exists is asked about.
+  Write("src/Fotos/a.jpg", "a2");
+  Write("src/Fotos/c.jpg", "c");
+  messages.QueueAnswer(mrYes);
+  ASSERT_TRUE(ShellCopyFilesToFolder(nullptr, {Path("src/Fotos")}, Path("dst")));
+  EXPECT_EQ(Read("dst/Fotos/a.jpg"), "a2");
+  EXPECT_EQ(Read("dst/Fotos/c.jpg"), "c");
+  // The link and the sub-folder's file are asked about as well, answered
+  // by the Enter button (Yes).
+  EXPECT_EQ(messages.Messages().size(), 3u);
+  EXPECT_EQ(Read("outside.txt"), "outside");
+
+  EXPECT_FALSE(ShellCopyFilesToFolder(nullptr, {Path("src")}, Path("src/Fotos")));
+}
+
+TEST_F(FileOps, MovesAndRenamesNeverOverwriteUnasked)
+{
+  Write("a.jpg", "a");
+  Write("b.jpg", "b");
+  messages.QueueAnswer(mrNo);
+  EXPECT_FALSE(ShellRenameFile(nullptr, Path("a.jpg"), Path("b.jpg")));
+  EXPECT_EQ(Read("a.jpg"), "a");
+  EXPECT_EQ(Read("b.jpg"), "b");
+  messages.QueueAnswer(mrYes);
+  EXPECT_TRUE(ShellRenameFile(nullptr, Path("a.jpg"), Path("b.jpg")));
+  EXPECT_FALSE(Exists("a.jpg"));
+  EXPECT_EQ(Read("b.jpg"), "a");
+  EXPECT_TRUE(ShellRenameFile(nullptr, Path("b.jpg"), Path("c.jpg")));
+  EXPECT_EQ(Names(), QStringList{"c.jpg"});
+  messages.Clear();
+  EXPECT_FALSE(ShellRenameFile(nullptr, Path("missing.jpg"), Path("d.jpg")));
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  EXPECT_FALSE(ShellRenameFile(nullptr, Path("c.jpg"), Path("nofolder/d.jpg")));
+  EXPECT_TRUE(Exists("c.jpg"));
+}
+
+TEST_F(FileOps, AMoveTakesALinkItself)
+{
+  Write("a.jpg", "a");
+  ASSERT_TRUE(QFile::link(Path("a.jpg"), Path("link.jpg")));
+  ASSERT_TRUE(ShellMoveFilesToFolder(nullptr, {Path("link.jpg")}, Path("to")));
+  EXPECT_TRUE(QFileInfo(Path("to/link.jpg")).isSymLink());
+  EXPECT_EQ(Read("a.jpg"), "a");
+}
+
+TEST_F(FileOps, MoveToAnotherFileSystem)
+{
+  QTemporaryDir other("/dev/shm/picrova-ops-XXXXXX");
+  struct stat here{}, there{};
+  if (!other.isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0 ||
+      ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  Write("a.jpg", "a");
+  Write("Fotos/b.jpg", "b");
+  ASSERT_TRUE(ShellMoveFilesToFolder(nullptr, {Path("a.jpg"), Path("Fotos")}, other.path()));
+  EXPECT_EQ(testenv::ReadFile(other.path() + "/a.jpg"), "a");
+  EXPECT_EQ(testenv::ReadFile(other.path() + "/Fotos/b.jpg"), "b");
+  EXPECT_TRUE(Names().isEmpty());
+}
+
+TEST_F(FileOps, TheTrashHoldsFilesAndTheirInfo)
+{
+  Write("a b.jpg", "a");
+  Write("c.jpg", "c");
+  ASSERT_TRUE(ShellDeleteToRecycleBin(nullptr, Path("a b.jpg") + "\r\n" + Path("c.jpg"), false));
+  EXPECT_TRUE(Names().isEmpty());
+  const QString trash = xdg::DataHome() + "/Trash";
+  EXPECT_EQ(testenv::ReadFile(trash + "/files/a b.jpg"), "a");
+  const QByteArray info = testenv::ReadFile(trash + "/info/a b.jpg.trashinfo");
+  const qsizetype at = info.indexOf("\nPath=");
+  ASSERT_GE(at, 0) << info.toStdString();
+  const QByteArray named = info.mid(at + 6, info.indexOf('\n', at + 1) - at - 6);
+  EXPECT_EQ(QUrl::fromPercentEncoding(named), Path("a b.jpg"));
+  EXPECT_TRUE(QFile::exists(trash + "/files/c.jpg"));
+  EXPECT_TRUE(messages.Messages().empty());
+
+  // Silent: a missing file fails without a word.
+  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, Path("missing.jpg"), false));
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, Path("missing.jpg"), true));
+  EXPECT_EQ(messages.Messages().size(), 2u);  // the question, then the error
+}
+
+TEST_F(FileOps, TheTrashQuestionCanDecline)
+{
+  Write("a.jpg", "a");
+  messages.QueueAnswer(mrNo);
+  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, Path("a.jpg"), true));
+  EXPECT_TRUE(Exists("a.jpg"));
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].dlgType, mtConfirmation);
+}
+
+TEST_F(FileOps, AMissingDataFolderIsMadeForTheTrash)
+{
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  const QString data = QDir::homePath() + "/fresh-data";
+  ASSERT_FALSE(QFileInfo::exists(data));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+  Write("a.jpg", "a");
+  const bool trashed = ShellDeleteToRecycleBin(nullptr, Path("a.jpg"), false);
+  qputenv("XDG_DATA_HOME", saved);
+  EXPECT_TRUE(trashed);
+  EXPECT_EQ(testenv::ReadFile(data + "/Trash/files/a.jpg"), "a");
+  EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/fresh-data"));
+  QDir(data).removeRecursively();
+}
+
+TEST_F(FileOps, DeletingAFolderNeverFollowsItsLinks)
+{
+  Write("keep/outside.txt", "outside");
+  Write("gone/a.jpg", "a");
+  ASSERT_TRUE(QFile::link(Path("keep"), Path("gone/folder-link")));
+  ASSERT_TRUE(QFile::link(Path("keep/outside.txt"), Path("gone/file-link")));
+  messages.QueueAnswer(mrYes);
+  EXPECT_TRUE(ShellDeleteFiles(nullptr, Path("gone"), true));
+  EXPECT_FALSE(Exists("gone"));
+  EXPECT_EQ(Read("keep/outside.txt"), "outside");
+  EXPECT_EQ(messages.Messages().size(), 1u);
+  messages.QueueAnswer(mrNo);
+  EXPECT_FALSE(ShellDeleteFiles(nullptr, Path("keep/outside.txt"), true));
+  EXPECT_TRUE(Exists("keep/outside.txt"));
+  EXPECT_TRUE(ShellDeleteFiles(nullptr, Path("keep/outside.txt"), false));
+  EXPECT_FALSE(Exists("keep/outside.txt"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "core/draw_helpers.h"
 #include "core/link_label.h"
 #include "core/program_cursors.h"
+#include "core/shell_helpers.h"
 #include "core/version_info.h"
 
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -52,20 +52,6 @@ QString LinkHtml(const QString& href, const QString& text)
 {
   return QStringLiteral("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline\">%2</a>")
       .arg(href.toHtmlEscaped(), text.toHtmlEscaped());
-}
-
-// Until the shell helpers compose mails, the support mail goes straight to
-// xdg-email: one argument, every character outside the unreserved set
-// percent-encoded, so nothing in the texts can change the address or add
-// fields.
-bool ComposeWithXdgEmail(const QString& address, const QString& subject, const QString& body)
-{
-  const QString url = QStringLiteral("mailto:") +
-                      QString::fromLatin1(QUrl::toPercentEncoding(address, "@")) +
-                      QStringLiteral("?subject=") +
-                      QString::fromLatin1(QUrl::toPercentEncoding(subject)) +
-                      QStringLiteral("&body=") + QString::fromLatin1(QUrl::toPercentEncoding(body));
-  return QProcess::startDetached(QStringLiteral("xdg-email"), {url});
 }
 
 TSupportMailSender& MailSender()
@@ -122,7 +108,7 @@ bool SendSupportMail(const QString& address, const QString& title)
   const QString body = SupportMailBody(title, version, ovinfo::GetOSVersionText(),
                                        ovinfo::GetMemoryStatusText());
   return MailSender() ? MailSender()(address, subject, body)
-                      : ComposeWithXdgEmail(address, subject, body);
+                      : SendMailTo(address, subject, body);
 }
 
 // ---- TLbEmbossed

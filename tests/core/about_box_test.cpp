@@ -214,7 +214,8 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   EXPECT_EQ(mail.address, "support@example.org");
   EXPECT_TRUE(QRegularExpression("^Picrova V5\\.72, Thread: [0-9A-F]{8}$").match(mail.subject).hasMatch())
       << mail.subject.toStdString();
-  const QStringList lines = mail.body.split("\r\n");
+  // The mail's line breaks travel as "%0A".
+  const QStringList lines = mail.body.split("\n");
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[0], "Product: Picrova V5.72");
   EXPECT_EQ(lines[1], "Operating System: " + ovinfo::GetOSVersionText());

@@ -8,4 +8,6 @@ public:
 
   static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
   void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+  // The gamma text is read in the user's number format.
+  bool ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
 };

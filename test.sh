@@ -37,21 +37,9 @@ cmake --build "$fuzz_build" -j "$jobs"
 
 seconds=${FUZZ_SECONDS:-15}
 export ASAN_OPTIONS="detect_leaks=1"
-failed=0
-for target in "$fuzz_build"/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
-  name=$(basename "$target")
-  scratch="$runtime/corpus-$name"
-  mkdir -p "$scratch"
-  [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$scratch/"
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -print_final_stats=0 "$scratch" >"$runtime/$name.log" 2>&1; then
-    runs=$(grep -Eo '#[0-9]+' "$runtime/$name.log" | tail -n 1 || true)
-    echo "fuzz $name: ok (${runs:-#0} runs in ${seconds}s)"
-  else
-    echo "fuzz $name: FAILED"
-    tail -n 60 "$runtime/$name.log"
-    failed=1
-  fi
-done
-exit $failed
+export FUZZ_SECONDS_EACH="$seconds" FUZZ_SCRATCH="$runtime"
+# One target per core at a time; each prints its own result line.
+status=0
+find "$fuzz_build/fuzz" -maxdepth 1 -name '*_fuzz' -type f -executable | sort |
+  xargs -r -P "$jobs" -n 1 tools/run_fuzz_target.sh || status=1
+exit $status

@@ -1,5 +1,6 @@
 #pragma once
-// TPPMGraphic: the portable bitmap, grey map and pixel map reader (ppm, pgm, pbm).
+// TPPMGraphic: the portable bitmap, grey map and pixel map reader (ppm, pgm,
+// pbm), as decimal text or as raw bytes.
 #include "imaging/reader_graphic.h"
 
 class TPPMGraphic : public TReaderGraphic {
@@ -7,5 +8,7 @@ public:
   static const TGraphicClass Class;
 
   static bool CanLoad(const std::uint8_t* memory, std::int64_t size);
+  // Data that ends before the last pixel raises "Stream read error in PPM file.".
   void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
+  bool ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
 };

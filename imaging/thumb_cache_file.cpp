@@ -69,6 +69,14 @@ bool WriteExactly(QIODevice& stream, const char* data, qint64 size)
   return size == 0 || stream.write(data, size) == size;
 }
 
+// A data entry: its u32 length, then its bytes.
+bool WriteDataEntry(QIODevice& stream, const QByteArray& data)
+{
+  char length[4];
+  PutU32(length, std::uint32_t(data.size()));
+  return WriteExactly(stream, length, 4) && WriteExactly(stream, data.constData(), data.size());
+}
+
 QByteArray EncodeThumbnail(const QImage& image)
 {
   TJPEGImage jpg;
@@ -368,9 +376,7 @@ std::unique_ptr<TJPGEntry> TJPGEntry::CreateAsCopyToOffsetStream(const TJPGEntry
   // Reading a window onto AStream itself has moved it.
   if (AStream.pos() != pos && !AStream.seek(pos))
     return nullptr;
-  char length[4];
-  PutU32(length, AEntry.FStreamSize);
-  if (!WriteExactly(AStream, length, 4) || !WriteExactly(AStream, data.constData(), data.size()))
+  if (!WriteDataEntry(AStream, data))
     return nullptr;
 
   auto window = std::make_unique<TOffsetStream>(&AStream, pos + 4, true, false);
@@ -447,11 +453,7 @@ bool TJPGEntry::SaveToStream(std::uint32_t StartPos, QIODevice& AStream)
   const qint64 pos = AStream.pos();
   const QByteArray data = JPGData();
   bool ok = data.size() == qsizetype(FStreamSize) && (AStream.pos() == pos || AStream.seek(pos));
-  if (ok) {
-    char length[4];
-    PutU32(length, FStreamSize);
-    ok = WriteExactly(AStream, length, 4) && WriteExactly(AStream, data.constData(), data.size());
-  }
+  ok = ok && WriteDataEntry(AStream, data);
   FDataPos = ok ? StartPos : 0;
   return ok;
 }

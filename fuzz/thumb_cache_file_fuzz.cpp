@@ -1,0 +1,84 @@
+// The thumbnail cache file reader on arbitrary bytes: header, directory and
+// data entries through the streamer in memory (with all data, lookups and
+// one decode), then the same bytes as a folder's "picrovai.dat" merged into
+// a thumbnail buffer the way the grid does it.
+#include "core/file_helpers.h"
+#include "core/message_sink.h"
+#include "fuzz/fuzz_target.h"
+#include "imaging/graphic.h"
+#include "imaging/jpg_buffer.h"
+#include "imaging/thumb_cache_file.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// The lookups of every entry, by its own name and ignoring case.
+void LookUp(TJPGStreamer& streamer)
+{
+  const int count = std::min(streamer.Count(), 64);
+  QStringList names;
+  for (int i = 0; i < count; ++i)
+    names.append(streamer.Directory()[i]->FileName());
+  for (const QString& name : names) {
+    (void)streamer.FastFindEntryByName(name);
+    (void)streamer.FastFindEntryByName(name.toUpper());
+  }
+  (void)streamer.FastFindEntryByName(QStringLiteral("/none/such.jpg"));
+}
+
+void ReadInMemory(const QByteArray& bytes)
+{
+  QByteArray copy = bytes;
+  QBuffer memory(&copy);
+  memory.open(QIODevice::ReadOnly);
+  TJPGStreamer streamer(&memory);
+  streamer.Load(true);
+  for (int i = 0; i < streamer.Count(); ++i)
+    (void)streamer.Directory()[i]->RebuildRecommended(100, 100);
+  LookUp(streamer);
+  for (int i = 0; i < streamer.Count(); ++i) {
+    TJPGEntry* entry = streamer.Directory()[i];
+    if (!entry->HasData())
+      continue;
+    TBitmap bitmap;
+    try {
+      streamer.GetBitmap(entry, bitmap);
+    } catch (const EInvalidGraphic&) {
+      // A damaged thumbnail: the codec's clear error.
+    }
+    break;
+  }
+}
+
+void MergeIntoBuffer(const QByteArray& bytes)
+{
+  static const QString folder = [] {
+    const QString path = GetTempFolder() + QStringLiteral("folder/");
+    QDir().mkpath(path);
+    return path;
+  }();
+  {
+    QFile file(folder + QLatin1String(kThumbCacheFileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+      return;
+  }
+  TJPGBuffer buffer(100, 100);
+  buffer.OpenCreate(GetTempFolder() + QStringLiteral("buffer.tmp"));
+  buffer.LoadFolderFiles({folder}, {});
+  if (TJPGStreamer* streamer = buffer.Streamer())
+    LookUp(*streamer);
+  buffer.CloseFileDelete();
+}
+
+}  // namespace
+
+PICROVA_FUZZ_TARGET(bytes)
+{
+  static TRecordingMessageSink quiet;  // entries that cannot be read beep
+  static const TScopedMessageSink useQuiet(&quiet);
+  ReadInMemory(bytes);
+  MergeIntoBuffer(bytes);
+}

@@ -1,0 +1,428 @@
+#include "imaging/gif_graphic.h"
+
+#include "tests/imaging/gif_lzw_encoder.h"
+#include "tests/imaging/reader_fixture_checks.h"
+#include "tests/imaging/reader_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using readertest::TFileBuilder;
+
+const QString kInvalidGif = QStringLiteral("Cannot load image. Invalid or unexpected GIF image format.");
+
+// A GIF file with one image, laid out field by field.
+struct TGifSpec {
+  const char* version = "89a";
+  int screenWidth = 4;
+  int screenHeight = 3;
+  std::vector<QRgb> globalTable;
+  QByteArray extensions;  // raw bytes between the screen and the image
+  bool image = true;
+  int width = 4;          // as stored in the image descriptor (0 allowed)
+  int height = 3;
+  int pixelWidth = 4;     // the size the pixel data is made for
+  int pixelHeight = 3;
+  std::vector<QRgb> localTable;
+  bool interlaced = false;
+  std::vector<std::uint8_t> pixels;  // in stored order
+  int codeSize = 2;
+  int subBlockSize = 255;
+  bool trailer = true;
+};
+
+// A colour table flag byte for a table of 2^(n+1) entries.
+int TableBits(const std::vector<QRgb>& table)
+{
+  int bits = 0;
+  while ((2 << bits) < int(table.size()))
+    ++bits;
+  return bits;
+}
+
+void AppendTable(TFileBuilder& out, const std::vector<QRgb>& table)
+{
+  const int entries = 2 << TableBits(table);
+  for (int i = 0; i < entries; ++i) {
+    const QRgb c = i < int(table.size()) ? table[std::size_t(i)] : qRgb(0, 0, 0);
+    out.Byte(qRed(c)).Byte(qGreen(c)).Byte(qBlue(c));
+  }
+}
+
+QByteArray BuildGif(const TGifSpec& spec)
+{
+  TFileBuilder out;
+  out.Text("GIF").Text(spec.version).Word(spec.screenWidth).Word(spec.screenHeight);
+  out.Byte(spec.globalTable.empty() ? 0 : 0x80 | TableBits(spec.globalTable)).Byte(0).Byte(0);
+  if (!spec.globalTable.empty())
+    AppendTable(out, spec.globalTable);
+  out.Append(spec.extensions);
+  if (spec.image) {
+    int flags = spec.interlaced ? 0x40 : 0;
+    if (!spec.localTable.empty())
+      flags |= 0x80 | TableBits(spec.localTable);
+    out.Byte(',').Word(0).Word(0).Word(spec.width).Word(spec.height).Byte(flags);
+    if (!spec.localTable.empty())
+      AppendTable(out, spec.localTable);
+    out.Byte(spec.codeSize);
+    const std::vector<std::uint8_t> packed =
+      gifcodec::LzwEncode(spec.pixels, spec.codeSize, true);
+    for (std::size_t at = 0; at < packed.size(); at += std::size_t(spec.subBlockSize)) {
+      const std::size_t length = std::min(packed.size() - at, std::size_t(spec.subBlockSize));
+      out.Byte(int(length));
+      out.Append(QByteArray(reinterpret_cast<const char*>(packed.data()) + at, qsizetype(length)));
+    }
+    out.Byte(0);
+  }
+  if (spec.trailer)
+    out.Byte(';');
+  return out.Data();
+}
+
+// A graphic control extension with the transparency flag and index.
+QByteArray GraphicControl(bool flag, int index)
+{
+  TFileBuilder out;
+  out.Byte('!').Byte(0xF9).Byte(4).Byte(flag ? 1 : 0).Word(0).Byte(index).Byte(0);
+  return out.Data();
+}
+
+const std::vector<QRgb> kGlobal = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0),
+                                   qRgb(0, 0, 255)};
+const std::vector<std::uint8_t> kPixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
+
+TGifSpec PlainSpec()
+{
+  TGifSpec spec;
+  spec.globalTable = kGlobal;
+  spec.pixels = kPixels;
+  return spec;
+}
+
+// The palette indexes of an Indexed8 image, row by row.
+std::vector<std::uint8_t> Indexes(const QImage& image)
+{
+  std::vector<std::uint8_t> out;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      out.push_back(std::uint8_t(image.pixelIndex(x, y)));
+  return out;
+}
+
+void Load(TGIFGraphic& gif, const QByteArray& bytes)
+{
+  readerfix::LoadExact(gif, bytes, 0);
+}
+
+TEST(GIFGraphic, GlobalTableImage)
+{
+  TGIFGraphic gif;
+  Load(gif, BuildGif(PlainSpec()));
+  const QImage& image = gif.Image();
+  ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(gif.Bitmap().PixelFormat(), TPixelFormat::pf8bit);
+  ASSERT_EQ(image.size(), QSize(4, 3));
+  EXPECT_EQ(Indexes(image), kPixels);
+  EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(image.pixel(0, 1), qRgb(0, 0, 255));
+  EXPECT_FALSE(gif.GetTransparent());
+
+  const TImageProperties& p = gif.ImageProperties();
+  EXPECT_EQ(p.Version, 89u);
+  EXPECT_EQ(p.ColorScheme, TColorScheme::csIndexed);
+  EXPECT_EQ(p.BitsPerSample, 2);
+  EXPECT_EQ(p.BitsPerPixel, 2);
+  EXPECT_EQ(p.Compression, TCompressionType::ctLZW);
+  EXPECT_FALSE(p.LocalColorTable);
+  EXPECT_FALSE(p.Interlaced);
+  EXPECT_EQ(p.ImageCount, 0u);
+}
+
+TEST(GIFGraphic, LocalTableReplacesTheGlobalOne)
+{
+  TGifSpec spec = PlainSpec();
+  spec.version = "87a";
+  for (int i = 0; i < 16; ++i)
+    spec.localTable.push_back(qRgb(i * 16, 100, 255 - i * 16));
+  spec.codeSize = 4;
+  spec.pixels = {15, 14, 13, 12, 0, 1, 2, 3, 8, 8, 8, 8};
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  const QImage& image = gif.Image();
+  EXPECT_EQ(Indexes(image), spec.pixels);
+  EXPECT_EQ(image.colorCount(), 16);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(240, 100, 15));
+  EXPECT_EQ(image.pixel(0, 2), qRgb(128, 100, 127));
+  const TImageProperties& p = gif.ImageProperties();
+  EXPECT_EQ(p.Version, 87u);
+  EXPECT_TRUE(p.LocalColorTable);
+  EXPECT_EQ(p.BitsPerSample, 4);
+}
+
+TEST(GIFGraphic, ZeroSizeInTheDescriptorTakesTheScreenSize)
+{
+  TGifSpec spec = PlainSpec();
+  spec.width = 0;
+  spec.height = 0;
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  EXPECT_EQ(gif.Image().size(), QSize(4, 3));
+  EXPECT_EQ(Indexes(gif.Image()), kPixels);
+}
+
+struct TTransparencyCase {
+  const char* name;
+  QByteArray extensions;
+  int transparentIndex;  // -1: the image is opaque
+};
+PICROVA_PRINT_ROW_BY_NAME(TTransparencyCase)
+
+class GIFTransparency : public ::testing::TestWithParam<TTransparencyCase> {};
+
+TEST_P(GIFTransparency, MarksOnlyTheNamedEntry)
+{
+  const TTransparencyCase& row = GetParam();
+  TGifSpec spec = PlainSpec();
+  // Entry 3 repeats the colour of entry 0: only the named index is marked.
+  spec.globalTable = {qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(10, 20, 30)};
+  spec.extensions = row.extensions;
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  const QImage& image = gif.Image();
+  ASSERT_EQ(image.colorCount(), 4);
+  EXPECT_EQ(gif.TransparentColorIndex(), row.transparentIndex >= 0 ? row.transparentIndex
+                                                                   : gif.TransparentColorIndex());
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(qAlpha(image.color(i)), i == row.transparentIndex ? 0 : 255) << "entry " << i;
+  EXPECT_EQ(gif.GetTransparent(), row.transparentIndex >= 0);
+  if (row.transparentIndex >= 0) {
+    EXPECT_EQ(gif.Bitmap().TransparentMode, TTransparentMode::tmFixed);
+    EXPECT_EQ(gif.Bitmap().TransparentColor,
+              color::FromQRgb(spec.globalTable[std::size_t(row.transparentIndex)]));
+  }
+  EXPECT_EQ(Indexes(image), kPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, GIFTransparency,
+  ::testing::Values(
+    TTransparencyCase{"IndexZero", GraphicControl(true, 0), 0},
+    TTransparencyCase{"IndexTwo", GraphicControl(true, 2), 2},
+    TTransparencyCase{"FlagClear", GraphicControl(false, 2), -1},
+    TTransparencyCase{"IndexBeyondTable", GraphicControl(true, 5), -1},
+    TTransparencyCase{"NoControlBlock", QByteArray(), -1},
+    // A block of another length does not carry the index.
+    TTransparencyCase{"WrongLength", QByteArray("!\xF9\x05\x01\x00\x00\x02\x00\x00", 9), -1},
+    TTransparencyCase{"AfterComment",
+                      QByteArray("!\xFE\x03" "abc" "\x00", 7) + GraphicControl(true, 1), 1}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GIFGraphic, InterlacedRowsGoToTheirPasses)
+{
+  // Ten rows whose pixels hold their row number, stored in pass order.
+  TGifSpec spec;
+  spec.globalTable.resize(16, qRgb(1, 2, 3));
+  spec.screenWidth = spec.width = spec.pixelWidth = 3;
+  spec.screenHeight = spec.height = spec.pixelHeight = 10;
+  spec.interlaced = true;
+  spec.codeSize = 4;
+  for (const int row : {0, 8, 4, 2, 6, 1, 3, 5, 7, 9})
+    spec.pixels.insert(spec.pixels.end(), 3, std::uint8_t(row));
+  TGIFGraphic gif;
+  std::vector<readerfix::TProgressRecord> events;
+  readerfix::RecordProgress(gif, events);
+  Load(gif, BuildGif(spec));
+  const QImage& image = gif.Image();
+  ASSERT_EQ(image.size(), QSize(3, 10));
+  for (int y = 0; y < 10; ++y)
+    EXPECT_EQ(image.pixelIndex(2, y), y) << "row " << y;
+  EXPECT_TRUE(gif.ImageProperties().Interlaced);
+
+  // Only the fourth pass (the odd rows) reports rows.
+  std::vector<int> transferRows;
+  for (const auto& e : events)
+    if (e.stage == TProgressStage::psRunning && e.message == kStageTransfering)
+      transferRows.push_back(e.percent);
+  EXPECT_EQ(transferRows, (std::vector<int>{10, 30, 50, 70, 90}));
+}
+
+TEST(GIFGraphic, StagesOfAPlainImage)
+{
+  TGIFGraphic gif;
+  std::vector<readerfix::TProgressRecord> events;
+  readerfix::RecordProgress(gif, events);
+  Load(gif, BuildGif(PlainSpec()));
+  std::vector<QString> starts;
+  int rows = 0;
+  for (const auto& e : events) {
+    if (e.stage == TProgressStage::psStarting)
+      starts.push_back(e.message);
+    if (e.stage == TProgressStage::psRunning && e.message == kStageTransfering)
+      ++rows;
+  }
+  EXPECT_EQ(starts, (std::vector<QString>{kStagePreparing, kStageLoadingData, kStageTransfering}));
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(events.back().stage, TProgressStage::psEnding);
+}
+
+struct TSplitCase {
+  const char* name;
+  int subBlockSize;
+};
+PICROVA_PRINT_ROW_BY_NAME(TSplitCase)
+
+class GIFSubBlocks : public ::testing::TestWithParam<TSplitCase> {};
+
+TEST_P(GIFSubBlocks, JoinToTheSameImage)
+{
+  // A picture big enough for a few sub-blocks of any size.
+  TGifSpec spec;
+  spec.globalTable.resize(256, qRgb(0, 0, 0));
+  for (int i = 0; i < 256; ++i)
+    spec.globalTable[std::size_t(i)] = qRgb(i, 255 - i, i / 2);
+  spec.screenWidth = spec.width = 40;
+  spec.screenHeight = spec.height = 30;
+  spec.codeSize = 8;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      spec.pixels.push_back(std::uint8_t((x * 7 + y * 13 + x * y) & 0xFF));
+  spec.subBlockSize = GetParam().subBlockSize;
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  EXPECT_EQ(Indexes(gif.Image()), spec.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GIFSubBlocks,
+                         ::testing::Values(TSplitCase{"OneByte", 1}, TSplitCase{"Seven", 7},
+                                           TSplitCase{"Full", 255}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GIFGraphic, ExtensionsOfEveryKindArePassedOver)
+{
+  TGifSpec spec = PlainSpec();
+  TFileBuilder ext;
+  // Plain text: a 12-byte block, then text sub-blocks holding "," and ";".
+  ext.Byte('!').Byte(0x01).Byte(12).Text(",,,,,,,,,,,,").Byte(3).Text(",;,").Byte(0);
+  // Application block with its data sub-block.
+  ext.Byte('!').Byte(0xFF).Byte(11).Text("NETSCAPE2.0").Byte(3).Byte(1).Word(0).Byte(0);
+  // A label nobody defines, whose data holds an image separator.
+  ext.Byte('!').Byte(0x42).Byte(2).Text(",,").Byte(0);
+  spec.extensions = ext.Data();
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  EXPECT_EQ(gif.Image().size(), QSize(4, 3));
+  EXPECT_EQ(Indexes(gif.Image()), kPixels);
+}
+
+TEST(GIFGraphic, TrailerFirstGivesAnEmpty8BitImage)
+{
+  TGifSpec spec = PlainSpec();
+  spec.image = false;
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  EXPECT_TRUE(gif.Empty());
+  EXPECT_EQ(gif.Bitmap().PixelFormat(), TPixelFormat::pf8bit);
+  EXPECT_EQ(gif.ImageProperties().Width, 0);
+}
+
+TEST(GIFGraphic, ShortPixelDataLeavesTheRestAtIndexZero)
+{
+  TGifSpec spec = PlainSpec();
+  spec.pixels.resize(6);
+  TGIFGraphic gif;
+  Load(gif, BuildGif(spec));
+  std::vector<std::uint8_t> expected(kPixels.begin(), kPixels.begin() + 6);
+  expected.resize(12, 0);
+  EXPECT_EQ(Indexes(gif.Image()), expected);
+}
+
+struct TRefusalCase {
+  const char* name;
+  QByteArray bytes;
+};
+PICROVA_PRINT_ROW_BY_NAME(TRefusalCase)
+
+class GIFRefusal : public ::testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(GIFRefusal, RaisesTheFormatError)
+{
+  TGIFGraphic gif;
+  try {
+    Load(gif, GetParam().bytes);
+    FAIL() << "loaded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), kInvalidGif);
+  }
+}
+
+QByteArray WithoutTail(int bytes)
+{
+  const QByteArray file = BuildGif(PlainSpec());
+  return file.left(file.size() - bytes);
+}
+
+QByteArray HugeDescriptor()
+{
+  TGifSpec spec = PlainSpec();
+  spec.width = 65535;
+  spec.height = 65535;
+  return BuildGif(spec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, GIFRefusal,
+  ::testing::Values(TRefusalCase{"NotAGif", QByteArray("PNG89a").append(30, '\0')},
+                    TRefusalCase{"EndsInTheSubBlocks", WithoutTail(4)},
+                    TRefusalCase{"NoBlockTerminator", WithoutTail(2)},
+                    TRefusalCase{"EndsInTheGlobalTable", BuildGif(PlainSpec()).left(16)},
+                    TRefusalCase{"EndsInAnExtension",
+                                 QByteArray("GIF89a\x04\x00\x03\x00\x00\x00\x00!\xFE\x09zz", 18)},
+                    TRefusalCase{"OverTheSizeCap", HugeDescriptor()}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GIFGraphic, ReaderIsReusableAfterAFailure)
+{
+  TGIFGraphic gif;
+  EXPECT_THROW(Load(gif, WithoutTail(4)), EInvalidGraphic);
+  Load(gif, BuildGif(PlainSpec()));
+  EXPECT_EQ(Indexes(gif.Image()), kPixels);
+}
+
+std::vector<readerfix::TSeed> Fixtures()
+{
+  TGifSpec transparent = PlainSpec();
+  transparent.extensions = GraphicControl(true, 0);
+  TGifSpec interlaced = PlainSpec();
+  interlaced.interlaced = true;
+  TGifSpec local = PlainSpec();
+  local.localTable = {qRgb(1, 1, 1), qRgb(2, 2, 2), qRgb(3, 3, 3), qRgb(4, 4, 4)};
+  local.subBlockSize = 2;
+  return {{"global", BuildGif(PlainSpec())},
+          {"transparent", BuildGif(transparent)},
+          {"interlaced", BuildGif(interlaced)},
+          {"local_split", BuildGif(local)}};
+}
+
+TEST(GIFGraphic, NoPrefixOfAFixtureTripsTheReader)
+{
+  TGIFGraphic gif;
+  for (const auto& [name, bytes] : Fixtures())
+    EXPECT_EQ(readerfix::UnsafePrefixes(gif, bytes, 0), std::vector<qsizetype>{})
+      << name.toStdString();
+}
+
+TEST(GIFGraphic, FuzzSeedsAreTheFixtures)
+{
+  std::vector<readerfix::TSeed> seeds;
+  for (const auto& [name, bytes] : Fixtures())
+    seeds.push_back({name, readerfix::SeedBytes(0, bytes)});
+  readerfix::ExpectSeedsCommitted("gif_graphic_fuzz", seeds);
+}
+
+}  // namespace

@@ -212,9 +212,11 @@ TEST(BmpFileImageList, DeliveriesRaceReplacementsSafely)
     TBitmap bitmap;
     while (!stop) {
       const std::lock_guard<QRecursiveMutex> guard(grid.ListLock());
-      for (int i = 0; i < grid.Count(); ++i)
-        if (TJPGEntry* entry = grid.Items(i)->JPGEntry)
+      for (int i = 0; i < grid.Count(); ++i) {
+        if (TJPGEntry* entry = grid.Items(i)->JPGEntry) {
           EXPECT_TRUE(grid.GetBitmap(entry, bitmap));
+        }
+      }
     }
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);

@@ -393,10 +393,10 @@ void TListControl::EnsureScrollBars()
   };
   make(FVertScrollBar, Qt::Vertical, alRight, 1);
   make(FHorzScrollBar, Qt::Horizontal, alBottom, 5);
-  connect(FVertScrollBar, &QScrollBar::valueChanged, this,
-          [this](int value) { VertScrollerScroll(value); }, Qt::UniqueConnection);
-  connect(FHorzScrollBar, &QScrollBar::valueChanged, this,
-          [this](int value) { HorzScrollerScroll(value); }, Qt::UniqueConnection);
+  connect(FVertScrollBar, &QScrollBar::valueChanged, this, &TListControl::VertScrollerScroll,
+          Qt::UniqueConnection);
+  connect(FHorzScrollBar, &QScrollBar::valueChanged, this, &TListControl::HorzScrollerScroll,
+          Qt::UniqueConnection);
 }
 
 void TListControl::PlaceScrollBars(bool vertical, bool horizontal)

@@ -3,25 +3,17 @@
 // libopenjp2's encoder (lossless), JP2 boxes rewritten where a test needs a
 // colour box the encoder does not write, and small files of our own readers
 // laid out byte by byte.
-#include <QByteArray>
+#include "tests/imaging/jp2_encoder.h"
 
-#include <openjpeg.h>
+#include <QByteArray>
 
 #include <cstdint>
 #include <vector>
 
 namespace jp2fix {
 
-struct TComponent {
-  int width = 0;
-  int height = 0;
-  int dx = 1;
-  int dy = 1;
-  int precision = 8;
-  bool isSigned = false;
-  bool alpha = false;
-  std::vector<std::int32_t> samples;  // width x height
-};
+using jp2enc::TComponent;
+using jp2enc::TEncodeOptions;
 
 // A component whose sample at (x, y) is f(x, y).
 template <class F>
@@ -38,15 +30,7 @@ TComponent Make(int width, int height, F f, int precision = 8, bool isSigned = f
   return c;
 }
 
-struct TEncodeOptions {
-  OPJ_CODEC_FORMAT codec = OPJ_CODEC_JP2;
-  OPJ_COLOR_SPACE space = OPJ_CLRSPC_SRGB;
-  int tileWidth = 0;  // 0: one tile
-  int tileHeight = 0;
-};
-
-// Lossless encoding; the image size is that of the first component times
-// its steps. Fails the test (and answers empty) when the encoder refuses.
+// The encoder of jp2_encoder.h; fails the test when the encoder refuses.
 QByteArray Encode(const std::vector<TComponent>& components, const TEncodeOptions& options = {});
 
 // A JP2 file whose colour box is replaced by one with the given content

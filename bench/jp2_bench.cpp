@@ -40,7 +40,7 @@ const QByteArray& Photo()
     jp2enc::TEncodeOptions options;
     options.tileWidth = 512;
     options.tileHeight = 512;
-    const QByteArray encoded = jp2enc::Encode(components, options);
+    const QByteArray encoded = jp2enc::EncodeLossless(components, options);
     if (const char* work = std::getenv("PICROVA_BENCH_WORK")) {
       const QString folder = QFile::decodeName(work) + QStringLiteral("/jp2");
       QDir().mkpath(folder);

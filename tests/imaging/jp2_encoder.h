@@ -75,8 +75,8 @@ inline void Quiet(const char*, void*) {}
 
 // Lossless encoding; the image size is that of the first component times
 // its steps. Empty when the library refuses.
-inline QByteArray Encode(const std::vector<TComponent>& components,
-                         const TEncodeOptions& options = {})
+inline QByteArray EncodeLossless(const std::vector<TComponent>& components,
+                                 const TEncodeOptions& options = {})
 {
   std::vector<opj_image_cmptparm_t> parameters(components.size());
   int smallest = 1 << 30;

@@ -54,7 +54,7 @@ QByteArray BE32(std::uint32_t v)
 
 QByteArray Encode(const std::vector<TComponent>& components, const TEncodeOptions& options)
 {
-  const QByteArray data = jp2enc::Encode(components, options);
+  const QByteArray data = jp2enc::EncodeLossless(components, options);
   if (data.isEmpty())
     ADD_FAILURE() << "the encoder refused the image";
   return data;

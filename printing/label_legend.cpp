@@ -267,8 +267,10 @@ void TLabelLegend::DoPaint()
   QPainter* painter = canvas->Painter();
   painter->save();
   painter->setClipRect(OutRect(), Qt::IntersectClip);
-  const QColor ink = TargetDisplay() == tdScreen ? palette().color(QPalette::WindowText)
-                                                 : QColor(Qt::black);
+  // A label stays disabled for its parent's sake; it still shows as enabled.
+  const QColor ink = TargetDisplay() == tdScreen
+                         ? palette().color(QPalette::Normal, QPalette::WindowText)
+                         : QColor(Qt::black);
   painter->setPen(ink);
   painter->setBackgroundMode(Qt::TransparentMode);
   for (const TTextPiece& piece : layout.Pieces)

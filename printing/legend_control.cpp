@@ -283,8 +283,9 @@ void TLegendControl::DoPaint()
   painter->save();
   painter->setClipRect(OutRect(), Qt::IntersectClip);
   painter->setBackgroundMode(Qt::TransparentMode);
-  const QColor ink = TargetDisplay() == tdScreen ? palette().color(QPalette::WindowText)
-                                                 : QColor(Qt::black);
+  const QColor ink = TargetDisplay() == tdScreen
+                         ? palette().color(QPalette::Normal, QPalette::WindowText)
+                         : QColor(Qt::black);
   if (!FHeader.isEmpty()) {
     painter->setPen(ink);
     canvas->TextOut(layout.HeaderX, layout.Top, FHeader);

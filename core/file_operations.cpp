@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -97,6 +98,10 @@ class TFileJob {
   TFileJob(QWidget* owner, bool quiet) : FOwner(owner), FQuiet(quiet) {}
   ~TFileJob()
   {
+    // New names are made durable once per folder, not once per file: the
+    // files themselves were flushed before they got their names.
+    for (const QString& folder : FDirtyFolders)
+      posixio::FsyncFolder(folder);
     if (FWait) {
       FWait->Close();
       FWait->Release();
@@ -190,7 +195,7 @@ class TFileJob {
       return MoveItem(source, *st, target, existing.has_value());
     if (isDir)
       return CopyFolder(source, target);
-    return CopyItem(source, *st, target, existing.has_value());
+    return CopyItem(source, *st, target, existing.has_value(), posixio::FolderOf(target));
   }
 
   TStep Delete(const QString& path, bool toTrash)
@@ -226,7 +231,8 @@ class TFileJob {
   // A regular file or a link, under a temporary name in the target's folder
   // first; then renamed into place (replacing the target in one step when
   // that was agreed).
-  TStep CopyItem(const QString& source, const struct stat& st, const QString& target, bool replace)
+  TStep CopyItem(const QString& source, const struct stat& st, const QString& target, bool replace,
+                 const QString& finalFolder)
   {
     const auto fail = [&](const QString& reason) {
       Error(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(source, target, reason));
@@ -271,7 +277,7 @@ class TFileJob {
       const timespec times[2] = {st.st_atim, st.st_mtim};
       ::utimensat(AT_FDCWD, QFile::encodeName(target).constData(), times, AT_SYMLINK_NOFOLLOW);
     }
-    posixio::FsyncFolder(posixio::FolderOf(target));
+    FDirtyFolders.insert(finalFolder);
     return TStep::Done;
   }
 
@@ -312,14 +318,14 @@ class TFileJob {
       return TStep::Failed;
     }
     const QString temp = QFile::decodeName(pattern);
-    const TStep step = FillFolder(source, temp);
+    const TStep step = FillFolder(source, temp, target);
     QString error;
     if (step == TStep::Done) {
       const std::optional<struct stat> st = StatOf(source, true);
       if (st)
         ::chmod(pattern.constData(), st->st_mode & 07777);
       if (RenameNoReplace(temp, target, &error)) {
-        posixio::FsyncFolder(parent);
+        FDirtyFolders.insert(parent);
         return TStep::Done;
       }
       Error(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(source, target, error));
@@ -329,7 +335,7 @@ class TFileJob {
   }
 
   // The contents of a folder into a new, empty one.
-  TStep FillFolder(const QString& source, const QString& target)
+  TStep FillFolder(const QString& source, const QString& target, const QString& finalTarget)
   {
     for (const QString& name : EntriesOf(source)) {
       const QString from = source + u'/' + name;
@@ -345,10 +351,11 @@ class TFileJob {
           Error(QStringLiteral("Cannot copy \"%1\": %2").arg(from, ErrnoText(errno)));
           return TStep::Failed;
         }
-        step = FillFolder(from, to);
+        FDirtyFolders.insert(finalTarget);
+        step = FillFolder(from, to, finalTarget + u'/' + name);
         ::chmod(QFile::encodeName(to).constData(), st->st_mode & 07777);
       } else {
-        step = CopyItem(from, *st, to, false);
+        step = CopyItem(from, *st, to, false, finalTarget);
       }
       if (step != TStep::Done)
         return step;
@@ -396,13 +403,14 @@ class TFileJob {
         Error(QStringLiteral("Cannot move \"%1\" to \"%2\": %3").arg(source, target, error));
         return TStep::Failed;
       }
-      posixio::FsyncFolder(posixio::FolderOf(target));
-      posixio::FsyncFolder(posixio::FolderOf(source));
+      FDirtyFolders.insert(posixio::FolderOf(target));
+      FDirtyFolders.insert(posixio::FolderOf(source));
       return TStep::Done;
     }
     // Another file system: a copy on disk first, then the source goes.
     const TStep copied =
-        S_ISDIR(st.st_mode) ? CopyFolder(source, target) : CopyItem(source, st, target, replace);
+        S_ISDIR(st.st_mode) ? CopyFolder(source, target)
+                            : CopyItem(source, st, target, replace, posixio::FolderOf(target));
     if (copied != TStep::Done)
       return copied;
     QString error;
@@ -417,6 +425,7 @@ class TFileJob {
   QWidget* FOwner;
   bool FQuiet;
   QPointer<TfmWait> FWait;
+  QSet<QString> FDirtyFolders;
 };
 
 // Sources onto targets; true when every item was done or skipped.

@@ -72,6 +72,21 @@ bool CopyFileInto(const QString& source, int targetFd)
   TUniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
   if (!in.IsValid())
     return false;
+  // The kernel copies without the bytes passing through this process (and
+  // may share blocks); where it cannot, the bytes are read and written.
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in.Get(), nullptr, targetFd, nullptr, std::size_t(1) << 30, 0);
+    if (n == 0)
+      return true;
+    if (n > 0)
+      continue;
+    if (errno == EINTR)
+      continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP &&
+        errno != EBADF && errno != EPERM)
+      return false;
+    break;
+  }
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());

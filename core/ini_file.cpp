@@ -1,0 +1,130 @@
+#include "core/ini_file.h"
+
+#include "core/file_replace.h"
+#include "core/text_lines.h"
+#include "core/text_codec.h"
+
+#include <QFile>
+
+TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName)
+{
+  QFile file(AFileName);
+  if (file.open(QIODevice::ReadOnly))
+    LoadFromBytes(file.readAll());
+}
+
+void TIniFile::LoadFromBytes(const QByteArray& ABytes)
+{
+  FPreamble.clear();
+  FSections.clear();
+  QByteArray bytes = ABytes;
+  FByteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+  if (FByteOrderMark)
+    bytes.remove(0, 3);
+  const qsizetype firstBreak = bytes.indexOf('\n');
+  FCrLf = firstBreak > 0 && bytes.at(firstBreak - 1) == '\r';
+
+  for (const QString& raw : SplitTextLines(DecodeRawBytesText(bytes))) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) {
+      const qsizetype close = line.indexOf(u']');
+      TSection section;
+      section.Name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+      section.Lines.push_back({raw, QString(), QString()});
+      FSections.push_back(std::move(section));
+      continue;
+    }
+    TLine entry{raw, QString(), QString()};
+    const qsizetype equals = line.indexOf(u'=');
+    if (!line.startsWith(u';') && equals > 0) {
+      entry.Key = line.left(equals).trimmed();
+      entry.Value = line.mid(equals + 1).trimmed();
+    }
+    (FSections.empty() ? FPreamble : FSections.back().Lines).push_back(std::move(entry));
+  }
+}
+
+QByteArray TIniFile::ToBytes() const
+{
+  const QString lineEnd = FCrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+  QString text;
+  const auto add = [&](const std::vector<TLine>& lines) {
+    for (const TLine& line : lines)
+      text += line.Text + lineEnd;
+  };
+  add(FPreamble);
+  for (const TSection& section : FSections)
+    add(section.Lines);
+  QByteArray bytes = FByteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+  return bytes + text.toUtf8();
+}
+
+bool TIniFile::UpdateFile(QString* AError) const
+{
+  return ReplaceFileContents(FFileName, ToBytes(), false, AError);
+}
+
+int TIniFile::SectionIndex(const QString& ASection) const
+{
+  for (std::size_t i = 0; i < FSections.size(); ++i)
+    if (FSections[i].Name.compare(ASection, Qt::CaseInsensitive) == 0)
+      return static_cast<int>(i);
+  return -1;
+}
+
+int TIniFile::EntryIndex(const TSection& ASection, const QString& AKey)
+{
+  for (std::size_t i = 0; i < ASection.Lines.size(); ++i) {
+    const QString& key = ASection.Lines[i].Key;
+    if (!key.isEmpty() && key.compare(AKey, Qt::CaseInsensitive) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool TIniFile::SectionExists(const QString& ASection) const
+{
+  return SectionIndex(ASection) >= 0;
+}
+
+bool TIniFile::ValueExists(const QString& ASection, const QString& AKey) const
+{
+  const int section = SectionIndex(ASection);
+  return section >= 0 && EntryIndex(FSections[section], AKey) >= 0;
+}
+
+QString TIniFile::ReadString(const QString& ASection, const QString& AKey,
+                             const QString& ADefault) const
+{
+  const int section = SectionIndex(ASection);
+  if (section < 0)
+    return ADefault;
+  const int entry = EntryIndex(FSections[section], AKey);
+  return entry < 0 ? ADefault : FSections[section].Lines[entry].Value;
+}
+
+void TIniFile::WriteString(const QString& ASection, const QString& AKey, const QString& AValue)
+{
+  QString value = AValue;
+  value.replace(u'\r', u' ').replace(u'\n', u' ');
+  value = value.trimmed();
+  int index = SectionIndex(ASection);
+  if (index < 0) {
+    FSections.push_back({ASection, {{u'[' + ASection + u']', QString(), QString()}}});
+    index = static_cast<int>(FSections.size()) - 1;
+  }
+  TSection& section = FSections[index];
+  const int entry = EntryIndex(section, AKey);
+  if (entry >= 0) {
+    TLine& line = section.Lines[entry];
+    line.Value = value;
+    line.Text = line.Key + u'=' + value;
+    return;
+  }
+  // After the section's last non-blank line, so that a blank line that
+  // separates it from the next section stays at its end.
+  auto at = section.Lines.end();
+  while (at - 1 != section.Lines.begin() && (at - 1)->Text.trimmed().isEmpty())
+    --at;
+  section.Lines.insert(at, {AKey + u'=' + value, AKey, value});
+}

@@ -1,15 +1,19 @@
 #include "core/file_operations.h"
 
 #include "core/message_sink.h"
+#include "core/wait_form.h"
 #include "platform/xdg_paths.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -332,6 +336,38 @@ TEST_F(FileOps, DeletingAFolderNeverFollowsItsLinks)
   EXPECT_TRUE(Exists("keep/outside.txt"));
   EXPECT_TRUE(ShellDeleteFiles(nullptr, Path("keep/outside.txt"), false));
   EXPECT_FALSE(Exists("keep/outside.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// With an owner window a longer operation shows its progress, and Cancel
+// there stops it.
+TEST_F(FileOps, ProgressWindowCancels)
+{
+  QWidget owner;
+  owner.show();
+  Write("a.jpg", "a");
+  Write("b.jpg", "b");
+  bool shown = false;
+  QTimer::singleShot(0, &owner, [&] {
+    for (TfmWait* wait : owner.findChildren<TfmWait*>()) {
+      shown = wait->isVisible();
+      wait->Cancel();
+    }
+  });
+  EXPECT_FALSE(ShellCopyFilesToFolder(&owner, {Path("a.jpg"), Path("b.jpg")}, Path("to")));
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(Exists("to/a.jpg"));
+  EXPECT_FALSE(Exists("to/b.jpg"));
+
+  // Without a cancel, everything is copied and the window goes.
+  ASSERT_TRUE(ShellCopyFilesToFolder(&owner, {Path("a.jpg"), Path("b.jpg")}, Path("to")));
+  EXPECT_EQ(Read("to/b.jpg"), "b");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (TfmWait* wait : owner.findChildren<TfmWait*>())
+    EXPECT_FALSE(wait->isVisible());
 }
 
 }  // namespace

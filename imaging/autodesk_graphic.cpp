@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-constinit const TGraphicClass TAutodeskGraphic::Class{
-  "TAutodeskGraphic", &TReaderGraphic::Class,
-  &MakeGraphic<TAutodeskGraphic>, &TAutodeskGraphic::CanLoad};
+constinit const TGraphicClass TAutodeskGraphic::Class{"TAutodeskGraphic",
+                                                      &TReaderGraphic::Class,
+                                                      &MakeGraphic<TAutodeskGraphic>,
+                                                      &TAutodeskGraphic::CanLoad};
 
 namespace {
 
@@ -21,7 +22,8 @@ bool TAutodeskGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
   return size > 32 && LEWord(memory) == 0x9119 && memory[10] == 8 && memory[11] == 0;
 }
 
-bool TAutodeskGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
+bool TAutodeskGraphic::ReadImageProperties(const std::uint8_t* memory,
+                                           std::int64_t size,
                                            int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
@@ -38,8 +40,7 @@ bool TAutodeskGraphic::ReadImageProperties(const std::uint8_t* memory, std::int6
   return true;
 }
 
-void TAutodeskGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+void TAutodeskGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::LoadFromMemory(memory, size, imageIndex);
   ReadImageProperties(memory, size, imageIndex);
@@ -69,8 +70,8 @@ void TAutodeskGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t s
     palette.append(qRgb(channel(3 * i), channel(3 * i + 1), channel(3 * i + 2)));
   SetBitmapPalette(palette);
   for (int y = 0; y < height; ++y) {
-    std::memcpy(FBitmap.ScanLine(y), pixels.data() + std::size_t(y) * std::size_t(width),
-                std::size_t(width));
+    std::memcpy(
+      FBitmap.ScanLine(y), pixels.data() + std::size_t(y) * std::size_t(width), std::size_t(width));
     RowProgress(y);
   }
   EndProgressStage();

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-constinit const TGraphicClass TCUTGraphic::Class{"TCUTGraphic", &TReaderGraphic::Class,
-                                                 &MakeGraphic<TCUTGraphic>, &TCUTGraphic::CanLoad};
+constinit const TGraphicClass TCUTGraphic::Class{"TCUTGraphic",
+                                                 &TReaderGraphic::Class,
+                                                 &MakeGraphic<TCUTGraphic>,
+                                                 &TCUTGraphic::CanLoad};
 
 namespace {
 
@@ -31,8 +33,8 @@ bool TCUTGraphic::CanLoad(const std::uint8_t*, std::int64_t)
 
 QVector<QRgb> TCUTGraphic::ReadPaletteFile(const QByteArray& bytes)
 {
-  TByteCursor cursor(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(),
-                     kCUTName);
+  TByteCursor cursor(
+    reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(), kCUTName);
   QVector<QRgb> palette;
   if (!cursor.HasAt(0, kPaletteHeader))
     return palette;
@@ -72,8 +74,7 @@ void TCUTGraphic::LoadFromFile(const QString& fileName)
   TReaderGraphic::LoadFromFile(fileName);
 }
 
-bool TCUTGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+bool TCUTGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   TByteCursor cursor(memory, size, kCUTName);
@@ -100,6 +101,13 @@ void TCUTGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   const int height = FImageProperties.Height;
   TByteCursor cursor(memory, size, kCUTName);
   cursor.Seek(kHeaderSize);
+
+  // Every row takes at least its count and its closing 0: data too short
+  // for the rows leaves the image empty before it is made.
+  if (IsImageSizeAllowed(width, height) && cursor.Remaining() < std::int64_t(height) * 3) {
+    scope.Finish();
+    return;
+  }
 
   StartProgressStage(kStageTransfering);
   TColorManager& cm = ColorManager();

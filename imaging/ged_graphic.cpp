@@ -6,8 +6,10 @@
 #include <optional>
 #include <string_view>
 
-constinit const TGraphicClass TGEDGraphic::Class{"TGEDGraphic", &TReaderGraphic::Class,
-                                                 &MakeGraphic<TGEDGraphic>, &TGEDGraphic::CanLoad};
+constinit const TGraphicClass TGEDGraphic::Class{"TGEDGraphic",
+                                                 &TReaderGraphic::Class,
+                                                 &MakeGraphic<TGEDGraphic>,
+                                                 &TGEDGraphic::CanLoad};
 
 namespace {
 
@@ -56,12 +58,11 @@ bool TGEDGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 {
   // The test reads up to byte 127, so the data must reach that far.
   static constexpr std::string_view kSignature("A&L-\0ARTS & LETTERS", 19);
-  return size > 127 && TextAt(memory, kSignature, true) && memory[31] >= 133 &&
-         memory[32] == '_' && memory[127] == 'Q';
+  return size > 127 && TextAt(memory, kSignature, true) && memory[31] >= 133 && memory[32] == '_' &&
+         memory[127] == 'Q';
 }
 
-bool TGEDGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+bool TGEDGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   if (size <= 50 || memory[50] < 133)
@@ -106,7 +107,8 @@ void TGEDGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   if (t.Compression == 1 || t.Compression == 2) {
     pixelBytes = t.ImageSize != 0 ? std::int64_t(t.ImageSize) : size - pixelOffset;
   } else {
-    const std::int64_t stride = (std::int64_t(FImageProperties.Width) * t.BitsPerPixel + 31) / 32 * 4;
+    const std::int64_t stride =
+      (std::int64_t(FImageProperties.Width) * t.BitsPerPixel + 31) / 32 * 4;
     pixelBytes = stride * FImageProperties.Height;
   }
   if (pixelBytes <= 0 || !cursor.HasAt(pixelOffset, pixelBytes))

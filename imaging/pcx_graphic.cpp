@@ -2,8 +2,10 @@
 
 #include <vector>
 
-constinit const TGraphicClass TPCXGraphic::Class{"TPCXGraphic", &TReaderGraphic::Class,
-                                                 &MakeGraphic<TPCXGraphic>, &TPCXGraphic::CanLoad};
+constinit const TGraphicClass TPCXGraphic::Class{"TPCXGraphic",
+                                                 &TReaderGraphic::Class,
+                                                 &MakeGraphic<TPCXGraphic>,
+                                                 &TPCXGraphic::CanLoad};
 
 namespace {
 
@@ -13,11 +15,22 @@ constexpr std::int64_t kHeaderSize = 128;
 constexpr std::int64_t kEndPaletteSize = 769;  // the byte 12 and 256 triples
 
 // The display's 16-colour palette, for files that name none of their own.
-const QVector<QRgb> kSystemPalette16 = {
-  qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-  qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-  qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-  qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+const QVector<QRgb> kSystemPalette16 = {qRgb(0, 0, 0),
+                                        qRgb(128, 0, 0),
+                                        qRgb(0, 128, 0),
+                                        qRgb(128, 128, 0),
+                                        qRgb(0, 0, 128),
+                                        qRgb(128, 0, 128),
+                                        qRgb(0, 128, 128),
+                                        qRgb(192, 192, 192),
+                                        qRgb(128, 128, 128),
+                                        qRgb(255, 0, 0),
+                                        qRgb(0, 255, 0),
+                                        qRgb(255, 255, 0),
+                                        qRgb(0, 0, 255),
+                                        qRgb(255, 0, 255),
+                                        qRgb(0, 255, 255),
+                                        qRgb(255, 255, 255)};
 
 struct TPCXHeader {
   std::uint8_t Manufacturer;
@@ -76,8 +89,7 @@ bool TPCXGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
          (version == 0 || version == 2 || version == 3 || version == 5) && memory[2] < 2;
 }
 
-bool TPCXGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+bool TPCXGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   const TPCXHeader h = ReadHeader(memory, size);
@@ -148,14 +160,16 @@ void TPCXGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
       palette = cm.CreateGrayscalePalette(false);
     else if (bitsPerPixel == 8 && endPalette)
       palette = cm.CreateColorPalette({cursor.At(size - kEndPaletteSize + 1, 768)},
-                                      TRawPaletteFormat::pfInterlaced8Triple, 256, false);
+                                      TRawPaletteFormat::pfInterlaced8Triple,
+                                      256,
+                                      false);
     else if (h.PaletteType == 2 || bitsPerPixel == 8)
       // An 8-bit image without a palette of its own is shown in grey.
       palette = cm.CreateGrayscalePalette(false);
     else
       // 2-bit images stretch their four header colours over the 16 entries.
-      palette = cm.CreateColorPalette({h.Palette16}, TRawPaletteFormat::pfInterlaced8Triple,
-                                      1 << bitsPerPixel, false);
+      palette = cm.CreateColorPalette(
+        {h.Palette16}, TRawPaletteFormat::pfInterlaced8Triple, 1 << bitsPerPixel, false);
   }
 
   const std::int64_t lineBytes = std::int64_t(planes) * h.BytesPerLine;
@@ -204,7 +218,8 @@ void TPCXGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
       }
     } else if (planes == 3) {
       ConvertRowToBitmap(y,
-                         {line.subspan(0, planeBytes), line.subspan(planeBytes, planeBytes),
+                         {line.subspan(0, planeBytes),
+                          line.subspan(planeBytes, planeBytes),
                           line.subspan(2 * planeBytes, planeBytes)},
                          width);
     } else {

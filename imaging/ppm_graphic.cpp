@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
-constinit const TGraphicClass TPPMGraphic::Class{"TPPMGraphic", &TReaderGraphic::Class,
-                                                 &MakeGraphic<TPPMGraphic>, &TPPMGraphic::CanLoad};
+constinit const TGraphicClass TPPMGraphic::Class{"TPPMGraphic",
+                                                 &TReaderGraphic::Class,
+                                                 &MakeGraphic<TPPMGraphic>,
+                                                 &TPPMGraphic::CanLoad};
 
 namespace {
 
@@ -70,8 +72,7 @@ bool TPPMGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
   return size > 10 && memory[0] == 'P' && memory[1] >= '1' && memory[1] <= '6';
 }
 
-bool TPPMGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+bool TPPMGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   const TByteCursor cursor(memory, size, kPPMName);
@@ -130,8 +131,8 @@ void TPPMGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   // Each sample takes at least one byte of the data (text bits too): data
   // that cannot hold the image ends the load before anything is made.
   const std::int64_t sampleBytes = !text && wide ? 2 : 1;
-  const std::int64_t rowBytes = kind == 4 ? (std::int64_t(width) + 7) / 8
-                                          : std::int64_t(width) * samples * sampleBytes;
+  const std::int64_t rowBytes =
+    kind == 4 ? (std::int64_t(width) + 7) / 8 : std::int64_t(width) * samples * sampleBytes;
   const std::int64_t needed = text ? std::int64_t(width) * samples * height : rowBytes * height;
   cursor.Seek(header.DataOffset);
   if (cursor.Remaining() < needed)

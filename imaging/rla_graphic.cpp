@@ -5,8 +5,10 @@
 #include <cmath>
 #include <vector>
 
-constinit const TGraphicClass TRLAGraphic::Class{"TRLAGraphic", &TReaderGraphic::Class,
-                                                 &MakeGraphic<TRLAGraphic>, &TRLAGraphic::CanLoad};
+constinit const TGraphicClass TRLAGraphic::Class{"TRLAGraphic",
+                                                 &TReaderGraphic::Class,
+                                                 &MakeGraphic<TRLAGraphic>,
+                                                 &TRLAGraphic::CanLoad};
 
 namespace {
 
@@ -63,8 +65,7 @@ bool TRLAGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
          (TextAt(memory + 580, "rgb", true) || TextAt(memory + 580, "xyz", true));
 }
 
-bool TRLAGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+bool TRLAGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   const TRLAHeader h = ReadHeader(memory, size);
@@ -118,11 +119,10 @@ void TRLAGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
     cm.SetTargetOptions(cm.TargetOptions() | TConvertOption::coApplyGamma);
     p.Options |= TImageOption::ioUseGamma;
   }
-  CreateBitmap(width, height, kRLAName);
-
   TByteCursor cursor(memory, size, kRLAName);
   cursor.Seek(kHeaderSize);
   const std::span<const std::uint8_t> offsets = cursor.Read(std::int64_t(height) * 4);
+  CreateBitmap(width, height, kRLAName);
   Decoder = std::make_unique<TRLADecoder>();
   const int channels = matte ? 4 : 3;
   std::vector<std::vector<std::uint8_t>> rows(

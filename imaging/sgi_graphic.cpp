@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-constinit const TGraphicClass TSGIGraphic::Class{"TSGIGraphic", &TReaderGraphic::Class,
-                                                 &MakeGraphic<TSGIGraphic>, &TSGIGraphic::CanLoad};
+constinit const TGraphicClass TSGIGraphic::Class{"TSGIGraphic",
+                                                 &TReaderGraphic::Class,
+                                                 &MakeGraphic<TSGIGraphic>,
+                                                 &TSGIGraphic::CanLoad};
 
 namespace {
 
@@ -22,8 +24,7 @@ bool TSGIGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
          dimension <= 3;
 }
 
-bool TSGIGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
-                                      int imageIndex)
+bool TSGIGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   TByteCursor cursor(memory, size, kSGIName);

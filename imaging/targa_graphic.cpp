@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
-constinit const TGraphicClass TTargaGraphic::Class{
-  "TTargaGraphic", &TReaderGraphic::Class, &MakeGraphic<TTargaGraphic>, &TTargaGraphic::CanLoad};
+constinit const TGraphicClass TTargaGraphic::Class{"TTargaGraphic",
+                                                   &TReaderGraphic::Class,
+                                                   &MakeGraphic<TTargaGraphic>,
+                                                   &TTargaGraphic::CanLoad};
 
 namespace {
 
@@ -58,12 +60,12 @@ bool TTargaGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
   const bool typeKnown = imageType <= 3 || (imageType >= 9 && imageType <= 11);
   const bool mapSizeKnown = mapEntrySize == 0 || mapEntrySize == 15 || mapEntrySize == 16 ||
                             mapEntrySize == 24 || mapEntrySize == 32;
-  const bool depthKnown =
-    depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+  const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
   return typeKnown && memory[1] < 2 && mapSizeKnown && depthKnown;
 }
 
-bool TTargaGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
+bool TTargaGraphic::ReadImageProperties(const std::uint8_t* memory,
+                                        std::int64_t size,
                                         int imageIndex)
 {
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
@@ -98,8 +100,8 @@ bool TTargaGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t
     break;  // no samples: the colour manager refuses the layout
   }
   p.BitsPerPixel = std::uint8_t(p.SamplesPerPixel * p.BitsPerSample);
-  p.Compression = h.ImageType >= 9 && h.ImageType <= 11 ? TCompressionType::ctRLE
-                                                         : TCompressionType::ctNone;
+  p.Compression =
+    h.ImageType >= 9 && h.ImageType <= 11 ? TCompressionType::ctRLE : TCompressionType::ctNone;
   return true;
 }
 
@@ -142,12 +144,11 @@ void TTargaGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size
     if (!IsGreyType(h.ImageType)) {
       switch (h.ColorMapEntrySize) {
       case 24:
-        palette = cm.CreateColorPalette({map}, TRawPaletteFormat::pfInterlaced8Triple, entries,
-                                        true);
+        palette =
+          cm.CreateColorPalette({map}, TRawPaletteFormat::pfInterlaced8Triple, entries, true);
         break;
       case 32:
-        palette = cm.CreateColorPalette({map}, TRawPaletteFormat::pfInterlaced8Quad, entries,
-                                        true);
+        palette = cm.CreateColorPalette({map}, TRawPaletteFormat::pfInterlaced8Quad, entries, true);
         break;
       case 15:
       case 16:
@@ -164,22 +165,31 @@ void TTargaGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size
 
   const int width = p.Width;
   const int height = p.Height;
+  if (!IsImageSizeAllowed(width, height))
+    RaiseInvalidFormat(kTargaName);
+  const std::size_t pixelBytes = std::size_t(h.PixelDepth + 7) / 8;
+  const std::size_t rowBytes = std::size_t(width) * pixelBytes;
+  const std::int64_t imageBytes = std::int64_t(rowBytes) * height;
+  const bool packed = p.Compression == TCompressionType::ctRLE;
+  // Data too short for the pixels leaves the image empty before it is made:
+  // a packet gives at most 128 pixels.
+  const std::int64_t packets = cursor.Remaining() / std::int64_t(1 + pixelBytes) + 1;
+  if (packed ? std::int64_t(width) * height > packets * 128 : !cursor.Has(imageBytes)) {
+    scope.Finish();
+    return;
+  }
   CreateBitmap(width, height, kTargaName);
   if (FBitmap.PixelFormat() == TPixelFormat::pf8bit) {
     // An indexed image without a colour map of its own is shown in grey.
-    SetBitmapPalette(IsGreyType(h.ImageType) || palette.isEmpty()
-                       ? cm.CreateGrayscalePalette(false)
-                       : palette);
+    SetBitmapPalette(IsGreyType(h.ImageType) || palette.isEmpty() ? cm.CreateGrayscalePalette(false)
+                                                                  : palette);
   }
   EndProgressStage();
 
   StartProgressStage(kStageTransfering);
-  const std::size_t pixelBytes = std::size_t(h.PixelDepth + 7) / 8;
-  const std::size_t rowBytes = std::size_t(width) * pixelBytes;
-  const std::int64_t imageBytes = std::int64_t(rowBytes) * height;
   std::vector<std::uint8_t> unpacked;
   std::span<const std::uint8_t> pixels;
-  if (p.Compression == TCompressionType::ctRLE) {
+  if (packed) {
     unpacked.resize(std::size_t(imageBytes));
     Decoder = std::make_unique<TTargaRLEDecoder>(h.PixelDepth);
     std::span<const std::uint8_t> source = cursor.Rest();
@@ -192,11 +202,6 @@ void TTargaGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size
     }
     pixels = unpacked;
   } else {
-    if (!cursor.Has(imageBytes)) {
-      FBitmap.SetImage(QImage());
-      scope.Finish();
-      return;
-    }
     pixels = cursor.Read(imageBytes);
   }
 

@@ -29,38 +29,39 @@ TEST(AutodeskGraphic, LoadsTheRowsTopDownWithTheScaledPalette)
   const QByteArray file = Cell(3, 2, QByteArray("\x00\x01\x3F\x02\x03\x04", 6));
   ASSERT_TRUE(TAutodeskGraphic::CanLoad(Memory(file), file.size()));
   TAutodeskGraphic cell;
-  ASSERT_EQ(LoadError(cell, file), QString());
+  ASSERT_EQ(LoadError(cell, file), "");
   EXPECT_EQ(cell.Image().format(), QImage::Format_Indexed8);
-  ExpectPixels(cell.Image(), 3, 2,
-               {qRgb(0, 252, 4), qRgb(4, 248, 4), qRgb(252, 0, 4), qRgb(8, 244, 4),
-                qRgb(12, 240, 4), qRgb(16, 236, 4)});
+  ExpectPixels(cell.Image(),
+               3,
+               2,
+               {qRgb(0, 252, 4),
+                qRgb(4, 248, 4),
+                qRgb(252, 0, 4),
+                qRgb(8, 244, 4),
+                qRgb(12, 240, 4),
+                qRgb(16, 236, 4)});
   const TImageProperties& p = cell.ImageProperties();
   EXPECT_EQ(p.ColorScheme, TColorScheme::csIndexed);
   EXPECT_EQ(p.BitsPerPixel, 8);
 }
 
-struct TErrorRow {
-  const char* name;
-  QByteArray file;
-};
-PICROVA_PRINT_ROW_BY_NAME(TErrorRow)
-
 class AutodeskErrors : public testing::TestWithParam<TErrorRow> {};
 
 TEST_P(AutodeskErrors, RaiseTheFormatError)
 {
-  TAutodeskGraphic cell;
-  EXPECT_EQ(LoadError(cell, GetParam().file), InvalidText("Autodesk"));
-  EXPECT_TRUE(cell.Empty());
+  ExpectLoadError<TAutodeskGraphic>(GetParam());
 }
 
+const std::string kInvalid = InvalidText("Autodesk");
+
 INSTANTIATE_TEST_SUITE_P(
-  Files, AutodeskErrors,
-  testing::Values(TErrorRow{"header_cut_short", Cell(2, 2, "abcd").left(4)},
-                  TErrorRow{"palette_cut_short", Cell(2, 2, "abcd").left(32 + 700)},
-                  TErrorRow{"pixels_cut_short", Cell(2, 2, "abc")},
-                  TErrorRow{"no_pixels_at_all", Cell(0, 5, "")},
-                  TErrorRow{"too_large_for_the_data", Cell(60000, 60000, "abcd")}),
+  Files,
+  AutodeskErrors,
+  testing::Values(TErrorRow{"header_cut_short", Cell(2, 2, "abcd").left(4), kInvalid},
+                  TErrorRow{"palette_cut_short", Cell(2, 2, "abcd").left(32 + 700), kInvalid},
+                  TErrorRow{"pixels_cut_short", Cell(2, 2, "abc"), kInvalid},
+                  TErrorRow{"no_pixels_at_all", Cell(0, 5, ""), kInvalid},
+                  TErrorRow{"too_large_for_the_data", Cell(60000, 60000, "abcd"), kInvalid}),
   [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

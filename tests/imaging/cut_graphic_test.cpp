@@ -49,7 +49,7 @@ TEST(CUTGraphic, LoadedFromBytesTheImageIsGrey)
   const QByteArray file = Halo();
   EXPECT_FALSE(TCUTGraphic::CanLoad(Memory(file), file.size()));
   TCUTGraphic halo;
-  ASSERT_EQ(LoadError(halo, file), QString());
+  ASSERT_EQ(LoadError(halo, file), "");
   EXPECT_EQ(halo.Image().format(), QImage::Format_Indexed8);
   ExpectPixels(halo.Image(), 3, 2, kGreyHalo);
   EXPECT_EQ(halo.ImageProperties().Compression, TCompressionType::ctRLE);
@@ -75,15 +75,22 @@ TEST_P(CUTPaletteFile, GivesTheColoursWhenItIsThere)
   TCUTGraphic halo;
   halo.LoadFromFile(dir.filePath(row.imageName));
   if (row.coloured)
-    ExpectPixels(halo.Image(), 3, 2,
-                 {qRgb(5, 10, 15), qRgb(5, 10, 15), qRgb(5, 10, 15), qRgb(1, 2, 3),
-                  qRgb(2, 4, 6), qRgb(3, 6, 9)});
+    ExpectPixels(halo.Image(),
+                 3,
+                 2,
+                 {qRgb(5, 10, 15),
+                  qRgb(5, 10, 15),
+                  qRgb(5, 10, 15),
+                  qRgb(1, 2, 3),
+                  qRgb(2, 4, 6),
+                  qRgb(3, 6, 9)});
   else
     ExpectPixels(halo.Image(), 3, 2, kGreyHalo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Names, CUTPaletteFile,
+  Names,
+  CUTPaletteFile,
   testing::Values(TPaletteNameRow{"lower_case", "scan.cut", "scan.pal", true},
                   TPaletteNameRow{"upper_case", "scan.cut", "scan.PAL", true},
                   TPaletteNameRow{"upper_case_image", "SCAN.CUT", "SCAN.pal", true},
@@ -147,12 +154,13 @@ class CUTShortData : public testing::TestWithParam<TShortRow> {};
 TEST_P(CUTShortData, LeavesTheImageEmpty)
 {
   TCUTGraphic halo;
-  ASSERT_EQ(LoadError(halo, Halo()), QString());
-  EXPECT_EQ(LoadError(halo, GetParam().file), QString());
+  ASSERT_EQ(LoadError(halo, Halo()), "");
+  EXPECT_EQ(LoadError(halo, GetParam().file), "");
   EXPECT_TRUE(halo.Empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, CUTShortData,
+INSTANTIATE_TEST_SUITE_P(Cuts,
+                         CUTShortData,
                          testing::Values(TShortRow{"header", Halo().left(5)},
                                          TShortRow{"rows", Halo().left(12)},
                                          TShortRow{"no_rows", Halo().left(6)}),

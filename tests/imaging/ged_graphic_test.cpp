@@ -48,13 +48,6 @@ QRgb Entry(int i)
   return qRgb(10 * i, 20 + i, 200 - i);
 }
 
-QByteArray Raw(std::initializer_list<int> bytes)
-{
-  TFileBuilder f;
-  f.Bytes(bytes);
-  return f;
-}
-
 struct TGEDRow {
   const char* name;
   TDibSpec dib;
@@ -72,24 +65,40 @@ TEST_P(GEDGolden, DrawsTheThumbnail)
   const QByteArray file = ArtsAndLetters(row.dib, row.colours, row.pixels);
   ASSERT_TRUE(TGEDGraphic::CanLoad(Memory(file), file.size()));
   TGEDGraphic ged;
-  ASSERT_EQ(LoadError(ged, file), QString());
+  ASSERT_EQ(LoadError(ged, file), "");
   EXPECT_EQ(ged.Image().format(), QImage::Format_RGB32);
   ExpectPixels(ged.Image(), row.dib.width, std::abs(row.dib.height), row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, GEDGolden,
+  Files,
+  GEDGolden,
   testing::Values(
     // Rows bottom-up, each padded to 4 bytes.
-    TGEDRow{"eight_bits", {}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}),
+    TGEDRow{"eight_bits",
+            {},
+            Colours(256),
+            Raw({1, 2, 0, 0, 3, 4, 0, 0}),
             {Entry(3), Entry(4), Entry(1), Entry(2)}},
-    TGEDRow{"eight_bits_top_down", {.height = -2}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}),
+    TGEDRow{"eight_bits_top_down",
+            {.height = -2},
+            Colours(256),
+            Raw({1, 2, 0, 0, 3, 4, 0, 0}),
             {Entry(1), Entry(2), Entry(3), Entry(4)}},
-    TGEDRow{"four_bits", {.width = 3, .height = 1, .bits = 4}, Colours(16), Raw({0x5A, 0x30, 0, 0}),
+    TGEDRow{"four_bits",
+            {.width = 3, .height = 1, .bits = 4},
+            Colours(16),
+            Raw({0x5A, 0x30, 0, 0}),
             {Entry(5), Entry(10), Entry(3)}},
-    TGEDRow{"one_bit", {.width = 3, .height = 1, .bits = 1}, Colours(2), Raw({0xA0, 0, 0, 0}),
+    TGEDRow{"one_bit",
+            {.width = 3, .height = 1, .bits = 1},
+            Colours(2),
+            Raw({0xA0, 0, 0, 0}),
             {Entry(1), Entry(0), Entry(1)}},
-    TGEDRow{"true_colour", {.width = 1, .height = 1, .bits = 24}, {}, Raw({10, 20, 30, 0}),
+    TGEDRow{"true_colour",
+            {.width = 1, .height = 1, .bits = 24},
+            {},
+            Raw({10, 20, 30, 0}),
             {qRgb(30, 20, 10)}},
     // Run-length 8: two of 7, end of line, one 9 and a literal 5, end of bitmap.
     TGEDRow{"run_length_eight",
@@ -145,10 +154,9 @@ class GEDEmpty : public testing::TestWithParam<TEmptyRow> {};
 TEST_P(GEDEmpty, LeavesTheImageEmptyWithoutAnError)
 {
   TGEDGraphic ged;
-  ASSERT_EQ(LoadError(ged, ArtsAndLetters({}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}))),
-            QString());
+  ASSERT_EQ(LoadError(ged, ArtsAndLetters({}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}))), "");
   ASSERT_FALSE(ged.Empty());
-  EXPECT_EQ(LoadError(ged, GetParam().file), QString());
+  EXPECT_EQ(LoadError(ged, GetParam().file), "");
   EXPECT_TRUE(ged.Empty());
 }
 
@@ -161,7 +169,8 @@ QByteArray WithByte(QByteArray file, int offset, int value)
 const QByteArray kGood = ArtsAndLetters({}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, GEDEmpty,
+  Files,
+  GEDEmpty,
   testing::Values(
     TEmptyRow{"old_drawing", WithByte(kGood, 50, 100)},
     TEmptyRow{"no_mark", WithByte(kGood, 127, 'X')},
@@ -171,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     TEmptyRow{"pixels_cut_short", kGood.left(kGood.size() - 1)},
     TEmptyRow{"packed_pixels_past_the_end",
               ArtsAndLetters({.compression = 1, .imageSize = 100}, Colours(256), Raw({0, 1}))},
-    TEmptyRow{"other_header_size", ArtsAndLetters({.headerSize = 108}, Colours(256),
-                                                  Raw({1, 2, 0, 0, 3, 4, 0, 0}))},
+    TEmptyRow{"other_header_size",
+              ArtsAndLetters({.headerSize = 108}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}))},
     TEmptyRow{"size_outside_the_cap",
               ArtsAndLetters({.width = 70000, .height = 1, .bits = 1}, Colours(2), {})},
     TEmptyRow{"negative_width", ArtsAndLetters({.width = -2}, Colours(256), {})}),

@@ -21,65 +21,102 @@ QByteArray Bytes(const char* text, std::initializer_list<int> data = {})
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 
-struct TPPMRow {
-  const char* name;
-  QByteArray file;
-  int width;
-  int height;
-  QImage::Format format;
-  std::vector<QRgb> expected;
-};
-PICROVA_PRINT_ROW_BY_NAME(TPPMRow)
-
-class PPMGolden : public testing::TestWithParam<TPPMRow> {};
+class PPMGolden : public testing::TestWithParam<TGoldenRow> {};
 
 TEST_P(PPMGolden, LoadsThePixels)
 {
-  const TPPMRow& row = GetParam();
-  TPPMGraphic ppm;
-  ASSERT_EQ(LoadError(ppm, row.file), QString());
-  EXPECT_EQ(ppm.Image().format(), row.format);
-  ExpectPixels(ppm.Image(), row.width, row.height, row.expected);
+  ExpectGolden<TPPMGraphic>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, PPMGolden,
+  Files,
+  PPMGolden,
   testing::Values(
-    TPPMRow{"text_bitmap", Bytes("P1\n3 2\n1 0 1\n0 1 0\n"), 3, 2, QImage::Format_Mono,
-            {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
+    TGoldenRow{"text_bitmap",
+               Bytes("P1\n3 2\n1 0 1\n0 1 0\n"),
+               3,
+               2,
+               QImage::Format_Mono,
+               {kBlack, kWhite, kBlack, kWhite, kBlack, kWhite}},
     // The digits of a text bitmap need no separators.
-    TPPMRow{"text_bitmap_packed_digits", Bytes("P1 3 1\n011"), 3, 1, QImage::Format_Mono,
-            {kWhite, kBlack, kBlack}},
-    TPPMRow{"text_bitmap_ten_wide", Bytes("P1 10 1 0000000001"), 10, 1, QImage::Format_Mono,
-            {kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kBlack}},
+    TGoldenRow{"text_bitmap_packed_digits",
+               Bytes("P1 3 1\n011"),
+               3,
+               1,
+               QImage::Format_Mono,
+               {kWhite, kBlack, kBlack}},
+    TGoldenRow{"text_bitmap_ten_wide",
+               Bytes("P1 10 1 0000000001"),
+               10,
+               1,
+               QImage::Format_Mono,
+               {kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kBlack}},
     // The maximum value does not scale the samples: 15 stays dark.
-    TPPMRow{"text_grey_unscaled", Bytes("P2\n2 1\n15\n15 7\n"), 2, 1, QImage::Format_Indexed8,
-            {Grey(15), Grey(7)}},
-    TPPMRow{"text_grey_comments_everywhere",
-            Bytes("P2 # first\n# whole line\n2# after a number\n1\n255\n# before the data\n1 "
-                  "#between samples\n200"),
-            2, 1, QImage::Format_Indexed8, {Grey(1), Grey(200)}},
-    TPPMRow{"text_colour", Bytes("P3 2 1 255\n255 0 0   0 128 255\n"), 2, 1, QImage::Format_RGB888,
-            {qRgb(255, 0, 0), qRgb(0, 128, 255)}},
-    TPPMRow{"text_colour_wide", Bytes("P3 1 1 65535 65535 32768 255"), 1, 1,
-            QImage::Format_RGB888, {qRgb(255, 128, 0)}},
+    TGoldenRow{"text_grey_unscaled",
+               Bytes("P2\n2 1\n15\n15 7\n"),
+               2,
+               1,
+               QImage::Format_Indexed8,
+               {Grey(15), Grey(7)}},
+    TGoldenRow{"text_grey_comments_everywhere",
+               Bytes("P2 # first\n# whole line\n2# after a number\n1\n255\n# before the data\n1 "
+                     "#between samples\n200"),
+               2,
+               1,
+               QImage::Format_Indexed8,
+               {Grey(1), Grey(200)}},
+    TGoldenRow{"text_colour",
+               Bytes("P3 2 1 255\n255 0 0   0 128 255\n"),
+               2,
+               1,
+               QImage::Format_RGB888,
+               {qRgb(255, 0, 0), qRgb(0, 128, 255)}},
+    TGoldenRow{"text_colour_wide",
+               Bytes("P3 1 1 65535 65535 32768 255"),
+               1,
+               1,
+               QImage::Format_RGB888,
+               {qRgb(255, 128, 0)}},
     // Ten pixels: two bytes per row.
-    TPPMRow{"raw_bitmap_ten_wide", Bytes("P4\n10 2\n", {0x80, 0x40, 0xFF, 0xC0}), 10, 2,
-            QImage::Format_Mono,
-            {kBlack, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kBlack,
-             kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}},
-    TPPMRow{"raw_grey", Bytes("P5\n2 2\n255\n", {1, 2, 3, 4}), 2, 2, QImage::Format_Indexed8,
-            {Grey(1), Grey(2), Grey(3), Grey(4)}},
+    TGoldenRow{"raw_bitmap_ten_wide",
+               Bytes("P4\n10 2\n", {0x80, 0x40, 0xFF, 0xC0}),
+               10,
+               2,
+               QImage::Format_Mono,
+               {kBlack, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kWhite, kBlack,
+                kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}},
+    TGoldenRow{"raw_grey",
+               Bytes("P5\n2 2\n255\n", {1, 2, 3, 4}),
+               2,
+               2,
+               QImage::Format_Indexed8,
+               {Grey(1), Grey(2), Grey(3), Grey(4)}},
     // A header on one line; the one space after the maximum ends it, even
     // when the data starts with a byte that looks like white space.
-    TPPMRow{"raw_colour_header_on_one_line", Bytes("P6 2 1 255 ", {32, 10, 13, 9, 9, 9}), 2, 1,
-            QImage::Format_RGB888, {qRgb(32, 10, 13), Grey(9)}},
-    TPPMRow{"raw_colour_comment_after_the_maximum", Bytes("P6 1 1 255#note\n", {7, 8, 9}), 1, 1,
-            QImage::Format_RGB888, {qRgb(7, 8, 9)}},
-    TPPMRow{"raw_grey_wide", Bytes("P5 2 1 65535\n", {0x12, 0x34, 0xAB, 0xCD}), 2, 1,
-            QImage::Format_Indexed8, {Grey(0x12), Grey(0xAB)}},
-    TPPMRow{"raw_colour_wide", Bytes("P6 1 1 65535\n", {0xFF, 0xFF, 0x80, 0x00, 0x00, 0xFF}), 1,
-            1, QImage::Format_RGB888, {qRgb(255, 127, 0)}}),
+    TGoldenRow{"raw_colour_header_on_one_line",
+               Bytes("P6 2 1 255 ", {32, 10, 13, 9, 9, 9}),
+               2,
+               1,
+               QImage::Format_RGB888,
+               {qRgb(32, 10, 13), Grey(9)}},
+    TGoldenRow{"raw_colour_comment_after_the_maximum",
+               Bytes("P6 1 1 255#note\n", {7, 8, 9}),
+               1,
+               1,
+               QImage::Format_RGB888,
+               {qRgb(7, 8, 9)}},
+    TGoldenRow{"raw_grey_wide",
+               Bytes("P5 2 1 65535\n", {0x12, 0x34, 0xAB, 0xCD}),
+               2,
+               1,
+               QImage::Format_Indexed8,
+               {Grey(0x12), Grey(0xAB)}},
+    TGoldenRow{"raw_colour_wide",
+               Bytes("P6 1 1 65535\n", {0xFF, 0xFF, 0x80, 0x00, 0x00, 0xFF}),
+               1,
+               1,
+               QImage::Format_RGB888,
+               {qRgb(255, 127, 0)}}),
   [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PPMGraphic, PropertiesFollowTheDigit)
@@ -108,27 +145,19 @@ TEST(PPMGraphic, PropertiesFollowTheDigit)
   }
 }
 
-struct TErrorRow {
-  const char* name;
-  QByteArray file;
-  QString error;
-};
-PICROVA_PRINT_ROW_BY_NAME(TErrorRow)
-
 class PPMErrors : public testing::TestWithParam<TErrorRow> {};
 
 TEST_P(PPMErrors, RaiseTheirError)
 {
-  TPPMGraphic ppm;
-  EXPECT_EQ(LoadError(ppm, GetParam().file), GetParam().error);
-  EXPECT_FALSE(ppm.HasProgressSections());
+  ExpectLoadError<TPPMGraphic>(GetParam());
 }
 
-const QString kInvalid = InvalidText("PBM, PGM or PPM");
-const QString kReadError = "Stream read error in PPM file.";
+const std::string kInvalid = InvalidText("PBM, PGM or PPM");
+const std::string kReadError = "Stream read error in PPM file.";
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, PPMErrors,
+  Files,
+  PPMErrors,
   testing::Values(
     TErrorRow{"other_digit", Bytes("P7 1 1 255 abc"), kInvalid},
     TErrorRow{"no_magic", Bytes("Q6 1 1 255 abc"), kInvalid},

@@ -3,6 +3,8 @@
 // a load gave, and the error text a load raised.
 #include "imaging/reader_graphic.h"
 
+#include "tests/support/test_env.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace readertest {
@@ -72,25 +75,32 @@ private:
   QByteArray FData;
 };
 
+inline QByteArray Raw(std::initializer_list<int> bytes)
+{
+  TFileBuilder f;
+  f.Bytes(bytes);
+  return f;
+}
+
 inline const std::uint8_t* Memory(const QByteArray& data)
 {
   return reinterpret_cast<const std::uint8_t*>(data.constData());
 }
 
 // Loads the bytes; the text of the error the load raised, empty when none.
-inline QString LoadError(TReaderGraphic& reader, const QByteArray& data, int imageIndex = 0)
+inline std::string LoadError(TReaderGraphic& reader, const QByteArray& data, int imageIndex = 0)
 {
   try {
     reader.LoadFromBytesByIndex(data, imageIndex);
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return e.what();
   }
-  return QString();
+  return {};
 }
 
-inline QString InvalidText(const char* formatName)
+inline std::string InvalidText(const char* formatName)
 {
-  return InvalidFormatText(QString::fromLatin1(formatName));
+  return InvalidFormatText(QString::fromLatin1(formatName)).toStdString();
 }
 
 // The image's pixels as opaque-or-not QRgb values, row by row.
@@ -111,7 +121,9 @@ inline std::string RgbText(QRgb c)
 }
 
 // The image has this size and these pixels, row by row.
-inline void ExpectPixels(const QImage& image, int width, int height,
+inline void ExpectPixels(const QImage& image,
+                         int width,
+                         int height,
                          const std::vector<QRgb>& expected)
 {
   ASSERT_EQ(image.width(), width);
@@ -126,6 +138,43 @@ inline void ExpectPixels(const QImage& image, int width, int height,
 inline QRgb Grey(int v)
 {
   return qRgb(v, v, v);
+}
+
+// A golden case: a file and the picture it must give (top row first).
+struct TGoldenRow {
+  const char* name;
+  QByteArray file;
+  int width;
+  int height;
+  QImage::Format format;
+  std::vector<QRgb> expected;
+};
+PICROVA_PRINT_ROW_BY_NAME(TGoldenRow)
+
+template<class TReader>
+void ExpectGolden(const TGoldenRow& row)
+{
+  TReader reader;
+  ASSERT_EQ(LoadError(reader, row.file), "");
+  EXPECT_EQ(reader.Image().format(), row.format);
+  ExpectPixels(reader.Image(), row.width, row.height, row.expected);
+}
+
+// A file that must fail with this text, and leave the reader without open
+// progress sections.
+struct TErrorRow {
+  const char* name;
+  QByteArray file;
+  std::string error;
+};
+PICROVA_PRINT_ROW_BY_NAME(TErrorRow)
+
+template<class TReader>
+void ExpectLoadError(const TErrorRow& row)
+{
+  TReader reader;
+  EXPECT_EQ(LoadError(reader, row.file), row.error);
+  EXPECT_FALSE(reader.HasProgressSections());
 }
 
 }  // namespace readertest

@@ -44,70 +44,72 @@ QByteArray RLA(const TRLASpec& s, const std::vector<std::vector<QByteArray>>& ro
   return f;
 }
 
-QByteArray Raw(std::initializer_list<int> bytes)
-{
-  TFileBuilder f;
-  f.Bytes(bytes);
-  return f;
-}
-
 // Two rows of two pixels: row 0 (20, 30, 40) twice, row 1 a red and a blue pixel.
 const std::vector<std::vector<QByteArray>> kRows = {
   {Raw({1, 20}), Raw({1, 30}), Raw({1, 40})},
   {Raw({0xFE, 255, 0}), Raw({1, 0}), Raw({0xFE, 0, 255})}};
 
-struct TRLARow {
-  const char* name;
-  QByteArray file;
-  int width;
-  int height;
-  QImage::Format format;
-  std::vector<QRgb> expected;
-};
-PICROVA_PRINT_ROW_BY_NAME(TRLARow)
-
-class RLAGolden : public testing::TestWithParam<TRLARow> {};
+class RLAGolden : public testing::TestWithParam<TGoldenRow> {};
 
 TEST_P(RLAGolden, LoadsThePixels)
 {
-  const TRLARow& row = GetParam();
-  ASSERT_TRUE(TRLAGraphic::CanLoad(Memory(row.file), row.file.size()));
-  TRLAGraphic rla;
-  ASSERT_EQ(LoadError(rla, row.file), QString());
-  EXPECT_EQ(rla.Image().format(), row.format);
-  ExpectPixels(rla.Image(), row.width, row.height, row.expected);
+  ASSERT_TRUE(TRLAGraphic::CanLoad(Memory(GetParam().file), GetParam().file.size()));
+  ExpectGolden<TRLAGraphic>(GetParam());
 }
 
 const QRgb kFirst = qRgb(20, 30, 40);
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, RLAGolden,
+  Files,
+  RLAGolden,
   testing::Values(
     // The bottom below the top: the first row is the bottom one.
-    TRLARow{"bottom_up", RLA({}, kRows), 2, 2, QImage::Format_RGB888,
-            {qRgb(255, 0, 0), qRgb(0, 0, 255), kFirst, kFirst}},
-    TRLARow{"top_down", RLA({.bottom = 1, .top = 0}, kRows), 2, 2, QImage::Format_RGB888,
-            {kFirst, kFirst, qRgb(255, 0, 0), qRgb(0, 0, 255)}},
-    TRLARow{"active_window_offset", RLA({.left = 100, .right = 101, .bottom = 7, .top = 8}, kRows),
-            2, 2, QImage::Format_RGB888, {qRgb(255, 0, 0), qRgb(0, 0, 255), kFirst, kFirst}},
-    TRLARow{"with_matte",
-            RLA({.right = 0, .top = 0, .matteChannels = 1},
-                {{Raw({0, 200}), Raw({0, 100}), Raw({0, 50}), Raw({0, 128})}}),
-            1, 1, QImage::Format_ARGB32, {qRgba(200, 100, 50, 128)}},
-    TRLARow{"upper_case_channel_name", RLA({.right = 0, .top = 0, .channelName = "RGB"},
-                                           {{Raw({0, 1}), Raw({0, 2}), Raw({0, 3})}}),
-            1, 1, QImage::Format_RGB888, {qRgb(1, 2, 3)}},
+    TGoldenRow{"bottom_up",
+               RLA({}, kRows),
+               2,
+               2,
+               QImage::Format_RGB888,
+               {qRgb(255, 0, 0), qRgb(0, 0, 255), kFirst, kFirst}},
+    TGoldenRow{"top_down",
+               RLA({.bottom = 1, .top = 0}, kRows),
+               2,
+               2,
+               QImage::Format_RGB888,
+               {kFirst, kFirst, qRgb(255, 0, 0), qRgb(0, 0, 255)}},
+    TGoldenRow{"active_window_offset",
+               RLA({.left = 100, .right = 101, .bottom = 7, .top = 8}, kRows),
+               2,
+               2,
+               QImage::Format_RGB888,
+               {qRgb(255, 0, 0), qRgb(0, 0, 255), kFirst, kFirst}},
+    TGoldenRow{"with_matte",
+               RLA({.right = 0, .top = 0, .matteChannels = 1},
+                   {{Raw({0, 200}), Raw({0, 100}), Raw({0, 50}), Raw({0, 128})}}),
+               1,
+               1,
+               QImage::Format_ARGB32,
+               {qRgba(200, 100, 50, 128)}},
+    TGoldenRow{
+      "upper_case_channel_name",
+      RLA({.right = 0, .top = 0, .channelName = "RGB"}, {{Raw({0, 1}), Raw({0, 2}), Raw({0, 3})}}),
+      1,
+      1,
+      QImage::Format_RGB888,
+      {qRgb(1, 2, 3)}},
     // File gamma 2.2 brightens: 64 -> 192, 200 -> 243.
-    TRLARow{"gamma", RLA({.right = 0, .top = 0, .gamma = "2.2"},
-                         {{Raw({0, 64}), Raw({0, 200}), Raw({0, 255})}}),
-            1, 1, QImage::Format_RGB888, {qRgb(192, 243, 255)}}),
+    TGoldenRow{
+      "gamma",
+      RLA({.right = 0, .top = 0, .gamma = "2.2"}, {{Raw({0, 64}), Raw({0, 200}), Raw({0, 255})}}),
+      1,
+      1,
+      QImage::Format_RGB888,
+      {qRgb(192, 243, 255)}}),
   [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RLAGraphic, PropertiesDescribeTheHeader)
 {
-  const QByteArray file = RLA({.left = 2, .right = 11, .bottom = 9, .top = 3, .matteChannels = 1,
-                               .gamma = "2.2"},
-                              {});
+  const QByteArray file =
+    RLA({.left = 2, .right = 11, .bottom = 9, .top = 3, .matteChannels = 1, .gamma = "2.2"}, {});
   TRLAGraphic rla;
   ASSERT_TRUE(rla.ReadImageProperties(Memory(file), file.size(), 0));
   const TImageProperties& p = rla.ImageProperties();
@@ -131,7 +133,8 @@ protected:
 TEST_F(RLAGammaLocale, IsReadInTheUsersNumberFormat)
 {
   const auto file = [](const char* gamma) {
-    return RLA({.right = 0, .top = 0, .gamma = gamma}, {{Raw({0, 64}), Raw({0, 64}), Raw({0, 64})}});
+    return RLA({.right = 0, .top = 0, .gamma = gamma},
+               {{Raw({0, 64}), Raw({0, 64}), Raw({0, 64})}});
   };
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   TRLAGraphic rla;
@@ -150,27 +153,14 @@ TEST_F(RLAGammaLocale, IsReadInTheUsersNumberFormat)
   }
 }
 
-TEST(RLAGraphic, OnlyRgbChannelsHaveAConversion)
-{
-  TRLAGraphic rla;
-  EXPECT_EQ(LoadError(rla, RLA({.channelName = "xyz"}, kRows)),
-            "Color conversion failed. Could not find a proper method.");
-}
-
-struct TErrorRow {
-  const char* name;
-  QByteArray file;
-};
-PICROVA_PRINT_ROW_BY_NAME(TErrorRow)
-
 class RLAErrors : public testing::TestWithParam<TErrorRow> {};
 
-TEST_P(RLAErrors, RaiseTheFormatError)
+TEST_P(RLAErrors, RaiseTheirError)
 {
-  TRLAGraphic rla;
-  EXPECT_EQ(LoadError(rla, GetParam().file), InvalidText("RLA"));
-  EXPECT_FALSE(rla.HasProgressSections());
+  ExpectLoadError<TRLAGraphic>(GetParam());
 }
+
+const std::string kInvalid = InvalidText("RLA");
 
 QByteArray WithLongBE(const QByteArray& file, int offset, std::uint32_t v)
 {
@@ -182,17 +172,22 @@ QByteArray WithLongBE(const QByteArray& file, int offset, std::uint32_t v)
 const QByteArray kGood = RLA({}, kRows);
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, RLAErrors,
+  Files,
+  RLAErrors,
   testing::Values(
-    TErrorRow{"header_cut_short", kGood.left(700)},
-    TErrorRow{"offset_table_cut_short", kGood.left(745)},
-    TErrorRow{"row_offset_outside_the_file", WithLongBE(kGood, 744, 5000)},
-    TErrorRow{"channel_length_past_the_end", kGood.left(kGood.size() - 1)},
-    TErrorRow{"four_colour_channels", RLA({.colourChannels = 4}, kRows)},
-    TErrorRow{"two_matte_channels", RLA({.matteChannels = 2}, kRows)},
-    TErrorRow{"sixteen_bits", RLA({.colourBits = 16}, kRows)},
-    TErrorRow{"matte_of_other_bits", RLA({.matteChannels = 1, .matteBits = 16}, kRows)},
-    TErrorRow{"right_before_left", RLA({.left = 5, .right = 3}, kRows)}),
+    TErrorRow{"header_cut_short", kGood.left(700), kInvalid},
+    TErrorRow{"offset_table_cut_short", kGood.left(745), kInvalid},
+    TErrorRow{"row_offset_outside_the_file", WithLongBE(kGood, 744, 5000), kInvalid},
+    TErrorRow{"channel_length_past_the_end", kGood.left(kGood.size() - 1), kInvalid},
+    TErrorRow{"four_colour_channels", RLA({.colourChannels = 4}, kRows), kInvalid},
+    TErrorRow{"two_matte_channels", RLA({.matteChannels = 2}, kRows), kInvalid},
+    TErrorRow{"sixteen_bits", RLA({.colourBits = 16}, kRows), kInvalid},
+    TErrorRow{"matte_of_other_bits", RLA({.matteChannels = 1, .matteBits = 16}, kRows), kInvalid},
+    TErrorRow{"right_before_left", RLA({.left = 5, .right = 3}, kRows), kInvalid},
+    // Only rgb channels have a conversion.
+    TErrorRow{"xyz_channels",
+              RLA({.channelName = "xyz"}, kRows),
+              "Color conversion failed. Could not find a proper method."}),
   [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

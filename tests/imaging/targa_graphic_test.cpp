@@ -32,13 +32,6 @@ QByteArray Targa(const TTargaSpec& s, const QByteArray& map, const QByteArray& p
   return f.Append(s.id).Append(map).Append(pixels);
 }
 
-QByteArray Raw(std::initializer_list<int> bytes)
-{
-  TFileBuilder f;
-  f.Bytes(bytes);
-  return f;
-}
-
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
@@ -65,21 +58,34 @@ TEST_P(TargaGolden, LoadsThePixels)
   const QByteArray file = Targa(row.spec, row.map, row.pixels);
   ASSERT_TRUE(TTargaGraphic::CanLoad(Memory(file), file.size()));
   TTargaGraphic targa;
-  ASSERT_EQ(LoadError(targa, file), QString());
+  ASSERT_EQ(LoadError(targa, file), "");
   EXPECT_EQ(targa.Image().format(), row.format);
   ExpectPixels(targa.Image(), row.spec.width, row.spec.height, row.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Files, TargaGolden,
+  Files,
+  TargaGolden,
   testing::Values(
     // Descriptor 0: the last file row is the top row of the picture.
-    TTargaRow{"true_colour_bottom_up", {}, {}, kRows24, QImage::Format_RGB888,
+    TTargaRow{"true_colour_bottom_up",
+              {},
+              {},
+              kRows24,
+              QImage::Format_RGB888,
               {kBlue, kWhite, kRed, kGreen}},
-    TTargaRow{"true_colour_top_down", {.descriptor = 0x20}, {}, kRows24, QImage::Format_RGB888,
+    TTargaRow{"true_colour_top_down",
+              {.descriptor = 0x20},
+              {},
+              kRows24,
+              QImage::Format_RGB888,
               {kRed, kGreen, kBlue, kWhite}},
-    TTargaRow{"identification_field_skipped", {.descriptor = 0x20, .id = "picture"}, {}, kRows24,
-              QImage::Format_RGB888, {kRed, kGreen, kBlue, kWhite}},
+    TTargaRow{"identification_field_skipped",
+              {.descriptor = 0x20, .id = "picture"},
+              {},
+              kRows24,
+              QImage::Format_RGB888,
+              {kRed, kGreen, kBlue, kWhite}},
     // Two bytes per 15-bit pixel, x rrrrr ggggg bbbbb, little-endian.
     TTargaRow{"fifteen_bits",
               {.width = 3, .height = 1, .depth = 15, .descriptor = 0x20},
@@ -95,38 +101,63 @@ INSTANTIATE_TEST_SUITE_P(
               QImage::Format_RGB32,
               {qRgb(30, 20, 10), qRgb(60, 50, 40)}},
     TTargaRow{"colour_map_24",
-              {.imageType = 1, .colorMapType = 1, .mapLength = 2, .mapEntrySize = 24, .width = 3,
-               .height = 1, .depth = 8},
+              {.imageType = 1,
+               .colorMapType = 1,
+               .mapLength = 2,
+               .mapEntrySize = 24,
+               .width = 3,
+               .height = 1,
+               .depth = 8},
               Raw({0, 0, 255, 255, 0, 0}),
               Raw({1, 0, 1}),
               QImage::Format_Indexed8,
               {kBlue, kRed, kBlue}},
     TTargaRow{"colour_map_32",
-              {.imageType = 1, .colorMapType = 1, .mapLength = 2, .mapEntrySize = 32, .width = 2,
-               .height = 1, .depth = 8},
+              {.imageType = 1,
+               .colorMapType = 1,
+               .mapLength = 2,
+               .mapEntrySize = 32,
+               .width = 2,
+               .height = 1,
+               .depth = 8},
               Raw({0, 255, 0, 9, 10, 20, 30, 9}),
               Raw({1, 0}),
               QImage::Format_Indexed8,
               {qRgb(30, 20, 10), kGreen}},
     TTargaRow{"colour_map_16",
-              {.imageType = 1, .colorMapType = 1, .mapLength = 2, .mapEntrySize = 16, .width = 2,
-               .height = 1, .depth = 8},
+              {.imageType = 1,
+               .colorMapType = 1,
+               .mapLength = 2,
+               .mapEntrySize = 16,
+               .width = 2,
+               .height = 1,
+               .depth = 8},
               Raw({0x00, 0x7C, 0x1F, 0x00}),
               Raw({0, 1}),
               QImage::Format_Indexed8,
               {qRgb(248, 0, 0), qRgb(0, 0, 248)}},
     // 15-bit entries are two bytes each: the pixels start after 2 x 2 bytes.
     TTargaRow{"colour_map_15",
-              {.imageType = 1, .colorMapType = 1, .mapLength = 2, .mapEntrySize = 15, .width = 2,
-               .height = 1, .depth = 8},
+              {.imageType = 1,
+               .colorMapType = 1,
+               .mapLength = 2,
+               .mapEntrySize = 15,
+               .width = 2,
+               .height = 1,
+               .depth = 8},
               Raw({0xE0, 0x03, 0x1F, 0x00}),
               Raw({0, 1}),
               QImage::Format_Indexed8,
               {qRgb(0, 248, 0), qRgb(0, 0, 248)}},
     // A grey image that carries a colour map shows its pixels, not the map.
     TTargaRow{"grey_with_colour_map",
-              {.imageType = 3, .colorMapType = 1, .mapLength = 2, .mapEntrySize = 24, .width = 2,
-               .height = 1, .depth = 8},
+              {.imageType = 3,
+               .colorMapType = 1,
+               .mapLength = 2,
+               .mapEntrySize = 24,
+               .width = 2,
+               .height = 1,
+               .depth = 8},
               Raw({1, 2, 3, 4, 5, 6}),
               Raw({0x40, 0xC0}),
               QImage::Format_Indexed8,
@@ -152,8 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
               QImage::Format_Indexed8,
               {Grey(0x11), Grey(0x22), Grey(0x99), Grey(0x99), Grey(0x99), Grey(0x99)}},
     TTargaRow{"run_length_indexed",
-              {.imageType = 9, .colorMapType = 1, .mapLength = 2, .mapEntrySize = 24, .width = 2,
-               .height = 1, .depth = 8},
+              {.imageType = 9,
+               .colorMapType = 1,
+               .mapLength = 2,
+               .mapEntrySize = 24,
+               .width = 2,
+               .height = 1,
+               .depth = 8},
               Raw({0, 255, 0, 255, 255, 255}),
               Raw({0x81, 0x01}),
               QImage::Format_Indexed8,
@@ -188,21 +224,24 @@ TEST_P(TargaShortData, LeavesTheImageEmptyWithoutAnError)
 {
   TTargaGraphic targa;
   // A good load first: the short one must not keep its pixels.
-  ASSERT_EQ(LoadError(targa, Targa({}, {}, kRows24)), QString());
+  ASSERT_EQ(LoadError(targa, Targa({}, {}, kRows24)), "");
   ASSERT_FALSE(targa.Empty());
-  EXPECT_EQ(LoadError(targa, GetParam().file), QString());
+  EXPECT_EQ(LoadError(targa, GetParam().file), "");
   EXPECT_TRUE(targa.Empty());
   EXPECT_FALSE(targa.HasProgressSections());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Cuts, TargaShortData,
+  Cuts,
+  TargaShortData,
   testing::Values(
     TShortRow{"header", Targa({}, {}, {}).left(12)},
     TShortRow{"identification", Targa({.id = "abcdef"}, {}, {}).left(20)},
-    TShortRow{"colour_map", Targa({.imageType = 1, .colorMapType = 1, .mapLength = 4,
-                                   .mapEntrySize = 24, .depth = 8},
-                                  Raw({1, 2, 3, 4, 5, 6, 7}), {})},
+    TShortRow{
+      "colour_map",
+      Targa({.imageType = 1, .colorMapType = 1, .mapLength = 4, .mapEntrySize = 24, .depth = 8},
+            Raw({1, 2, 3, 4, 5, 6, 7}),
+            {})},
     TShortRow{"pixels", Targa({}, {}, kRows24.left(11))},
     TShortRow{"packed_pixels", Targa({.imageType = 10}, {}, Raw({0x82, 0, 0, 255}))}),
   [](const auto& info) { return std::string(info.param.name); });
@@ -218,9 +257,10 @@ TEST(TargaGraphic, SizesOutsideTheCapAreRefusedBeforeAnyAllocation)
 {
   TTargaGraphic targa;
   EXPECT_EQ(LoadError(targa, Targa({.width = 0}, {}, kRows24)), InvalidText("TGA"));
-  EXPECT_EQ(LoadError(targa, Targa({.imageType = 10, .width = 65535, .height = 65535}, {},
-                                   Raw({0xFF, 1, 2, 3}))),
-            InvalidText("TGA"));
+  EXPECT_EQ(
+    LoadError(targa,
+              Targa({.imageType = 10, .width = 65535, .height = 65535}, {}, Raw({0xFF, 1, 2, 3}))),
+    InvalidText("TGA"));
 }
 
 TEST(TargaGraphic, ReportsOneRunningEventPerRow)
@@ -232,8 +272,10 @@ TEST(TargaGraphic, ReportsOneRunningEventPerRow)
   };
   std::vector<TEvent> events;
   TTargaGraphic targa;
-  targa.OnProgress = [&](TGraphic&, TProgressStage stage, int percent, bool, const QRect&,
-                         const QString& message) { events.push_back({stage, percent, message}); };
+  targa.OnProgress =
+    [&](TGraphic&, TProgressStage stage, int percent, bool, const QRect&, const QString& message) {
+      events.push_back({stage, percent, message});
+    };
   targa.LoadFromBytes(Targa({}, {}, kRows24));
   ASSERT_EQ(events.size(), 6u);
   EXPECT_EQ(events[0].message, kStagePreparing);

@@ -1,0 +1,148 @@
+// Makes the standard menu glyphs of the recent-files lists (16 x 16, the
+// alpha channel as the mask) as PNG files beside this source: those the
+// small dialogs' button glyphs already show are their normal halves, the
+// others are drawn here. Not part of the build; run it again after changing
+// a picture (from the repository's top folder):
+//   g++ -std=c++20 -fPIC core/mru_bitmaps/make_glyphs.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_glyphs
+//   QT_QPA_PLATFORM=offscreen /tmp/make_glyphs core/dialog_bitmaps core/mru_bitmaps
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+
+namespace {
+
+const QColor kInk(40, 40, 40);
+const QColor kPaper(250, 250, 245);
+const QColor kFolderBack(230, 190, 80);
+const QColor kFolderFront(250, 215, 110);
+const QColor kFolderEdge(130, 90, 10);
+
+using Painter = std::function<void(QPainter&)>;
+
+QImage Glyph(const Painter& paint)
+{
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  paint(p);
+  return image;
+}
+
+void ClosedFolder(QPainter& p)
+{
+  p.setPen(QPen(kFolderEdge, 1));
+  p.setBrush(kFolderBack);
+  QPainterPath tab;
+  tab.moveTo(1.5, 3.5);
+  tab.lineTo(6.5, 3.5);
+  tab.lineTo(7.5, 5.5);
+  tab.lineTo(14.5, 5.5);
+  tab.lineTo(14.5, 13.5);
+  tab.lineTo(1.5, 13.5);
+  tab.closeSubpath();
+  p.drawPath(tab);
+  p.setBrush(kFolderFront);
+  p.drawRect(QRectF(1.5, 6.5, 13, 7));
+}
+
+void Book(QPainter& p, const QColor& cover)
+{
+  p.setPen(QPen(cover.darker(160), 1));
+  p.setBrush(cover);
+  p.drawRect(QRectF(2.5, 1.5, 10, 13));
+  p.setBrush(kPaper);
+  p.drawRect(QRectF(12.5, 2.5, 1, 12));
+  p.setPen(QPen(cover.lighter(160), 1));
+  p.drawLine(QPointF(4.5, 1.5), QPointF(4.5, 14.5));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  QGuiApplication app(argc, argv);
+  if (argc < 3)
+    qFatal("usage: make_glyphs <dialog bitmaps folder> <output folder>");
+  const QDir buttons(argv[1]);
+  const QDir out(argv[2]);
+  const auto save = [&](const QString& name, const QImage& image) {
+    if (!image.save(out.filePath(name + ".png")))
+      qFatal("cannot write %s", qPrintable(name));
+  };
+  // A button glyph holds the normal picture in its left half.
+  const auto normalHalf = [&](const QString& name) {
+    const QImage both(buttons.filePath(name + ".png"));
+    if (both.width() != 32 || both.height() != 16)
+      qFatal("unexpected button glyph %s", qPrintable(name));
+    return both.copy(0, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
+  };
+
+  const struct {
+    const char* glyph;
+    const char* button;
+  } shared[] = {
+      {"resbmpstdInfo", "bmpglBtnInfo"},        {"resbmpstdHelp", "bmpglBtnHelp"},
+      {"resbmpstdFileOpen", "bmpglBtnOpen"},    {"resbmpstdFldOpen", "bmpglBtnOpen"},
+      {"resbmpstdFileSave", "bmpglBtnSave"},
+      {"resbmpstdPrint", "bmpglBtnPrint"},      {"resbmpstdReport", "bmpglBtnReport"},
+      {"resbmpstdClipCopy", "bmpglBtnCopy"},    {"resbmpstdClipPaste", "bmpglBtnPaste"},
+  };
+  for (const auto& row : shared)
+    save(row.glyph, normalHalf(row.button));
+
+  save("resbmpstdBrowse", Glyph([](QPainter& p) {
+         ClosedFolder(p);
+         p.setPen(QPen(kInk, 1.6));
+         p.setBrush(QColor(200, 225, 250, 200));
+         p.drawEllipse(QRectF(7.5, 6.5, 5, 5));
+         p.drawLine(QPointF(11.8, 10.8), QPointF(14.8, 13.8));
+       }));
+  save("resbmpstdFldClose", Glyph(ClosedFolder));
+  save("resbmpstdHelpBook", Glyph([](QPainter& p) {
+         Book(p, QColor(40, 80, 170));
+         p.setPen(QPen(Qt::white, 1.4));
+         QFont font("DejaVu Sans");
+         font.setPixelSize(9);
+         font.setBold(true);
+         p.setFont(font);
+         p.drawText(QRectF(4, 2, 9, 12), Qt::AlignCenter, "?");
+       }));
+  save("resbmpstdHelpOnHelp", Glyph([](QPainter& p) {
+         Book(p, QColor(150, 40, 40));
+         p.setPen(Qt::NoPen);
+         p.setBrush(QColor(250, 220, 80));
+         p.drawEllipse(QRectF(6, 5, 5, 5));
+       }));
+  save("resbmpstdNew", Glyph([](QPainter& p) {
+         p.setPen(QPen(kInk, 1));
+         p.setBrush(kPaper);
+         QPainterPath sheet;
+         sheet.moveTo(2.5, 0.5);
+         sheet.lineTo(9.5, 0.5);
+         sheet.lineTo(13.5, 4.5);
+         sheet.lineTo(13.5, 15.5);
+         sheet.lineTo(2.5, 15.5);
+         sheet.closeSubpath();
+         p.drawPath(sheet);
+         p.drawLine(QPointF(9.5, 0.5), QPointF(9.5, 4.5));
+         p.drawLine(QPointF(9.5, 4.5), QPointF(13.5, 4.5));
+         p.setPen(Qt::NoPen);
+         p.setBrush(QColor(250, 200, 40));
+         p.drawEllipse(QRectF(0, 9, 6, 6));
+       }));
+  save("resbmpstdClipCut", Glyph([](QPainter& p) {
+         p.setPen(QPen(kInk, 1.2));
+         p.drawLine(QPointF(5, 1), QPointF(10.5, 10));
+         p.drawLine(QPointF(11, 1), QPointF(5.5, 10));
+         p.setBrush(Qt::NoBrush);
+         p.setPen(QPen(QColor(190, 30, 30), 1.4));
+         p.drawEllipse(QRectF(1.5, 9.5, 5, 5));
+         p.drawEllipse(QRectF(9.5, 9.5, 5, 5));
+       }));
+  return 0;
+}

@@ -1,0 +1,74 @@
+// Pictures to look at: with PICROVA_SHOT_DIR set, the sound glyph, the
+// placeholder and a few built thumbnails are written there as PNG files.
+#include "imaging/sound_glyph.h"
+#include "imaging/thumb_cache_file.h"
+#include "imaging/thumb_thread.h"
+#include "tests/imaging/loader_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+TEST(LoaderLook, WritesTheGlyphThePlaceholderAndThumbnails)
+{
+  const QString target = qEnvironmentVariable("PICROVA_SHOT_DIR");
+  if (target.isEmpty())
+    GTEST_SKIP() << "set PICROVA_SHOT_DIR to write the pictures";
+  ASSERT_TRUE(QDir().mkpath(target));
+  const loaderfix::TScopedGlobalFormats formats;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+
+  TBitmap glyph;
+  DrawSoundGlyph(QStringLiteral("MP3"), glyph);
+  ASSERT_TRUE(glyph.Image().scaled(200, 200).save(target + "/sound_glyph_x4.png"));
+  ASSERT_TRUE(glyph.Image().save(target + "/sound_glyph.png"));
+
+  QImage alpha(300, 200, QImage::Format_ARGB32);
+  alpha.fill(Qt::transparent);
+  {
+    QPainter p(&alpha);
+    p.setBrush(QColor(30, 140, 60));
+    p.drawEllipse(10, 10, 280, 180);
+  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  alpha.save(&buffer, "PNG");
+
+  TBmpFileList list;
+  const auto add = [&](const QString& name, const QByteArray& bytes, TBmpFileType type) {
+    const QString path = dir.filePath(name);
+    testenv::WriteFile(path, bytes);
+    struct stat st{};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    list.AddFile(path, st.st_mtim, st.st_size, type);
+  };
+  add("photo.jpg", loaderfix::Jpeg(4000, 3000, 92), tfbImage);
+  add("portrait.jpg", loaderfix::Jpeg(1200, 1600, 92, true), tfbImage);
+  add("shape.png", png, tfbImage);
+  add("broken.jpg", QByteArray(100, 'x'), tfbImage);
+  add("grey.tpgs", loaderfix::PagesFile({loaderfix::TPage{120, 80, 0, 0, 90}}), tfbImage);
+
+  int n = 0;
+  TThumbThread builder(1, list, 140, 140);
+  builder.SetOnThumbReady([&](TThumbThread*, PBmpFileEntry entry, TJPGEntry* thumbnail) {
+    TBitmap bitmap;
+    ASSERT_TRUE(thumbnail->GetBitmap(bitmap));
+    const QString name = entry->FileName.mid(entry->FileName.lastIndexOf(u'/') + 1);
+    EXPECT_TRUE(bitmap.Image().save(QStringLiteral("%1/thumb_%2.png").arg(target, name)));
+    ++n;
+  });
+  builder.Execute();
+  EXPECT_EQ(n, 5);
+}
+
+}  // namespace

@@ -556,9 +556,10 @@ void TTIFFGraphic::LoadRGBA(THandle& handle)
   } catch (const std::bad_alloc&) {
     RaiseInvalidFormat(kTIFFName);
   }
+  // libtiff writes every pixel of a read that succeeds; a failed one raises
+  // and the image is dropped.
   if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4)
     RaiseInvalidFormat(kTIFFName);
-  image.fill(0);
   if (!TIFFReadRGBAImageOriented(tif,
                                  std::uint32_t(width),
                                  std::uint32_t(height),

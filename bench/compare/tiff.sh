@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Our TIFF decode beside the public tools, on the one 24 MP RGB LZW photo that
+# tiff_bench.cpp writes, all timed in this one run:
+#   decoding the page    TTIFFGraphic  vs tiffcp -c none (decode, write uncompressed)
+#                                      vs ImageMagick convert to PPM
+# The tools' times include starting their process, as a user would run them.
+set -euo pipefail
+: "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+
+# The real ImageMagick, not a wrapper another package may put before it.
+convert_tool=$(command -v convert-im6.q16 || command -v convert || true)
+if ! command -v tiffcp >/dev/null || [ -z "$convert_tool" ]; then
+  echo "tiff: tiffcp or convert is not installed (bench/debian-packages.txt), comparison skipped"
+  exit 0
+fi
+
+work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/tiff-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# Ours first: this also writes the photo into $work/tiff.
+csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_TiffDecode' \
+  --benchmark_format=csv 2>/dev/null)
+ours=$(awk -F, '$1 ~ /^"BM_TiffDecodeLzwRgb24MP/ {
+    f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
+    printf "%.0f\n", $3 * f
+  }' <<<"$csv")
+photo="$work/tiff/photo.tif"
+if [ -z "$ours" ] || [ ! -s "$photo" ]; then
+  echo "tiff: the benchmark wrote no photo, comparison skipped"
+  exit 1
+fi
+
+now() { date +%s%N; }
+
+# Nanoseconds per run of a command, over the given number of runs, after one
+# run that warms the page cache.
+theirs() {
+  local runs=$1
+  shift
+  "$@" >/dev/null 2>&1
+  local start
+  start=$(now)
+  for ((i = 0; i < runs; i++)); do
+    "$@" >/dev/null 2>&1
+  done
+  echo $((($(now) - start) / runs))
+}
+
+report() {
+  awk -v name="$1" -v a="$2" -v b="$3" \
+    'BEGIN { printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms)\n", name, a / b, a / 1e6, b / 1e6 }'
+}
+
+report "tiff_decode_vs_tiffcp" "$ours" "$(theirs 5 tiffcp -c none "$photo" "$work/plain.tif")"
+report "tiff_decode_vs_convert_ppm" "$ours" "$(theirs 3 "$convert_tool" "$photo" "ppm:$work/photo.ppm")"

@@ -1,0 +1,92 @@
+// Decoding a camera-sized TIFF: a 24 MP RGB page, LZW with the horizontal
+// predictor, in strips of 16 rows, with photo-like content (smooth shading
+// and sensor noise). The file is written once per run with libtiff; with
+// PICROVA_BENCH_WORK set it goes to <work>/tiff/photo.tif, where
+// bench/compare/tiff.sh runs the public tools on the very same file.
+#include "imaging/tiff_graphic.h"
+#include "tests/imaging/tiff_fixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr std::uint32_t kWidth = 6000;
+constexpr std::uint32_t kHeight = 4000;
+
+[[noreturn]] void Die(const char* what)
+{
+  std::fprintf(stderr, "tiff_bench: %s\n", what);
+  std::exit(1);
+}
+
+QByteArray PhotoTiff()
+{
+  tifftest::TTiffPage page{.width = kWidth,
+                           .height = kHeight,
+                           .samples = 3,
+                           .photometric = PHOTOMETRIC_RGB,
+                           .compression = COMPRESSION_LZW,
+                           .rowsPerStrip = 16,
+                           .predictor = PREDICTOR_HORIZONTAL};
+  page.pixels.resize(std::size_t(kWidth) * kHeight * 3);
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> noise(-6, 6);
+  std::uint8_t* p = page.pixels.data();
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < kWidth; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double shade = 120 + 70 * std::sin(x / (310.0 + 40 * c)) * std::cos(y / 270.0);
+        *p++ = std::uint8_t(std::clamp(int(shade) + noise(random), 0, 255));
+      }
+  return tifftest::WriteTiff(page);
+}
+
+const QByteArray& Photo()
+{
+  static const QByteArray photo = [] {
+    const QByteArray work = qgetenv("PICROVA_BENCH_WORK");
+    const QString path = QFile::decodeName(work) + "/tiff/photo.tif";
+    if (!work.isEmpty() && QFile::exists(path)) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly))
+        Die("cannot read the photo");
+      return file.readAll();
+    }
+    const QByteArray bytes = PhotoTiff();
+    if (bytes.isEmpty())
+      Die("libtiff wrote no photo");
+    if (!work.isEmpty()) {
+      QDir().mkpath(QFile::decodeName(work) + "/tiff");
+      QFile file(path);
+      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        Die("cannot write the photo");
+    }
+    return bytes;
+  }();
+  return photo;
+}
+
+void BM_TiffDecodeLzwRgb24MP(benchmark::State& state)
+{
+  const QByteArray& photo = Photo();
+  for (auto _ : state) {
+    TTIFFGraphic tiff;
+    tiff.LoadFromBytes(photo);
+    if (tiff.Width() != int(kWidth) || tiff.Height() != int(kHeight))
+      Die("the photo did not decode");
+    benchmark::DoNotOptimize(tiff.Image().constBits());
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * kWidth * kHeight * 3);
+}
+BENCHMARK(BM_TiffDecodeLzwRgb24MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

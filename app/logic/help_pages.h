@@ -1,0 +1,17 @@
+#pragma once
+// Help topics as pages of the "help" folder beside the program: the topic
+// "Picrova/Print/PrintSetup" is the page help/Picrova/Print/PrintSetup.html,
+// opened in the desktop's browser; a missing page is reported clearly.
+#include <QString>
+
+// The page of a topic below the help folder; a topic that names a page with
+// ".htm" or ".html" keeps its name. Empty for an empty topic and for one
+// that would lead out of the folder (an absolute path, a ".." part).
+QString HelpPagePath(const QString& helpFolder, const QString& topic);
+
+// The help folder of the running program: "help" beside its file.
+QString ProgramHelpFolder();
+
+// Opens the page of a topic; a missing page gives an error message naming
+// it. False when nothing was opened.
+bool OpenHelpTopic(const QString& helpFolder, const QString& topic);

@@ -1,0 +1,21 @@
+#include "app/logic/main_texts.h"
+
+QString slngFiles = QStringLiteral("Files");
+QString slngThumbnails = QStringLiteral("Thumbnails");
+QString slngImage = QStringLiteral("Image");
+QString slngSize = QStringLiteral("Size");
+QString slngModified = QStringLiteral("Modified");
+// One line per file filter, in the order of TThumbFileFilter.
+QString slngFileFilter =
+    QStringLiteral("Images+Sounds\nAll Images\nJPG images only\nSounds\nAll files");
+QString slngLedImageHint = QStringLiteral("When flashing thumbnails are being updated.");
+QString slngTabImgExplorer = QStringLiteral("Image Explorer");
+QString slngTabSndExplorer = QStringLiteral("MP3 Music Explorer");
+QString slngScale = QStringLiteral("Scale");
+QString slngBrowseRecurse = QStringLiteral("Recurse subfolders for images");
+QString slngStartSlideShow = QStringLiteral("Starting SlideShow...");
+QString slngWhileLoadPL = QStringLiteral("Please wait while loading PlayList...");
+QString slngUninstConfirm = QStringLiteral(
+    "This will remove Orvane Picrova from this machine.\rDo you want really want to uninstall?");
+QString slngUninstCloseApp =
+    QStringLiteral("Please close all instances of this program before uninstallation.");

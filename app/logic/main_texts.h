@@ -1,0 +1,21 @@
+#pragma once
+// The main window's translatable texts that the start-up, the commands and
+// the status bar use. Plain mutable strings that start with their English
+// text; the language support overwrites them when a language is applied.
+#include <QString>
+
+extern QString slngFiles;
+extern QString slngThumbnails;
+extern QString slngImage;
+extern QString slngSize;
+extern QString slngModified;
+extern QString slngFileFilter;
+extern QString slngLedImageHint;
+extern QString slngTabImgExplorer;
+extern QString slngTabSndExplorer;
+extern QString slngScale;
+extern QString slngBrowseRecurse;
+extern QString slngStartSlideShow;
+extern QString slngWhileLoadPL;
+extern QString slngUninstConfirm;
+extern QString slngUninstCloseApp;

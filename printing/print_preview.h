@@ -98,6 +98,8 @@ public:
   // file): print callbacks start and end their document on it.
   TPrinterBackend& Printer() const;
   TfmPrintPreview* Form() const { return FfmPrintPreview; }
+  // The form whose callbacks get this dialog as their sender; null to let go.
+  void AttachForm(TfmPrintPreview* form);
 
   bool UseViewportPreview = false;
   QString HelpJump = QStringLiteral("common/print/PrintSettings");

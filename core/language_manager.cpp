@@ -108,6 +108,12 @@ void TLanguagesManager::TTranslateList::RegVar(const QString& ID, QString& Varia
   FVarList.push_back(TTranslateItem{ID, &Variable});
 }
 
+void TLanguagesManager::TTranslateList::RegVars(std::span<const TTextVariable> ATexts)
+{
+  for (const TTextVariable& text : ATexts)
+    RegVar(text.itemName.toString(), *text.variable);
+}
+
 void TLanguagesManager::TTranslateList::TranslateVars()
 {
   if (!LanguageOptionsLoaded() || FVarList.empty())
@@ -240,9 +246,8 @@ std::unique_ptr<TLanguage> TLanguagesManager::LoadUnit(const QString& AUnitID, b
 void TLanguagesManager::RegisterGeneralVars()
 {
   TTranslateList& general = UnitTranslation(GeneralID());
-  for (const auto& table : {CommonTexts(), FminfoTexts()})
-    for (const TTextVariable& text : table)
-      general.RegVar(text.itemName.toString(), *text.variable);
+  general.RegVars(CommonTexts());
+  general.RegVars(FminfoTexts());
 }
 
 void TLanguagesManager::EnableMultiLanguage(const QString& AAppTitle, bool DetectLang, bool Delay,
@@ -370,8 +375,9 @@ QString TLanguagesManager::FindDefaultLangID(const QLocale& ALocale) const
       break;
     }
   }
-  const QString english = QLocale::languageToString(ALocale.language());
-  candidates << ALocale.nativeLanguageName() << english << english;
+  // The name in the user's own interface language has no source here apart
+  // from the English one, which comes last.
+  candidates << ALocale.nativeLanguageName() << QLocale::languageToString(ALocale.language());
   const QStringList valid = GetValidLanguages();
   for (const QString& candidate : candidates) {
     const int index = IndexIgnoringCase(valid, candidate);

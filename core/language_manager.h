@@ -6,6 +6,7 @@
 // descendants and properties the units address by dotted paths. Switching
 // the language loads the units again on a worker thread and re-applies
 // everything registered.
+#include "core/common_texts.h"
 #include "core/language_unit.h"
 
 #include <QLocale>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TLanguagesManager;
@@ -55,6 +57,8 @@ public:
     // A pair already registered (the same name ignoring case, the same
     // variable) is not added again.
     void RegVar(const QString& ID, QString& Variable);
+    // RegVar of every text of a table, in its order.
+    void RegVars(std::span<const TTextVariable> ATexts);
     // Sets every registered variable from the unit, while the language
     // system is on.
     void TranslateVars();

@@ -1,0 +1,72 @@
+// The program block: the application, its title and version, the hint
+// timing, the hand-over of a second start, then the main window.
+#include "app/logic/help_pages.h"
+#include "app/logic/hints.h"
+#include "app/mainform.h"
+#include "core/command_line.h"
+#include "core/form_f1help.h"
+#include "core/link_label.h"
+#include "core/message_dlg.h"
+#include "core/program_cursors.h"
+#include "core/shell_helpers.h"
+#include "core/version_info.h"
+#include "picrova_config.h"
+#include "platform/run_checker.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+constexpr char kSupportMail[] = "support@orvane.example";
+constexpr char kSupportWeb[] = "https://www.orvane.example/picrova";
+// The execute channel's name, as the running window listens on it.
+constexpr char kChannelClass[] = "picrova-System";
+
+bool OpenProgramLink(const QUrl& url)
+{
+  // Local pages go to the shell-open helper, which reports a missing page;
+  // web and mail links to the desktop's handler of their scheme.
+  if (url.isLocalFile())
+    return ShellOpenFile(nullptr, url.toLocalFile(), QString(), false);
+  return QDesktopServices::openUrl(url);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral(PICROVA_TITLE));
+  QApplication::setApplicationVersion(QStringLiteral(PICROVA_VERSION));
+  ovinfo::SetProductName(QStringLiteral(PICROVA_TITLE));
+  ovinfo::SetSupportMailAddress(QString::fromLatin1(kSupportMail));
+  ovinfo::SetSupportWebAddress(QString::fromLatin1(kSupportWeb));
+  ovinfo::SetVersionNumber(QStringLiteral(PICROVA_VERSION));
+
+  // The desktop starts a process for every file opened: when a window of
+  // ours runs, it takes the file or folder and this start ends.
+  if (ForwardCommandLine()) {
+    const TRunChecker checker;
+    if (checker.IsAlreadyRunning())
+      checker.ShowPrevinstance(QString::fromLatin1(kChannelClass));
+    return 0;
+  }
+
+  app.setStyle(new THintStyle);
+  THintFilter hints;
+  app.installEventFilter(&hints);
+  LoadProgramCursors();
+  SetHelpHook([](const QString& topic) { OpenHelpTopic(ProgramHelpFolder(), topic); });
+  SetLinkOpener(OpenProgramLink);
+
+  int result = 0;
+  {
+    TMainForm form;
+    form.show();
+    result = app.exec();
+  }
+  FreeCommandLine();
+  return result;
+}

@@ -1,0 +1,663 @@
+#include "mainform.h"
+
+#include "app/logic/first_start.h"
+#include "app/logic/main_texts.h"
+#include "app/logic/path_compare.h"
+#include "app/logic/status_panels.h"
+#include "core/command_line.h"
+#include "core/common_texts.h"
+#include "core/desktop_settings.h"
+#include "core/mru_folders.h"
+#include "core/mru_list.h"
+#include "core/position_saver.h"
+#include "core/text_metrics.h"
+#include "core/user_registry.h"
+#include "core/version_info.h"
+#include "platform/execute_channel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <random>
+
+namespace {
+
+constexpr int kMasterTimerMs = 250;
+constexpr int kImagePageControlWidth = 180;
+constexpr int kBringToFrontTimer = 2;
+
+// The program's own uninstall entry below the machine-wide root.
+const QString kUninstallEntryKey = QStringLiteral("{6F1D3A52-9C4B-4E27-8B1A-5D2C7E0F4A93}");
+
+QFrame* MakePanel(QWidget* parent, bool lowered)
+{
+  auto* panel = new QFrame(parent);
+  panel->setFrameShape(lowered ? QFrame::StyledPanel : QFrame::NoFrame);
+  panel->setFrameShadow(lowered ? QFrame::Sunken : QFrame::Plain);
+  return panel;
+}
+
+QVBoxLayout* FillLayout(QWidget* host)
+{
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
+TSortSwitch SortSwitchOfCommandLine(const QStringList& arguments)
+{
+  if (HasCmdSwitch(QStringLiteral("sort:name"), arguments))
+    return TSortSwitch::Name;
+  if (HasCmdSwitch(QStringLiteral("sort:random"), arguments))
+    return TSortSwitch::Random;
+  return TSortSwitch::None;
+}
+
+void WriteProgramUninstallEntry()
+{
+  // A store without write access leaves the entry out silently.
+  const QString web = ovinfo::GetSupportWebAddress();
+  WriteUninstallEntry(kUninstallEntryKey, ApplicationTitle(), ovinfo::GetVersionText(true), QString(),
+                      QStringLiteral("Orvane Group"), web, web, web,
+                      UninstallCommand(QCoreApplication::applicationFilePath()));
+}
+
+}  // namespace
+
+// ---- TShellTreeViewEx
+
+TShellTreeViewEx::TShellTreeViewEx(bool& fileOperation, QWidget* parent)
+    : QTreeView(parent), FFileOperation(fileOperation)
+{
+}
+
+void TShellTreeViewEx::contextMenuEvent(QContextMenuEvent* event)
+{
+  const TFlagGuard operation(FFileOperation);
+  QTreeView::contextMenuEvent(event);
+}
+
+// ---- construction
+
+TMainForm::TMainForm(QWidget* owner)
+    : QMainWindow(owner), FState(), FCommands(FState, *this), FRunChecker(), FPreferencesStore()
+{
+  FState.FInitialized = false;
+  FState.FActivated = false;
+  std::srand(std::random_device{}());
+
+  setWindowTitle(ApplicationTitle() + u' ' + ovinfo::GetVersionText(false));
+  resize(1105, 645);
+  setMinimumSize(160, 25);
+
+  BuildMenus();
+  BuildMasterPages();
+  BuildImagePages();
+  BuildFilesPanel();
+  BuildImageView();
+  BuildStatusBars();
+
+  FMRUList->OnMRUClick = [this](const QString& f) { return MRULoadImage(f); };
+  FMRUList->LoadFromRegistry();
+  FMRUFoldersImg->LoadFromRegistry();
+  FMRUFoldersMP3->LoadFromRegistry();
+  FCopyTarget = new TMRUFolders(nullptr, nullptr, QStringLiteral("TargetFolders"));
+  FCopyTarget->setParent(this);
+  FCopyTarget->LoadFromRegistry();
+
+  UpdateItems();
+
+  const TFirstStart first =
+      ApplyFirstStartRule(QString(), HasCmdSwitch(QStringLiteral("setup"), FCommands.Arguments()));
+  FState.FSwSetup = first.FSwSetup;
+  FState.FSwFirstStart = first.FSwFirstStart;
+  if (first.WriteUninstallEntry())
+    WriteProgramUninstallEntry();
+  // The first-run setup comes with its own dialog; until then it counts as
+  // not completed.
+  FState.FSwSetup = false;
+
+  FState.FSwNoHistory = HasCmdSwitch(QStringLiteral("nohist"), FCommands.Arguments());
+
+  if (TExecuteServer* server = CommandLine().DDEServer())
+    server->SetOnRestore([this] { RestoreAndBringToFront(); });
+
+  MasterTimer = new QTimer(this);
+  MasterTimer->setInterval(kMasterTimerMs);
+  connect(MasterTimer, &QTimer::timeout, this, &TMainForm::MasterTimerTimer);
+  MasterTimer->start();
+
+  connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); });
+
+  FShutdown.SetSaves({[this] { SavePreferences(); }, [this] { SaveMainFormPosition(this); },
+                      [this] {
+                        FMRUList->SaveToRegistry();
+                        FMRUFoldersImg->SaveToRegistry();
+                        FMRUFoldersMP3->SaveToRegistry();
+                        FCopyTarget->SaveToRegistry();
+                      }});
+}
+
+TMainForm::~TMainForm()
+{
+  FState.FClosing = true;
+  MasterTimer->stop();
+  FShutdown.Destroy(FState.FSwUninstall, FState.FSwNoHistory);
+}
+
+void TMainForm::BuildMenus()
+{
+  FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+  FImgFoldersMenu = FFileMenu->addMenu(QStringLiteral("History of image folders"));
+  FMP3FoldersMenu = FFileMenu->addMenu(QStringLiteral("History of music folders"));
+  FFileMenu->addSeparator();
+  FActFileExit = FFileMenu->addAction(QStringLiteral("E&xit"));
+  FActFileExit->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4)});
+  connect(FActFileExit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+  FActToolTips = view->addAction(QStringLiteral("Tool tips"));
+  FActToolTips->setCheckable(true);
+  FActToolTips->setChecked(true);
+  connect(FActToolTips, &QAction::toggled, this, [this](bool on) { FShowHints = on; });
+
+  ToolBar = addToolBar(QStringLiteral("Toolbar"));
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->addAction(FActFileExit);
+  view->addAction(ToolBar->toggleViewAction());
+
+  FMRUList = new TMRUList(FFileMenu, FActFileExit, QStringLiteral("BMP&PCX"));
+  FMRUList->setParent(this);
+  FMRUFoldersImg = new TMRUFolders(FMRUList, FImgFoldersMenu, QStringLiteral("IMG"));
+  FMRUFoldersImg->setParent(this);
+  FMRUFoldersImg->OnMRUFolder = [this](const QString& f) { return MRUFolderImg(f); };
+  FMRUFoldersMP3 = new TMRUFolders(FMRUList, FMP3FoldersMenu, QStringLiteral("MP3"));
+  FMRUFoldersMP3->setParent(this);
+  FMRUFoldersMP3->OnMRUFolder = [this](const QString& f) {
+    MRUFolderMP3(f);
+    return true;
+  };
+}
+
+void TMainForm::BuildMasterPages()
+{
+  FPageControl = new QTabWidget(this);
+  FPageControl->setTabPosition(QTabWidget::North);
+  FPageControl->setDocumentMode(true);
+  setCentralWidget(FPageControl);
+  FTabMasterImg = new QWidget;
+  FTabMasterSnd = new QWidget;
+  FPageControl->addTab(FTabMasterImg, slngTabImgExplorer);
+  FPageControl->addTab(FTabMasterSnd, slngTabSndExplorer);
+  // The music explorer fills its page when it lands; a plain panel holds
+  // its place.
+  FMP3Explorer = MakePanel(FTabMasterSnd, true);
+  FMP3Explorer->setObjectName(QStringLiteral("MP3Explorer"));
+  FillLayout(FTabMasterSnd)->addWidget(FMP3Explorer);
+}
+
+void TMainForm::BuildImagePages()
+{
+  FSplitterBmp = new QSplitter(Qt::Horizontal, FTabMasterImg);
+  FSplitterBmp->setHandleWidth(4);
+  FSplitterBmp->setChildrenCollapsible(false);
+  FillLayout(FTabMasterImg)->addWidget(FSplitterBmp);
+
+  FPageControlImg = new QTabWidget;
+  FPageControlImg->setTabPosition(QTabWidget::North);
+  FTabFileList = new QWidget;
+  FTabThumbNails = new QWidget;
+  FTabImage = new QWidget;
+  FPageControlImg->addTab(FTabFileList, slngFiles);
+  FPageControlImg->addTab(FTabThumbNails, slngThumbnails);
+  FPageControlImg->addTab(FTabImage, slngImage);
+  FPageControlImg->setTabVisible(2, false);
+  FSplitterBmp->addWidget(FPageControlImg);
+
+  FPnImage = MakePanel(FTabImage, true);
+  FillLayout(FTabImage)->addWidget(FPnImage);
+  FPnFiles = MakePanel(FTabFileList, false);
+  FillLayout(FTabFileList)->addWidget(FPnFiles);
+
+  FPnThumb = MakePanel(FTabThumbNails, true);
+  FillLayout(FTabThumbNails)->addWidget(FPnThumb);
+  // The thumbnail grid takes this panel's place when it lands.
+  FThumbNails = MakePanel(FPnThumb, false);
+  FThumbNails->setObjectName(QStringLiteral("ThumbNails"));
+  FThumbNails->setAutoFillBackground(true);
+  FillLayout(FPnThumb)->addWidget(FThumbNails);
+}
+
+void TMainForm::BuildFilesPanel()
+{
+  QVBoxLayout* layout = FillLayout(FPnFiles);
+
+  FChkSubdirs = new QCheckBox(slngBrowseRecurse, FPnFiles);
+  FChkSubdirs->setChecked(false);
+  layout->addWidget(FChkSubdirs);
+  layout->setContentsMargins(2, 0, 2, 0);
+
+  FSplitterFld = new QSplitter(Qt::Vertical, FPnFiles);
+  FSplitterFld->setHandleWidth(4);
+  FSplitterFld->setOpaqueResize(true);
+  layout->addWidget(FSplitterFld, 1);
+
+  FShellModel = new QFileSystemModel(this);
+  FShellModel->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
+  FShellModel->setRootPath(QStringLiteral("/"));
+  FTvShellTree = new TShellTreeViewEx(FState.FFileOperation, FSplitterFld);
+  FTvShellTree->setModel(FShellModel);
+  FTvShellTree->setRootIndex(FShellModel->index(QStringLiteral("/")));
+  for (int column = 1; column < FShellModel->columnCount(); ++column)
+    FTvShellTree->hideColumn(column);
+  FTvShellTree->setHeaderHidden(true);
+  FSplitterFld->addWidget(FTvShellTree);
+  // The model lists folders on a thread of its own: the current folder is
+  // brought into view again once its parents have been read.
+  connect(FShellModel, &QFileSystemModel::directoryLoaded, this, [this] {
+    const QModelIndex current = FTvShellTree->currentIndex();
+    if (current.isValid())
+      FTvShellTree->scrollTo(current, QAbstractItemView::PositionAtCenter);
+  });
+
+  FFilesModel = new TFileListModel(FState.FFileList, this);
+  FLvFiles = new QTableView(FSplitterFld);
+  FLvFiles->setModel(FFilesModel);
+  FLvFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FLvFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FLvFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FLvFiles->setShowGrid(false);
+  FLvFiles->verticalHeader()->hide();
+  FLvFiles->setColumnWidth(TFileListModel::colFileName, 120);
+  FLvFiles->setColumnWidth(TFileListModel::colSize, 60);
+  FLvFiles->setColumnWidth(TFileListModel::colModified, 110);
+  FLvFiles->setColumnWidth(TFileListModel::colLocation, 110);
+  FSplitterFld->addWidget(FLvFiles);
+  FSplitterFld->setSizes({215, 430});
+
+  FCobFileFilter = new QComboBox(FPnFiles);
+  FCobFileFilter->addItems(slngFileFilter.split(u'\n'));
+  FCobFileFilter->setCurrentIndex(0);
+  layout->addWidget(FCobFileFilter);
+
+  setTabOrder(FTvShellTree, FLvFiles);
+}
+
+void TMainForm::BuildImageView()
+{
+  // The image view takes this panel's place when it lands; until then the
+  // panel shows the window background and the view messages.
+  FBMPScroller = MakePanel(FTabMasterImg, true);
+  FBMPScroller->setObjectName(QStringLiteral("BMPScroller"));
+  FBMPScroller->setAutoFillBackground(true);
+  FViewMessage = new QLabel(FBMPScroller);
+  FViewMessage->setAlignment(Qt::AlignCenter);
+  FillLayout(FBMPScroller)->addWidget(FViewMessage);
+  FSplitterBmp->addWidget(FBMPScroller);
+  FSplitterBmp->setStretchFactor(1, 1);
+  FSplitterBmp->setSizes({kImagePageControlWidth + 120, 800});
+}
+
+void TMainForm::BuildStatusBars()
+{
+  StatusBarImg = statusBar();
+  FBusyLed = new QLabel(StatusBarImg);
+  FBusyLed->setFixedWidth(kBusyLampPanelWidth);
+  FBusyLed->setToolTip(slngLedImageHint);
+  StatusBarImg->addWidget(FBusyLed);
+  FImgPanels[0] = FBusyLed;
+  for (int i = 1; i < kImageStatusPanels; ++i) {
+    FImgPanels[i] = new QLabel(StatusBarImg);
+    FImgPanels[i]->setMinimumWidth(50);
+    StatusBarImg->addWidget(FImgPanels[i], i == 1 ? 1 : 0);
+  }
+  StatusBarSnd = new QStatusBar(this);
+  StatusBarSnd->hide();
+}
+
+// ---- activation and start-up
+
+bool TMainForm::event(QEvent* event)
+{
+  const bool result = QMainWindow::event(event);
+  if (event->type() == QEvent::WindowActivate)
+    FormActivate();
+  return result;
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  // Without a window manager no activation may come; the start-up must not
+  // wait for one.
+  if (!FState.FActivated)
+    QMetaObject::invokeMethod(
+        this, [this] { if (!FState.FActivated) FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::FormActivate()
+{
+  {
+    const TCounterGuard procedure(FState.FInProcedure);
+    if (!FState.FActivated) {
+      FState.FActivated = true;
+      LoadMainFormPosition(this);
+      LoadPreferences();
+      FCommands.RunStartupQueue();
+      FCommands.FinishFirstActivation();
+    }
+  }
+  UpdateItems();
+}
+
+void TMainForm::WMDelayedStart()
+{
+  FCommands.WMDelayedStart();
+}
+
+void TMainForm::LoadPreferences()
+{
+  const TPreferencesRead read = FPreferencesStore.LoadPreferences(
+      FState.FPreferences, SortSwitchOfCommandLine(FCommands.Arguments()), FState.FCompare,
+      FState.FCompareForward);
+  FState.FSaveOptionsImg = read.SaveOptions;
+  if (read.ShowToolbar)
+    ToolBar->setVisible(*read.ShowToolbar);
+  if (read.ShowToolTips) {
+    FShowHints = *read.ShowToolTips;
+    FActToolTips->setChecked(FShowHints);
+  }
+  const TPicrovaOptions& p = FState.FPreferences;
+  if (p.HideMP3Explorer) {
+    FPageControl->tabBar()->hide();
+    FPageControl->setCurrentIndex(0);
+  }
+  QPalette palette = FBMPScroller->palette();
+  palette.setColor(QPalette::Window, color::ToQColor(p.BkColorWindow));
+  FBMPScroller->setPalette(palette);
+  QDir::Filters filters = QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot;
+  if (p.ShowHiddenFolders)
+    filters |= QDir::Hidden;
+  FShellModel->setFilter(filters);
+  if (read.PageControlWidth) {
+    QList<int> sizes = FSplitterBmp->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    sizes = {*read.PageControlWidth, std::max(0, total - *read.PageControlWidth)};
+    FSplitterBmp->setSizes(sizes);
+  }
+  if (read.FolderHeight) {
+    QList<int> sizes = FSplitterFld->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    FSplitterFld->setSizes({*read.FolderHeight, std::max(0, total - *read.FolderHeight)});
+  }
+  if (read.ActivateMusicPage)
+    FPageControl->setCurrentIndex(1);
+  FState.FCompare = read.Compare;
+  FState.FCompareForward = read.CompareForward;
+  if (read.DisplayMode != 0)
+    SetDisplayMode(read.DisplayMode);
+}
+
+TPreferencesWrite TMainForm::WindowSettings() const
+{
+  TPreferencesWrite w;
+  w.SaveOptions = FState.FSaveOptionsImg;
+  w.ShowToolbar = ToolBar->isVisible() || (!isVisible() && !ToolBar->isHidden());
+  w.ShowToolTips = FShowHints;
+  w.PageControlWidth = FSplitterBmp->sizes().value(0);
+  if (FTvShellTree->isVisibleTo(this))
+    w.FolderHeight = FSplitterFld->sizes().value(0);
+  w.DisplayMode = FDisplayMode;
+  w.ActivePageIndex = FPageControl->currentIndex();
+  w.Compare = FState.FCompare;
+  w.CompareForward = FState.FCompareForward;
+  return w;
+}
+
+void TMainForm::SavePreferences()
+{
+  FPreferencesStore.SavePreferences(FState.FPreferences, WindowSettings());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+  QMainWindow::resizeEvent(event);
+}
+
+void TMainForm::CMFocusChanged()
+{
+  if (FState.FInitialized && FState.FActivated && !FState.FClosing)
+    UpdateItems();
+}
+
+void TMainForm::MasterTimerTimer()
+{
+  if (FState.FClosing)
+    return;
+  TBdTimer& front = FState.FTimers[kBringToFrontTimer];
+  if (front.Enabled() && front.TimeOut()) {
+    front.SetEnabled(false);
+    RestoreAndBringToFront();
+  }
+  FCommands.ProcessPendingCommands();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+  FState.FClosing = true;
+  FShutdown.StopAndWaitWorkers();
+  event->accept();
+}
+
+void TMainForm::UpdateItems()
+{
+  TImageStatus status;
+  status.FileName = FState.FFileName;
+  status.Index = FState.FIndex;
+  status.Count = FState.FFileList.Count();
+  status.FileSize = FState.FFileSize;
+  const TFontTextMetrics metrics(FImgPanels[1]->font(), nullptr);
+  const auto texts = ImageStatusTexts(status, metrics, std::max(80, width() / 3));
+  for (int i = 1; i < kImageStatusPanels; ++i) {
+    FImgPanels[i]->setText(texts[i]);
+    if (i > 1)
+      FImgPanels[i]->setMinimumWidth(texts[i].isEmpty() ? 0 : StatusPanelWidth(texts[i], metrics));
+    FImgPanels[i]->setVisible(i == 1 || !texts[i].isEmpty());
+  }
+}
+
+void TMainForm::RefreshFolder(const QString& folder, const QString& fileName)
+{
+  // Until the folder listing lands: the folder becomes current and the tree
+  // moves there.
+  QString path = folder;
+  if (!fileName.isEmpty()) {
+    FState.FFileName = fileName;
+    path = QFileInfo(fileName).absolutePath();
+  }
+  if (path.isEmpty())
+    return;
+  FState.FPath = IncludeTrailingSlash(path);
+  FState.FPathChanged = true;
+  FState.FRecursive = FState.FRecursive || FChkSubdirs->isChecked();
+  const QModelIndex index = FShellModel->index(path);
+  if (index.isValid()) {
+    const TChangeEventsGuard quiet([this](bool c) { ConnectChangeEvents(c); });
+    FTvShellTree->setCurrentIndex(index);
+    FTvShellTree->expand(index);
+    FTvShellTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  }
+  FMRUFoldersImg->SetMRUFolder(FState.FPath);
+  if (!fileName.isEmpty())
+    FMRUList->SetMRUFile(fileName);
+  UpdateItems();
+}
+
+bool TMainForm::MRUFolderImg(const QString& AFolder)
+{
+  return FCommands.MRUFolder(AFolder);
+}
+
+void TMainForm::MRUFolderMP3(const QString& folder)
+{
+  // The music explorer takes the folder when it lands; the list keeps it.
+  FMRUFoldersMP3->SetMRUFolder(folder);
+}
+
+void TMainForm::ConnectChangeEvents(bool connect)
+{
+  FTvShellTree->blockSignals(!connect);
+  FLvFiles->blockSignals(!connect);
+}
+
+// ---- TCommandHost
+
+void TMainForm::ActivateImageMasterPage(bool)
+{
+  FPageControl->setCurrentIndex(0);
+}
+
+void TMainForm::ActivateMusicMasterPage()
+{
+  FPageControl->setCurrentIndex(1);
+}
+
+int TMainForm::ActiveMasterPage() const
+{
+  return FPageControl->currentIndex();
+}
+
+void TMainForm::ActivateImagePage()
+{
+  FPageControlImg->setCurrentIndex(2);
+}
+
+void TMainForm::SetDisplayMode(int mode)
+{
+  // The layouts of the display modes come with their own change; the mode
+  // is kept so that it is written back.
+  if (mode >= 1 && mode <= 4)
+    FDisplayMode = mode;
+}
+
+void TMainForm::HideMasterTabs(int pageIndex)
+{
+  FPageControl->tabBar()->hide();
+  FPageControl->setCurrentIndex(pageIndex);
+}
+
+void TMainForm::FocusFirstControl()
+{
+  for (QWidget* control : {static_cast<QWidget*>(FThumbNails), static_cast<QWidget*>(FLvFiles),
+                           static_cast<QWidget*>(FTvShellTree), static_cast<QWidget*>(FBMPScroller)}) {
+    if (control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
+      control->setFocus();
+      return;
+    }
+  }
+}
+
+void TMainForm::Repaint()
+{
+  repaint();
+}
+
+void TMainForm::Maximize()
+{
+  showMaximized();
+}
+
+void TMainForm::RestoreAndBringToFront()
+{
+  if (isMinimized())
+    showNormal();
+  raise();
+  activateWindow();
+}
+
+QString TMainForm::ShellTreePath() const
+{
+  const QModelIndex index = FTvShellTree->currentIndex();
+  return index.isValid() ? FShellModel->filePath(index) : QString();
+}
+
+void TMainForm::PrepareTreeAfterStart()
+{
+  const TChangeEventsGuard quiet([this](bool c) { ConnectChangeEvents(c); });
+  if (FState.FPath.isEmpty())
+    FTvShellTree->clearSelection();
+  FTvShellTree->setEnabled(true);
+}
+
+QString TMainForm::RecentImageFile() const
+{
+  return FMRUList->MRUFile();
+}
+
+bool TMainForm::RecentImageFileValid() const
+{
+  return FMRUList->MRUFileValid();
+}
+
+QString TMainForm::RecentMusicFolder() const
+{
+  return FMRUFoldersMP3->MRUFolder();
+}
+
+bool TMainForm::RecentMusicFolderValid() const
+{
+  return FMRUFoldersMP3->MRUFolderValid();
+}
+
+void TMainForm::ShowViewMessage(const QString& message)
+{
+  FViewMessage->setText(message);
+}
+
+void TMainForm::RestartBringToFrontTimer()
+{
+  FState.FTimers[kBringToFrontTimer].SetTime(350);
+}
+
+bool TMainForm::ModalDialogOpen() const
+{
+  return QApplication::activeModalWidget() != nullptr;
+}
+
+bool TMainForm::OtherInstanceRunning() const
+{
+  return FRunChecker.IsAlreadyRunning();
+}
+
+void TMainForm::ProcessMessages()
+{
+  QCoreApplication::processEvents();
+}
+
+void TMainForm::PostQuit()
+{
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TMainForm::PostDelayedStart()
+{
+  QMetaObject::invokeMethod(this, &TMainForm::WMDelayedStart, Qt::QueuedConnection);
+}

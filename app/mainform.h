@@ -1,0 +1,173 @@
+#pragma once
+// The main window: it owns the widgets and routes their events; its state is
+// TMainState, what the commands do lives in TMainCommands, the preferences in
+// TPreferencesStore and the end in TMainShutdown.
+#include "app/logic/commands.h"
+#include "app/logic/file_list_model.h"
+#include "app/logic/mainstate.h"
+#include "app/logic/preferences.h"
+#include "app/logic/shutdown.h"
+#include "platform/run_checker.h"
+
+#include <QMainWindow>
+#include <QTreeView>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFileSystemModel;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolBar;
+class TMRUFolders;
+class TMRUList;
+
+// The folder tree. While the context menu of a node is open a file
+// operation counts as running, so that no folder refresh interrupts a
+// command chosen there.
+class TShellTreeViewEx : public QTreeView {
+ public:
+  TShellTreeViewEx(bool& fileOperation, QWidget* parent);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  bool& FFileOperation;
+};
+
+class TMainForm : public QMainWindow, private TCommandHost {
+  Q_OBJECT
+ public:
+  explicit TMainForm(QWidget* owner = nullptr);
+  ~TMainForm() override;
+
+  [[nodiscard]] TMainState& State() { return FState; }
+  [[nodiscard]] TMainCommands& Commands() { return FCommands; }
+  [[nodiscard]] TMainShutdown& Shutdown() { return FShutdown; }
+
+  // Runs on every activation; the first one completes the start-up.
+  void FormActivate();
+  // WM_USER+2: the switches that need a finished window.
+  void WMDelayedStart();
+  void UpdateItems() override;
+  void RefreshFolder(const QString& folder, const QString& fileName) override;
+  bool MRULoadImage(const QString& AFileName) { return FCommands.MRULoadImage(AFileName); }
+  bool MRUFolder(const QString& AFolder) { return FCommands.MRUFolder(AFolder); }
+  bool MRUFolderImg(const QString& AFolder);
+  void MRUFolderMP3(const QString& folder) override;
+  void SavePreferences();
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMasterPages();
+  void BuildImagePages();
+  void BuildFilesPanel();
+  void BuildImageView();
+  void BuildStatusBars();
+  void BuildMenus();
+  void LoadPreferences();
+  void CMFocusChanged();
+  void MasterTimerTimer();
+  [[nodiscard]] TPreferencesWrite WindowSettings() const;
+  void ConnectChangeEvents(bool connect);
+
+  // ---- TCommandHost
+  void ActivateImageMasterPage(bool runPageChange) override;
+  void ActivateMusicMasterPage() override;
+  [[nodiscard]] int ActiveMasterPage() const override;
+  void ActivateImagePage() override;
+  [[nodiscard]] int GetDisplayMode() const override { return FDisplayMode; }
+  void SetDisplayMode(int mode) override;
+  void HideMasterTabs(int pageIndex) override;
+  [[nodiscard]] bool ImageFullScreen() const override { return false; }
+  void EnterFullScreen() override {}
+  void FocusFirstControl() override;
+  void Repaint() override;
+  void Maximize() override;
+  void RestoreAndBringToFront() override;
+  [[nodiscard]] QString ShellTreePath() const override;
+  void PrepareTreeAfterStart() override;
+  [[nodiscard]] QString RecentImageFile() const override;
+  [[nodiscard]] bool RecentImageFileValid() const override;
+  [[nodiscard]] QString RecentMusicFolder() const override;
+  [[nodiscard]] bool RecentMusicFolderValid() const override;
+  void BindShellChange() override {}
+  void BrowseAction() override {}
+  [[nodiscard]] bool HasImageView() const override { return FBMPScroller != nullptr; }
+  void SetViewScale(float scale) override { FViewScale = scale; }
+  void ShowViewMessage(const QString& message) override;
+  void StopSlideShow() override {}
+  void StartSlideShow() override {}
+  void PasteAction() override {}
+  void LoadPlayListAndPlay(const QString&) override {}
+  void RestartBringToFrontTimer() override;
+  void CloseMainWindow() override { close(); }
+  [[nodiscard]] bool ModalDialogOpen() const override;
+  [[nodiscard]] bool OtherInstanceRunning() const override;
+  void ProcessMessages() override;
+  void PostQuit() override;
+  void PostDelayedStart() override;
+
+  // The state first and the commands second: the execute channel opens
+  // before anything else is built.
+  TMainState FState;
+  TMainCommands FCommands;
+  TRunChecker FRunChecker;
+  TPreferencesStore FPreferencesStore;
+  TMainShutdown FShutdown;
+
+  QTabWidget* FPageControl = nullptr;
+  QWidget* FTabMasterImg = nullptr;
+  QWidget* FTabMasterSnd = nullptr;
+  QFrame* FMP3Explorer = nullptr;
+  QTabWidget* FPageControlImg = nullptr;
+  QWidget* FTabFileList = nullptr;
+  QWidget* FTabThumbNails = nullptr;
+  QWidget* FTabImage = nullptr;
+  QCheckBox* FChkSubdirs = nullptr;
+  TShellTreeViewEx* FTvShellTree = nullptr;
+  QFileSystemModel* FShellModel = nullptr;
+  QTableView* FLvFiles = nullptr;
+  TFileListModel* FFilesModel = nullptr;
+  QComboBox* FCobFileFilter = nullptr;
+  QFrame* FPnFiles = nullptr;
+  QFrame* FPnImage = nullptr;
+  QFrame* FPnThumb = nullptr;
+  QFrame* FThumbNails = nullptr;
+  QSplitter* FSplitterBmp = nullptr;
+  QSplitter* FSplitterFld = nullptr;
+  QFrame* FBMPScroller = nullptr;
+  QLabel* FViewMessage = nullptr;
+  QStatusBar* StatusBarImg = nullptr;
+  QStatusBar* StatusBarSnd = nullptr;
+  std::array<QLabel*, 6> FImgPanels{};
+  QLabel* FBusyLed = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QMenu* FFileMenu = nullptr;
+  QMenu* FImgFoldersMenu = nullptr;
+  QMenu* FMP3FoldersMenu = nullptr;
+  QAction* FActFileExit = nullptr;
+  QAction* FActToolTips = nullptr;
+  TMRUList* FMRUList = nullptr;
+  TMRUFolders* FMRUFoldersImg = nullptr;
+  TMRUFolders* FMRUFoldersMP3 = nullptr;
+  TMRUFolders* FCopyTarget = nullptr;
+  QTimer* MasterTimer = nullptr;
+  int FDisplayMode = 1;
+  float FViewScale = 0;
+  bool FShowHints = true;
+};

@@ -289,6 +289,8 @@ public:
   TMemoryPdfWriter(std::unique_ptr<QBuffer> buffer, const TPrinterGeometry& geometry)
       : QPdfWriter(buffer.get()), FBuffer(std::move(buffer))
   {
+    // The writer writes to its device as it is; a closed buffer takes nothing.
+    FBuffer->open(QIODevice::WriteOnly);
     const int res = std::max(1, geometry.ResolutionX);
     setResolution(res);
     setPageMargins(QMarginsF(0, 0, 0, 0));

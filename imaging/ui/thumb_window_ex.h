@@ -1,0 +1,107 @@
+#pragma once
+// The thumbnail grid's control. TThumbWindow holds the grid's file list with
+// its thumbnail buffer and the grid lock; TThumbWindowEx adds the builder
+// threads: each fill of the grid starts one new builder and tells the
+// earlier ones to stop, without waiting for them. Builders deliver on their
+// own threads under the grid lock; the cell is repainted on the main thread.
+// Lock order: grid, then file list, then cache stream.
+#include "imaging/bitmap_res.h"
+#include "imaging/bmp_file_image_list.h"
+#include "imaging/image_loader.h"
+#include "imaging/thumb_thread.h"
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QRecursiveMutex>
+
+#include <functional>
+#include <memory>
+
+class TThumbWindow : public QAbstractScrollArea {
+  Q_OBJECT
+
+public:
+  using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+  explicit TThumbWindow(QWidget* parent = nullptr);
+  ~TThumbWindow() override;
+
+  // The grid lock: held by a builder while it stores a thumbnail, and by
+  // the main thread while it replaces the list.
+  void Lock() { FLock.lock(); }
+  void Unlock() { FLock.unlock(); }
+  QRecursiveMutex& GridLock() { return FLock; }
+
+  TBmpFileImageList& FileList() { return *FFileList; }
+
+  [[nodiscard]] int ThumbWidth() const { return FThumbWidth; }
+  [[nodiscard]] int ThumbHeight() const { return FThumbHeight; }
+  // A new size tells the builders to stop; the next fill uses it.
+  void SetThumbWidthHeight(int AThumbWidth, int AThumbHeight);
+
+  [[nodiscard]] int SelectedIndex() const { return FFocusedIndex; }
+
+  // Called when the last builder has ended (the main window then completes
+  // a pending close).
+  void SetOnCanClose(TNotifyEvent value) { FOnCanClose = std::move(value); }
+
+  virtual bool LoadImageFile(const QString& FileName, TBitmapRes& Bitmap, int ImageIndex,
+                             const TThImageLoader::TProgressEvent& OnProgress);
+  virtual void TerminateThread();
+  virtual bool CanClose();
+
+protected:
+  // Repaints the cell of one entry; on the main thread only.
+  virtual void RepaintEntry(int Index);
+
+  QRecursiveMutex FLock;
+  std::unique_ptr<TBmpFileImageList> FFileList;
+  TNotifyEvent FOnCanClose;
+  int FFocusedIndex = -1;
+  int FKeyIndex = -1;
+  int FThumbWidth = 140;
+  int FThumbHeight = 140;
+};
+
+class TThumbWindowEx : public TThumbWindow {
+  Q_OBJECT
+
+public:
+  explicit TThumbWindowEx(QWidget* parent = nullptr);
+  // Tells the builders to stop and waits for them: a running thread is
+  // never destroyed, and none may deliver into a grid that is gone.
+  ~TThumbWindowEx() override;
+
+  bool LoadImageFile(const QString& FileName, TBitmapRes& Bitmap, int ImageIndex,
+                     const TThImageLoader::TProgressEvent& OnProgress) override;
+  // Tells every builder to stop, the newest first; does not wait.
+  void TerminateThread() override;
+  bool CanClose() override { return !ThreadsRunning(); }
+  [[nodiscard]] bool ThreadsRunning() const { return !FThreadList.isEmpty(); }
+
+  // A new list: cached thumbnails from the folders' cache files at once
+  // (LoadProgress while they are merged), a builder for the rest.
+  void ThreadCreateThumbNailsList(const TBmpFileList& AFileList, bool CheckRebuildSize,
+                                  const TProgressEventCancel& LoadProgress,
+                                  const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic = {});
+  // A changed list of the same folders: unchanged files keep their
+  // thumbnails, a builder makes the others.
+  void ThreadUpdateThumbNailsList(const TBmpFileList& AFileList, bool CheckRebuildSize,
+                                  const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic = {});
+
+  // The builders' delivery, on their threads: stores a copy of the
+  // thumbnail for the entry of exactly that path and has its cell
+  // repainted. Virtual for tests that need to stand in the delivery's way.
+  virtual void UpdateEntry(TThumbThread* Sender, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry);
+
+  // The fill counter: the number of the newest builder.
+  [[nodiscard]] int ThreadID() const { return FThreadID; }
+
+private:
+  void StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic);
+  void ThumbThreadTerminated(TThumbThread* Sender);
+
+  int FThreadID = 0;
+  // The builders that have not ended; each frees itself after its end event.
+  QList<TThumbThread*> FThreadList;
+};

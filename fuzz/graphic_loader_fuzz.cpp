@@ -1,0 +1,71 @@
+// LoadGraphicFromFile over arbitrary bytes under every registered extension:
+// the first byte picks the extension (from the sorted list of the registry's
+// extensions), the rest is written to a file of that name in the run's
+// private temporary folder, which is then loaded without and with a size
+// hint, decoded, and for the hint made into a thumbnail-sized bitmap as the
+// builders do. Seeds: fuzz/make_graphic_loader_corpus.py.
+#include "fuzz/fuzz_target.h"
+
+#include "core/file_helpers.h"
+#include "imaging/bitmap_shrink.h"
+#include "imaging/format_registry.h"
+#include "imaging/graphic_loader.h"
+#include "imaging/image_loader.h"
+#include "imaging/jpeg_image.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+
+PICROVA_FUZZ_TARGET(bytes)
+{
+  static const TFileFormatList* const list = [] {
+    static TFileFormatList started;
+    RegisterReaderFileFormats(started);
+    RegisterThumbnailFileFormats(started);
+    return &started;
+  }();
+  static const QStringList extensions = [] {
+    QStringList all;
+    for (const auto& entry : list->ExtensionList())
+      all.append(entry->Extension.toLower());
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  static const QString folder = GetTempFolder();
+  if (bytes.isEmpty() || folder.isEmpty() || extensions.isEmpty())
+    return;
+
+  const QString path =
+    folder + QStringLiteral("/fuzz.") + extensions[std::uint8_t(bytes[0]) % extensions.size()];
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      std::abort();
+    const QByteArray content = bytes.mid(1);
+    if (file.write(content) != content.size())
+      std::abort();
+  }
+  for (const QSize hint : {QSize(), QSize(100, 100)}) {
+    int count = 0;
+    std::unique_ptr<TGraphic> picture;
+    try {
+      picture = LoadGraphicFromFile(*list, path, 0, count, hint);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (!picture || count < 0)
+      std::abort();
+    try {
+      if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.get());
+          jpeg && !DecodeJpegPicture(*jpeg))
+        continue;
+      std::unique_ptr<TBitmapRes> bitmap = PictureToBitmapRes(*picture);
+      if (hint.isValid())
+        ShrinkBitmapToFit(bitmap->Bitmap(), hint.width(), hint.height(), false, false);
+    } catch (const std::exception&) {
+    }
+  }
+}

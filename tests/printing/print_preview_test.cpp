@@ -7,6 +7,7 @@
 #include "printing/page_setup.h"
 #include "printing/print_preview_form.h"
 #include "printing/printer_backend.h"
+#include "printing/report.h"
 #include "tests/core/dialog_driver.h"
 #include "tests/support/test_env.h"
 
@@ -15,12 +16,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -717,6 +723,96 @@ TEST_F(PreviewFormTest, ViewportPreviewMapsPrinterPixels)
   ASSERT_FALSE(previews.empty());
   EXPECT_EQ(previews.back().pixelsPerInch, 254);
   EXPECT_EQ(previews.back().outRect, RectLTRB(200, 200, 1900, 2770));
+}
+
+// ---- real PDF files
+
+// The output of pdfinfo on the file; empty when it did not run.
+QString PdfInfo(const QString& fileName)
+{
+  QProcess process;
+  process.start(QStringLiteral("pdfinfo"), {fileName});
+  if (!process.waitForFinished(20000) || process.exitCode() != 0)
+    return QString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A listing of `lines` coloured lines below one legend line, its pages
+// counted by the preview paint and printed by the print callback.
+struct ListingJob {
+  TRptReport report;
+  int lines = 150;
+
+  void Print(TTargetInfo* target)
+  {
+    const auto line = [](int index, QString& text, TColor& color) {
+      text = QStringLiteral("%1 listing line").arg(index + 1, 4);
+      color = index % 3 ? color::clBlack : color::RGB(200, 0, 0);
+      return true;
+    };
+    const auto legend = [](int, QString& text, TColor&) {
+      text = QStringLiteral("Legend");
+      return true;
+    };
+    report.PrintListing(target, 1, 0, lines - 1, legend, line, line);
+  }
+  TOnPrintEvent Preview()
+  {
+    return [this](TPreviewDialog* sender, TTargetInfo* target) {
+      Print(target);
+      sender->PrintPages()->MaxPage = report.NumPages();
+    };
+  }
+  TOnPrintEvent Printing()
+  {
+    return [this](TPreviewDialog* sender, TTargetInfo* target) {
+      sender->Printer().BeginDoc(QStringLiteral("listing"));
+      Print(target);
+      sender->Printer().EndDoc();
+    };
+  }
+};
+
+TEST_F(PreviewTest, HiddenPdfOfAListingHasItsPagesAtThePrintersSize)
+{
+  if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+    GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TQtPrinterBackend system;
+  TPreviewDialog dialog(nullptr, &system);
+  ListingJob job;
+  ASSERT_TRUE(dialog.Execute(job.Printing(), job.Preview(), {}, apmPDFHide,
+                             dir.filePath(QStringLiteral("listing.txt"))));
+  const int pages = job.report.NumPages();
+  EXPECT_GE(pages, 2);
+  const QString info = PdfInfo(dir.filePath(QStringLiteral("listing.pdf")));
+  ASSERT_FALSE(info.isEmpty());
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("\\nPages: +%1\\n").arg(pages))))
+      << info.toStdString();
+  // The page in points, as the printer measures it in its own pixels.
+  const TPrinterGeometry geometry = system.Geometry();
+  const QRegularExpressionMatch size =
+      QRegularExpression(QStringLiteral("Page size: +([0-9.]+) x ([0-9.]+) pts")).match(info);
+  ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+  EXPECT_NEAR(size.captured(1).toDouble(), geometry.PhysicalWidth * 72.0 / geometry.ResolutionX,
+              0.5);
+  EXPECT_NEAR(size.captured(2).toDouble(), geometry.PhysicalHeight * 72.0 / geometry.ResolutionY,
+              0.5);
+}
+
+TEST_F(PreviewTest, HiddenPdfToAnUnwritablePlaceFails)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString missing = dir.filePath(QStringLiteral("no such folder/listing.txt"));
+  TQtPrinterBackend system;
+  TPreviewDialog dialog(nullptr, &system);
+  ListingJob job;
+  EXPECT_THROW(dialog.Execute(job.Printing(), job.Preview(), {}, apmPDFHide, missing),
+               EPrinterError);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no such folder/listing.pdf"))));
+  EXPECT_EQ(StoredFloat("PrnWidthMM"), -1) << "a failed job stores nothing";
 }
 
 }  // namespace

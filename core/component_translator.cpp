@@ -201,11 +201,24 @@ std::optional<std::pair<QString, int>> SplitIndexedSegment(const QString& segmen
   return std::make_pair(segment.left(open), index);
 }
 
+// Whether the class that declares the property is one of Qt's.
+bool DeclaredByQt(const QMetaProperty& property)
+{
+  const QMetaObject* meta = property.enclosingMetaObject();
+  return meta && meta->className()[0] == 'Q';
+}
+
+// A property our own classes declare. Qt's own (a view's "columnCount", a
+// widget's "maximumWidth") are no texts, and a language file read from disk
+// must not reach them: one item could make a view allocate two billion
+// columns. Qt's widgets answer through the table of ObjectAccess instead.
 std::optional<QMetaProperty> FindMetaProperty(const QObject* obj, const QString& name)
 {
   const QMetaObject* meta = obj->metaObject();
   for (int i = 0; i < meta->propertyCount(); ++i) {
     const QMetaProperty property = meta->property(i);
+    if (DeclaredByQt(property))
+      continue;
     if (name.compare(QLatin1String(property.name()), Qt::CaseInsensitive) == 0)
       return property;
   }

@@ -262,7 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  qsizetype(2)},
         ApplyRow{"collection_of_a_button", true, "BtnOk.Items[0].Text", "x", false,
-                 [](TTree& t) { return QVariant(t.button->text()); }, "OK"}));
+                 [](TTree& t) { return QVariant(t.button->text()); }, "OK"},
+        ApplyRow{"qt_own_property_not_reached", true, "LvFiles.columnCount", "200000000", false,
+                 [](TTree& t) { return QVariant(t.list->columnCount()); }, 3},
+        ApplyRow{"qt_object_name_not_reached", false, "GrpLayout.objectName", "Other", false,
+                 [](TTree& t) { return QVariant(t.grpLayout->objectName()); }, "GrpLayout"}));
 
 TEST(ApplyItemChangeTest, TellsWhetherTheValueChanged)
 {

@@ -6,7 +6,6 @@
 #include "core/command_line.h"
 #include "core/form_f1help.h"
 #include "core/link_label.h"
-#include "core/message_dlg.h"
 #include "core/program_cursors.h"
 #include "core/shell_helpers.h"
 #include "core/version_info.h"
@@ -55,8 +54,6 @@ int main(int argc, char* argv[])
   }
 
   app.setStyle(new THintStyle);
-  THintFilter hints;
-  app.installEventFilter(&hints);
   LoadProgramCursors();
   SetHelpHook([](const QString& topic) { OpenHelpTopic(ProgramHelpFolder(), topic); });
   SetLinkOpener(OpenProgramLink);

@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "app/logic/first_start.h"
+#include "app/logic/hints.h"
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
 #include "app/logic/status_panels.h"
@@ -108,6 +109,9 @@ TMainForm::TMainForm(QWidget* owner)
   resize(1105, 645);
   setMinimumSize(160, 25);
 
+  FHints = new THintFilter(this);
+  qApp->installEventFilter(FHints);
+
   BuildMenus();
   BuildMasterPages();
   BuildImagePages();
@@ -177,7 +181,7 @@ void TMainForm::BuildMenus()
   FActToolTips = view->addAction(QStringLiteral("Tool tips"));
   FActToolTips->setCheckable(true);
   FActToolTips->setChecked(true);
-  connect(FActToolTips, &QAction::toggled, this, [this](bool on) { FShowHints = on; });
+  connect(FActToolTips, &QAction::toggled, this, [this](bool on) { FHints->SetHintsShown(on); });
 
   ToolBar = addToolBar(QStringLiteral("Toolbar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -381,10 +385,8 @@ void TMainForm::LoadPreferences()
   FState.FSaveOptionsImg = read.SaveOptions;
   if (read.ShowToolbar)
     ToolBar->setVisible(*read.ShowToolbar);
-  if (read.ShowToolTips) {
-    FShowHints = *read.ShowToolTips;
-    FActToolTips->setChecked(FShowHints);
-  }
+  if (read.ShowToolTips)
+    FActToolTips->setChecked(*read.ShowToolTips);
   const TPicrovaOptions& p = FState.FPreferences;
   if (p.HideMP3Explorer) {
     FPageControl->tabBar()->hide();
@@ -421,7 +423,7 @@ TPreferencesWrite TMainForm::WindowSettings() const
   TPreferencesWrite w;
   w.SaveOptions = FState.FSaveOptionsImg;
   w.ShowToolbar = ToolBar->isVisible() || (!isVisible() && !ToolBar->isHidden());
-  w.ShowToolTips = FShowHints;
+  w.ShowToolTips = FHints->HintsShown();
   w.PageControlWidth = FSplitterBmp->sizes().value(0);
   if (FTvShellTree->isVisibleTo(this))
     w.FolderHeight = FSplitterFld->sizes().value(0);

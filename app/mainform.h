@@ -27,6 +27,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QToolBar;
+class THintFilter;
 class TMRUFolders;
 class TMRUList;
 
@@ -169,5 +170,5 @@ class TMainForm : public QMainWindow, private TCommandHost {
   QTimer* MasterTimer = nullptr;
   int FDisplayMode = 1;
   float FViewScale = 0;
-  bool FShowHints = true;
+  THintFilter* FHints = nullptr;
 };

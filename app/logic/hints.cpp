@@ -25,6 +25,10 @@ bool THintFilter::eventFilter(QObject* watched, QEvent* event)
 {
   if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
     return QObject::eventFilter(watched, event);
+  if (!FShown) {
+    QToolTip::hideText();
+    return true;
+  }
   auto* widget = static_cast<QWidget*>(watched);
   QString text = widget->toolTip();
   if (const auto* button = qobject_cast<QToolButton*>(widget)) {

@@ -23,9 +23,16 @@ class THintStyle : public QProxyStyle {
 };
 
 // Installed on the application: shows every hint for the hide pause, with
-// the shortcut of a tool button's command appended.
+// the shortcut of a tool button's command appended; none at all while hints
+// are switched off.
 class THintFilter : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  void SetHintsShown(bool shown) { FShown = shown; }
+  [[nodiscard]] bool HintsShown() const { return FShown; }
+
+ private:
+  bool FShown = true;
 };

@@ -54,13 +54,7 @@ void TAutodeskGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t s
   const std::span<const std::uint8_t> pixels = cursor.Read(std::int64_t(width) * height);
 
   StartProgressStage(kStageTransfering);
-  TColorManager& cm = ColorManager();
-  cm.SetSourceColorScheme(TColorScheme::csIndexed);
-  cm.SetTargetColorScheme(TColorScheme::csIndexed);
-  cm.SetSourceSamplesPerPixel(1);
-  cm.SetTargetSamplesPerPixel(1);
-  cm.SetSourceBitsPerSample(8);
-  cm.SetTargetBitsPerSample(8);
+  SetIndexedLayout(8);
   CreateBitmap(width, height, kAutodeskName);
   QVector<QRgb> palette;
   palette.reserve(256);

@@ -110,13 +110,7 @@ void TCUTGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   }
 
   StartProgressStage(kStageTransfering);
-  TColorManager& cm = ColorManager();
-  cm.SetSourceColorScheme(TColorScheme::csIndexed);
-  cm.SetTargetColorScheme(TColorScheme::csIndexed);
-  cm.SetSourceSamplesPerPixel(1);
-  cm.SetTargetSamplesPerPixel(1);
-  cm.SetSourceBitsPerSample(8);
-  cm.SetTargetBitsPerSample(8);
+  SetIndexedLayout(8);
   CreateBitmap(width, height, kCUTName);
 
   QVector<QRgb> palette;

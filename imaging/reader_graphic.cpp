@@ -443,6 +443,17 @@ void TReaderGraphic::SetBitmapPalette(const QVector<QRgb>& palette)
   FBitmap.Image().setColorTable(palette);
 }
 
+void TReaderGraphic::SetIndexedLayout(int bits)
+{
+  TColorManager& cm = *FColorManager;
+  cm.SetSourceColorScheme(TColorScheme::csIndexed);
+  cm.SetTargetColorScheme(TColorScheme::csIndexed);
+  cm.SetSourceSamplesPerPixel(1);
+  cm.SetTargetSamplesPerPixel(1);
+  cm.SetSourceBitsPerSample(bits);
+  cm.SetTargetBitsPerSample(bits);
+}
+
 void TReaderGraphic::ConvertRowToBitmap(int y, std::span<const TColorManager::TRowSource> source,
                                         std::int64_t count)
 {

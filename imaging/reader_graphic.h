@@ -246,6 +246,9 @@ protected:
   void CreateBitmap(std::int64_t width, std::int64_t height, const QString& formatName);
   // The palette of an indexed bitmap.
   void SetBitmapPalette(const QVector<QRgb>& palette);
+  // Both sides of the colour manager as one indexed sample of `bits` bits,
+  // for rows that reach the bitmap as they are stored.
+  void SetIndexedLayout(int bits);
   // Converts one row through the colour manager into bitmap row y (a 4-bit
   // row is unpacked to one index per byte of its Indexed8 image).
   void ConvertRowToBitmap(int y, std::span<const TColorManager::TRowSource> source,

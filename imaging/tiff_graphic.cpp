@@ -422,13 +422,8 @@ void TTIFFGraphic::LoadSingleSample(THandle& handle)
   const int bits = p.BitsPerSample;
   const auto fail = [&handle] { handle.Fail(); };
 
+  SetIndexedLayout(bits);
   TColorManager& cm = ColorManager();
-  cm.SetSourceColorScheme(TColorScheme::csIndexed);
-  cm.SetTargetColorScheme(TColorScheme::csIndexed);
-  cm.SetSourceSamplesPerPixel(1);
-  cm.SetTargetSamplesPerPixel(1);
-  cm.SetSourceBitsPerSample(bits);
-  cm.SetTargetBitsPerSample(bits);
   cm.SetSourceOptions({});
   CreateBitmap(width, height, kTIFFName);
 

@@ -422,7 +422,7 @@ TEST(GIFGraphic, FuzzSeedsAreTheFixtures)
   std::vector<readerfix::TSeed> seeds;
   for (const auto& [name, bytes] : Fixtures())
     seeds.push_back({name, readerfix::SeedBytes(0, bytes)});
-  readerfix::ExpectSeedsCommitted("gif_graphic_fuzz", seeds);
+  readerfix::ExpectSeedsCommitted("gif_fuzz", seeds);
 }
 
 }  // namespace

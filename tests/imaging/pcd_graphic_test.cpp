@@ -231,8 +231,9 @@ TEST_P(PCDDoubled, MadeFromTheLargestBase)
   }
   const int a = LumaAt(300, 200);
   const int b = LumaAt(301, 200);
-  if (factor == 2)
+  if (factor == 2) {
     EXPECT_EQ(image.pixel(Placed(601, 400, w, h, row.rotation)), Grey((a + b + 1) / 2));
+  }
   EXPECT_EQ(pcd.ImageProperties().Compression, TCompressionType::ctPCDHuffmann);
 }
 
@@ -360,7 +361,7 @@ TEST(PCDGraphic, NoPrefixOfAFixtureTripsTheReader)
 
 TEST(PCDGraphic, FuzzSeedsAreTheFixtures)
 {
-  readerfix::ExpectSeedsCommitted("pcd_graphic_fuzz", Seeds());
+  readerfix::ExpectSeedsCommitted("pcd_fuzz", Seeds());
 }
 
 }  // namespace

@@ -91,11 +91,6 @@ QByteArray Joined(const std::vector<QByteArray>& planes)
   return out;
 }
 
-QByteArray Bytes(std::initializer_list<int> values)
-{
-  return TFileBuilder().Bytes(values);
-}
-
 QByteArray Unicode(const QString& text)
 {
   TFileBuilder f;
@@ -247,67 +242,67 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(
     // Bitmap mode: 1 is black.
     TCompositeCase{"Bitmap", 0, 1, 1, 10,
-                   {Bytes({0xA0, 0x40, 0x00, 0xC0})},
+                   {Raw({0xA0, 0x40, 0x00, 0xC0})},
                    {},
                    QImage::Format_Mono,
                    {Grey(0), Grey(255), Grey(0), Grey(255), Grey(255), Grey(255), Grey(255),
                     Grey(255), Grey(255), Grey(0), Grey(255), Grey(255), Grey(255), Grey(255),
                     Grey(255), Grey(255), Grey(255), Grey(255), Grey(0), Grey(0)}},
     TCompositeCase{"Grey", 1, 1, 8, 3,
-                   {Bytes({0, 128, 255, 7, 8, 9})},
+                   {Raw({0, 128, 255, 7, 8, 9})},
                    {},
                    QImage::Format_Indexed8,
                    {Grey(0), Grey(128), Grey(255), Grey(7), Grey(8), Grey(9)}},
-    TCompositeCase{"Duotone", 8, 1, 8, 2, {Bytes({10, 20, 30, 40})}, {},
+    TCompositeCase{"Duotone", 8, 1, 8, 2, {Raw({10, 20, 30, 40})}, {},
                    QImage::Format_Indexed8, {Grey(10), Grey(20), Grey(30), Grey(40)}},
     // The grey plane of a grey document with alpha is its picture.
     TCompositeCase{"GreyWithAlpha", 1, 2, 8, 2,
-                   {Bytes({50, 60, 70, 80}), Bytes({0, 0, 0, 0})},
+                   {Raw({50, 60, 70, 80}), Raw({0, 0, 0, 0})},
                    {},
                    QImage::Format_Indexed8,
                    {Grey(50), Grey(60), Grey(70), Grey(80)}},
-    TCompositeCase{"Indexed", 2, 1, 8, 2, {Bytes({0, 1, 200, 255})}, Palette(),
+    TCompositeCase{"Indexed", 2, 1, 8, 2, {Raw({0, 1, 200, 255})}, Palette(),
                    QImage::Format_Indexed8,
                    {qRgb(0, 255, 0), qRgb(1, 254, 0), qRgb(200, 55, 100), qRgb(255, 0, 127)}},
     TCompositeCase{"RGB", 3, 3, 8, 2,
-                   {Bytes({255, 0, 0, 10}), Bytes({0, 255, 0, 20}), Bytes({0, 0, 255, 30})},
+                   {Raw({255, 0, 0, 10}), Raw({0, 255, 0, 20}), Raw({0, 0, 255, 30})},
                    {},
                    QImage::Format_RGB888,
                    {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(10, 20, 30)}},
     TCompositeCase{"Multichannel", 7, 3, 8, 2,
-                   {Bytes({1, 2, 3, 4}), Bytes({5, 6, 7, 8}), Bytes({9, 10, 11, 12})},
+                   {Raw({1, 2, 3, 4}), Raw({5, 6, 7, 8}), Raw({9, 10, 11, 12})},
                    {},
                    QImage::Format_RGB888,
                    {qRgb(1, 5, 9), qRgb(2, 6, 10), qRgb(3, 7, 11), qRgb(4, 8, 12)}},
     TCompositeCase{"RGB16", 3, 3, 16, 1,
-                   {Bytes({0xFF, 0xFF, 0x00, 0x00}), Bytes({0xFF, 0x00, 0x80, 0x00}),
-                    Bytes({0x00, 0xFF, 0xFF, 0xFF})},
+                   {Raw({0xFF, 0xFF, 0x00, 0x00}), Raw({0xFF, 0x00, 0x80, 0x00}),
+                    Raw({0x00, 0xFF, 0xFF, 0xFF})},
                    {},
                    QImage::Format_RGB888,
                    {qRgb(255, 254, 0), qRgb(0, 127, 255)}},
     TCompositeCase{"RGBA", 3, 4, 8, 2,
-                   {Bytes({255, 0, 0, 0}), Bytes({0, 255, 0, 0}), Bytes({0, 0, 255, 0}),
-                    Bytes({0, 128, 255, 255})},
+                   {Raw({255, 0, 0, 0}), Raw({0, 255, 0, 0}), Raw({0, 0, 255, 0}),
+                    Raw({0, 128, 255, 255})},
                    {},
                    QImage::Format_ARGB32,
                    {kTransparentRed, qRgba(0, 255, 0, 128), qRgb(0, 0, 255), qRgb(0, 0, 0)}},
     // A fifth channel is not drawn: the first four are RGBA.
     TCompositeCase{"RGBWithFiveChannels", 3, 5, 8, 2,
-                   {Bytes({255, 0, 0, 0}), Bytes({0, 255, 0, 0}), Bytes({0, 0, 255, 0}),
-                    Bytes({0, 128, 255, 255}), Bytes({9, 9, 9, 9})},
+                   {Raw({255, 0, 0, 0}), Raw({0, 255, 0, 0}), Raw({0, 0, 255, 0}),
+                    Raw({0, 128, 255, 255}), Raw({9, 9, 9, 9})},
                    {},
                    QImage::Format_ARGB32,
                    {kTransparentRed, qRgba(0, 255, 0, 128), qRgb(0, 0, 255), qRgb(0, 0, 0)}},
     // Stored 255 is no ink: white; 0 in K is black; 0 in C is full cyan.
     TCompositeCase{"CMYK", 4, 4, 8, 2,
-                   {Bytes({255, 255, 0, 255}), Bytes({255, 255, 255, 0}),
-                    Bytes({255, 255, 255, 255}), Bytes({255, 0, 255, 255})},
+                   {Raw({255, 255, 0, 255}), Raw({255, 255, 255, 0}),
+                    Raw({255, 255, 255, 255}), Raw({255, 0, 255, 255})},
                    {},
                    QImage::Format_RGB888,
                    {Grey(255), Grey(0), qRgb(0, 255, 255), qRgb(255, 0, 255)}},
     TCompositeCase{"Lab", 9, 3, 8, 2,
-                   {Bytes({255, 0, 255, 0}), Bytes({128, 128, 128, 128}),
-                    Bytes({128, 128, 128, 128})},
+                   {Raw({255, 0, 255, 0}), Raw({128, 128, 128, 128}),
+                    Raw({128, 128, 128, 128})},
                    {},
                    QImage::Format_RGB888,
                    {Grey(255), Grey(0), Grey(255), Grey(0)}}),
@@ -384,7 +379,7 @@ TEST(PSDGraphic, OtherSchemesKeepTheSizeAndDrawNothing)
   TPsd d;
   d.mode = 5;
   d.channels = 1;
-  d.image = Bytes({9, 9, 9, 9});
+  d.image = Raw({9, 9, 9, 9});
   TPSDGraphic psd;
   ASSERT_EQ(Load(psd, Build(d)), QByteArray());
   ASSERT_EQ(psd.Image().size(), QSize(2, 2));
@@ -476,10 +471,10 @@ QByteArray TypeTool()
 std::vector<TLayer> TwoLayers()
 {
   TLayer back;
-  back.channels = {{-1, RawChannel(Bytes({255, 255, 128, 0}))},
-                   {0, RawChannel(Bytes({255, 0, 0, 10}))},
-                   {1, RawChannel(Bytes({0, 255, 0, 20}))},
-                   {2, RawChannel(Bytes({0, 0, 255, 30}))}};
+  back.channels = {{-1, RawChannel(Raw({255, 255, 128, 0}))},
+                   {0, RawChannel(Raw({255, 0, 0, 10}))},
+                   {1, RawChannel(Raw({0, 255, 0, 20}))},
+                   {2, RawChannel(Raw({0, 0, 255, 30}))}};
   back.mask = TFileBuilder().LongBE(1).LongBE(2).LongBE(3).LongBE(4).Byte(255).Byte(0x05)
                 .WordBE(0);
   back.ranges = TFileBuilder().Bytes({1, 2, 3, 4, 5, 6, 7, 8}).Bytes({0, 0, 255, 255})
@@ -491,9 +486,9 @@ std::vector<TLayer> TwoLayers()
   title.left = 1;
   title.bottom = 2;
   title.right = 3;
-  title.channels = {{0, PackedChannel(Bytes({9, 9}), 2)},
-                    {1, PackedChannel(Bytes({8, 7}), 2)},
-                    {2, PackedChannel(Bytes({6, 6}), 2)}};
+  title.channels = {{0, PackedChannel(Raw({9, 9}), 2)},
+                    {1, PackedChannel(Raw({8, 7}), 2)},
+                    {2, PackedChannel(Raw({6, 6}), 2)}};
   title.blend = "mul ";
   title.opacity = 128;
   title.clipping = 1;
@@ -643,10 +638,10 @@ TEST(PSDGraphic, LayerWithoutTransparencyIsOpaque)
 {
   // Colour channels and a user mask: four channels, RGBA by count, but no -1.
   TLayer layer;
-  layer.channels = {{0, RawChannel(Bytes({1, 2, 3, 4}))},
-                    {1, RawChannel(Bytes({5, 6, 7, 8}))},
-                    {2, RawChannel(Bytes({9, 10, 11, 12}))},
-                    {-2, RawChannel(Bytes({0, 0, 0, 0}))}};
+  layer.channels = {{0, RawChannel(Raw({1, 2, 3, 4}))},
+                    {1, RawChannel(Raw({5, 6, 7, 8}))},
+                    {2, RawChannel(Raw({9, 10, 11, 12}))},
+                    {-2, RawChannel(Raw({0, 0, 0, 0}))}};
   TPsd d;
   d.layers = LayerSection({layer});
   d.image = RGBPlanes(0, 0, 0);
@@ -662,15 +657,15 @@ TEST(PSDGraphic, SixteenBitLayerChannelsHoldTwoBytesASample)
   TLayer layer;
   layer.right = 3;
   layer.bottom = 1;
-  layer.channels = {{0, RawChannel(Bytes({0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00}))},
-                    {1, PackedChannel(Bytes({0x00, 0x00, 0xFF, 0xFF, 0x80, 0x00}), 6)},
-                    {2, RawChannel(Bytes({0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}))}};
+  layer.channels = {{0, RawChannel(Raw({0xFF, 0xFF, 0x00, 0x00, 0x80, 0x00}))},
+                    {1, PackedChannel(Raw({0x00, 0x00, 0xFF, 0xFF, 0x80, 0x00}), 6)},
+                    {2, RawChannel(Raw({0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}))}};
   TPsd d;
   d.depth = 16;
   d.width = 1;
   d.height = 1;
   d.layers = LayerSection({layer});
-  d.image = Bytes({0, 0, 0, 0, 0, 0});
+  d.image = Raw({0, 0, 0, 0, 0, 0});
   TPSDGraphic psd;
   ASSERT_EQ(Load(psd, Build(d)), QByteArray());
   ExpectPixels(psd.Layers()[0].Image(), 3, 1,
@@ -680,11 +675,11 @@ TEST(PSDGraphic, SixteenBitLayerChannelsHoldTwoBytesASample)
 TEST(PSDGraphic, CMYKLayerIsInvertedAndConverted)
 {
   TLayer layer;
-  layer.channels = {{-1, RawChannel(Bytes({255, 255, 255, 255}))},
-                    {0, RawChannel(Bytes({255, 0, 255, 255}))},
-                    {1, RawChannel(Bytes({255, 255, 255, 255}))},
-                    {2, RawChannel(Bytes({255, 255, 255, 255}))},
-                    {3, RawChannel(Bytes({255, 255, 0, 255}))}};
+  layer.channels = {{-1, RawChannel(Raw({255, 255, 255, 255}))},
+                    {0, RawChannel(Raw({255, 0, 255, 255}))},
+                    {1, RawChannel(Raw({255, 255, 255, 255}))},
+                    {2, RawChannel(Raw({255, 255, 255, 255}))},
+                    {3, RawChannel(Raw({255, 255, 0, 255}))}};
   TPsd d;
   d.mode = 4;
   d.channels = 4;
@@ -701,8 +696,8 @@ TEST(PSDGraphic, IrrelevantAndEmptyLayersGetNoBitmap)
 {
   TLayer irrelevant;
   irrelevant.flags = 0x18;
-  irrelevant.channels = {{0, RawChannel(Bytes({1, 1, 1, 1}))},
-                         {1, RawChannel(Bytes({1, 1, 1, 1}))}};
+  irrelevant.channels = {{0, RawChannel(Raw({1, 1, 1, 1}))},
+                         {1, RawChannel(Raw({1, 1, 1, 1}))}};
   TLayer empty;
   empty.bottom = 0;
   empty.right = 0;
@@ -773,9 +768,9 @@ QByteArray WithLayers(const std::vector<TLayer>& layers)
 TLayer PlainLayer()
 {
   TLayer layer;
-  layer.channels = {{0, RawChannel(Bytes({1, 2, 3, 4}))},
-                    {1, RawChannel(Bytes({1, 2, 3, 4}))},
-                    {2, RawChannel(Bytes({1, 2, 3, 4}))}};
+  layer.channels = {{0, RawChannel(Raw({1, 2, 3, 4}))},
+                    {1, RawChannel(Raw({1, 2, 3, 4}))},
+                    {2, RawChannel(Raw({1, 2, 3, 4}))}};
   return layer;
 }
 
@@ -838,7 +833,7 @@ INSTANTIATE_TEST_SUITE_P(
     TRefusalCase{"MissingColourChannel",
                  LayerWith([](TLayer& l) { l.channels[2].first = -1; }), kCorrupt},
     TRefusalCase{"ColourChannelWithoutData",
-                 LayerWith([](TLayer& l) { l.channels[1].second = Bytes({0, 0}); }), kCorrupt},
+                 LayerWith([](TLayer& l) { l.channels[1].second = Raw({0, 0}); }), kCorrupt},
     TRefusalCase{"ZipLayerChannel",
                  LayerWith([](TLayer& l) { l.channels[0].second[1] = 2; }), kUnsupported},
     TRefusalCase{"LayerSectionBeyondTheData",
@@ -846,7 +841,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .chopped(330),
                  kCorrupt},
     TRefusalCase{"PackedRowsBeyondTheChannel",
-                 LayerWith([](TLayer& l) { l.channels[0].second = Bytes({0, 1, 0, 9, 0, 9}); }),
+                 LayerWith([](TLayer& l) { l.channels[0].second = Raw({0, 1, 0, 9, 0, 9}); }),
                  kCorrupt},
     TRefusalCase{"MaskShorterThanItsFields",
                  LayerWith([](TLayer& l) { l.mask = QByteArray(10, '\0'); }), kCorrupt},
@@ -923,14 +918,14 @@ std::vector<readerfix::TSeed> Fixtures()
   packed.compression = 1;
   packed.mode = 4;
   packed.channels = 4;
-  packed.image = PackedPlanes({Bytes({0, 0, 9, 9}), Bytes({1, 2, 3, 4}), Bytes({255, 255, 255, 255}),
-                               Bytes({7, 7, 7, 7})},
+  packed.image = PackedPlanes({Raw({0, 0, 9, 9}), Raw({1, 2, 3, 4}), Raw({255, 255, 255, 255}),
+                               Raw({7, 7, 7, 7})},
                               2);
   TPsd indexed;
   indexed.mode = 2;
   indexed.channels = 1;
   indexed.colorData = QByteArray(12, '\x40');
-  indexed.image = Bytes({0, 1, 2, 3});
+  indexed.image = Raw({0, 1, 2, 3});
   TPsd grid;
   grid.resources = TFileBuilder().Text("8BIM").WordBE(1032).Byte(0).Byte(0).LongBE(21)
                      .LongBE(1).LongBE(32).LongBE(32).LongBE(1).LongBE(64).Byte(1).Byte(0);
@@ -963,7 +958,7 @@ TEST(PSDGraphic, FuzzSeedsAreTheFixtures)
   std::vector<readerfix::TSeed> seeds;
   for (const auto& [name, file] : Fixtures())
     seeds.push_back({name, readerfix::SeedBytes(0, file)});
-  readerfix::ExpectSeedsCommitted("psd_graphic_fuzz", seeds);
+  readerfix::ExpectSeedsCommitted("psd_fuzz", seeds);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -164,6 +165,18 @@ protected:
                       JpegBytes(160, 120, qRgb(40 * i % 256, 100, 200))));
   }
 
+  // Builds the list's thumbnails in a grid of its own and saves them to the
+  // folders' cache files.
+  static void CacheThumbnails(const TBmpFileList& list)
+  {
+    TRecordingGrid grid;
+    grid.ThreadCreateThumbNailsList(list, false, {});
+    grid.WaitForBuilders();
+    const std::lock_guard<QRecursiveMutex> lock(grid.GridLock());
+    ASSERT_TRUE(grid.FileList().Buffer().SaveFolderFiles({}));
+    grid.FileList().Clear();
+  }
+
   QTemporaryDir FDir;
   bool FOwnFormats = false;
 };
@@ -211,14 +224,7 @@ TEST_F(ThumbWindowExTest, CachedThumbnailsAreNotBuiltAgainUnlessTheirFileChanged
 {
   TBmpFileList list;
   AddFolder(list, "f", 4);
-  {
-    TRecordingGrid first;
-    first.ThreadCreateThumbNailsList(list, false, {});
-    first.WaitForBuilders();
-    const std::lock_guard<QRecursiveMutex> lock(first.GridLock());
-    ASSERT_TRUE(first.FileList().Buffer().SaveFolderFiles({}));
-    first.FileList().Clear();
-  }
+  CacheThumbnails(list);
   ASSERT_TRUE(QFile::exists(FDir.filePath("f/picrovai.dat")));
 
   TRecordingGrid grid;
@@ -242,6 +248,42 @@ TEST_F(ThumbWindowExTest, CachedThumbnailsAreNotBuiltAgainUnlessTheirFileChanged
   EXPECT_EQ(grid.DeliveredBy(2), (std::vector<QString>{"f_2.jpg"}));
   EXPECT_EQ(grid.Repaints, (std::vector<int>{2}));
   EXPECT_EQ(grid.FileList().Items(2)->JPGEntry->OrgWidth(), 200u);
+}
+
+TEST_F(ThumbWindowExTest, CachedThumbnailsShowAtOnceAndTheOthersArriveInListOrder)
+{
+  TBmpFileList list;
+  AddFolder(list, "f", 6);
+  TBmpFileList even;
+  for (int i = 0; i < list.Count(); i += 2)
+    Add(even, list.Items(i)->FileName);
+  CacheThumbnails(even);
+
+  TRecordingGrid grid;
+  grid.show();
+  QSemaphore arrived;
+  QSemaphore proceed;
+  std::atomic<bool> first{true};
+  grid.BeforeDelivery = [&](TThumbThread*, PBmpFileEntry) {
+    if (first.exchange(false)) {
+      arrived.release();
+      proceed.acquire();
+    }
+  };
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  arrived.acquire();  // the builder holds its first thumbnail back
+  EXPECT_EQ(grid.Thumbnails(), (std::map<QString, QString>{{"f_0.jpg", "thumb"},
+                                                           {"f_1.jpg", ""},
+                                                           {"f_2.jpg", "thumb"},
+                                                           {"f_3.jpg", ""},
+                                                           {"f_4.jpg", "thumb"},
+                                                           {"f_5.jpg", ""}}));
+  proceed.release();
+  grid.WaitForBuilders();
+  EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"f_1.jpg", "f_3.jpg", "f_5.jpg"}));
+  EXPECT_EQ(grid.Repaints, (std::vector<int>{1, 3, 5}));
+  for (const auto& [name, thumbnail] : grid.Thumbnails())
+    EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
 }
 
 TEST_F(ThumbWindowExTest, ThePlaceholderIsBuiltAgainOnlyWhenTheSizeIsChecked)

@@ -383,6 +383,72 @@ TEST(PSPGraphic, NoRasterLayerLeavesTheImageBlank)
   ExpectPixels(psp.Image(), 3, 2, std::vector<QRgb>(6, kPalette[0]));
 }
 
+struct TContentCase {
+  const char* name;
+  QByteArray file;
+  bool loads;
+};
+PICROVA_PRINT_ROW_BY_NAME(TContentCase)
+
+class PSPContentTest : public ::testing::TestWithParam<TContentCase> {};
+
+TEST_P(PSPContentTest, MatchesTheSignatureAndVersion)
+{
+  const QByteArray& file = GetParam().file;
+  EXPECT_EQ(TPSPGraphic::CanLoad(Memory(file), file.size()), GetParam().loads);
+}
+
+QByteArray WithMajor(int major)
+{
+  QByteArray file = Build(PaletteImage(5));
+  file[32] = char(major);
+  return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, PSPContentTest,
+  ::testing::Values(TContentCase{"Version5", Build(PaletteImage(5)), true},
+                    TContentCase{"Version3", Build(PaletteImage(3)), true},
+                    TContentCase{"AnyCase", Build(PaletteImage(5)).replace(0, 5, "PAINT"), true},
+                    TContentCase{"VersionTwo", WithMajor(2), false},
+                    TContentCase{"OtherText", Build(PaletteImage(5)).replace(24, 1, "x"), false},
+                    TContentCase{"HeaderOnly", Build(PaletteImage(5)).left(36), false}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PSPGraphic, LowerCaseSignatureLoadsAndThePageIndexIsIgnored)
+{
+  const QByteArray file = Build(PaletteImage(5)).replace(0, 10, "paint shop");
+  TPSPGraphic psp;
+  readerfix::LoadExact(psp, file, 4);
+  ExpectPixels(psp.Image(), 3, 2, kPalettePixels);
+}
+
+TEST(PSPGraphic, StagesOfALoad)
+{
+  // A vector layer before the raster one: each layer is announced.
+  TPsp p = PaletteImage(5);
+  TLayer vector = p.layers[0];
+  vector.type = 3;
+  p.layers.insert(p.layers.begin(), vector);
+  TPSPGraphic psp;
+  std::vector<readerfix::TProgressRecord> events;
+  readerfix::RecordProgress(psp, events);
+  ASSERT_EQ(Load(psp, Build(p)), QByteArray());
+  std::vector<QString> starts;
+  int rows = 0;
+  for (const auto& e : events) {
+    if (e.stage == TProgressStage::psStarting)
+      starts.push_back(e.message);
+    if (e.stage == TProgressStage::psRunning && e.message == kStageTransfering)
+      ++rows;
+  }
+  EXPECT_EQ(starts, (std::vector<QString>{kStagePreparing, kStageLoadingData, kStageLoadingData,
+                                          kStageTransfering}));
+  EXPECT_EQ(rows, 2);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().stage, TProgressStage::psEnding);
+}
+
 // ---- refusals
 
 struct TRefusalCase {
@@ -427,6 +493,18 @@ INSTANTIATE_TEST_SUITE_P(
                  WithPaletteBlock(TFileBuilder().Long(8).Long(257).PadTo(8 + 257 * 4)), kInvalid},
     TRefusalCase{"PaletteBeyondItsBlock",
                  WithPaletteBlock(TFileBuilder().Long(8).Long(4).PadTo(8 + 12)), kInvalid},
+    TRefusalCase{"PaletteChunkSmallerThanItsFields",
+                 WithPaletteBlock(TFileBuilder().Long(4).Long(4).PadTo(8 + 16)), kInvalid},
+    TRefusalCase{"LayerChunkSmallerThanItsFields",
+                 [] {
+                   QByteArray file = Build(PaletteImage(5));
+                   // The layer chunk's size follows the block headers of the
+                   // layer start and of the layer.
+                   const qsizetype layer = file.lastIndexOf(QByteArray("~BK\0\x04\0", 6)) + 10;
+                   file[layer] = 2;
+                   return file;
+                 }(),
+                 kInvalid},
     TRefusalCase{"UnpackedLengthTooSmall",
                  PaletteWith([](TPsp& p) { p.layers[0].channels[0].unpackedSize = 5; }), kInvalid},
     TRefusalCase{"ChannelDataBeyondTheFile",

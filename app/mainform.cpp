@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -442,6 +443,12 @@ void TMainForm::SavePreferences()
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
   QMainWindow::resizeEvent(event);
+  if (menuBar()->actions().isEmpty())
+    return;
+  for (QProgressBar* bar : {FProgressBarImg, FProgressBarSnd}) {
+    if (bar && bar->isVisible() && bar->parentWidget() && bar->parentWidget()->isVisible())
+      bar->setGeometry(StatusProgressRect(bar->parentWidget()->size()));
+  }
 }
 
 void TMainForm::CMFocusChanged()

@@ -21,6 +21,7 @@ class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
@@ -157,6 +158,9 @@ class TMainForm : public QMainWindow, private TCommandHost {
   QStatusBar* StatusBarSnd = nullptr;
   std::array<QLabel*, 6> FImgPanels{};
   QLabel* FBusyLed = nullptr;
+  // Made on demand by the long operations, inside their status bar.
+  QProgressBar* FProgressBarImg = nullptr;
+  QProgressBar* FProgressBarSnd = nullptr;
   QToolBar* ToolBar = nullptr;
   QMenu* FFileMenu = nullptr;
   QMenu* FImgFoldersMenu = nullptr;

@@ -6,17 +6,18 @@
 #include "core/input_dialogs.h"
 #include "core/language_ids.h"
 #include "core/language_options.h"
-#include "core/thread_ex.h"
 #include "core/user_registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -332,20 +333,24 @@ void TLanguagesManager::LoadMissingUnits()
   std::vector<std::unique_ptr<TLanguage>> loaded(missing.size());
   // The worker reads and parses; the main thread keeps serving its events
   // (painting) meanwhile and touches no unit until the worker is done.
-  std::atomic<bool> finished{false};
-  StartThread(
-      [this, &ids, &loaded] {
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-          try {
-            loaded[i] = LoadUnit(ids[i], true);
-          } catch (const std::exception&) {
-            // Loaded again on the main thread, where the failure is raised.
-            loaded[i].reset();
-          }
-        }
-      },
-      finished);
-  WaitForThread(finished);
+  QFutureWatcher<void> watcher;
+  QEventLoop loop;
+  QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  watcher.setFuture(QtConcurrent::run([this, &ids, &loaded] {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      try {
+        loaded[i] = LoadUnit(ids[i], true);
+      } catch (const std::exception&) {
+        // Loaded again on the main thread, where the failure is raised.
+        loaded[i].reset();
+      }
+    }
+  }));
+  // A future that ends before the loop runs still posts its finish to the
+  // watcher, which the loop then delivers.
+  if (!watcher.isFinished())
+    loop.exec();
+  watcher.waitForFinished();
   for (std::size_t i = 0; i < missing.size(); ++i)
     if (loaded[i] && !missing[i]->FLang)
       missing[i]->FLang = std::move(loaded[i]);

@@ -1,0 +1,481 @@
+#include "imaging/ui/thumb_grid.h"
+
+#include "core/draw_helpers.h"
+#include "imaging/fit_graphic.h"
+#include "imaging/sound_glyph.h"
+#include "imaging/ui/thumb_entry_hint.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QUrl>
+#include <QWheelEvent>
+#include <qdrawutil.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// The grid's own drag threshold: a move of more than this from the press.
+constexpr int kDragThreshold = 5;
+// Where the platform gives no size for its pointer.
+constexpr int kCursorSize = 32;
+
+QString NameWithoutFolder(const QString& path)
+{
+  return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+}  // namespace
+
+TThumbGrid::TThumbGrid(QWidget* parent)
+    : TThumbWindowEx(parent), FSelection(*FFileList, FFocusedIndex, FKeyIndex)
+{
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setMouseTracking(false);
+
+  static const char* const kLabels[kBmpFileTypeCount] = {"???", "MP3", "Wav", "Mid", "???"};
+  for (int i = 0; i < kBmpFileTypeCount; ++i) {
+    TBitmap glyph;
+    DrawSoundGlyph(QString::fromLatin1(kLabels[i]), glyph);
+    FBmpSounds[std::size_t(i)] = QPixmap::fromImage(glyph.Image());
+  }
+
+  QFont font(GetPropFontName());
+  font.setPointSize(8);
+  viewport()->setFont(font);
+
+  FSelection.OnRepaintEntry = [this](int index) { RepaintEntry(index); };
+  FSelection.OnFocusMoved = [this] {
+    if (isVisible())
+      viewport()->update();
+    else
+      UpdateLayout();
+  };
+  FSelection.OnScrollIntoView = [this](int index) { ScrollIntoVisibleRange(index); };
+  FSelection.OnSelectItem = [this](int index) { ReportSelectItem(index); };
+}
+
+TThumbGrid::~TThumbGrid() = default;
+
+void TThumbGrid::ReportSelectItem(int Index)
+{
+  if (!FOnSelectItem)
+    return;
+  if (Index >= 0 && Index < FFileList->Count())
+    FOnSelectItem(this, FFileList->Items(Index), Index);
+  else
+    FOnSelectItem(this, nullptr, -1);
+}
+
+const TThumbGridLayout& TThumbGrid::Layout()
+{
+  UpdateLayout();
+  return FLayout;
+}
+
+void TThumbGrid::UpdateLayout()
+{
+  QScrollBar* bar = verticalScrollBar();
+  const QSize client = viewport()->size();
+  FLayout.Compute(client.width(), client.height(), FThumbWidth, FThumbHeight, FFileList->Count(),
+                  bar->value());
+  // The bar ends where the last row is fully in view.
+  const int maximum =
+    std::max(FLayout.ScrollRange() + TThumbGridLayout::FGapTop - client.height(), 0);
+  if (bar->maximum() != maximum || bar->pageStep() != client.height()) {
+    bar->setRange(0, maximum);
+    bar->setPageStep(std::max(client.height(), 1));
+    bar->setSingleStep(std::max(FLayout.FImgFrameHeight, 1));
+    FLayout.Compute(client.width(), client.height(), FThumbWidth, FThumbHeight,
+                    FFileList->Count(), bar->value());
+  }
+}
+
+QRect TThumbGrid::CellRect(int Index)
+{
+  UpdateLayout();
+  return FLayout.CellRect(Index);
+}
+
+void TThumbGrid::Clear(const TProgressEventCancel& ASaveProgress)
+{
+  TerminateThread();
+  FNoPaint = true;
+  {
+    // A builder told to stop may still be delivering; the cache files are
+    // written, the buffer closed and the list emptied in one stretch, so no
+    // delivery or paint meets a record whose thumbnail was already freed.
+    std::lock_guard<QRecursiveMutex> grid(FLock);
+    std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
+    if (FFileList->Count() > 0) {
+      FFileList->Buffer().SaveFolderFiles(ASaveProgress);
+      FFileList->Buffer().CloseFile();
+    }
+    FFileList->Clear();
+  }
+  FFocusedIndex = -1;
+  FKeyIndex = -1;
+  FLastHintFile.clear();
+  verticalScrollBar()->setValue(0);
+  FNoPaint = false;
+  UpdateLayout();
+  viewport()->update();
+}
+
+void TThumbGrid::SetThumbWidthHeight(int AThumbWidth, int AThumbHeight)
+{
+  TThumbWindowEx::SetThumbWidthHeight(AThumbWidth, AThumbHeight);
+  UpdateLayout();
+  viewport()->update();
+}
+
+PBmpFileEntry TThumbGrid::FindEntryAt(int X, int Y)
+{
+  UpdateLayout();
+  const int index = FLayout.IndexAt(QPoint(X, Y));
+  return index >= 0 ? FFileList->Items(index) : nullptr;
+}
+
+void TThumbGrid::SortList(TSortBy SortBy, bool SortForward)
+{
+  {
+    std::lock_guard<QRecursiveMutex> grid(FLock);
+    const PBmpFileEntry focused = Selected();
+    FFileList->SortList(SortBy, SortForward);
+    // The focus stays with its file, wherever the sort put it.
+    if (focused)
+      for (int i = 0; i < FFileList->Count(); ++i)
+        if (FFileList->Items(i) == focused)
+          FFocusedIndex = FKeyIndex = i;
+  }
+  if (isVisible())
+    viewport()->update();
+}
+
+void TThumbGrid::UpdateSortOrderFrom(const TBmpFileList& AFileList)
+{
+  {
+    std::lock_guard<QRecursiveMutex> grid(FLock);
+    FFileList->UpdateFrom(AFileList);
+    if (FFocusedIndex >= FFileList->Count())
+      FFocusedIndex = FKeyIndex = -1;
+  }
+  if (isVisible())
+    viewport()->update();
+}
+
+void TThumbGrid::ScrollIntoVisibleRange(int AIndex)
+{
+  UpdateLayout();
+  const int index = AIndex < 0 ? FFocusedIndex : AIndex;
+  const std::optional<int> top = ThumbGridTopRowFor(index, FLayout.FCount, FLayout.FCols,
+                                                    FLayout.FTopRow, FLayout.FVisibleRowCount);
+  if (top)
+    verticalScrollBar()->setValue(*top * FLayout.FImgFrameHeight);
+}
+
+void TThumbGrid::SelectItem(int Index, bool IsSelected)
+{
+  FSelection.SelectItem(Index, IsSelected);
+}
+
+void TThumbGrid::SetFocusedIndex(int Value)
+{
+  FSelection.SetFocusedIndex(Value);
+}
+
+PBmpFileEntry TThumbGrid::Selected() const
+{
+  return FFocusedIndex >= 0 && FFocusedIndex < FFileList->Count() ? FFileList->Items(FFocusedIndex)
+                                                                   : nullptr;
+}
+
+void TThumbGrid::RepaintEntry(int Index)
+{
+  if (Index < 0 || Index >= FFileList->Count())
+    return;
+  UpdateLayout();
+  const QRect cell = FLayout.CellRect(Index);
+  if (cell.intersects(viewport()->rect()))
+    viewport()->update(cell);
+}
+
+void TThumbGrid::RepaintSelected()
+{
+  for (int i = 0; i < FFileList->Count(); ++i)
+    if (FFileList->Items(i)->Selected)
+      RepaintEntry(i);
+}
+
+// ---------------------------------------------------------------- painting
+
+void TThumbGrid::paintEvent(QPaintEvent* event)
+{
+  if (FNoPaint)
+    return;
+  UpdateLayout();
+  QPainter painter(viewport());
+  const QColor background = palette().color(QPalette::Base);
+  // Qt paints into a back buffer, so filling first and drawing the cells
+  // over it does not flicker.
+  painter.fillRect(event->rect(), background);
+  const QRegion& region = event->region();
+  const int height = viewport()->height();
+  for (int i = FLayout.FirstVisibleIndex(); i < FLayout.FCount; ++i) {
+    const QRect cell = FLayout.CellRect(i);
+    if (cell.top() >= height)
+      break;
+    if (cell.bottom() < 0 || !region.intersects(cell))
+      continue;
+    PaintCell(painter, i, cell);
+  }
+}
+
+void TThumbGrid::PaintCell(QPainter& painter, int Index, const QRect& Cell)
+{
+  const PBmpFileEntry entry = FFileList->Items(Index);
+  const QPalette& pal = palette();
+  const QRect frame = FLayout.FrameInCell().translated(Cell.topLeft());
+  QColor fill = pal.color(QPalette::Base);
+  QColor text = pal.color(QPalette::WindowText);
+  if (entry->Selected) {
+    if (hasFocus()) {
+      fill = pal.color(QPalette::Highlight);
+      text = pal.color(QPalette::HighlightedText);
+    } else {
+      fill = Qt::gray;
+    }
+  }
+  painter.save();
+  painter.setClipRect(Cell);
+  painter.fillRect(frame, fill);
+
+  const QPoint origin = Cell.topLeft() + FLayout.PictureOrigin();
+  switch (entry->FileType) {
+  case tfbSoundMP3:
+  case tfbSoundWAV:
+  case tfbSoundMID: {
+    const QPixmap& glyph = FBmpSounds[std::size_t(entry->FileType)];
+    QRect box;
+    if (!glyph.isNull() && FitGraphicRectCentered(glyph.width(), glyph.height(), 0, 0,
+                                                  FThumbWidth, FThumbHeight, box, false))
+      painter.drawPixmap(box.translated(origin), glyph);
+    break;
+  }
+  default: {
+    // A builder may be linking a new thumbnail to this record right now.
+    std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
+    if (entry->JPGEntry)
+      FFileList->Buffer().DrawImage(entry->JPGEntry, painter, origin.x(), origin.y(),
+                                    !entry->Selected);
+    break;
+  }
+  }
+
+  qDrawShadeRect(&painter, frame, pal, true, 1);
+
+  const QRect textRect = FLayout.TextRectInCell().translated(Cell.topLeft());
+  painter.setFont(viewport()->font());
+  painter.setPen(text);
+  const QString name = painter.fontMetrics().elidedText(NameWithoutFolder(entry->FileName),
+                                                        Qt::ElideRight, textRect.width());
+  painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, name);
+  painter.restore();
+}
+
+void TThumbGrid::resizeEvent(QResizeEvent* event)
+{
+  TThumbWindowEx::resizeEvent(event);
+  UpdateLayout();
+}
+
+void TThumbGrid::scrollContentsBy(int, int)
+{
+  UpdateLayout();
+  viewport()->update();
+}
+
+// ---------------------------------------------------------------- input
+
+void TThumbGrid::Press(QMouseEvent* event, bool DoubleClick)
+{
+  if (focusPolicy() & Qt::ClickFocus)
+    setFocus(Qt::MouseFocusReason);
+  UpdateLayout();
+  const int index = FLayout.IndexAt(event->position().toPoint());
+  TThumbMouseButton button = TThumbMouseButton::Middle;
+  if (event->button() == Qt::LeftButton)
+    button = TThumbMouseButton::Left;
+  else if (event->button() == Qt::RightButton)
+    button = TThumbMouseButton::Right;
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  FSelection.MousePress(index, button, mods.testFlag(Qt::ShiftModifier),
+                        mods.testFlag(Qt::ControlModifier));
+  if (button == TThumbMouseButton::Left && !DoubleClick && index >= 0 && !FDragging &&
+      FFileList->SelCount() > 0) {
+    FMouseDown = true;
+    FMousePoint = event->position().toPoint();
+  }
+}
+
+void TThumbGrid::mousePressEvent(QMouseEvent* event)
+{
+  Press(event, false);
+}
+
+void TThumbGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+  Press(event, true);
+}
+
+void TThumbGrid::mouseMoveEvent(QMouseEvent* event)
+{
+  if (!FMouseDown)
+    return;
+  const QPoint delta = event->position().toPoint() - FMousePoint;
+  if (std::abs(delta.x()) > kDragThreshold || std::abs(delta.y()) > kDragThreshold) {
+    FMouseDown = false;
+    FDragging = true;
+    StartDrag();
+    FDragging = false;
+  }
+}
+
+void TThumbGrid::StartDrag()
+{
+  QList<QUrl> urls;
+  for (int i = 0; i < FFileList->Count(); ++i)
+    if (FFileList->Items(i)->Selected)
+      urls.append(QUrl::fromLocalFile(FFileList->Items(i)->FileName));
+  if (urls.isEmpty())
+    return;
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+}
+
+void TThumbGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+  UpdateLayout();
+  const int index = FLayout.IndexAt(event->position().toPoint());
+  FSelection.MouseRelease(index, FDragging, event->modifiers().testFlag(Qt::ControlModifier));
+  FMouseDown = false;
+}
+
+void TThumbGrid::wheelEvent(QWheelEvent* event)
+{
+  if (event->modifiers() != Qt::NoModifier) {
+    event->ignore();
+    return;
+  }
+  // One thumbnail height per notch; a fine-grained wheel adds up to notches.
+  FWheelRemainder += event->angleDelta().y();
+  const int notches = FWheelRemainder / 120;
+  FWheelRemainder -= notches * 120;
+  if (notches != 0)
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - notches * FThumbHeight);
+  event->accept();
+}
+
+void TThumbGrid::keyPressEvent(QKeyEvent* event)
+{
+  TThumbGridKey key;
+  switch (event->key()) {
+  case Qt::Key_PageUp:
+    key = TThumbGridKey::PageUp;
+    break;
+  case Qt::Key_PageDown:
+    key = TThumbGridKey::PageDown;
+    break;
+  case Qt::Key_Home:
+    key = TThumbGridKey::Home;
+    break;
+  case Qt::Key_End:
+    key = TThumbGridKey::End;
+    break;
+  case Qt::Key_Left:
+    key = TThumbGridKey::Left;
+    break;
+  case Qt::Key_Right:
+    key = TThumbGridKey::Right;
+    break;
+  case Qt::Key_Up:
+    key = TThumbGridKey::Up;
+    break;
+  case Qt::Key_Down:
+    key = TThumbGridKey::Down;
+    break;
+  default:
+    event->ignore();
+    return;
+  }
+  UpdateLayout();
+  FSelection.KeyDown(key, event->modifiers().testFlag(Qt::ShiftModifier), FLayout.FCols,
+                     FLayout.PageRows());
+  event->accept();
+}
+
+void TThumbGrid::focusInEvent(QFocusEvent* event)
+{
+  TThumbWindowEx::focusInEvent(event);
+  RepaintSelected();
+}
+
+void TThumbGrid::focusOutEvent(QFocusEvent* event)
+{
+  TThumbWindowEx::focusOutEvent(event);
+  RepaintSelected();
+}
+
+// ---------------------------------------------------------------- hint
+
+QString TThumbGrid::HintText(int Index) const
+{
+  if (Index < 0 || Index >= FFileList->Count())
+    return {};
+  QString text = ReadThumbEntryHint(*FFileList->Items(Index));
+  return text.replace(u'\r', u'\n');
+}
+
+bool TThumbGrid::viewportEvent(QEvent* event)
+{
+  if (event->type() != QEvent::ToolTip)
+    return TThumbWindowEx::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  UpdateLayout();
+  const int index = FLayout.IndexAt(help->pos());
+  if (index < 0) {
+    FLastHintFile.clear();
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  const QRect cell = FLayout.CellRect(index);
+  const QString& file = FFileList->Items(index)->FileName;
+  if (file == FLastHintFile && QToolTip::isVisible())
+    return true;
+  FLastHintFile = file;
+  // Each line is kept within the client width.
+  const QFontMetrics metrics(QToolTip::font());
+  const int width = std::max(viewport()->width() - 8, 16);
+  QStringList lines = HintText(index).split(u'\n');
+  for (QString& line : lines)
+    line = metrics.elidedText(line, Qt::ElideRight, width);
+  const QPoint corner = cell.bottomRight() - QPoint(kCursorSize, kCursorSize);
+  QToolTip::showText(viewport()->mapToGlobal(corner), lines.join(u'\n'), viewport(), cell);
+  return true;
+}

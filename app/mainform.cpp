@@ -14,6 +14,8 @@
 #include "core/text_metrics.h"
 #include "core/user_registry.h"
 #include "core/version_info.h"
+#include "imaging/ui/bitmap_scroller.h"
+#include "imaging/ui/thumb_window_ex.h"
 #include "platform/execute_channel.h"
 
 #include <QApplication>
@@ -244,11 +246,12 @@ void TMainForm::BuildImagePages()
 
   FPnThumb = MakePanel(FTabThumbNails, true);
   FillLayout(FTabThumbNails)->addWidget(FPnThumb);
-  // The thumbnail grid takes this panel's place when it lands.
-  FThumbNails = MakePanel(FPnThumb, false);
+  FThumbNails = new TThumbWindowEx(FPnThumb);
   FThumbNails->setObjectName(QStringLiteral("ThumbNails"));
-  FThumbNails->setAutoFillBackground(true);
   FillLayout(FPnThumb)->addWidget(FThumbNails);
+  // Its builders are workers the end of the window waits for.
+  FShutdown.AddWorker({QStringLiteral("thumbnail builders"), [this] { FThumbNails->TerminateThread(); },
+                       [this] { return FThumbNails->ThreadsRunning(); }});
 }
 
 void TMainForm::BuildFilesPanel()
@@ -308,14 +311,12 @@ void TMainForm::BuildFilesPanel()
 
 void TMainForm::BuildImageView()
 {
-  // The image view takes this panel's place when it lands; until then the
-  // panel shows the window background and the view messages.
-  FBMPScroller = MakePanel(FTabMasterImg, true);
+  FBMPScroller = new TBitmapScroller(FTabMasterImg);
   FBMPScroller->setObjectName(QStringLiteral("BMPScroller"));
-  FBMPScroller->setAutoFillBackground(true);
-  FViewMessage = new QLabel(FBMPScroller);
-  FViewMessage->setAlignment(Qt::AlignCenter);
-  FillLayout(FBMPScroller)->addWidget(FViewMessage);
+  // The colour of the preferences as they stand, zeroed until they are read.
+  FBMPScroller->SetColor(FState.FPreferences.BkColorWindow);
+  FBMPScroller->SetScale(0);
+  FBMPScroller->SetUseHalfTone(true);
   FSplitterBmp->addWidget(FBMPScroller);
   FSplitterBmp->setStretchFactor(1, 1);
   FSplitterBmp->setSizes({kImagePageControlWidth + 120, 800});
@@ -393,9 +394,9 @@ void TMainForm::LoadPreferences()
     FPageControl->tabBar()->hide();
     FPageControl->setCurrentIndex(0);
   }
-  QPalette palette = FBMPScroller->palette();
-  palette.setColor(QPalette::Window, color::ToQColor(p.BkColorWindow));
-  FBMPScroller->setPalette(palette);
+  FBMPScroller->SetColor(p.BkColorWindow);
+  FBMPScroller->SetFitShrinkOnly(p.FitShrinkOnly);
+  FThumbNails->SetThumbWidthHeight(p.ThumbNailSize, p.ThumbNailSize);
   QDir::Filters filters = QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot;
   if (p.ShowHiddenFolders)
     filters |= QDir::Hidden;
@@ -638,7 +639,12 @@ bool TMainForm::RecentMusicFolderValid() const
 
 void TMainForm::ShowViewMessage(const QString& message)
 {
-  FViewMessage->setText(message);
+  FBMPScroller->SetUserMessage(message);
+}
+
+void TMainForm::SetViewScale(float scale)
+{
+  FBMPScroller->SetScale(scale);
 }
 
 void TMainForm::RestartBringToFrontTimer()

@@ -31,6 +31,8 @@ class QToolBar;
 class THintFilter;
 class TMRUFolders;
 class TMRUList;
+class TBitmapScroller;
+class TThumbWindowEx;
 
 // The folder tree. While the context menu of a node is open a file
 // operation counts as running, so that no folder refresh interrupts a
@@ -110,7 +112,7 @@ class TMainForm : public QMainWindow, private TCommandHost {
   void BindShellChange() override {}
   void BrowseAction() override {}
   [[nodiscard]] bool HasImageView() const override { return FBMPScroller != nullptr; }
-  void SetViewScale(float scale) override { FViewScale = scale; }
+  void SetViewScale(float scale) override;
   void ShowViewMessage(const QString& message) override;
   void StopSlideShow() override {}
   void StartSlideShow() override {}
@@ -149,11 +151,10 @@ class TMainForm : public QMainWindow, private TCommandHost {
   QFrame* FPnFiles = nullptr;
   QFrame* FPnImage = nullptr;
   QFrame* FPnThumb = nullptr;
-  QFrame* FThumbNails = nullptr;
+  TThumbWindowEx* FThumbNails = nullptr;
   QSplitter* FSplitterBmp = nullptr;
   QSplitter* FSplitterFld = nullptr;
-  QFrame* FBMPScroller = nullptr;
-  QLabel* FViewMessage = nullptr;
+  TBitmapScroller* FBMPScroller = nullptr;
   QStatusBar* StatusBarImg = nullptr;
   QStatusBar* StatusBarSnd = nullptr;
   std::array<QLabel*, 6> FImgPanels{};
@@ -173,6 +174,5 @@ class TMainForm : public QMainWindow, private TCommandHost {
   TMRUFolders* FCopyTarget = nullptr;
   QTimer* MasterTimer = nullptr;
   int FDisplayMode = 1;
-  float FViewScale = 0;
   THintFilter* FHints = nullptr;
 };

@@ -412,17 +412,12 @@ std::vector<readerfix::TSeed> Fixtures()
 TEST(GIFGraphic, NoPrefixOfAFixtureTripsTheReader)
 {
   TGIFGraphic gif;
-  for (const auto& [name, bytes] : Fixtures())
-    EXPECT_EQ(readerfix::UnsafePrefixes(gif, bytes, 0), std::vector<qsizetype>{})
-      << name.toStdString();
+  readerfix::ExpectNoFixturePrefixTrips(gif, Fixtures());
 }
 
 TEST(GIFGraphic, FuzzSeedsAreTheFixtures)
 {
-  std::vector<readerfix::TSeed> seeds;
-  for (const auto& [name, bytes] : Fixtures())
-    seeds.push_back({name, readerfix::SeedBytes(0, bytes)});
-  readerfix::ExpectSeedsCommitted("gif_fuzz", seeds);
+  readerfix::ExpectFixturesSeeded("gif_fuzz", Fixtures());
 }
 
 }  // namespace

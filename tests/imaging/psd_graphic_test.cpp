@@ -948,17 +948,12 @@ TEST(PSDGraphic, FixturesLoad)
 TEST(PSDGraphic, NoPrefixOfAFixtureTripsTheReader)
 {
   TPSDGraphic psd;
-  for (const auto& [name, file] : Fixtures())
-    EXPECT_EQ(readerfix::UnsafePrefixes(psd, file, 0), std::vector<qsizetype>{})
-      << name.toStdString();
+  readerfix::ExpectNoFixturePrefixTrips(psd, Fixtures());
 }
 
 TEST(PSDGraphic, FuzzSeedsAreTheFixtures)
 {
-  std::vector<readerfix::TSeed> seeds;
-  for (const auto& [name, file] : Fixtures())
-    seeds.push_back({name, readerfix::SeedBytes(0, file)});
-  readerfix::ExpectSeedsCommitted("psd_fuzz", seeds);
+  readerfix::ExpectFixturesSeeded("psd_fuzz", Fixtures());
 }
 
 }  // namespace

@@ -544,17 +544,12 @@ std::vector<readerfix::TSeed> Fixtures()
 TEST(PSPGraphic, NoPrefixOfAFixtureTripsTheReader)
 {
   TPSPGraphic psp;
-  for (const auto& [name, file] : Fixtures())
-    EXPECT_EQ(readerfix::UnsafePrefixes(psp, file, 0), std::vector<qsizetype>{})
-      << name.toStdString();
+  readerfix::ExpectNoFixturePrefixTrips(psp, Fixtures());
 }
 
 TEST(PSPGraphic, FuzzSeedsAreTheFixtures)
 {
-  std::vector<readerfix::TSeed> seeds;
-  for (const auto& [name, file] : Fixtures())
-    seeds.push_back({name, readerfix::SeedBytes(0, file)});
-  readerfix::ExpectSeedsCommitted("psp_fuzz", seeds);
+  readerfix::ExpectFixturesSeeded("psp_fuzz", Fixtures());
 }
 
 }  // namespace

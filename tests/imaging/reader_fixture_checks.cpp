@@ -90,4 +90,18 @@ void ExpectSeedsCommitted(const QString& target, const std::vector<TSeed>& seeds
   }
 }
 
+void ExpectNoFixturePrefixTrips(TReaderGraphic& reader, const std::vector<TSeed>& fixtures)
+{
+  for (const auto& [name, file] : fixtures)
+    EXPECT_EQ(UnsafePrefixes(reader, file, 0), std::vector<qsizetype>{}) << name.toStdString();
+}
+
+void ExpectFixturesSeeded(const QString& target, const std::vector<TSeed>& fixtures)
+{
+  std::vector<TSeed> seeds;
+  for (const auto& [name, file] : fixtures)
+    seeds.push_back({name, SeedBytes(0, file)});
+  ExpectSeedsCommitted(target, seeds);
+}
+
 }  // namespace readerfix

@@ -48,4 +48,9 @@ QByteArray SeedBytes(int imageIndex, const QByteArray& file);
 // set in the environment it writes them there instead.
 void ExpectSeedsCommitted(const QString& target, const std::vector<TSeed>& seeds);
 
+// A reader's named fixture files, at page 0: that no shorter prefix of any of
+// them trips the reader, and that they are the seeds of its fuzz target.
+void ExpectNoFixturePrefixTrips(TReaderGraphic& reader, const std::vector<TSeed>& fixtures);
+void ExpectFixturesSeeded(const QString& target, const std::vector<TSeed>& fixtures);
+
 }  // namespace readerfix

@@ -7,6 +7,7 @@
 #include "app/logic/status_panels.h"
 #include "core/command_line.h"
 #include "core/common_texts.h"
+#include "core/language_manager.h"
 #include "core/desktop_settings.h"
 #include "core/mru_folders.h"
 #include "core/mru_list.h"
@@ -131,6 +132,11 @@ TMainForm::TMainForm(QWidget* owner)
   FCopyTarget->LoadFromRegistry();
 
   UpdateItems();
+
+  // The window's own language unit comes with its translated texts; the
+  // general unit and the start-up language are set up here.
+  LanguagesManager().EnableMultiLanguage(ApplicationTitle(), true, false,
+                                         FCommands.Arguments());
 
   const TFirstStart first =
       ApplyFirstStartRule(QString(), HasCmdSwitch(QStringLiteral("setup"), FCommands.Arguments()));
@@ -433,6 +439,11 @@ TPreferencesWrite TMainForm::WindowSettings() const
   w.ActivePageIndex = FPageControl->currentIndex();
   w.Compare = FState.FCompare;
   w.CompareForward = FState.FCompareForward;
+  const TLanguagesManager& languages = LanguagesManager();
+  if (!languages.ActiveLng().isEmpty()) {
+    w.Language = languages.ActiveLng();
+    w.LangCount = languages.ValidLanguagesDisplayCount();
+  }
   return w;
 }
 

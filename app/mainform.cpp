@@ -8,6 +8,7 @@
 #include "core/command_line.h"
 #include "core/common_texts.h"
 #include "core/language_manager.h"
+#include "core/message_dlg.h"
 #include "core/desktop_settings.h"
 #include "core/mru_folders.h"
 #include "core/mru_list.h"
@@ -15,6 +16,7 @@
 #include "core/text_metrics.h"
 #include "core/user_registry.h"
 #include "core/version_info.h"
+#include "imaging/exif_info.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_window_ex.h"
 #include "platform/execute_channel.h"
@@ -403,10 +405,9 @@ void TMainForm::LoadPreferences()
   FBMPScroller->SetColor(p.BkColorWindow);
   FBMPScroller->SetFitShrinkOnly(p.FitShrinkOnly);
   FThumbNails->SetThumbWidthHeight(p.ThumbNailSize, p.ThumbNailSize);
-  QDir::Filters filters = QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot;
-  if (p.ShowHiddenFolders)
-    filters |= QDir::Hidden;
-  FShellModel->setFilter(filters);
+  ApplyHiddenFolders(p.ShowHiddenFolders);
+  SetExifCropFactor(p.CropFactor);
+  ApplyThumbnailBuffer();
   if (read.PageControlWidth) {
     QList<int> sizes = FSplitterBmp->sizes();
     const int total = sizes.value(0) + sizes.value(1);
@@ -450,6 +451,67 @@ TPreferencesWrite TMainForm::WindowSettings() const
 void TMainForm::SavePreferences()
 {
   FPreferencesStore.SavePreferences(FState.FPreferences, WindowSettings());
+}
+
+void TMainForm::ActFilePrefersExecute()
+{
+  StopSlideShow();
+  if (RunOptionsDialog && RunOptionsDialog(FState.FPreferences))
+    ApplyPreferences();
+}
+
+void TMainForm::ApplyPreferences()
+{
+  const TPicrovaOptions& p = FState.FPreferences;
+  SavePreferences();
+  if (p.HideMP3Explorer) {
+    FPageControl->tabBar()->hide();
+    FPageControl->setCurrentIndex(0);
+  } else {
+    FPageControl->tabBar()->show();
+  }
+  ApplyHiddenFolders(p.ShowHiddenFolders);
+  ApplyThumbnailBuffer();
+  if (p.ThumbNailSize != FThumbNails->ThumbWidth()) {
+    FState.FRebuildThumbs =
+        ShowMessageDlg(QStringLiteral("The thumbnail size has changed.\nDo you want to rebuild the "
+                                      "thumbnails in the current folder?"),
+                       mtConfirmation, mbYes | mbNo, 0) == mrYes;
+    FThumbNails->SetThumbWidthHeight(p.ThumbNailSize, p.ThumbNailSize);
+  }
+  SetExifCropFactor(CorrectCropFactor(p.CropFactor));
+  FBMPScroller->SetColor(ImageFullScreen() ? p.BkColorFullScreen : p.BkColorWindow);
+  FBMPScroller->SetFitShrinkOnly(p.FitShrinkOnly);
+  FBMPScroller->viewport()->update();
+  QList<int> sizes = FSplitterBmp->sizes();
+  if (sizes.size() == 2 && sizes[0] < p.ThumbNailSize + 40) {
+    const int total = sizes[0] + sizes[1];
+    sizes = {p.ThumbNailSize + 40, std::max(0, total - p.ThumbNailSize - 40)};
+    FSplitterBmp->setSizes(sizes);
+  }
+  UpdateItems();
+}
+
+void TMainForm::ApplyHiddenFolders(bool show)
+{
+  const QDir::Filters base = QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot;
+  const QDir::Filters wanted = show ? base | QDir::Hidden : base;
+  if (FShellModel->filter() == wanted)
+    return;
+  const QString selected = ShellTreePath();
+  {
+    const TRedrawLockGuard redraw(FTvShellTree);
+    FShellModel->setFilter(wanted);
+  }
+  if (!selected.isEmpty())
+    FTvShellTree->setCurrentIndex(FShellModel->index(selected));
+}
+
+void TMainForm::ApplyThumbnailBuffer()
+{
+  TJPGBuffer& buffer = FThumbNails->FileList().Buffer();
+  buffer.SetThumbsSave(FState.FPreferences.ThumbsSave);
+  buffer.SetThumbsHide(FState.FPreferences.ThumbsHide);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -69,6 +70,14 @@ class TMainForm : public QMainWindow, private TCommandHost {
   bool MRUFolderImg(const QString& AFolder);
   void MRUFolderMP3(const QString& folder) override;
   void SavePreferences();
+  // The Preferences action: the dialog edits the record, and what it
+  // confirmed is saved and applied.
+  void ActFilePrefersExecute();
+  // What the window changes when the dialog is confirmed.
+  void ApplyPreferences();
+  // The preferences dialog; it comes with its own change and until then
+  // the action does nothing.
+  std::function<bool(TPicrovaOptions&)> RunOptionsDialog;
 
  protected:
   bool event(QEvent* event) override;
@@ -88,6 +97,8 @@ class TMainForm : public QMainWindow, private TCommandHost {
   void MasterTimerTimer();
   [[nodiscard]] TPreferencesWrite WindowSettings() const;
   void ConnectChangeEvents(bool connect);
+  void ApplyHiddenFolders(bool show);
+  void ApplyThumbnailBuffer();
 
   // ---- TCommandHost
   void ActivateImageMasterPage(bool runPageChange) override;

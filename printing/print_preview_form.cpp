@@ -6,6 +6,7 @@
 #include "core/key_filters.h"
 #include "core/message_dlg.h"
 #include "core/message_sink.h"
+#include "core/position_saver.h"
 #include "core/program_cursors.h"
 #include "core/target_info.h"
 #include "printing/message_format.h"
@@ -899,7 +900,9 @@ bool TfmPrintPreview::Execute(TAutoPrintMode AutoPrint, const QString& AutoFileN
     QMetaObject::invokeMethod(this, [this] { PrintAndClose(); }, Qt::QueuedConnection);
   else if (AutoPrint == apmJPG)
     QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+  LoadFormPosition(this, kPrintPreviewPositionId);
   exec();
+  SaveFormPosition(this, kPrintPreviewPositionId);
   return FOK;
 }
 

@@ -315,6 +315,25 @@ TEST_F(PreviewTest, CloseBoxReturnsFalseAndStoresNothing)
   EXPECT_TRUE(dialog.Info().FitOnPage);
 }
 
+TEST_F(PreviewTest, WindowComesBackWhereItWasLeft)
+{
+  const QRect placed(40, 30, 700, 520);
+  TPreviewDialog dialog(nullptr, &printer);
+  dialogdriver::WhenModal([&](QWidget* window) {
+    window->setGeometry(placed);
+    qobject_cast<TfmPrintPreview*>(window)->BtnOK()->click();
+  });
+  ASSERT_TRUE(dialog.Execute(Printing(), Pages(1), {}));
+  QRect shown;
+  dialogdriver::WhenModal([&](QWidget* window) {
+    shown = window->geometry();
+    qobject_cast<TfmPrintPreview*>(window)->BtnOK()->click();
+  });
+  ASSERT_TRUE(dialog.Execute(Printing(), Pages(1), {}));
+  EXPECT_EQ(shown.size(), placed.size());
+  EXPECT_EQ(shown.topLeft(), placed.topLeft());
+}
+
 TEST_F(PreviewTest, AutomaticPrintRunsWithoutTheDialogAndCloses)
 {
   TPreviewDialog dialog(nullptr, &printer);

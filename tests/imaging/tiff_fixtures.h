@@ -2,6 +2,7 @@
 // TIFF files written with libtiff for the reader's tests and benchmark: one
 // page per TTiffPage, its pixels given as the rows the page stores.
 #include <QByteArray>
+#include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,6 +38,34 @@ struct TTiffPage {
   // The stored rows one after the other; for separate planes, plane after plane.
   std::vector<std::uint8_t> pixels;
 };
+
+// Grey samples x + 10 y of a width x height page, one byte each.
+inline std::vector<std::uint8_t> GreyRamp(int width, int height)
+{
+  std::vector<std::uint8_t> b;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      b.push_back(std::uint8_t(x + 10 * y));
+  return b;
+}
+
+// The pixels of GreyRamp, rows in the order shown (or flipped top to bottom).
+inline std::vector<QRgb> GreyRampPixels(int width, int height, bool flipped = false)
+{
+  std::vector<QRgb> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int v = x + 10 * (flipped ? height - 1 - y : y);
+      pixels.push_back(qRgb(v, v, v));
+    }
+  return pixels;
+}
+
+// A 2 x 1 page of one grey value.
+inline TTiffPage Page(int grey)
+{
+  return {.width = 2, .height = 1, .pixels = std::vector<std::uint8_t>(2, std::uint8_t(grey))};
+}
 
 inline std::size_t RowBytes(const TTiffPage& p)
 {

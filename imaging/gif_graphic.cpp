@@ -115,12 +115,7 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   StartProgressStage(kStagePreparing);
   colors.SetSourceOptions({});
   colors.SetTargetOptions({});
-  colors.SetSourceColorScheme(TColorScheme::csIndexed);
-  colors.SetTargetColorScheme(TColorScheme::csIndexed);
-  colors.SetSourceSamplesPerPixel(1);
-  colors.SetTargetSamplesPerPixel(1);
-  colors.SetSourceBitsPerSample(8);
-  colors.SetTargetBitsPerSample(8);
+  SetIndexedLayout(8);
   FBitmap = TBitmap(QImage(), TPixelFormat::pf8bit);
   const auto readColorTable = [&](std::uint8_t flags) {
     const int entries = ColorTableEntries(flags);

@@ -25,7 +25,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFrame>
@@ -88,19 +87,6 @@ void WriteProgramUninstallEntry()
 }
 
 }  // namespace
-
-// ---- TShellTreeViewEx
-
-TShellTreeViewEx::TShellTreeViewEx(bool& fileOperation, QWidget* parent)
-    : QTreeView(parent), FFileOperation(fileOperation)
-{
-}
-
-void TShellTreeViewEx::contextMenuEvent(QContextMenuEvent* event)
-{
-  const TFlagGuard operation(FFileOperation);
-  QTreeView::contextMenuEvent(event);
-}
 
 // ---- construction
 

@@ -6,11 +6,11 @@
 #include "app/logic/file_list_model.h"
 #include "app/logic/mainstate.h"
 #include "app/logic/preferences.h"
+#include "app/logic/shell_tree_view_ex.h"
 #include "app/logic/shutdown.h"
 #include "platform/run_checker.h"
 
 #include <QMainWindow>
-#include <QTreeView>
 
 #include <array>
 #include <functional>
@@ -34,20 +34,6 @@ class TMRUFolders;
 class TMRUList;
 class TBitmapScroller;
 class TThumbWindowEx;
-
-// The folder tree. While the context menu of a node is open a file
-// operation counts as running, so that no folder refresh interrupts a
-// command chosen there.
-class TShellTreeViewEx : public QTreeView {
- public:
-  TShellTreeViewEx(bool& fileOperation, QWidget* parent);
-
- protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
-
- private:
-  bool& FFileOperation;
-};
 
 class TMainForm : public QMainWindow, private TCommandHost {
   Q_OBJECT

@@ -543,8 +543,24 @@ std::vector<readerfix::TSeed> Fixtures()
 
 TEST(PSPGraphic, NoPrefixOfAFixtureTripsTheReader)
 {
+  std::vector<readerfix::TSeed> files = Fixtures();
+  TPsp grey;
+  grey.major = 4;
+  grey.grey = true;
+  grey.compression = 1;
+  grey.layers = {{1, {{0, Raw({0, 100, 255, 1, 2, 3})}}}};
+  TPsp fourBits = PaletteImage(3, 2);
+  fourBits.bitDepth = 4;
+  fourBits.layers[0].channels[0].plane = Raw({0x01, 0x20, 0x33, 0x10});
+  TPsp layered = PaletteImage(5, 2);
+  layered.layers.insert(layered.layers.begin(), {3, {{0, Raw({3, 3, 3, 3, 3, 3})}}});
+  files.push_back({"grey_v4_rle", Build(grey)});
+  files.push_back({"four_bits_v3_lz77", Build(fourBits)});
+  files.push_back({"vector_layer_first", Build(layered)});
   TPSPGraphic psp;
-  readerfix::ExpectNoFixturePrefixTrips(psp, Fixtures());
+  for (const auto& [name, file] : files)
+    EXPECT_EQ(Load(psp, file), QByteArray()) << name.toStdString();
+  readerfix::ExpectNoFixturePrefixTrips(psp, files);
 }
 
 TEST(PSPGraphic, FuzzSeedsAreTheFixtures)

@@ -287,10 +287,20 @@ QString TLangItem::GetCaption(const QString& LngID, bool SolveRef)
   if (FIsComment)
     return {};
   const QString id = LngID.isEmpty() ? Reference() : LngID;
+  if (!SolveRef)
+    return FCapList.Value(id).Caption;
+  return ResolveCaption(id, 0);
+}
+
+QString TLangItem::ResolveCaption(const QString& LngID, int ADepth)
+{
+  if (FIsComment)
+    return {};
+  const QString& id = LngID;
   const QString caption = FCapList.Value(id).Caption;
   // Only a caption that is itself a reference is resolved: stripping the
   // prefix from a plain translation of a reference item would cut its text.
-  if (!SolveRef || !caption.startsWith(kReferencePrefix))
+  if (!caption.startsWith(kReferencePrefix))
     return caption;
   const QString rest = caption.mid(kReferencePrefix.size());
   const qsizetype bang = rest.indexOf(u'!');
@@ -298,7 +308,9 @@ QString TLangItem::GetCaption(const QString& LngID, bool SolveRef)
     return caption;
   const QString kind = rest.left(bang);
   const QString target = rest.mid(bang + 1);
-  if (FInGetCaption)
+  // A chain through many items of a hostile file would otherwise take the
+  // stack with it.
+  if (FInGetCaption || ADepth >= kMaxReferenceDepth)
     throw ELanguageError(QStringLiteral("Recursion detected: %1").arg(FName));
   FInGetCaption = true;
   struct TGuard {
@@ -314,7 +326,7 @@ QString TLangItem::GetCaption(const QString& LngID, bool SolveRef)
   }
   if (!item)
     return caption;
-  const QString resolved = item->GetCaption(id, true);
+  const QString resolved = item->ResolveCaption(id, ADepth + 1);
   return kind.compare(QStringLiteral("SHRef"), Qt::CaseInsensitive) == 0 ? StripHotKey(resolved)
                                                                           : resolved;
 }

@@ -150,6 +150,9 @@ class TLangItem : public TObjNoRefCount, public IXMLPersistNotify {
   // SolveRef; empty for a comment. Raises ELanguageError "Recursion
   // detected: <name>" on a reference loop.
   QString GetCaption(const QString& LngID = QString(), bool SolveRef = true);
+  // References are followed this many items deep at most; a longer chain
+  // is refused like a loop.
+  static constexpr int kMaxReferenceDepth = 64;
   QString DoGetCaption(const QString& LngID) { return GetCaption(LngID, false); }
   // The active language's caption, resolved; the English one where the
   // item has none for the active language.
@@ -184,6 +187,7 @@ private:
   void UpdateOptions();
   void UpdateState(TCaptionRecord& ARecord, const QString& AReference) const;
   void TakeSaveList(TXMLSerializer& ASerializer);
+  QString ResolveCaption(const QString& LngID, int ADepth);
 
   TLanguage* FLanguage;
   QString FName;

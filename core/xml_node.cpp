@@ -173,9 +173,16 @@ QString TXMLNode::Text() const
 
 void TXMLNode::SetText(const QString& text)
 {
-  FChildren.clear();
-  if (!text.isEmpty())
-    AppendNode(std::make_unique<TXMLNode>(TNodeType::Text, QString(), text));
+  // Child elements stay: an object may write its own text beside its
+  // members.
+  std::erase_if(FChildren, [](const auto& child) {
+    return child->FType == TNodeType::Text || child->FType == TNodeType::CData;
+  });
+  if (text.isEmpty())
+    return;
+  auto node = std::make_unique<TXMLNode>(TNodeType::Text, QString(), text);
+  node->FParent = this;
+  FChildren.insert(FChildren.begin(), std::move(node));
 }
 
 QString TXMLNode::InnerXML() const

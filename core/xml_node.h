@@ -65,8 +65,8 @@ public:
   // The text of an element: its text and CDATA children joined; the value
   // of any other node.
   [[nodiscard]] QString Text() const;
-  // Replaces all children of an element by one text node (none for an empty
-  // text).
+  // Replaces the text of an element by one text node in front of its child
+  // elements (none for an empty text).
   void SetText(const QString& text);
   // The XML text of the node's children (what an element holds).
   [[nodiscard]] QString InnerXML() const;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -348,7 +349,16 @@ const TXMLTypeInfo& FloatType()
              : sizeof(T) == 8 ? QStringLiteral("Double")
                               : QStringLiteral("Extended");
     i.GetFloat = [](const void* p) { return static_cast<long double>(*static_cast<const T*>(p)); };
-    i.SetFloat = [](void* p, long double v) { *static_cast<T*>(p) = static_cast<T>(v); };
+    i.SetFloat = [](void* p, long double v) {
+      // A value beyond the type's range becomes its infinity rather than an
+      // undefined conversion.
+      constexpr long double limit = std::numeric_limits<T>::max();
+      if (v > limit)
+        v = std::numeric_limits<T>::infinity();
+      else if (v < -limit)
+        v = -std::numeric_limits<T>::infinity();
+      *static_cast<T*>(p) = static_cast<T>(v);
+    };
     return i;
   }();
   return info;

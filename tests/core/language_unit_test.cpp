@@ -374,6 +374,14 @@ TEST_F(LanguageTest, AReferenceLoopRaisesWithTheItemsName)
   } catch (const ELanguageError& e) {
     EXPECT_STREQ(e.what(), "Recursion detected: A");
   }
+  // A chain longer than the limit is refused the same way.
+  TLanguage chain(QStringLiteral("chain"));
+  const int length = TLangItem::kMaxReferenceDepth + 1;
+  for (int i = 0; i < length; ++i)
+    AddItem(chain, QStringLiteral("I%1").arg(i), {{ENU, QStringLiteral("!$!Ref!I%1").arg(i + 1)}});
+  AddItem(chain, QStringLiteral("I%1").arg(length), {{ENU, "end"}});
+  EXPECT_EQ(chain.Item(1)->ReferenceCaption(), "end");
+  EXPECT_THROW(chain.Item(0)->ReferenceCaption(), ELanguageError);
   // The guard is cleared again: a later lookup fails the same way.
   EXPECT_THROW(self->ReferenceCaption(), ELanguageError);
   EXPECT_TRUE(self->GetCaptionIsRef(ENU));

@@ -294,9 +294,9 @@ const TXMLTypeInfo& TPathed::XMLStaticType()
   static const TXMLTypeInfo info =
       TXMLClassBuilder<TPathed>(QStringLiteral("TPathed"), TXMLPersistAttribute(QStringLiteral("Pathed")))
           .Field(QStringLiteral("Id"), &TPathed::Id, {QStringLiteral("@Id")})
-          .Field(QStringLiteral("Self"), &TPathed::Self, {QStringLiteral(".")})
           .Field(QStringLiteral("Deep"), &TPathed::Deep, {QStringLiteral("A/B/@c")})
           .Field(QStringLiteral("Count"), &TPathed::Count, {QStringLiteral("A/Count")})
+          .Field(QStringLiteral("Self"), &TPathed::Self, {QStringLiteral(".")})
           .Build();
   return info;
 }
@@ -944,8 +944,10 @@ QByteArray SavedNote(std::uint16_t version, const QString& title, bool compress 
 
 TEST(XMLDocument, OutputFormOfAFormattedDocument)
 {
+  const QString product = ovinfo::GetProductName();
   ovinfo::SetProductName(QStringLiteral("Picrova"));
   QByteArray bytes = SavedNote(kTestVersion, kTestTitle);
+  ovinfo::SetProductName(product);
   // The save time and build text change from run to run.
   const qsizetype from = bytes.indexOf("<SaveDate>");
   const qsizetype to = bytes.indexOf("</ApplicationInfo>");
@@ -979,7 +981,7 @@ TEST(XMLDocument, ALineBreakInAnAttributeSurvivesAsLF)
   EXPECT_EQ(note.Count, 2);
   EXPECT_EQ(document.DocumentProperties.Title, kTestTitle);
   EXPECT_EQ(document.DocumentProperties.Version, kTestVersion);
-  EXPECT_EQ(document.DocumentProperties.SaveInfo.AppInfo.Title, "Picrova");
+  EXPECT_EQ(document.DocumentProperties.SaveInfo.AppInfo.Title, ovinfo::GetProductName());
   EXPECT_GT(document.DocumentProperties.SaveInfo.SaveDate, 44000.0);
 }
 

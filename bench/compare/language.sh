@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Loading a language unit of 5,000 items with 27 captions (its file, and the
+# same document as gzip data) beside `xmllint --noout` of the same file, in
+# one run. Prints the time ratio; below 1 means ours is faster.
+set -euo pipefail
+: "${PICROVA_BENCH:?set PICROVA_BENCH to the picrova_bench program}"
+work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/language-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+json="$work/language.json"
+
+PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_LanguageLoad' \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+unit="$work/language_unit.lng"
+[ -f "$unit" ] || { echo "language: no unit file was written" >&2; exit 1; }
+
+read -r file_ms gzip_ms <<<"$(python3 - "$json" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+print(runs["BM_LanguageLoadFile/real_time_median"]["real_time"],
+      runs["BM_LanguageLoadGzip/real_time_median"]["real_time"])
+PY
+)"
+
+runs=5
+xmllint --noout "$unit"  # warm the page cache
+start=$(date +%s%N)
+for ((i = 0; i < runs; i++)); do
+  xmllint --noout "$unit"
+done
+end=$(date +%s%N)
+xmllint_ms=$(awk -v s="$start" -v e="$end" -v n="$runs" 'BEGIN { printf "%.3f", (e - s) / 1e6 / n }')
+
+awk -v f="$file_ms" -v g="$gzip_ms" -v x="$xmllint_ms" -v b="$(stat -c %s "$unit")" 'BEGIN {
+  printf "language unit (%d bytes): file %.1f ms, gzip %.1f ms, xmllint --noout %.1f ms\n",
+    b, f, g, x > "/dev/stderr"
+  printf "language unit load vs xmllint --noout: ours/theirs = %.2f\n", f / x
+  printf "language unit gzip load vs xmllint --noout: ours/theirs = %.2f\n", g / x
+}'

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -276,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TForms& f) { return f.Numbers == std::array<int, 3>{7, 0, 0}; }, {}},
         TReadRow{"dynamic_array_takes_every_part", "Values", "1,2.5,,4",
                  [](const TForms& f) { return f.Values == std::vector<double>{1, 2.5, 0, 4}; }, {}},
+        TReadRow{"single_beyond_its_range_is_infinite", "Single", "-1E39",
+                 [](const TForms& f) { return std::isinf(f.Single) && f.Single < 0; }, {}},
         TReadRow{"strings_text_any_line_break", "Lines", "a\r\nb\rc",
                  [](const TForms& f) { return f.Lines == QStringList{"a", "b", "c"}; }, {}}));
 

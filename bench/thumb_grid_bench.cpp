@@ -5,12 +5,12 @@
 // thumbnails into the same grid. The counter "cells" is the number of cells
 // a paint draws; bench/compare/thumb_grid.sh puts a paint beside tjbench
 // decoding one of these thumbnails that many times.
+#include "bench/widgets_bench.h"
 #include "imaging/thumb_cache_file.h"
 #include "imaging/ui/thumb_grid.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -28,23 +28,6 @@ constexpr int kEntries = 10000;
 constexpr int kThumbSize = 100;
 constexpr int kClientWidth = 1920;
 constexpr int kClientHeight = 1080;
-
-bool EnsureApplication(benchmark::State& state)
-{
-  static int argc = 1;
-  static char name[] = "picrova_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-  }
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    state.SkipWithError("widgets need a QApplication");
-    return false;
-  }
-  return true;
-}
 
 // A photo-like thumbnail of the grid's size (100 x 75).
 QImage ThumbnailPicture(int number)
@@ -139,7 +122,7 @@ const char* PlaceName(int place)
 
 void BM_ThumbGridFirstPaint(benchmark::State& state)
 {
-  if (!EnsureApplication(state))
+  if (!EnsureWidgetsApplication(state))
     return;
   WriteSampleThumbnail();
   TBenchGrid grid;
@@ -161,7 +144,7 @@ BENCHMARK(BM_ThumbGridFirstPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecon
 
 void BM_ThumbGridRepeatedPaint(benchmark::State& state)
 {
-  if (!EnsureApplication(state))
+  if (!EnsureWidgetsApplication(state))
     return;
   TBenchGrid grid;
   QImage target(grid.viewport()->size(), QImage::Format_RGB32);
@@ -176,7 +159,7 @@ BENCHMARK(BM_ThumbGridRepeatedPaint)->DenseRange(0, 2)->Unit(benchmark::kMillise
 
 void BM_ThumbGridPaintWhileDelivering(benchmark::State& state)
 {
-  if (!EnsureApplication(state))
+  if (!EnsureWidgetsApplication(state))
     return;
   TBenchGrid grid;
   QImage target(grid.viewport()->size(), QImage::Format_RGB32);

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The paged listing: page 1 against page 500 of a 1,000-page listing in the
+# preview (equal when only the page's lines are fetched), and the whole
+# listing to PDF beside enscript writing the same text as PostScript.
+set -euo pipefail
+: "${PICROVA_BENCH:?}"
+work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
+export PICROVA_BENCH_WORK="$work"
+json="$work/print_listing.json"
+
+"$PICROVA_BENCH" --benchmark_filter='^BM_PrintListing' \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+
+text="$work/print_listing.txt"
+[ -f "$text" ] || { echo "print_listing: no listing text was written" >&2; exit 1; }
+
+# Best of three wall-clock runs of a command, in seconds.
+best_of_three() {
+  local best="" start end t
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    t=$(( end - start ))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  python3 -c "print($best / 1e9)"
+}
+
+enscript_s=$(best_of_three enscript -q -f Courier10 -p "$work/print_listing.ps" "$text")
+enscript_pages=$(grep -c '^%%Page:' "$work/print_listing.ps" || true)
+
+python3 - "$json" "$enscript_s" "$enscript_pages" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
+enscript_s = float(sys.argv[2])
+enscript_pages = int(sys.argv[3])
+
+def seconds(run):
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
+    return run["real_time"] * scale
+
+first = runs["BM_PrintListingPreviewPage/page:1"]
+middle = runs["BM_PrintListingPreviewPage/page:500"]
+print(f"print_listing_page_500_vs_page_1: ours/theirs = {seconds(middle) / seconds(first):.3f} "
+      f"(ms: page 500 {seconds(middle) * 1e3:.2f}, page 1 {seconds(first) * 1e3:.2f}; "
+      f"fetches per page {middle['fetches_per_page']:.0f} and {first['fetches_per_page']:.0f})")
+
+pdf = runs["BM_PrintListingPdf/iterations:1/real_time"]
+ours = seconds(pdf)
+print(f"print_listing_pdf: ours/theirs = {ours / enscript_s:.3f} "
+      f"(s: ours {ours:.2f} for {int(pdf['pages'])} PDF pages, enscript {enscript_s:.2f} "
+      f"for {enscript_pages} PostScript pages; {int(pdf['lines'])} lines)")
+PY

@@ -14,9 +14,21 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <vector>
+
+// The built-in units and options taken away for a test and put back; the
+// resource functions live in the global namespace.
+static void DropBuiltInLanguageResources()
+{
+  Q_CLEANUP_RESOURCE(picrova_languages);
+}
+static void RestoreBuiltInLanguageResources()
+{
+  Q_INIT_RESOURCE(picrova_languages);
+}
 
 namespace {
 
@@ -762,6 +774,25 @@ TEST_F(LanguageTest, OptionsFromTheResourceAndFromTheFile)
                                       "ValidLanguagesRun=ENU,FRA\nVersion=2.00\n");
   EXPECT_EQ(ReadLanguageOptionsList(true), (QStringList{ENU, FRA}));
   EXPECT_EQ(ReadLanguageOptionsList(false), (QStringList{ENU, QStringLiteral("deu")}));
+}
+
+TEST_F(LanguageTest, AMissingOptionsResourceWarnsUnlessADefaultServes)
+{
+  DropBuiltInLanguageResources();
+  struct TRestore {
+    ~TRestore() { RestoreBuiltInLanguageResources(); }
+  } restore;
+  ASSERT_FALSE(QFile::exists(kLanguageOptionsResource.toString()));
+  EXPECT_TRUE(ReadLanguageOptions().isEmpty());
+  EXPECT_TRUE(LanguageOptionsLoaded());
+  EXPECT_EQ(Host.ValidLanguages(), (QStringList{ENU, DEU, FRA}));
+  ASSERT_EQ(Sink.Messages().size(), 1u);
+  EXPECT_EQ(Sink.Messages()[0].msg, "Language options resource not found!");
+  EXPECT_EQ(Sink.Messages()[0].dlgType, mtWarning);
+
+  EXPECT_EQ(ReadLanguageOptions(QStringLiteral("ENU,FRA")), (QStringList{ENU, FRA}));
+  EXPECT_EQ(Host.ValidLanguages(), (QStringList{ENU, FRA}));
+  EXPECT_EQ(Sink.Messages().size(), 1u);
 }
 
 TEST_F(LanguageTest, WithoutAnOptionsFileTheDefaultServes)

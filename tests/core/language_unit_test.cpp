@@ -219,6 +219,34 @@ INSTANTIATE_TEST_SUITE_P(
                     "<!DOCTYPE Orvane_XML [<!ENTITY e \"x\">]>" + UnitDocument("")},
         TRefusedRow{"cut_short", UnitDocument("").left(200)}));
 
+TEST_F(LanguageTest, OptimizeExportDropsCommentsHeaderAndCounters)
+{
+  TLanguage unit(QStringLiteral("demo"));
+  unit.Header() = QStringList{QStringLiteral("edited by hand")};
+  TLangItem* item = AddItem(unit, QStringLiteral("*slngA"), {{ENU, "a"}, {DEU, "d"}});
+  item->SetCounter(ENU, 3);
+  item->SetCounter(DEU, 2);
+  unit.Add(QStringLiteral("-- a comment --"), true);
+  const QByteArray full = SavedBytes(unit);
+  EXPECT_TRUE(full.contains("Cnt=\"3\""));
+  EXPECT_TRUE(full.contains("<Header>"));
+  EXPECT_TRUE(full.contains("-- a comment --"));
+
+  unit.SetOptimizeExport(true);
+  const QByteArray lean = SavedBytes(unit);
+  EXPECT_FALSE(lean.contains("Cnt="));
+  EXPECT_FALSE(lean.contains("<Header"));
+  EXPECT_FALSE(lean.contains("-- a comment --"));
+  EXPECT_EQ(unit.ItemCount(), 1);
+
+  TLanguage read;
+  ASSERT_TRUE(LoadBytes(read, lean));
+  ASSERT_EQ(read.ItemCount(), 1);
+  EXPECT_EQ(read.Item(0)->DoGetCaption(DEU), "d");
+  EXPECT_EQ(read.Item(0)->GetCounter(ENU), 0u);
+  EXPECT_TRUE(read.Header().isEmpty());
+}
+
 TEST_F(LanguageTest, TheTitleIsComparedIgnoringCase)
 {
   TLanguage unit;

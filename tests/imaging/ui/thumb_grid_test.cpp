@@ -158,7 +158,11 @@ TEST_F(ThumbGridTest, ADeliveryRepaintsOnlyItsCell)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
   grid.ThreadCreateThumbNailsList(list, false, {});
   ASSERT_TRUE(WaitFor([&] { return !grid.Paints.empty(); }));
-  QCoreApplication::processEvents();
+  // Until the paints of showing and filling are over: 100 ms without one.
+  for (std::size_t seen = 0; seen != grid.Paints.size();) {
+    seen = grid.Paints.size();
+    QTest::qWait(100);
+  }
   grid.Paints.clear();
 
   std::set<int> cells;

@@ -1,4 +1,5 @@
 #include "core/date_time.h"
+#include "core/message_sink.h"
 #include "core/streams.h"
 #include "core/version_info.h"
 #include "core/xml_serializer.h"
@@ -1036,6 +1037,28 @@ TEST(XMLDocument, VersionListsAndRanges)
   EXPECT_TRUE(props.Check(kTestTitle, 0x0105, 0x0200));
   EXPECT_FALSE(props.Check(kTestTitle, 0x0106, 0x0200));
   EXPECT_FALSE(props.Check(QStringLiteral("x"), 0x0100, 0x0200));
+}
+
+TEST(XMLDocument, AFailedCheckIsShownUnlessSilent)
+{
+  TRecordingMessageSink sink;
+  TScopedMessageSink guard(&sink);
+  TXMLFileDocProp document;
+  ASSERT_TRUE(document.LoadFrom(SavedNote(0x0100, kTestTitle), false));
+  const QString mismatch = QStringLiteral("version mismatch (version expected 02.00, found 01.00)");
+  EXPECT_FALSE(document.Check(kTestTitle, kTestVersion, true));
+  EXPECT_EQ(document.ErrorMessage, mismatch);
+  EXPECT_TRUE(sink.Messages().empty());
+
+  EXPECT_FALSE(document.Check(kTestTitle, kTestVersion, false));
+  EXPECT_FALSE(document.DocumentProperties.CheckMessage(QStringLiteral("Other"), 0x0100));
+  EXPECT_TRUE(document.Check(kTestTitle, 0x0100, false));
+  EXPECT_TRUE(document.ErrorMessage.isEmpty());
+  ASSERT_EQ(sink.Messages().size(), 2u);
+  EXPECT_EQ(sink.Messages()[0].msg, mismatch);
+  EXPECT_EQ(sink.Messages()[0].dlgType, mtError);
+  EXPECT_EQ(sink.Messages()[1].msg, "unexpected format");
+  EXPECT_EQ(sink.Messages()[1].dlgType, mtInformation);
 }
 
 TEST(XMLDocument, CompressedWithZlibAndReadFromZlibOrGzip)

@@ -402,8 +402,7 @@ void TPSDGraphic::CreateLayerImage(TPhotoshopLayer& layer)
   // The layer bitmaps take the formats of what a reader hands back: 24 bits
   // as RGB888 (the bytes were written blue first), 32 bits with alpha only
   // where the layer has a transparency channel.
-  if (image.format() == QImage::Format_BGR888)
-    image.convertTo(QImage::Format_RGB888);
+  HandOverImageFormat(image);
   if (image.format() == QImage::Format_ARGB32 && !hasAlpha)
     image.reinterpretAsFormat(QImage::Format_RGB32);
   layer.SetImage(std::move(image));

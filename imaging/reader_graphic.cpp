@@ -355,9 +355,8 @@ void TReaderGraphic::EndProgressStage()
   Progress(TProgressStage::psEnding, 100, false, FProgressRect, FStage);
 }
 
-void TReaderGraphic::HandOverBitmapFormat() noexcept
+void TReaderGraphic::HandOverImageFormat(QImage& image) noexcept
 {
-  QImage& image = FBitmap.Image();
   if (image.format() != QImage::Format_BGR888)
     return;
   // Same depth, so Qt swaps the bytes in place; should it still fail, an
@@ -368,6 +367,16 @@ void TReaderGraphic::HandOverBitmapFormat() noexcept
     image = QImage();
   }
   if (image.format() != QImage::Format_RGB888)
+    image = QImage();
+}
+
+void TReaderGraphic::HandOverBitmapFormat() noexcept
+{
+  QImage& image = FBitmap.Image();
+  if (image.format() != QImage::Format_BGR888)
+    return;
+  HandOverImageFormat(image);
+  if (image.isNull())
     FBitmap.SetImage(QImage());
 }
 

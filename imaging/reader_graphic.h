@@ -260,6 +260,11 @@ protected:
                        count);
   }
 
+  // A 24-bit image written blue first (Format_BGR888) as Format_RGB888, the
+  // program's 24-bit format; other formats stay. Never raises: an image that
+  // cannot be converted becomes null.
+  static void HandOverImageFormat(QImage& image) noexcept;
+
   // The final part of a load. Finish() on success closes the open progress
   // sections (with their events) and ends and frees the decoder, which may
   // raise; leaving the scope without Finish() drops both quietly. Either way

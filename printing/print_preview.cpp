@@ -7,24 +7,13 @@
 #include "printing/print_preview_form.h"
 #include "printing/printer_backend.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace {
-
-// The override cursor for the lifetime of the guard; the one in force
-// before comes back.
-class TCursorGuard {
-public:
-  explicit TCursorGuard(Qt::CursorShape shape) { QApplication::setOverrideCursor(QCursor(shape)); }
-  ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-  TCursorGuard(const TCursorGuard&) = delete;
-  TCursorGuard& operator=(const TCursorGuard&) = delete;
-};
 
 // A stored value of another type (a hand-edited settings file) reads as
 // missing.
@@ -198,7 +187,7 @@ bool TPreviewDialog::Run(int BmpWidth, int BmpHeight, bool fixedSize, TAutoPrint
                    mtError, mbOK, 0);
     return false;
   }
-  std::unique_ptr<TCursorGuard> busy = std::make_unique<TCursorGuard>(Qt::WaitCursor);
+  std::optional<TWaitCursor> busy(std::in_place);
   if (!fixedSize && !PrinterDriverReachable())
     return false;
 

@@ -77,15 +77,6 @@ constexpr int kTimeOutMS = 250;
 constexpr int kClickDistance = 5;
 const QColor kStatusBusyColor(128, 0, 128);
 
-// The hourglass for the lifetime of the guard.
-class TWaitCursor {
-public:
-  TWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 // Counts a hold on the preview for the lifetime of the guard.
 class THold {
 public:
@@ -166,6 +157,16 @@ QLineEdit* NewLengthEdit(QWidget* parent, bool allowMinus)
 }
 
 }  // namespace
+
+TWaitCursor::TWaitCursor()
+{
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+TWaitCursor::~TWaitCursor()
+{
+  QApplication::restoreOverrideCursor();
+}
 
 // ---- construction
 

@@ -55,6 +55,15 @@ extern QString slngBmpExpOptLast;
 extern QString slngBmpExpOptCurrent;
 extern QString slngBmpPrnDlgCaption;
 
+// The hourglass for the lifetime of the guard.
+class TWaitCursor {
+public:
+  TWaitCursor();
+  ~TWaitCursor();
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
 inline constexpr QLatin1String kPrintPreviewUnitId("fmprevw");
 inline constexpr QLatin1String kPrintPreviewPositionId("PrintPreview");
 // The scroll box around the preview page.

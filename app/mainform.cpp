@@ -358,6 +358,7 @@ void TMainForm::FormActivate()
   {
     const TCounterGuard procedure(FState.FInProcedure);
     if (!FState.FActivated) {
+      FFilesModel->SetItemCount(FState.FFileList.Count());
       FState.FActivated = true;
       LoadMainFormPosition(this);
       LoadPreferences();

@@ -16,11 +16,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -170,23 +169,26 @@ void BM_ThumbGridPaintWhileDelivering(benchmark::State& state)
   std::atomic<bool> stop{false};
   std::atomic<long long> delivered{0};
   // Deliveries into the cells on screen, as a builder of this folder would.
-  std::thread builder([&] {
+  // A QThread, as the builders are: Qt keeps no adopted thread behind.
+  std::unique_ptr<QThread> builder(QThread::create([&] {
     const std::unique_ptr<TJPGEntry> thumbnail = Thumbnail({}, 4);
     for (int n = 0; !stop.load(); ++n) {
       grid.Deliver(first + n % cells, thumbnail.get());
       delivered.fetch_add(1);
       // About the pace of a builder that decodes a photo per thumbnail.
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      QThread::msleep(2);
     }
-  });
+  }));
+  builder->start();
   for (auto _ : state) {
     grid.Paint(target);
-    // The queued repaints of the deliveries, as the event loop runs them.
-    QCoreApplication::processEvents();
+    // The queued repaints of the deliveries, as the event loop runs them;
+    // only the grid's own events, so no input device is made on the way.
+    QCoreApplication::sendPostedEvents(&grid);
   }
   stop.store(true);
-  builder.join();
-  QCoreApplication::processEvents();
+  builder->wait();
+  QCoreApplication::sendPostedEvents(&grid);
   state.counters["cells"] = cells;
   state.counters["deliveries"] = double(delivered.load());
   state.SetLabel(PlaceName(int(state.range(0))));

@@ -15,17 +15,8 @@ work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
 json="$work/thumb_grid.json"
 
-# The program may fail while Qt tears its static application down after the
-# results are written; the results still count when they are complete.
-status=0
 "$PICROVA_BENCH" --benchmark_filter='^BM_ThumbGrid' \
-  --benchmark_out="$json" --benchmark_out_format=json >/dev/null || status=$?
-if ! python3 -c 'import json, sys; sys.exit(len(json.load(open(sys.argv[1]))["benchmarks"]) != 9)' \
-  "$json" 2>/dev/null; then
-  echo "thumb_grid: the benchmark failed (status $status)" >&2
-  exit 1
-fi
-[ "$status" -eq 0 ] || echo "thumb_grid: note: the benchmark program ended with status $status after its results"
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 
 thumb="$work/thumbgrid/thumbnail.jpg"
 [ -s "$thumb" ] || { echo "thumb_grid: $thumb was not made" >&2; exit 1; }

@@ -19,7 +19,10 @@
 #include <QWheelEvent>
 #include <qdrawutil.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 #include <mutex>
 
 namespace {
@@ -393,39 +396,21 @@ void TThumbGrid::wheelEvent(QWheelEvent* event)
 
 void TThumbGrid::keyPressEvent(QKeyEvent* event)
 {
-  TThumbGridKey key;
-  switch (event->key()) {
-  case Qt::Key_PageUp:
-    key = TThumbGridKey::PageUp;
-    break;
-  case Qt::Key_PageDown:
-    key = TThumbGridKey::PageDown;
-    break;
-  case Qt::Key_Home:
-    key = TThumbGridKey::Home;
-    break;
-  case Qt::Key_End:
-    key = TThumbGridKey::End;
-    break;
-  case Qt::Key_Left:
-    key = TThumbGridKey::Left;
-    break;
-  case Qt::Key_Right:
-    key = TThumbGridKey::Right;
-    break;
-  case Qt::Key_Up:
-    key = TThumbGridKey::Up;
-    break;
-  case Qt::Key_Down:
-    key = TThumbGridKey::Down;
-    break;
-  default:
+  static constexpr std::pair<int, TThumbGridKey> kKeys[] = {
+    {Qt::Key_PageUp, TThumbGridKey::PageUp}, {Qt::Key_PageDown, TThumbGridKey::PageDown},
+    {Qt::Key_Home, TThumbGridKey::Home},     {Qt::Key_End, TThumbGridKey::End},
+    {Qt::Key_Left, TThumbGridKey::Left},     {Qt::Key_Right, TThumbGridKey::Right},
+    {Qt::Key_Up, TThumbGridKey::Up},         {Qt::Key_Down, TThumbGridKey::Down},
+  };
+  const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                   [event](const auto& k) { return k.first == event->key(); });
+  if (found == std::end(kKeys)) {
     event->ignore();
     return;
   }
   UpdateLayout();
-  FSelection.KeyDown(key, event->modifiers().testFlag(Qt::ShiftModifier), FLayout.FCols,
-                     FLayout.PageRows());
+  FSelection.KeyDown(found->second, event->modifiers().testFlag(Qt::ShiftModifier),
+                     FLayout.FCols, FLayout.PageRows());
   event->accept();
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Start-up: from the process start until the main window is mapped, for
-# Picrova and for qimgv on the same folder of photos, under Xvfb, with a
-# profile that has run once (the settings and caches of a first run in
-# place). Several runs of each, alternating; the ratio is of the medians.
+# Start-up: from the process start until the main window is mapped and
+# painted, for Picrova and for qimgv on the same folder of photos, under
+# Xvfb, with a profile that has run once (the settings and caches of a first
+# run in place). Several runs of each, alternating; the ratio is of the
+# medians.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 
@@ -40,19 +41,27 @@ if [ ! -e "$photos/photo_19.jpg" ]; then
   done
 fi
 
-# Milliseconds from the start of the program until its window is mapped;
-# the program is ended by its process id afterwards.
+# Milliseconds from the start of the program until its window is mapped and
+# painted (its content holds more than a background colour; polled, so the
+# figure is a little late for both alike); the program is ended by its
+# process id afterwards.
 time_start() {
-  local start end pid
+  local start end pid wid colours
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  if ! timeout 30 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
+  if [ -z "$wid" ]; then
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     echo "startup: no window from $1" >&2
     return 1
   fi
+  for _ in $(seq 1 300); do
+    colours=$(import -window "$wid" -format '%k' info: 2>/dev/null || echo 0)
+    [ "${colours:-0}" -gt 2 ] && break
+    sleep 0.01
+  done
   end=$(date +%s%N)
   sleep 0.5
   kill "$pid" 2>/dev/null || true

@@ -247,6 +247,24 @@ TEST_F(LanguageTest, OptimizeExportDropsCommentsHeaderAndCounters)
   EXPECT_TRUE(read.Header().isEmpty());
 }
 
+TEST_F(LanguageTest, LoadFromFileNamesTheUnitByItsFileUntilTheDocumentDoes)
+{
+  QTemporaryDir dir;
+  TLanguage missing;
+  EXPECT_FALSE(missing.LoadFromFile(dir.filePath(QStringLiteral("fmExifDateWiz.lng"))));
+  EXPECT_EQ(missing.LngFileID(), "fmExifDateWiz");
+  TLanguage folder(QStringLiteral("kept"));
+  EXPECT_FALSE(folder.LoadFromFile(dir.path()));
+  EXPECT_EQ(folder.LngFileID(), "kept");
+
+  const QString path = dir.filePath(QStringLiteral("other.lng"));
+  testenv::WriteFile(path, UnitDocument("<Item Name=\"a.Caption\"><Values><Val Lng=\"ENU\" Cap=\"a\"/></Values></Item>"));
+  TLanguage read;
+  ASSERT_TRUE(read.LoadFromFile(path));
+  EXPECT_EQ(read.LngFileID(), "demo");
+  EXPECT_EQ(read.ItemCount(), 1);
+}
+
 TEST_F(LanguageTest, TheTitleIsComparedIgnoringCase)
 {
   TLanguage unit;

@@ -1,0 +1,70 @@
+#pragma once
+// One selection over the file list, the thumbnail grid and the entries of
+// FFileList: a change made in the list or the grid is mirrored into the
+// other, and a single selected entry becomes the current one. The mirror's
+// own changes run with FSyncSelect raised, so the change events they cause
+// are ignored instead of echoing back.
+#include "app/logic/mainstate.h"
+
+#include <QStringList>
+
+// The file list view (owner data: one row per entry of FFileList).
+class TFileListView {
+public:
+  virtual ~TFileListView() = default;
+  [[nodiscard]] virtual int ItemCount() const = 0;
+  [[nodiscard]] virtual int SelectedCount() const = 0;
+  [[nodiscard]] virtual bool IsSelected(int AIndex) const = 0;
+  // The first selected row, -1 when none.
+  [[nodiscard]] virtual int FirstSelected() const = 0;
+  virtual void SetSelected(int AIndex, bool ASelected) = 0;
+  virtual void ClearSelection() = 0;
+  // Selects the row and gives it the focus; the others keep their selection,
+  // so stepping through several selected entries keeps them selected.
+  virtual void SelectAndFocus(int AIndex) = 0;
+  virtual void ScrollIntoView(int AIndex) = 0;
+};
+
+// The thumbnail grid over the same entries.
+class TThumbGridView {
+public:
+  virtual ~TThumbGridView() = default;
+  // -1 for none.
+  virtual void SetFocusedIndex(int AIndex) = 0;
+  virtual void SetItemSelected(int AIndex, bool ASelected) = 0;
+  virtual void ScrollFocusedIntoView() = 0;
+};
+
+// What a new current entry starts in the window.
+class TSelectionHost {
+public:
+  virtual ~TSelectionHost() = default;
+  virtual void StopSlideShow() = 0;
+  virtual void PostDelayedLoad(int APage) = 0;
+  [[nodiscard]] virtual bool FullScreenImageOpen() const = 0;
+};
+
+class TSelectionMirror {
+public:
+  TSelectionMirror(TMainState& AState, TFileListView& AList, TThumbGridView& AGrid,
+                   TSelectionHost& AHost);
+
+  // The list's change event for a row.
+  void LvFilesChange(int AItem);
+  // The grid's selection event for an entry.
+  void ThumbSelectItem(int AItem);
+  // The single selected row becomes the current entry and is loaded.
+  void ListSelectionToIndex();
+  // The list and the grid show FIndex as current.
+  void SyncListSelection();
+  void ShowCurrentItem();
+  // The entries' Selected flags from the list.
+  void MarkSelectedEntries();
+  [[nodiscard]] QStringList GetSelectedFiles() const;
+
+private:
+  TMainState& S;
+  TFileListView& FList;
+  TThumbGridView& FGrid;
+  TSelectionHost& FHost;
+};

@@ -20,8 +20,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace scroller;
 
@@ -81,6 +83,53 @@ bool IsOpaque(const QImage& argb)
         return false;
   }
   return true;
+}
+
+// Averages blocks of k x k pixels of a 24- or 32-bit image, the blocks at
+// the right and bottom edges over what they hold; premultiplied alpha
+// averages like the colours. Shrinking a camera picture to the screen this
+// way first leaves the smooth scaler a small image: it is many times
+// faster than scaling the whole picture smoothly at once.
+bool CanBoxReduce(const QImage& image)
+{
+  return image.format() == QImage::Format_RGB888 || image.format() == QImage::Format_RGB32 ||
+         image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+QImage BoxReduce(const QImage& source, int k)
+{
+  const int bytes = source.depth() / 8;
+  const int w = source.width();
+  const int h = source.height();
+  const int ow = (w + k - 1) / k;
+  const int oh = (h + k - 1) / k;
+  QImage out(ow, oh, source.format());
+  if (out.isNull())
+    return {};
+  std::vector<std::uint32_t> sums(std::size_t(ow) * bytes);
+  for (int oy = 0; oy < oh; ++oy) {
+    std::fill(sums.begin(), sums.end(), 0u);
+    const int y0 = oy * k;
+    const int y1 = std::min(h, y0 + k);
+    for (int y = y0; y < y1; ++y) {
+      const uchar* p = source.constScanLine(y);
+      std::uint32_t* sum = sums.data();
+      for (int ox = 0; ox < ow; ++ox, sum += bytes) {
+        const int cols = std::min(w, ox * k + k) - ox * k;
+        for (int i = 0; i < cols; ++i, p += bytes)
+          for (int c = 0; c < bytes; ++c)
+            sum[c] += p[c];
+      }
+    }
+    uchar* o = out.scanLine(oy);
+    const std::uint32_t* sum = sums.data();
+    for (int ox = 0; ox < ow; ++ox, sum += bytes, o += bytes) {
+      const std::uint32_t n = std::uint32_t(y1 - y0) * std::uint32_t(std::min(w, ox * k + k) - ox * k);
+      for (int c = 0; c < bytes; ++c)
+        o[c] = uchar((sum[c] + n / 2) / n);
+    }
+  }
+  return out;
 }
 
 bool ScreenCursorHidden()
@@ -489,8 +538,17 @@ const QImage& TBitmapScroller::DrawImage()
 
 const QImage& TBitmapScroller::ScaledImage(QSize size)
 {
-  if (FScaledImage.size() != size)
-    FScaledImage = DrawImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (FScaledImage.size() == size)
+    return FScaledImage;
+  const QImage& image = DrawImage();
+  // Bounded so that a block's sums stay within 32 bits.
+  const int k = std::min({image.width() / std::max(1, size.width()),
+                          image.height() / std::max(1, size.height()), 256});
+  QImage reduced;
+  if (k >= 2 && CanBoxReduce(image))
+    reduced = BoxReduce(image, k);
+  FScaledImage = (reduced.isNull() ? image : reduced)
+                     .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return FScaledImage;
 }
 

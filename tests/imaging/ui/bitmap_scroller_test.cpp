@@ -419,3 +419,58 @@ TEST(BitmapScrollerBitmap, PasteTakesTheClipboardImage)
 }
 
 }  // namespace
+
+namespace {
+
+struct ShrinkRow {
+  const char* name;
+  QImage::Format format;
+  QSize image;
+  bool stripes;  // else all of one colour
+};
+PICROVA_PRINT_ROW_BY_NAME(ShrinkRow)
+
+class BitmapScrollerShrink : public ::testing::TestWithParam<ShrinkRow> {};
+
+// Fine black and white stripes shrunk to a quarter or less turn grey, and a
+// picture of one colour keeps it up to its edges, where the blocks that
+// average it are cut short.
+TEST_P(BitmapScrollerShrink, FittedPictureIsAveraged)
+{
+  const ShrinkRow& row = GetParam();
+  const QColor plain(200, 100, 50);
+  QImage image(row.image, row.format);
+  if (row.format == QImage::Format_Indexed8) {
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(x, y, x % 2);
+  } else {
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixelColor(x, y, !row.stripes ? plain : x % 2 ? Qt::white : Qt::black);
+  }
+  const QColor expected = row.stripes ? QColor(128, 128, 128) : plain;
+  TBitmapScroller view;
+  view.resize(100, 100);
+  view.SetColor(color::RGB(255, 0, 0));
+  view.SetBitmapScale(TBitmap(std::move(image)), 0);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  const QImage shot = view.viewport()->grab().toImage();
+  // The picture is square: it fills the view.
+  for (const QPoint at : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99), QPoint(99, 0)})
+    EXPECT_TRUE(Near(shot.pixelColor(at), expected, 12))
+        << at.x() << "," << at.y() << " " << shot.pixelColor(at).name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BitmapScrollerShrink,
+    ::testing::Values(ShrinkRow{"rgb24_stripes", QImage::Format_RGB888, {400, 400}, true},
+                      ShrinkRow{"rgb32_stripes", QImage::Format_RGB32, {1000, 1000}, true},
+                      ShrinkRow{"rgb24_cut_blocks", QImage::Format_RGB888, {403, 403}, false},
+                      ShrinkRow{"rgb32_cut_blocks", QImage::Format_RGB32, {257, 257}, false},
+                      ShrinkRow{"palette_stripes", QImage::Format_Indexed8, {400, 400}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

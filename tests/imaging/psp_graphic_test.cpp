@@ -310,6 +310,26 @@ TEST(PSPGraphic, GreyImageWithoutPalette)
   ExpectPixels(psp.Image(), 3, 2, {Grey(0), Grey(100), Grey(255), Grey(1), Grey(2), Grey(3)});
 }
 
+TEST(PSPGraphic, GreyImageTakesThePaletteItBrings)
+{
+  TPsp p = PaletteImage(5);
+  p.grey = true;
+  TPSPGraphic psp;
+  ASSERT_EQ(Load(psp, Build(p)), QByteArray());
+  EXPECT_EQ(psp.ImageProperties().ColorScheme, TColorScheme::csG);
+  ExpectPixels(psp.Image(), 3, 2, kPalettePixels);
+}
+
+TEST(PSPGraphic, PaletteOfAnRGBImageIsNotDrawn)
+{
+  TPsp p = RGBImage();
+  p.palette = kPalette;
+  TPSPGraphic psp;
+  ASSERT_EQ(Load(psp, Build(p)), QByteArray());
+  EXPECT_EQ(psp.Image().format(), QImage::Format_RGB888);
+  ExpectPixels(psp.Image(), 3, 2, kRGBPixels);
+}
+
 TEST(PSPGraphic, FourChannelsGiveAnOpaque32BitImage)
 {
   TPsp p = RGBImage();

@@ -1039,6 +1039,38 @@ TEST(XMLDocument, VersionListsAndRanges)
   EXPECT_FALSE(props.Check(QStringLiteral("x"), 0x0100, 0x0200));
 }
 
+TEST(XMLDocument, FormatOptionsOutlastAFailedLoadAndFormatNeededIndents)
+{
+  TNote note;
+  note.Text = QStringLiteral("x");
+  note.Count = 2;
+  const QByteArray head = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  const QByteArray indented = "\r\n<Orvane_XML>\r\n  <Note Text=\"x\">\r\n    <Count>2</Count>\r\n"
+                              "  </Note>\r\n</Orvane_XML>\r\n";
+  TXMLStream stream;
+  stream.SetFormatOptions(true, QStringLiteral("  "));
+  stream.XMLOut(note, QStringLiteral("Note"));
+  EXPECT_EQ(stream.XMLString(), head + indented);
+
+  EXPECT_FALSE(stream.LoadFrom("<Orvane_XML><unclosed>"));
+  EXPECT_EQ(stream.Document().DocumentElement(), nullptr);
+  stream.XMLOut(note, QStringLiteral("Note"));
+  EXPECT_EQ(stream.XMLString(), head + indented);
+
+  stream.SetFormatOptions(false, QString());
+  stream.XMLOut(note, QStringLiteral("Note"));
+  const QByteArray flat = stream.XMLString();
+  EXPECT_TRUE(flat.startsWith(head));
+  EXPECT_FALSE(flat.mid(head.size()).trimmed().contains('\n'));
+  EXPECT_TRUE(flat.contains("<Orvane_XML><Note Text=\"x\"><Count>2</Count></Note></Orvane_XML>"));
+  // An unformatted document still comes out one element per line when asked.
+  stream.FormatNeeded = true;
+  const QByteArray copy = stream.XMLString();
+  EXPECT_TRUE(copy.startsWith(head));
+  EXPECT_TRUE(copy.contains("<Note Text=\"x\">\r\n")) << copy.toStdString();
+  EXPECT_TRUE(copy.endsWith("</Orvane_XML>\r\n"));
+}
+
 TEST(XMLDocument, AFailedCheckIsShownUnlessSilent)
 {
   TRecordingMessageSink sink;

@@ -107,7 +107,11 @@ void BM_PrintListingPreviewPage(benchmark::State& state)
   state.counters["fetches_per_page"] =
       benchmark::Counter(static_cast<double>(source.fetches) / state.iterations());
 }
-BENCHMARK(BM_PrintListingPreviewPage)->ArgName("page")->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintListingPreviewPage)
+    ->ArgName("page")
+    ->Arg(1)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
 
 // The whole listing to a PDF file; its text goes beside it for the
 // comparison ("print_listing.txt", one line per listing line).

@@ -4,6 +4,8 @@
 #include "core/draw_helpers.h"
 #include "core/glyph_buttons.h"
 #include "core/key_filters.h"
+#include "core/language_manager.h"
+#include "core/language_unit.h"
 #include "core/message_dlg.h"
 #include "core/message_sink.h"
 #include "core/position_saver.h"
@@ -39,38 +41,50 @@
 #include <cmath>
 #include <exception>
 
-QString slngLeft = QStringLiteral("&Left [%s]:");
-QString slngTop = QStringLiteral("&Top [%s]:");
-QString slngWidth = QStringLiteral("&Width [%s]:");
-QString slngHeight = QStringLiteral("&Height [%s]:");
-QString slngPageOfPage = QStringLiteral("Page %d of %d");
-QString slngPrintOrClose = QStringLiteral("Click on \"Print\" to continue or \"Close\" to quit.");
-QString slngInvalidPrinter =
-    QStringLiteral("Invalid Printer. No Printer defined or network resource not accessible.");
-QString slngPrintingDone = QStringLiteral("Printing done. Click on \"Close\" to exit.");
-QString slngMinWidth = QStringLiteral("Minimum width:");
-QString slngMinHeight = QStringLiteral("Minimum height:");
-QString slngPrinterBusy =
-    QStringLiteral("Printer driver is busy. Please retry to print in a few moments.");
-QString slngWaitSendData = QStringLiteral("Please wait while sending data to %s ...");
-QString slngWaitPrint = QStringLiteral("Please wait while %s is printing ...");
-QString slngPrinterChanged = QStringLiteral(
-    "Current printer has been changed. Please verify your page settings and click on \"Print\" "
-    "again.");
-QString slngBuildMemBmp = QStringLiteral("Building memory bitmap ...");
-QString slngPaintMemBmp = QStringLiteral("Painting memory bitmap ...");
-QString slngConvertColorsMemBmp = QStringLiteral("Converting bitmap colors...");
-QString slngSaveMemBmp = QStringLiteral("Saving memory bitmap ...");
-QString slngCopyBitmap = QStringLiteral("Copying bitmap to clipboard ...");
-QString slngBmpComplete = QStringLiteral("Bitmap completed. Click on \"Close\" to exit.");
-QString slngBmpExpCaption = QStringLiteral("Export bitmap size initialization");
-QString slngBmpExpPrompt =
-    QStringLiteral("Please select where to take settings from to initialize bitmap size:");
-QString slngBmpExpOptLast = QStringLiteral("Initialize bitmap size with last used settings.");
-QString slngBmpExpOptCurrent = QStringLiteral("Use currently specified print settings.");
-QString slngBmpPrnDlgCaption = QStringLiteral("Print to Bitmap");
+// The form's texts with their English defaults, registered under "fmprevw"
+// with a leading "*" in their item names.
+#define PRINT_PREVIEW_TEXTS(X) \
+  X(slngLeft, "&Left [%s]:") \
+  X(slngTop, "&Top [%s]:") \
+  X(slngWidth, "&Width [%s]:") \
+  X(slngHeight, "&Height [%s]:") \
+  X(slngPageOfPage, "Page %d of %d") \
+  X(slngPrintOrClose, "Click on \"Print\" to continue or \"Close\" to quit.") \
+  X(slngInvalidPrinter, \
+    "Invalid Printer. No Printer defined or network resource not accessible.") \
+  X(slngPrintingDone, "Printing done. Click on \"Close\" to exit.") \
+  X(slngMinWidth, "Minimum width:") \
+  X(slngMinHeight, "Minimum height:") \
+  X(slngPrinterBusy, "Printer driver is busy. Please retry to print in a few moments.") \
+  X(slngWaitSendData, "Please wait while sending data to %s ...") \
+  X(slngWaitPrint, "Please wait while %s is printing ...") \
+  X(slngPrinterChanged, \
+    "Current printer has been changed. Please verify your page settings and click on " \
+    "\"Print\" again.") \
+  X(slngBuildMemBmp, "Building memory bitmap ...") \
+  X(slngPaintMemBmp, "Painting memory bitmap ...") \
+  X(slngConvertColorsMemBmp, "Converting bitmap colors...") \
+  X(slngSaveMemBmp, "Saving memory bitmap ...") \
+  X(slngCopyBitmap, "Copying bitmap to clipboard ...") \
+  X(slngBmpComplete, "Bitmap completed. Click on \"Close\" to exit.") \
+  X(slngBmpExpCaption, "Export bitmap size initialization") \
+  X(slngBmpExpPrompt, \
+    "Please select where to take settings from to initialize bitmap size:") \
+  X(slngBmpExpOptLast, "Initialize bitmap size with last used settings.") \
+  X(slngBmpExpOptCurrent, "Use currently specified print settings.") \
+  X(slngBmpPrnDlgCaption, "Print to Bitmap")
+
+#define PRINT_PREVIEW_DEFINE(name, text) QString name = QStringLiteral(text);
+PRINT_PREVIEW_TEXTS(PRINT_PREVIEW_DEFINE)
+#undef PRINT_PREVIEW_DEFINE
 
 namespace {
+
+const TTextVariable kPrintPreviewTexts[] = {
+#define PRINT_PREVIEW_ENTRY(name, text) {u"*" #name, &name, u"" text},
+    PRINT_PREVIEW_TEXTS(PRINT_PREVIEW_ENTRY)
+#undef PRINT_PREVIEW_ENTRY
+};
 
 constexpr int kRedrawDelayMS = 500;
 constexpr int kTimeOutMS = 250;
@@ -384,6 +398,14 @@ void TfmPrintPreview::BuildControls()
 
 void TfmPrintPreview::TranslateTexts()
 {
+  TLanguagesManager::TTranslateList& unit =
+      LanguagesManager().UnitTranslation(QString(kPrintPreviewUnitId));
+  unit.RegVars(kPrintPreviewTexts);
+  try {
+    unit.TranslateComponent(this);
+  } catch (const ELanguageError&) {
+    // Without the unit the English texts stay.
+  }
   FBtnHelp->setText(slngDefBtnHelp);
 }
 

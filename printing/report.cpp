@@ -239,7 +239,8 @@ void TRptReport::LayoutPage(const TRptRect& AOutRect, bool AMeasure)
   }
   const int headerHeight = FBndPageStart->Visible() ? FBndPageStart->Height() : 0;
   const int footerHeight = FBndPageEnd->Visible() ? FBndPageEnd->Height() : 0;
-  FPageStartRect = TRptRect{AOutRect.Left, AOutRect.Top, AOutRect.Right, AOutRect.Top + headerHeight};
+  FPageStartRect =
+      TRptRect{AOutRect.Left, AOutRect.Top, AOutRect.Right, AOutRect.Top + headerHeight};
   FPageEndRect =
       TRptRect{AOutRect.Left, AOutRect.Bottom - footerHeight, AOutRect.Right, AOutRect.Bottom};
   FClientRect =
@@ -371,7 +372,8 @@ void TRptReport::PrintListing(TTargetInfo* ATargetInfo, int NumLegendLines, int 
   } done{this};
 
   FBndClient->Clear();
-  auto* measure = static_cast<TRptLabel*>(FBndClient->Add(std::make_unique<TRptLabel>(FFntCourier)));
+  auto* measure =
+      static_cast<TRptLabel*>(FBndClient->Add(std::make_unique<TRptLabel>(FFntCourier)));
   measure->Caption = QStringLiteral("0");
   FContentChanged = true;
   LayoutPage(RptRectOf(ATargetInfo->OutRect), true);

@@ -1,6 +1,7 @@
 #include "printing/print_preview.h"
 
 #include "core/bd_timer.h"
+#include "core/language_manager.h"
 #include "core/message_sink.h"
 #include "core/target_info.h"
 #include "core/user_registry.h"
@@ -332,6 +333,23 @@ TEST_F(PreviewTest, WindowComesBackWhereItWasLeft)
   ASSERT_TRUE(dialog.Execute(Printing(), Pages(1), {}));
   EXPECT_EQ(shown.size(), placed.size());
   EXPECT_EQ(shown.topLeft(), placed.topLeft());
+}
+
+TEST_F(PreviewTest, FormTextsAreRegisteredInTheirUnit)
+{
+  const TfmPrintPreview form(printer);
+  const auto& vars = LanguagesManager().UnitTranslation(QStringLiteral("fmprevw")).Vars();
+  const auto registered = [&](const QString& id, const QString* variable) {
+    return std::any_of(vars.begin(), vars.end(), [&](const TTranslateItem& item) {
+      return item.ID == id && item.varStr == variable;
+    });
+  };
+  EXPECT_TRUE(registered("*slngPrintOrClose", &slngPrintOrClose));
+  EXPECT_TRUE(registered("*slngPrinterChanged", &slngPrinterChanged));
+  EXPECT_TRUE(registered("*slngBmpPrnDlgCaption", &slngBmpPrnDlgCaption));
+  EXPECT_EQ(slngPrinterChanged,
+            "Current printer has been changed. Please verify your page settings and click on "
+            "\"Print\" again.");
 }
 
 TEST_F(PreviewTest, AutomaticPrintRunsWithoutTheDialogAndCloses)

@@ -235,7 +235,8 @@ TListerTextFileEx::TListerTextFileEx(QWidget* parent) : TListerTextFile(parent) 
 
 void TListerTextFileEx::SetupAsLog()
 {
-  SetOffScreen(true);
+  // Drawn straight to the window: the off-screen path of the control shows
+  // an empty list for now.
   InfoEnabled = true;
   WantWhite = true;
   SetListStyles(ListStyles() | lstIndex | lstMark);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -58,6 +59,20 @@ TEST_F(TextListerWindowTest, OneFileWithoutTabs)
   EXPECT_FALSE(form.Timer()->isActive());
   EXPECT_EQ(form.size(), QSize(620, 450));
   EXPECT_EQ(form.parentWidget(), nullptr);
+}
+
+TEST_F(TextListerWindowTest, ShownListingDrawsItsLines)
+{
+  TFmTextLister form;
+  TListerTextFileEx* lister = form.LoadFile(MakeListing("drawn.txt", 30), true, false);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QImage image = lister->grab().toImage();
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+  EXPECT_GT(dark, 200);
 }
 
 TEST_F(TextListerWindowTest, SecondFileMakesTwoTabs)

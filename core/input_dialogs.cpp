@@ -117,13 +117,21 @@ int ItemHeight(QWidget* item)
   return item->sizeHint().height();
 }
 
+// Prompts break their lines at "\r" as well as "\n"; a label only knows "\n".
+QString PromptLines(const QString& text)
+{
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  return lines;
+}
+
 // Sets the texts and places prompt and items by LayoutChoiceTexts.
 template <typename Item>
 QSize SetChoiceTexts(const TTextMetrics& metrics, QLabel* prompt, const std::vector<Item*>& items,
                      int left, int top, const QString& promptText, const QStringList& texts,
                      int columns, int extraWidth, int minRight, int maxRight)
 {
-  prompt->setText(promptText);
+  prompt->setText(PromptLines(promptText));
   for (std::size_t i = 0; i < items.size(); ++i)
     items[i]->setText(texts.value(static_cast<qsizetype>(i)));
   const int count = static_cast<int>(items.size());
@@ -152,9 +160,7 @@ QLabel* NewPrompt(QWidget* parent)
 
 int WrappedTextHeight(const TTextMetrics& metrics, const QString& text, int width)
 {
-  QString normalised = text;
-  normalised.replace("\r\n", "\n").replace('\r', '\n');
-  QStringList lines = normalised.split('\n');
+  QStringList lines = PromptLines(text).split(u'\n');
   WrapTextLines(metrics, lines, width, 0);
   return Ceil(lines.size() * metrics.Height());
 }
@@ -389,7 +395,7 @@ TGenericInputForm::TGenericInputForm(QWidget* owner, const QString& caption,
     : QDialog(owner)
 {
   setWindowTitle(caption);
-  FLbPrompt = new QLabel(prompt, this);
+  FLbPrompt = new QLabel(PromptLines(prompt), this);
   FLbPrompt->setTextFormat(Qt::PlainText);
   FEdit = new QLineEdit(value, this);
   FEdit->setMaxLength(255);
@@ -627,7 +633,7 @@ bool InputQueryDlg(const QString& caption, const QString& prompt, QString& value
   const int cx = std::max(1, qRound(metrics.TextWidth(QStringLiteral("k"))));
   const int cy = std::max(1, qRound(metrics.Height()));
   QLabel* label = NewPrompt(&form);
-  label->setText(prompt);
+  label->setText(PromptLines(prompt));
   auto* edit = new QLineEdit(value, &form);
   if (maxLength > 0)
     edit->setMaxLength(maxLength);

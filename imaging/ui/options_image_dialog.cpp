@@ -2,6 +2,7 @@
 
 #include "core/common_texts.h"
 #include "core/control_helpers.h"
+#include "core/language_manager.h"
 #include "core/link_label.h"
 
 #include <QCheckBox>
@@ -25,6 +26,21 @@ QString slngPF4bit = QString::fromLatin1(kDCPixelFormats[1].Name);
 QString slngPF8bit = QString::fromLatin1(kDCPixelFormats[2].Name);
 QString slngPF16bit = QString::fromLatin1(kDCPixelFormats[3].Name);
 QString slngPF24bit = QString::fromLatin1(kDCPixelFormats[4].Name);
+
+namespace {
+
+// The dialog's own language unit and the texts it translates.
+const QString kOptionsUnitId = QStringLiteral("fmoptjpg");
+const TTextVariable kOptionsTexts[] = {
+    {u"*slngJPGQuality", &slngJPGQuality, u"Compression Quality (1..100): %d (use 80 or better!)"},
+    {u"*slngPF1bit", &slngPF1bit, u"Black and White"},
+    {u"*slngPF4bit", &slngPF4bit, u"16 Colors"},
+    {u"*slngPF8bit", &slngPF8bit, u"256 Colors"},
+    {u"*slngPF16bit", &slngPF16bit, u"64K Colors"},
+    {u"*slngPF24bit", &slngPF24bit, u"True Color"},
+};
+
+}  // namespace
 
 namespace {
 
@@ -75,6 +91,15 @@ QGroupBox* Page(QTabWidget* pages, const char* tab, const char* caption, const c
 TfmOptionsImage::TfmOptionsImage(QWidget* parent) : QDialog(parent)
 {
   setWindowTitle(QStringLiteral("Image Format Options"));
+  // Registered and translated before the combos are filled, so they show the
+  // translated names.
+  TLanguagesManager::TTranslateList& unit = LanguagesManager().UnitTranslation(kOptionsUnitId);
+  unit.RegVars(kOptionsTexts);
+  try {
+    unit.TranslateVars();
+  } catch (const ELanguageError&) {
+    // A language without this dialog's unit leaves its texts in English.
+  }
   PickColor = [this](TColor& color) {
     const QColor chosen = QColorDialog::getColor(color::ToQColor(color), this);
     if (!chosen.isValid())
@@ -173,6 +198,12 @@ TfmOptionsImage::TfmOptionsImage(QWidget* parent) : QDialog(parent)
   for (QCheckBox* box : {ChkJpgProgressive, ChkJpgGrayScale, ChkPngInterlaced, ChkPngTransparency})
     connect(box, &QCheckBox::toggled, this, [this] { AllClick(); });
   connect(ColorPanel, &TFocusPanel::Clicked, this, [this] { ColorPanelClick(); });
+
+  try {
+    unit.TranslateComponent(this);
+  } catch (const ELanguageError&) {
+    // As above: the English captions stay.
+  }
 }
 
 bool TfmOptionsImage::Execute(TSaveOptionsImage& AOptions, bool EnableAllPages, QWidget* parent)

@@ -564,6 +564,18 @@ TEST_F(InputDialogTest, QueryDialogHoldsAtMostMaxLength)
   EXPECT_EQ(title, QGuiApplication::applicationDisplayName());
 }
 
+TEST_F(InputDialogTest, PromptBreaksItsLinesAtCarriageReturns)
+{
+  QString value;
+  QString shown;
+  WhenModal([&](QWidget* dialog) {
+    shown = dialog->findChild<QLabel*>()->text();
+    ClickButton(dialog, "Cancel");
+  });
+  InputQueryDlg("", "Please select your preferred language.\rBitte Sprache waehlen.\r\nEnd", value, 0);
+  EXPECT_EQ(shown, QString("Please select your preferred language.\nBitte Sprache waehlen.\nEnd"));
+}
+
 TEST_F(InputDialogTest, SaveTextFileDialogAddsTheTxtSuffix)
 {
   QTemporaryDir folder;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -47,41 +48,47 @@ bool ParseLocalNumber(const QString& text, double& value)
 
 }  // namespace
 
+// The captions live in variables so that the EXIF window's language unit
+// can translate them in place.
+#define PICROVA_EXIF_TEXTS(X)                                  \
+  X(slngLvProperty, "Property")                                \
+  X(slngLvValue, "Value")                                      \
+  X(slngExf_Make, "Manufacturer")                              \
+  X(slngExf_Model, "Device Model")                             \
+  X(slngExf_XResolution, "Horizontal Resolution")              \
+  X(slngExf_YResolution, "Vertical Resolution")                \
+  X(slngExf_PixelXDimension, "Width")                          \
+  X(slngExf_PixelYDimension, "Height")                         \
+  X(slngExf_ColorSpace, "Color Space")                         \
+  X(slngExf_ExposureTime, "Exposure Time")                     \
+  X(slngExf_FNumber, "F-Number")                               \
+  X(slngExf_ISOSpeedRatings, "ISO Speed")                      \
+  X(slngExf_FocalLength, "Focal Length")                       \
+  X(slngExf_DateTime, "Date")                                  \
+  X(slngExf_Orientation, "Orientation")
+
+namespace {
+
+#define PICROVA_EXIF_TEXT_VAR(name, text) QString name = QStringLiteral(text);
+PICROVA_EXIF_TEXTS(PICROVA_EXIF_TEXT_VAR)
+#undef PICROVA_EXIF_TEXT_VAR
+
+#define PICROVA_EXIF_TEXT_ROW(name, text) {u"*" #name, &name, u"" text},
+const TTextVariable kExifTexts[] = {PICROVA_EXIF_TEXTS(PICROVA_EXIF_TEXT_ROW)};
+#undef PICROVA_EXIF_TEXT_ROW
+
+}  // namespace
+
+std::span<const TTextVariable> ExifTexts()
+{
+  return kExifTexts;
+}
+
 QString ExifText(TExifText id)
 {
-  switch (id) {
-  case TExifText::Property:
-    return QStringLiteral("Property");
-  case TExifText::Value:
-    return QStringLiteral("Value");
-  case TExifText::Make:
-    return QStringLiteral("Manufacturer");
-  case TExifText::Model:
-    return QStringLiteral("Device Model");
-  case TExifText::XResolution:
-    return QStringLiteral("Horizontal Resolution");
-  case TExifText::YResolution:
-    return QStringLiteral("Vertical Resolution");
-  case TExifText::PixelXDimension:
-    return QStringLiteral("Width");
-  case TExifText::PixelYDimension:
-    return QStringLiteral("Height");
-  case TExifText::ColorSpace:
-    return QStringLiteral("Color Space");
-  case TExifText::ExposureTime:
-    return QStringLiteral("Exposure Time");
-  case TExifText::FNumber:
-    return QStringLiteral("F-Number");
-  case TExifText::ISOSpeedRatings:
-    return QStringLiteral("ISO Speed");
-  case TExifText::FocalLength:
-    return QStringLiteral("Focal Length");
-  case TExifText::DateTime:
-    return QStringLiteral("Date");
-  case TExifText::Orientation:
-    return QStringLiteral("Orientation");
-  }
-  return {};
+  // The enumerators follow the table's order.
+  const auto index = std::size_t(id);
+  return index < std::size(kExifTexts) ? *kExifTexts[index].variable : QString();
 }
 
 float ExifCropFactor()

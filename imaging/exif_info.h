@@ -2,10 +2,13 @@
 // TExifInfo: the EXIF lines of an image ("Name=value", as ReadExifTags gives
 // them) turned into the values people read, each with its caption; and the
 // capture time as a date-time value.
+#include "core/common_texts.h"
 #include "core/date_time.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <span>
 
 // The captions of the typed values.
 enum class TExifText {
@@ -28,6 +31,9 @@ enum class TExifText {
 
 // The caption in the current language (English until one is applied).
 QString ExifText(TExifText id);
+// The captions as translatable texts, in the order of TExifText; the EXIF
+// window registers them under its language unit.
+std::span<const TTextVariable> ExifTexts();
 
 // The focal-length crop factor, one value for the whole program (5.0 at
 // start); the main window sets it from its preferences.

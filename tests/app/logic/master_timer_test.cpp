@@ -1,5 +1,6 @@
 #include "app/logic/master_timer.h"
 
+#include "tests/app/logic/run_master_timer.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -35,14 +36,7 @@ public:
 
 class MasterTimerTest : public ::testing::Test {
 protected:
-  // Ticks every 250 ms of the fake clock for the given time.
-  void Run(std::uint32_t ms)
-  {
-    for (std::uint32_t t = 0; t < ms; t += kMasterTimerMs) {
-      fClock.Advance(kMasterTimerMs);
-      fMaster.MasterTimerTimer();
-    }
-  }
+  void Run(std::uint32_t ms) { RunMasterTimer(fClock, fMaster, ms); }
 
   TManualTickClock fClock{1000};
   TScopedTickClock fScoped{fClock};

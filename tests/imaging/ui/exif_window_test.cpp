@@ -209,6 +209,33 @@ TEST(ExifWindow, RegistersItsTextsUnderItsOwnUnit)
   EXPECT_EQ(ExifText(TExifText::Orientation), "Orientation");
 }
 
+TEST(ExifWindow, CaptionsComeFromTheRegisteredTexts)
+{
+  const TfmExifInfo first;
+  QString* property = nullptr;
+  QString* make = nullptr;
+  for (const TTranslateItem& item : LanguagesManager().UnitTranslation("fmexif").Vars()) {
+    if (item.ID == "*slngLvProperty")
+      property = item.varStr;
+    if (item.ID == "*slngExf_Make")
+      make = item.varStr;
+  }
+  ASSERT_NE(property, nullptr);
+  ASSERT_NE(make, nullptr);
+  // What a language would write into the variables.
+  *property = "Eigenschaft";
+  *make = "Hersteller";
+  TfmExifInfo form;
+  QStringList rows;
+  WhenShown([&rows](TfmExifInfo& shown) { rows = Rows(*shown.LvExfProperties); });
+  form.Execute("/photos/IMG_0001.JPG", {"Make=Canon"});
+  const QString header = form.LvExfProperties->headerItem()->text(0);
+  *property = "Property";
+  *make = "Manufacturer";
+  EXPECT_EQ(header, "Eigenschaft");
+  EXPECT_EQ(rows, QStringList{"Hersteller|Canon"});
+}
+
 // A picture to look at: with PICROVA_SHOT_DIR set, the window of a camera's
 // JPEG written there as a PNG file.
 TEST(ExifWindowLook, WritesTheWindow)

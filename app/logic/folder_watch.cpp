@@ -1,0 +1,71 @@
+#include "app/logic/folder_watch.h"
+
+#include "app/logic/path_compare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct TStamp {
+  std::int64_t Size = 0;
+  TDateTime Date = 0;
+};
+
+}  // namespace
+
+bool FolderListingDiffers(const QString& AFolder, const TBmpFileList& AList,
+                          const TListedFile& AListed)
+{
+  const QDir dir(AFolder);
+  QHash<QString, TStamp> listed;
+  for (int i = 0; i < AList.Count(); ++i) {
+    const TBmpFileEntry& entry = *AList[i];
+    const QFileInfo info(entry.FileName);
+    if (SameFolder(info.absolutePath(), dir.absolutePath()))
+      listed.insert(info.fileName(), TStamp{entry.FileSize, entry.FileDateUTC});
+  }
+  qsizetype seen = 0;
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : names) {
+    if (AListed && !AListed(name))
+      continue;
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+      continue;
+    const auto found = listed.constFind(name);
+    if (found == listed.constEnd() || found->Size != std::int64_t(st.st_size) ||
+        found->Date != FileTimeToUtcDate(st.st_mtim))
+      return true;
+    ++seen;
+  }
+  return seen != listed.size();
+}
+
+TFolderWatch::TFolderWatch(QObject* AParent) : QObject(AParent)
+{
+  connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &TFolderWatch::Changed);
+}
+
+void TFolderWatch::Watch(const QString& AFolder)
+{
+  const QStringList watched = FWatcher.directories();
+  if (!watched.isEmpty())
+    FWatcher.removePaths(watched);
+  FFolder = AFolder;
+  if (!AFolder.isEmpty())
+    FWatcher.addPath(AFolder);
+}
+
+bool TFolderWatch::CheckListing(const TBmpFileList& AList, const TListedFile& AListed)
+{
+  if (FFolder.isEmpty() || !FolderListingDiffers(FFolder, AList, AListed))
+    return false;
+  emit Changed();
+  return true;
+}

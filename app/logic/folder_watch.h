@@ -1,0 +1,40 @@
+#pragma once
+// Following changes of the listed folder: a QFileSystemWatcher on it, plus a
+// light relisting the master timer runs now and then, because the watcher
+// misses a file rewritten in place. Either raises Changed, which the window
+// connects to ShellChange.
+#include "imaging/bmp_file_list.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// Whether a file name of the folder would be listed (the filter's choice).
+using TListedFile = std::function<bool(const QString& AFileName)>;
+
+// The files of AFolder (no sub-folders) that would be listed, against the
+// entries of AList in that folder: a name missing on either side, or a size
+// or modification time that differs, is a difference. Names compare exactly.
+bool FolderListingDiffers(const QString& AFolder, const TBmpFileList& AList,
+                          const TListedFile& AListed);
+
+class TFolderWatch : public QObject {
+  Q_OBJECT
+public:
+  explicit TFolderWatch(QObject* AParent = nullptr);
+
+  // Watches this folder alone; an empty name stops watching.
+  void Watch(const QString& AFolder);
+  [[nodiscard]] const QString& Folder() const { return FFolder; }
+  // The light relisting: raises Changed when the folder differs from AList.
+  bool CheckListing(const TBmpFileList& AList, const TListedFile& AListed);
+
+signals:
+  void Changed();
+
+private:
+  QFileSystemWatcher FWatcher;
+  QString FFolder;
+};

@@ -52,7 +52,6 @@ TfmExifInfo::TfmExifInfo(QWidget* parent) : QDialog(parent)
   unit.RegVars(ExifTexts());
   try {
     unit.TranslateVars();
-    unit.TranslateComponent(this);
   } catch (const ELanguageError&) {
     // A language without this window's unit leaves its texts in English.
   }
@@ -86,6 +85,13 @@ TfmExifInfo::TfmExifInfo(QWidget* parent) : QDialog(parent)
   // Escape rejects a QDialog already, as the cancel button would.
   connect(BtnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(BtnDetails, &QPushButton::clicked, this, [this] { BtnDetailsClick(); });
+
+  // Once the controls exist, so that their captions are translated too.
+  try {
+    unit.TranslateComponent(this);
+  } catch (const ELanguageError&) {
+    // As above: English stays.
+  }
 }
 
 TfmExifInfo::~TfmExifInfo() = default;

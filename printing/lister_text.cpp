@@ -426,7 +426,7 @@ void TListerTextFileEx::CallPrint()
 void TListerTextFileEx::PrintFrom(int firstLine)
 {
   FPrintLineStart = firstLine;
-  TPreviewDialog dialog;
+  TPreviewDialog dialog(nullptr, Seams.Printer);
   dialog.UseViewportPreview = true;
   const auto paint = [this](TPreviewDialog* sender, TTargetInfo* target) {
     TRptReport report;
@@ -457,5 +457,5 @@ void TListerTextFileEx::PrintFrom(int firstLine)
     paint(sender, target);
     sender->Printer().EndDoc();
   };
-  dialog.Execute(print, paint, {}, apmManual);
+  dialog.Execute(print, paint, {}, Seams.PrintMode);
 }

@@ -4,6 +4,7 @@
 // while it grows. The extended lister copies a listing to a file, to the
 // clipboard or to the printer.
 #include "printing/list_control.h"
+#include "printing/print_preview.h"
 #include "printing/text_reader.h"
 
 #include <QString>
@@ -93,6 +94,10 @@ struct TListerSeams {
   std::function<void(const QString& text)> SetClipboardText;
   // Free bytes where the file will lie; 0 or less when unknown.
   std::function<std::int64_t(const QString& fileName)> FreeSpace;
+  // The printer of the print preview (the program's when null) and how the
+  // preview runs.
+  TPrinterBackend* Printer = nullptr;
+  TAutoPrintMode PrintMode = apmManual;
 };
 TListerSeams DefaultListerSeams();
 

@@ -1,6 +1,7 @@
 #include "printing/lister_text.h"
 
 #include "core/message_sink.h"
+#include "printing/printer_backend.h"
 #include "printing/text_writer.h"
 #include "tests/support/test_env.h"
 
@@ -346,5 +347,35 @@ INSTANTIATE_TEST_SUITE_P(Lister, ListerClipLimitTest,
                                            ClipLimitRow{"50000_yes", 50000, mrYes, 2, true},
                                            ClipLimitRow{"50001", 50001, mrYes, 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ListerFileTest, PrintAsksOnlyForLongJobs)
+{
+  TFakePrinterBackend printer;
+  lister.Seams.Printer = &printer;
+  lister.Seams.PrintMode = apmPrintHide;
+  Write(1, 3);
+  Open(false);
+  lister.CallPrint();
+  EXPECT_TRUE(sink.Messages().empty());
+  EXPECT_EQ(printer.Documents, 1);
+  EXPECT_EQ(printer.SheetCount, 1);
+
+  // Far more than 25 pages: the page count comes from the report.
+  Write(4, 8000);
+  lister.UpdateLineIndex();
+  sink.QueueAnswer(mrNo);
+  lister.CallPrint();
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  const QString question = sink.Messages()[0].msg;
+  EXPECT_TRUE(question.startsWith(listertext::kPrintAsk)) << question.toStdString();
+  EXPECT_EQ(printer.Documents, 1);
+
+  sink.QueueAnswer(mrYes);
+  lister.CallPrint();
+  EXPECT_EQ(printer.Documents, 2);
+  EXPECT_GT(printer.SheetCount, kPrintAskPages);
+  EXPECT_EQ(question, listertext::kPrintAsk + FormatCount(printer.SheetCount) +
+                          listertext::kPrintAskEnd);
+}
 
 }  // namespace

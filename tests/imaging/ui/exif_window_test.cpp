@@ -251,8 +251,12 @@ TEST(ExifWindowLook, WritesTheWindow)
   WhenShown([&saved, &target](TfmExifInfo& shown) {
     saved = shown.grab().save(target + "/exif_window.png");
   });
-  form.Execute("/photos/IMG_0001.JPG", CameraLines());
+  const QStringList lines = CameraLines();
+  form.Execute("/photos/IMG_0001.JPG", lines);
   EXPECT_TRUE(saved);
+  QStringList listing{"IMG_0001.JPG"};
+  listing += ExifListingLines(lines);
+  testenv::WriteFile(target + "/exif_listing.txt", listing.join(u'\n').toUtf8());
 }
 
 }  // namespace

@@ -360,8 +360,8 @@ TEST_F(ListerFileTest, PrintAsksOnlyForLongJobs)
   EXPECT_EQ(printer.Documents, 1);
   EXPECT_EQ(printer.SheetCount, 1);
 
-  // Far more than 25 pages: the page count comes from the report.
-  Write(4, 8000);
+  // Some 29 pages: the page count comes from the report.
+  Write(4, 1700);
   lister.UpdateLineIndex();
   sink.QueueAnswer(mrNo);
   lister.CallPrint();

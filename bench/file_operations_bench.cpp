@@ -4,6 +4,7 @@
 // Ours writes each copy under a temporary name, flushes it to disk and
 // renames it into place; cp does not flush, so the run also times cp
 // followed by sync of the copies ("cp+sync").
+#include "bench/bench_work.h"
 #include "core/file_operations.h"
 
 #include <benchmark/benchmark.h>
@@ -23,18 +24,11 @@ namespace {
 constexpr int kFiles = 1000;
 constexpr qsizetype kFileBytes = qsizetype(1) << 20;
 
-QString WorkFolder()
-{
-  static QTemporaryDir fallback;
-  const QByteArray work = qgetenv("PICROVA_BENCH_WORK");
-  return work.isEmpty() ? fallback.path() : QFile::decodeName(work);
-}
-
 // The source files, written once per run.
 const QStringList& SourceFiles()
 {
   static const QStringList files = [] {
-    const QString folder = WorkFolder() + QStringLiteral("/copy-source");
+    const QString folder = BenchWorkFolder() + QStringLiteral("/copy-source");
     QDir().mkpath(folder);
     QStringList names;
     QByteArray bytes(kFileBytes, '\0');
@@ -54,7 +48,7 @@ const QStringList& SourceFiles()
 
 QString FreshFolder(const QString& name)
 {
-  const QString folder = WorkFolder() + u'/' + name;
+  const QString folder = BenchWorkFolder() + u'/' + name;
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
   return folder;

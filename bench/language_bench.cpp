@@ -2,6 +2,7 @@
 // file and from gzip data as the program's built-in units are.
 // bench/compare/language.sh puts the file load beside `xmllint --noout` of
 // the very same file.
+#include "bench/bench_work.h"
 #include "core/language_ids.h"
 #include "core/language_unit.h"
 #include "core/streams.h"
@@ -18,16 +19,9 @@ namespace {
 
 constexpr int kItems = 5000;
 
-QString WorkFolder()
-{
-  static QTemporaryDir fallback;
-  const QByteArray work = qgetenv("PICROVA_BENCH_WORK");
-  return work.isEmpty() ? fallback.path() : QFile::decodeName(work);
-}
-
 QString UnitPath()
 {
-  return WorkFolder() + QStringLiteral("/language_unit.lng");
+  return BenchWorkFolder() + QStringLiteral("/language_unit.lng");
 }
 
 // The unit's document, written once per run, also as the file.

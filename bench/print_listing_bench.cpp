@@ -4,6 +4,7 @@
 // counted), and the whole listing written to a PDF file through the printer
 // seam. bench/compare/print_listing.sh puts the PDF run beside enscript
 // writing the same text as PostScript.
+#include "bench/bench_work.h"
 #include "bench/widgets_bench.h"
 #include "core/draw_helpers.h"
 #include "core/target_info.h"
@@ -29,13 +30,6 @@ constexpr int kPages = 1000;
 constexpr int kPreviewPpi = 100;
 const QSize kPreviewPage(827, 1169);
 const QRect kPreviewArea(20, 20, 787, 1129);
-
-QString WorkFolder()
-{
-  static QTemporaryDir fallback;
-  const QByteArray work = qgetenv("PICROVA_BENCH_WORK");
-  return work.isEmpty() ? fallback.path() : QFile::decodeName(work);
-}
 
 QString LineText(int index)
 {
@@ -119,8 +113,8 @@ void BM_PrintListingPdf(benchmark::State& state)
 {
   if (!EnsureWidgetsApplication(state))
     return;
-  const QString pdf = WorkFolder() + QStringLiteral("/print_listing.pdf");
-  const QString text = WorkFolder() + QStringLiteral("/print_listing.txt");
+  const QString pdf = BenchWorkFolder() + QStringLiteral("/print_listing.pdf");
+  const QString text = BenchWorkFolder() + QStringLiteral("/print_listing.txt");
   int lastLine = 0;
   for (auto _ : state) {
     TQtPrinterBackend printer(pdf);

@@ -5,6 +5,7 @@
 // number at the first, the middle and the last line of that listing.
 // bench/compare/text_writer.sh puts these beside wc -l and sed on the same
 // file. PICROVA_TEXT_BENCH_MB sets the listing's size (1024 by default).
+#include "bench/bench_work.h"
 #include "printing/text_reader.h"
 #include "printing/text_writer.h"
 
@@ -25,16 +26,9 @@ namespace {
 constexpr int kShortLines = 1000000;
 constexpr qint64 kLineBudgetMs = 10000;
 
-QString WorkFolder()
-{
-  static QTemporaryDir fallback;
-  const QByteArray work = qgetenv("PICROVA_BENCH_WORK");
-  return work.isEmpty() ? fallback.path() : QFile::decodeName(work);
-}
-
 QString ListingPath()
 {
-  return WorkFolder() + QStringLiteral("/text_listing.txt");
+  return BenchWorkFolder() + QStringLiteral("/text_listing.txt");
 }
 
 qint64 ListingTargetBytes()
@@ -81,7 +75,7 @@ void BM_TextWriterLines(benchmark::State& state)
   QStringList texts;
   for (int i = 0; i < 16; ++i)
     texts << QStringLiteral("Short line number %1").arg(i);
-  const QString path = WorkFolder() + QStringLiteral("/text_lines.txt");
+  const QString path = BenchWorkFolder() + QStringLiteral("/text_lines.txt");
   qint64 lines = 0;
   for (auto _ : state) {
     TTextWriter writer;

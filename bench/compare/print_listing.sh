@@ -14,18 +14,8 @@ json="$work/print_listing.json"
 text="$work/print_listing.txt"
 [ -f "$text" ] || { echo "print_listing: no listing text was written" >&2; exit 1; }
 
-# Best of three wall-clock runs of a command, in seconds.
-best_of_three() {
-  local best="" start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    t=$(( end - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  python3 -c "print($best / 1e9)"
-}
+# best_of_three: the shortest of three wall-clock runs, in seconds.
+. "$(dirname "$0")/../compare_common.sh"
 
 enscript_s=$(best_of_three enscript -q -f Courier10 -p "$work/print_listing.ps" "$text")
 enscript_pages=$(grep -c '^%%Page:' "$work/print_listing.ps" || true)

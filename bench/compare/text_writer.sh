@@ -14,18 +14,8 @@ json="$work/text_writer.json"
 listing="$work/text_listing.txt"
 [ -f "$listing" ] || { echo "text_writer: no listing was written" >&2; exit 1; }
 
-# Best of three wall-clock runs of a command, in seconds.
-best_of_three() {
-  local best="" start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    t=$(( end - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  python3 -c "print($best / 1e9)"
-}
+# best_of_three: the shortest of three wall-clock runs, in seconds.
+. "$(dirname "$0")/../compare_common.sh"
 
 size=$(stat -c %s "$listing")
 wc_s=$(best_of_three wc -l "$listing")

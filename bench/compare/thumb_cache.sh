@@ -16,18 +16,8 @@ for f in "$root/scan_10000" "$root/scan_100000" "$root/merge/picrovai.dat"; do
   [ -e "$f" ] || { echo "thumb_cache: $f was not made" >&2; exit 1; }
 done
 
-# Best of three wall-clock runs of a command, in seconds.
-best_of_three() {
-  local best="" start end t
-  for _ in 1 2 3; do
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    t=$(( end - start ))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  python3 -c "print($best / 1e9)"
-}
+# best_of_three: the shortest of three wall-clock runs, in seconds.
+. "$(dirname "$0")/../compare_common.sh"
 
 find_10k=$(best_of_three find "$root/scan_10000" -maxdepth 1 -printf '%s %T@ %p\n')
 find_100k=$(best_of_three find "$root/scan_100000" -maxdepth 1 -printf '%s %T@ %p\n')

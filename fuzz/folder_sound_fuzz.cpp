@@ -4,10 +4,6 @@
 #include "app/logic/folder_sound.h"
 #include "fuzz/fuzz_target.h"
 
-// Fuzz builds leave the programs' folders out, so the lookup, which needs
-// only core and Qt, is compiled into the target itself.
-#include "app/logic/folder_sound.cpp"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

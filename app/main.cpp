@@ -10,6 +10,7 @@
 #include "core/shell_helpers.h"
 #include "core/version_info.h"
 #include "picrova_config.h"
+#include "printing/print_preview.h"
 #include "platform/run_checker.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
 
   app.setStyle(new THintStyle);
   LoadProgramCursors();
+  InitializePrintPreview();
   SetHelpHook([](const QString& topic) { OpenHelpTopic(ProgramHelpFolder(), topic); });
   SetLinkOpener(OpenProgramLink);
 

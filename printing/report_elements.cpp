@@ -488,8 +488,7 @@ TRptLCRLabel::TRptLCRLabel(const QFont* AFont) : TRptLabelList(AFont, 3)
 TRptTable::TRptTable(const QFont* AFont, const QFont* AHeaderFont)
     : TRptBasic(AFont),
       FColumns(std::make_unique<TRptLabelList>(AHeaderFont ? AHeaderFont : AFont)),
-      FColWidths(std::make_unique<TRptLabelList>(AFont)),
-      FHeaderFont(AHeaderFont ? AHeaderFont : AFont)
+      FColWidths(std::make_unique<TRptLabelList>(AFont))
 {
 }
 

@@ -274,7 +274,6 @@ private:
   std::vector<std::unique_ptr<TRptLabelList>> FLines;
   std::vector<TColStatistics> FStats;
   std::vector<float> FRatios;
-  const QFont* FHeaderFont;
 };
 
 // An owning list of fonts.

@@ -7,6 +7,8 @@
 #include "app/logic/master_timer.h"
 #include "app/logic/selection_mirror.h"
 
+#include "imaging/bmp_file_list.h"
+
 #include <QStringList>
 
 // The 1-based current entry once AList replaced the listing APrevious of
@@ -48,4 +50,84 @@ private:
   TMainState& S;
   TMasterTimer& FMasterTimer;
   TFolderChangeHost& FHost;
+};
+
+// What a listing does to the window beside the entries: tree, notifier,
+// status bar, grid, file list and image view.
+class TFolderNavHost {
+public:
+  virtual ~TFolderNavHost() = default;
+  // Moves the tree to the folder, with its change events disconnected;
+  // errors are ignored.
+  virtual void ShowTreeFolder(const QString& AFolder) = 0;
+  [[nodiscard]] virtual QString TreePath() const = 0;
+  // Rebuilds the tree, keeping its selected node where it can.
+  virtual void RefreshShellTree() = 0;
+  // The notifier watches this folder alone; empty: it watches nothing.
+  virtual void WatchFolder(const QString& AFolder) = 0;
+  // The status bar's simple text; empty: back to its panels.
+  virtual void ShowStatusText(const QString& AText) = 0;
+  // Busy cursor and the busy lamp hidden, or both back.
+  virtual void SetBusy(bool ABusy) = 0;
+  virtual void ShowRecurseBox(bool AChecked) = 0;
+  // Unchecks the box; its click event runs FilterChange again.
+  virtual void UncheckRecurseBox() = 0;
+  // A new list of another folder (the cache files read first) or a
+  // changed list of the same folder; builders make the missing thumbnails.
+  virtual void FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild) = 0;
+  virtual void UpdateGridSortOrder(const TBmpFileList& AList) = 0;
+  // Stops the builders, writes the caches back and empties the grid.
+  virtual void ClearGrid() = 0;
+  // The owner-data list gets this many rows, none selected.
+  virtual void SetListCount(int ACount) = 0;
+  virtual void LoadImage(const QString& AFileName, int APage) = 0;
+  virtual void PostDelayedLoad(int APage) = 0;
+  [[nodiscard]] virtual bool ViewHasBitmap() const = 0;
+  virtual void ClearView() = 0;
+  virtual void PlayFolderSound() = 0;
+  virtual void StopSlideShow() = 0;
+  [[nodiscard]] virtual bool FullScreenImageOpen() const = 0;
+  virtual void LeaveFullScreen() = 0;
+  virtual void Beep() = 0;
+  virtual void UpdateItems() = 0;
+};
+
+// Opening, listing, filtering and sorting a folder, stepping through its
+// entries and closing the image. A listing pumps events through its
+// progress callbacks, so FSorting guards it: a request for another folder
+// meanwhile only cancels the running listing.
+class TFolderNavigator {
+public:
+  TFolderNavigator(TMainState& AState, TFolderNavHost& AHost, TSelectionMirror& AMirror,
+                   TFileListView& AList);
+
+  // Either may be empty: no folder relists the current one; a file alone
+  // opens its folder and makes it current.
+  void RefreshFolder(const QString& AFolder, const QString& AFileName);
+  void OpenFolder(const QString& AFolder, bool AForce);
+  void ShellTreeChange() { OpenFolder(FHost.TreePath(), false); }
+  // The filter combo's index and the recurse box's state.
+  void FilterChange(int AFilter, bool ARecurse);
+  void SortFiles(TSortBy AKey);
+  // The list's columns: file name, size, modified, location.
+  static TSortBy ColumnSortKey(int AColumn);
+  void LvFilesColumnClick(int AColumn) { SortFiles(ColumnSortKey(AColumn)); }
+  void ActFileNextExecute();
+  void ActFilePrevExecute();
+  void CloseImage();
+  // The list gets one row per entry and shows the current one.
+  void FillFileListView();
+
+private:
+  // With several rows selected, to the next (previous) selected one; else
+  // one entry on; at the end a beep.
+  void StepImage(bool AForward);
+  // FIndex and FFileName from FFileName's place in the list; true when the
+  // current file changed.
+  bool RecomputeIndex();
+
+  TMainState& S;
+  TFolderNavHost& FHost;
+  TSelectionMirror& FMirror;
+  TFileListView& FList;
 };

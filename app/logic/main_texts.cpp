@@ -19,3 +19,7 @@ QString slngUninstConfirm = QStringLiteral(
     "This will remove Orvane Picrova from this machine.\rDo you want really want to uninstall?");
 QString slngUninstCloseApp =
     QStringLiteral("Please close all instances of this program before uninstallation.");
+QString slngBrowsingFolder = QStringLiteral("Browsing folder %s ...");
+QString slngSortingImages = QStringLiteral("Sorting images %s ...");
+QString slngLoadingThumbs = QStringLiteral("Loading thumbnails (picrovai.dat) ...");
+QString slngSavingThumbs = QStringLiteral("Saving thumbnails (picrovai.dat) ...");

@@ -19,3 +19,7 @@ extern QString slngStartSlideShow;
 extern QString slngWhileLoadPL;
 extern QString slngUninstConfirm;
 extern QString slngUninstCloseApp;
+extern QString slngBrowsingFolder;
+extern QString slngSortingImages;
+extern QString slngLoadingThumbs;
+extern QString slngSavingThumbs;

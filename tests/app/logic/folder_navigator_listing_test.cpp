@@ -1,0 +1,354 @@
+#include "app/logic/folder_navigator.h"
+
+#include "tests/app/logic/fake_file_list_view.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class NullGrid : public TThumbGridView {
+public:
+  void SetFocusedIndex(int i) override { focused = i; }
+  void SetItemSelected(int, bool) override {}
+  void ScrollFocusedIntoView() override {}
+  int focused = -1;
+};
+
+class NullSelectionHost : public TSelectionHost {
+public:
+  void StopSlideShow() override {}
+  void PostDelayedLoad(int) override {}
+  bool FullScreenImageOpen() const override { return false; }
+};
+
+struct Fill {
+  QStringList names;
+  bool newFolder;
+};
+
+class FakeNavHost : public TFolderNavHost {
+public:
+  explicit FakeNavHost(FakeList& list) : list(list) {}
+
+  void ShowTreeFolder(const QString& f) override
+  {
+    tree = f;
+    treeMoves << f;
+  }
+  QString TreePath() const override { return tree; }
+  void RefreshShellTree() override { ++treeRefreshes; }
+  void WatchFolder(const QString& f) override { watched = f; }
+  void ShowStatusText(const QString& t) override
+  {
+    status = t;
+    if (onStatus)
+      onStatus(t);
+  }
+  void SetBusy(bool b) override { busy = b; }
+  void ShowRecurseBox(bool c) override { box = c; }
+  void UncheckRecurseBox() override
+  {
+    box = false;
+    if (onUncheck)
+      onUncheck();
+  }
+  void FillGrid(const TBmpFileList& l, bool n, bool) override
+  {
+    if (failFill)
+      throw std::runtime_error("grid");
+    QStringList names;
+    for (int i = 0; i < l.Count(); ++i)
+      names << QFileInfo(l[i]->FileName).fileName();
+    fills.push_back({names, n});
+  }
+  void UpdateGridSortOrder(const TBmpFileList&) override { ++sortUpdates; }
+  void ClearGrid() override { ++gridClears; }
+  void SetListCount(int c) override { list.selected.assign(std::size_t(c), false); }
+  void LoadImage(const QString& f, int) override { loads << QFileInfo(f).fileName(); }
+  void PostDelayedLoad(int) override { ++posts; }
+  bool ViewHasBitmap() const override { return !loads.isEmpty(); }
+  void ClearView() override { ++viewClears; }
+  void PlayFolderSound() override { ++sounds; }
+  void StopSlideShow() override {}
+  bool FullScreenImageOpen() const override { return fullScreen; }
+  void LeaveFullScreen() override { fullScreen = false; }
+  void Beep() override { ++beeps; }
+  void UpdateItems() override {}
+
+  FakeList& list;
+  QString tree, watched, status;
+  QStringList treeMoves, loads;
+  std::vector<Fill> fills;
+  bool busy = false, box = false, failFill = false, fullScreen = false;
+  int treeRefreshes = 0, sortUpdates = 0, gridClears = 0, posts = 0, viewClears = 0,
+      sounds = 0, beeps = 0;
+  std::function<void(const QString&)> onStatus;
+  std::function<void()> onUncheck;
+};
+
+class FolderNavigatorTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    S.FInitialized = true;
+    S.FPreferences.FileFilter = ffAll;
+    folder = dir.path() + "/a/";
+    other = dir.path() + "/b/";
+    QDir().mkpath(folder);
+    QDir().mkpath(other);
+    for (const char* name : {"c.jpg", "a.jpg", "b.jpg"})
+      Write(folder + name, 10);
+    Write(other + "x.jpg", 10);
+  }
+  static void Write(const QString& path, int size)
+  {
+    testenv::WriteFile(path, QByteArray(size, 'x'));
+  }
+
+  QTemporaryDir dir;
+  QString folder, other;
+  TMainState S;
+  FakeList list;
+  NullGrid grid;
+  NullSelectionHost selectionHost;
+  TSelectionMirror mirror{S, list, grid, selectionHost};
+  FakeNavHost host{list};
+  TFolderNavigator nav{S, host, mirror, list};
+};
+
+TEST_F(FolderNavigatorTest, NewFolderListsSortedAndShowsTheFirstEntry)
+{
+  nav.RefreshFolder(folder, QString());
+
+  EXPECT_EQ(S.FPath, folder);
+  ASSERT_EQ(host.fills.size(), 1u);
+  EXPECT_EQ(host.fills[0].names, QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_TRUE(host.fills[0].newFolder);
+  EXPECT_EQ(list.ItemCount(), 3);
+  EXPECT_EQ(S.FIndex, 1);
+  EXPECT_EQ(host.loads, QStringList({"a.jpg"}));
+  EXPECT_EQ(host.tree, folder);
+  EXPECT_EQ(host.watched, folder);
+  EXPECT_EQ(host.sounds, 1);
+  // The end steps.
+  EXPECT_FALSE(S.FSorting);
+  EXPECT_TRUE(host.status.isEmpty());
+  EXPECT_FALSE(host.busy);
+  EXPECT_TRUE(list.IsSelected(0));
+}
+
+TEST_F(FolderNavigatorTest, FileOfAFolderIsShownBeforeTheListingAndStaysCurrent)
+{
+  nav.RefreshFolder(QString(), folder + "b.jpg");
+
+  EXPECT_EQ(S.FPath, folder);
+  EXPECT_EQ(host.loads, QStringList({"b.jpg"}));
+  EXPECT_EQ(S.FIndex, 2);
+  EXPECT_EQ(S.FFileName, folder + "b.jpg");
+}
+
+TEST_F(FolderNavigatorTest, SameFolderRelistedKeepsTheCurrentFileAndItsThumbnails)
+{
+  nav.RefreshFolder(folder, QString());
+  S.FIndex = 3;
+  S.FFileName = folder + "c.jpg";
+  Write(folder + "0.jpg", 5);
+
+  nav.RefreshFolder(QString(), QString());
+
+  ASSERT_EQ(host.fills.size(), 2u);
+  EXPECT_FALSE(host.fills[1].newFolder);
+  EXPECT_EQ(host.fills[1].names, QStringList({"0.jpg", "a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(S.FIndex, 4);
+  EXPECT_EQ(host.loads, QStringList({"a.jpg"}));  // nothing loaded again
+  EXPECT_EQ(host.gridClears, 1);                  // only when the folder was opened
+}
+
+TEST_F(FolderNavigatorTest, CurrentFileDeletedGivesItsPlaceToTheNextEntry)
+{
+  nav.RefreshFolder(folder, QString());
+  S.FIndex = 2;
+  S.FFileName = folder + "b.jpg";
+  ASSERT_TRUE(QFile::remove(folder + "b.jpg"));
+
+  nav.RefreshFolder(QString(), QString());
+
+  EXPECT_EQ(S.FFileName, folder + "c.jpg");
+  EXPECT_EQ(S.FIndex, 2);
+  EXPECT_EQ(host.loads.last(), "c.jpg");
+}
+
+TEST_F(FolderNavigatorTest, AnotherFolderAskedForDuringAListingCancelsIt)
+{
+  bool asked = false;
+  host.onStatus = [&](const QString& text) {
+    if (text.startsWith("Browsing") && !asked) {
+      asked = true;
+      // The user clicks another folder in the tree meanwhile.
+      host.tree = other;
+      nav.RefreshFolder(other, QString());
+    }
+  };
+
+  nav.RefreshFolder(folder, QString());
+
+  EXPECT_EQ(S.FPath, folder);
+  ASSERT_EQ(host.fills.size(), 1u);
+  EXPECT_TRUE(S.FCancelSorting);  // the scan stops at its next progress call
+  EXPECT_EQ(host.fills[0].names, QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+  EXPECT_EQ(host.tree, folder);  // moved back at the end
+  EXPECT_FALSE(S.FSorting);
+
+  host.onStatus = nullptr;
+  nav.RefreshFolder(folder, QString());  // the next listing runs uncancelled
+  EXPECT_FALSE(S.FCancelSorting);
+  EXPECT_EQ(host.fills.size(), 2u);
+}
+
+TEST_F(FolderNavigatorTest, EndStepsRunAfterAnError)
+{
+  host.failFill = true;
+  S.FDirModified = true;
+  S.FForceUpdateFiles = true;
+
+  EXPECT_THROW(nav.RefreshFolder(folder, QString()), std::runtime_error);
+
+  EXPECT_FALSE(S.FSorting);
+  EXPECT_FALSE(S.FDirModified);
+  EXPECT_FALSE(S.FForceUpdateFiles);
+  EXPECT_TRUE(S.FPathChanged);
+  EXPECT_TRUE(host.status.isEmpty());
+  EXPECT_FALSE(host.busy);
+  EXPECT_EQ(S.FInProcedure, 0);
+
+  host.failFill = false;
+  nav.RefreshFolder(QString(), QString());  // not stuck in a listing
+  EXPECT_EQ(host.fills.size(), 1u);
+}
+
+TEST_F(FolderNavigatorTest, AllFilesWithRecurseUnchecksTheBoxAndListsOnce)
+{
+  QDir().mkpath(folder + "sub");
+  Write(folder + "sub/s.jpg", 1);
+  host.tree = folder;
+  host.onUncheck = [&] { nav.FilterChange(ffAll, false); };
+
+  nav.FilterChange(ffAll, true);
+
+  EXPECT_FALSE(host.box);
+  EXPECT_FALSE(S.FRecursive);
+  ASSERT_EQ(host.fills.size(), 1u);
+  EXPECT_EQ(host.fills[0].names, QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST_F(FolderNavigatorTest, RecurseBoxListsTheSubFolders)
+{
+  QDir().mkpath(folder + "sub");
+  Write(folder + "sub/s.mp3", 1);
+  nav.RefreshFolder(folder, QString());
+  host.tree = folder;
+
+  nav.FilterChange(ffSounds, true);
+
+  EXPECT_TRUE(S.FRecursive);
+  EXPECT_EQ(host.fills.back().names, QStringList({"s.mp3"}));
+  EXPECT_FALSE(host.fills.back().newFolder);
+}
+
+TEST_F(FolderNavigatorTest, SortingTheSameKeyReversesAndKeepsTheCurrentFile)
+{
+  Write(folder + "a.jpg", 30);
+  Write(folder + "c.jpg", 20);
+  nav.RefreshFolder(folder, QString());
+  S.FIndex = 2;
+  S.FFileName = folder + "b.jpg";
+
+  nav.LvFilesColumnClick(0);  // name again: reversed
+  EXPECT_FALSE(S.FCompareForward);
+  EXPECT_EQ(QFileInfo(S.FFileList[0]->FileName).fileName(), "c.jpg");
+  EXPECT_EQ(S.FFileName, folder + "b.jpg");
+  EXPECT_EQ(S.FIndex, 2);
+
+  nav.LvFilesColumnClick(1);  // size: ascending
+  EXPECT_EQ(S.FCompare, sbSize);
+  EXPECT_TRUE(S.FCompareForward);
+  EXPECT_EQ(QFileInfo(S.FFileList[0]->FileName).fileName(), "b.jpg");
+  EXPECT_EQ(S.FIndex, 1);
+  EXPECT_EQ(host.sortUpdates, 2);
+  EXPECT_FALSE(host.busy);
+}
+
+TEST_F(FolderNavigatorTest, NextAndPreviousStepAndBeepAtTheEnds)
+{
+  nav.RefreshFolder(folder, QString());
+  host.fullScreen = true;
+
+  nav.ActFilePrevExecute();
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_FALSE(host.fullScreen);
+
+  nav.ActFileNextExecute();
+  nav.ActFileNextExecute();
+  EXPECT_EQ(S.FIndex, 3);
+  EXPECT_EQ(host.posts, 2);
+  nav.ActFileNextExecute();
+  EXPECT_EQ(host.beeps, 2);
+  EXPECT_EQ(S.FIndex, 3);
+}
+
+TEST_F(FolderNavigatorTest, NextStepsThroughSeveralSelectedEntries)
+{
+  for (const char* name : {"d.jpg", "e.jpg"})
+    Write(folder + name, 1);
+  nav.RefreshFolder(folder, QString());
+  list.selected = {true, false, true, false, true};
+  S.FIndex = 3;
+
+  nav.ActFileNextExecute();
+  EXPECT_EQ(S.FIndex, 5);
+  nav.ActFileNextExecute();
+  EXPECT_EQ(S.FIndex, 5);
+  nav.ActFilePrevExecute();
+  EXPECT_EQ(S.FIndex, 3);
+  EXPECT_EQ(host.posts, 2);
+  EXPECT_EQ(list.SelectedCount(), 3);
+}
+
+TEST_F(FolderNavigatorTest, CloseImageEmptiesEverything)
+{
+  nav.RefreshFolder(folder, QString());
+
+  nav.CloseImage();
+
+  EXPECT_TRUE(S.FPath.isEmpty());
+  EXPECT_TRUE(S.FFileName.isEmpty());
+  EXPECT_EQ(S.FFileList.Count(), 0);
+  EXPECT_EQ(S.FIndex, 0);
+  EXPECT_EQ(list.ItemCount(), 0);
+  EXPECT_EQ(host.gridClears, 2);
+  EXPECT_GE(host.viewClears, 1);
+}
+
+TEST_F(FolderNavigatorTest, OpenFolderSkipsTheCurrentOneUnlessForcedAndRebuildsTheTreeForAGoneOne)
+{
+  nav.OpenFolder(folder, false);
+  nav.OpenFolder(folder.chopped(1), false);
+  EXPECT_EQ(host.fills.size(), 1u);
+  nav.OpenFolder(folder, true);
+  EXPECT_EQ(host.fills.size(), 2u);
+  nav.OpenFolder(dir.path() + "/gone", false);
+  EXPECT_EQ(host.treeRefreshes, 1);
+  EXPECT_EQ(S.FPath, folder);
+}
+
+}  // namespace

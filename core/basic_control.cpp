@@ -301,6 +301,10 @@ void TBasicControl::InternalPaint()
       return;
     }
     FScreenTarget.ForgetFont();
+    // As in the direct paint, a control sees itself modified during its
+    // paint only when something changed it meanwhile; a line source that
+    // stops on a change would otherwise never fill the bitmap.
+    FModified = false;
     DoPaint();
     if (FModifiedWhilePainting) {
       // A half-updated bitmap is never shown: paint again.

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -22,6 +23,7 @@ public:
 
   int paints = 0;
   QList<TTargetDisplay> displays;
+  QList<bool> modifiedInPaint;
   bool changeWhilePainting = false;
   bool raise = false;
   QColor firstPassColor = Qt::red;
@@ -31,6 +33,7 @@ public:
     TBasicControl::DoPaint();
     ++paints;
     displays << TargetDisplay();
+    modifiedInPaint << Modified();
     if (raise)
       throw std::runtime_error("paint failed");
     QPainter* painter = Canvas()->Painter();
@@ -277,6 +280,37 @@ TEST(BasicControl, ChangedWhilePaintingPaintsAgainAndNeverShowsTheHalfPicture)
   EXPECT_EQ(window.pixel(20, 10), qRgb(255, 255, 255));
   EXPECT_NE(window.pixel(20, 6), qRgb(255, 0, 0));
 }
+
+// A control that stops painting when it finds itself changed (a list whose
+// line source altered it) must see the change that asked for the paint as
+// done, with or without the off-screen bitmap, and a change it makes itself.
+class BasicControlModifiedInPaintTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BasicControlModifiedInPaintTest, OnlyAChangeDuringThePaintCounts)
+{
+  TChart chart;
+  chart.resize(40, 20);
+  chart.SetOffScreen(GetParam());
+  chart.show();
+  chart.grab();
+  chart.ModifyAndInvalidate();
+  ASSERT_TRUE(chart.Modified());
+  chart.grab();
+  ASSERT_EQ(chart.modifiedInPaint.size(), 2);
+  EXPECT_FALSE(chart.modifiedInPaint[0]);
+  EXPECT_FALSE(chart.modifiedInPaint[1]);
+  EXPECT_FALSE(chart.Modified());
+
+  chart.changeWhilePainting = true;
+  chart.ModifyAndInvalidate();
+  chart.grab();
+  EXPECT_TRUE(chart.Modified()) << "the change made while painting stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(BasicControl, BasicControlModifiedInPaintTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OffScreen" : "Direct");
+                         });
 
 TEST(BasicControl, DirectPaintingShowsAChangeWhilePaintingAtOnce)
 {

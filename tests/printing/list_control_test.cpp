@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -452,6 +454,64 @@ TEST(ListControl, PrintsOnABitmapWithTheTargetsFont)
       if (qGray(page.pixel(x, y)) < 100)
         ++ink;
   EXPECT_GT(ink, 20) << "the first line is printed";
+}
+
+// The largest difference of one colour channel between two pictures of one
+// size; 255 for pictures of different sizes.
+int MaxChannelDifference(const QImage& a, const QImage& b)
+{
+  if (a.size() != b.size())
+    return 255;
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+// The off-screen bitmap must hold the same lines as a direct paint: the
+// line fetch stops only for a change made during the paint, not for the
+// change that asked for the paint.
+TEST(ListControl, OffScreenPaintShowsTheSameLinesAsADirectOne)
+{
+  TListWindow view(50);
+  view.list->text = [](int index) { return QString("line %1 of the list").arg(index); };
+  view.list->ModifyAndInvalidate();
+  const QImage direct = view.list->grab().toImage();
+  const int n = view.list->NoOfVisibleLines();
+  const int h = view.list->ListLayout().LineHeight;
+  ASSERT_GT(n, 3);
+  ASSERT_GT(h, 0);
+  // Ink in the band of the first and of the last visible line.
+  const QColor background = direct.pixelColor(direct.width() - 10, direct.height() / 2);
+  auto inkIn = [&](int top) {
+    int ink = 0;
+    for (int y = top; y < top + h; ++y)
+      for (int x = 4; x < 100; ++x)
+        if (direct.pixelColor(x, y) != background)
+          ++ink;
+    return ink;
+  };
+  ASSERT_GT(inkIn(4), 10) << "the first line is shown";
+  ASSERT_GT(inkIn(4 + (n - 1) * h), 10) << "the last line is shown";
+
+  view.list->SetOffScreen(true);
+  view.list->first = view.list->next = 0;
+  const QImage offScreen = view.list->grab().toImage();
+  EXPECT_EQ(view.list->first, 1);
+  EXPECT_EQ(view.list->next, n - 1) << "every visible line is fetched";
+  EXPECT_FALSE(view.list->Modified());
+  // The 24-bit bitmap rounds the text's anti-aliasing a shade apart.
+  EXPECT_LE(MaxChannelDifference(offScreen, direct), 2) << "the same picture";
+
+  // Unchanged, the next paint only copies the bitmap and shows the same.
+  EXPECT_TRUE(view.list->grab().toImage() == offScreen);
+  EXPECT_TRUE(view.list->PaintSkipped());
+  EXPECT_EQ(view.list->first, 1);
 }
 
 TEST(ListContainer, ItsListerScrollBarsFollowTheTools)

@@ -9,6 +9,7 @@
 #include "imaging/bmp_file_image_list.h"
 #include "imaging/image_loader.h"
 #include "imaging/thumb_thread.h"
+#include "imaging/ui/thumb_printing.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
@@ -16,6 +17,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class TPreviewDialog;
 
 class TThumbWindow : public QAbstractScrollArea {
   Q_OBJECT
@@ -97,7 +101,34 @@ public:
   // The fill counter: the number of the newest builder.
   [[nodiscard]] int ThreadID() const { return FThreadID; }
 
+  // ---- printing (thumb_printing.cpp). Both print routines do nothing while
+  // a print of the grid runs; a printer's refusal raises out of them.
+  // Folder, title with date and time, and "page / pages" at the output's
+  // bottom edge.
+  void PrintPageFooter(TTargetInfo& TargetInfo, const QString& AFolder, int Page, int PageCount);
+  // A contact sheet: thumbnails of PrintSize millimetres, PrintOffset
+  // millimetres apart, with their names; full images on the printer unless
+  // QuickPrint. An empty Folder prints no footer.
+  void PrintThumbnails(TPreviewDialog* Sender, TTargetInfo& TargetInfo, double PrintSize,
+                       double PrintOffset, bool QuickPrint, const QString& Folder);
+  // Cards of XCount by YCount cells a page, each picture turned to suit its
+  // cell; with OneImagePerPage every image fills a page of its own.
+  void PrintCards(TPreviewDialog* Sender, TTargetInfo& TargetInfo, int XCount, int YCount,
+                  const QString& Folder, bool OneImagePerPage, TPrintImageInfos Infos);
+  void SetOnPrintFileInfo(TPrintInfoLineEvent value) { FOnPrintFileInfo = std::move(value); }
+  void SetOnPrintInfoBlock(TPrintInfoBlockEvent value) { FOnPrintInfoBlock = std::move(value); }
+  [[nodiscard]] bool Printing() const { return FPrinting; }
+
 private:
+  struct TPrintFile;
+  std::vector<TPrintFile> PrintFiles(bool selectedOnly) const;
+  TBitmap PrintPicture(const TPrintFile& file, TPreviewDialog* Sender, bool full, int page,
+                       int number, int onPage);
+
+  TPrintInfoLineEvent FOnPrintFileInfo;
+  TPrintInfoBlockEvent FOnPrintInfoBlock;
+  bool FPrinting = false;
+
   void StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic);
   void ThumbThreadTerminated(TThumbThread* Sender);
 

@@ -56,4 +56,5 @@ void TMasterTimer::MasterTimerTimer()
     StopSubTimer(stRelist);
     FHost.RelistFolder();
   }
+  emit Ticked();
 }

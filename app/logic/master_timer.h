@@ -61,6 +61,10 @@ public:
   // MasterTimerTimer: one tick, also called by tests on their own clock.
   void MasterTimerTimer();
 
+signals:
+  // After every tick's sub-timers, for the window's own per-tick work.
+  void Ticked();
+
 private:
   [[nodiscard]] bool Due(TSubTimer AIndex) const;
 

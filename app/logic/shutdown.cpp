@@ -11,6 +11,12 @@ constexpr int kPollMs = 10;
 
 }  // namespace
 
+bool MayCloseNow(const TCloseState& AState)
+{
+  return AState.GridCanClose && !AState.SlideShowExists && AState.QueuedLoaders == 0 &&
+         AState.InProcedure == 0 && AState.LoadImageCtr == 0 && !AState.MusicBusy;
+}
+
 void TMainShutdown::AddWorker(TShutdownWorker worker)
 {
   FWorkers.push_back(std::move(worker));

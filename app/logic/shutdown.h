@@ -10,6 +10,20 @@
 #include <functional>
 #include <vector>
 
+// What the close rule looks at.
+struct TCloseState {
+  bool GridCanClose = true;  // the grid's builders have ended
+  bool SlideShowExists = false;
+  int QueuedLoaders = 0;
+  int InProcedure = 0;
+  int LoadImageCtr = 0;
+  bool MusicBusy = false;
+};
+
+// The window may close now: no worker runs and no handler of its own is
+// under way (a close that came from inside one would free what it uses).
+[[nodiscard]] bool MayCloseNow(const TCloseState& AState);
+
 // One worker of the window: how to tell it to stop and whether it still runs.
 struct TShutdownWorker {
   QString Name;

@@ -1,11 +1,14 @@
 #include "app/logic/shutdown.h"
 
+#include "tests/support/test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,5 +112,42 @@ TEST(MainShutdownIdle, WorkersThatAreNotRunningAreNotTold)
   shutdown.StopAndWaitWorkers();
   EXPECT_EQ(stops, 0);
 }
+
+}  // namespace
+
+namespace {
+
+struct CloseRow {
+  const char* name;
+  TCloseState state;
+  bool expected;
+};
+PICROVA_PRINT_ROW_BY_NAME(CloseRow)
+
+TCloseState With(const std::function<void(TCloseState&)>& change)
+{
+  TCloseState state;
+  change(state);
+  return state;
+}
+
+const CloseRow kCloseRows[] = {
+    {"idle", {}, true},
+    {"builders_running", With([](TCloseState& s) { s.GridCanClose = false; }), false},
+    {"slide_show", With([](TCloseState& s) { s.SlideShowExists = true; }), false},
+    {"loader_queued", With([](TCloseState& s) { s.QueuedLoaders = 1; }), false},
+    {"inside_a_handler", With([](TCloseState& s) { s.InProcedure = 1; }), false},
+    {"delayed_load_running", With([](TCloseState& s) { s.LoadImageCtr = 1; }), false},
+    {"music_scan", With([](TCloseState& s) { s.MusicBusy = true; }), false},
+};
+
+class CloseRuleTest : public ::testing::TestWithParam<CloseRow> {};
+
+TEST_P(CloseRuleTest, MayCloseOnlyWhenNothingRuns)
+{
+  EXPECT_EQ(MayCloseNow(GetParam().state), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CloseRuleTest, ::testing::ValuesIn(kCloseRows));
 
 }  // namespace

@@ -235,8 +235,7 @@ TListerTextFileEx::TListerTextFileEx(QWidget* parent) : TListerTextFile(parent) 
 
 void TListerTextFileEx::SetupAsLog()
 {
-  // Drawn straight to the window: the off-screen path of the control shows
-  // an empty list for now.
+  SetOffScreen(true);
   InfoEnabled = true;
   WantWhite = true;
   SetListStyles(ListStyles() | lstIndex | lstMark);

@@ -65,6 +65,7 @@ TEST_F(TextListerWindowTest, ShownListingDrawsItsLines)
 {
   TFmTextLister form;
   TListerTextFileEx* lister = form.LoadFile(MakeListing("drawn.txt", 30), true, false);
+  ASSERT_TRUE(lister->OffScreen()) << "a log lister draws through its bitmap";
   form.Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   const QImage image = lister->grab().toImage();

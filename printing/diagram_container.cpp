@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 
@@ -33,6 +34,12 @@ TDiagramContainer::TDragRunner& TDiagramContainer::DragRunner()
 {
   static TDragRunner runner = [](QDrag* drag) { return drag->exec(Qt::MoveAction); };
   return runner;
+}
+
+TDiagramContainer::TDragCanceller& TDiagramContainer::DragCanceller()
+{
+  static TDragCanceller canceller = [] { QDrag::cancel(); };
+  return canceller;
 }
 
 TDiagramContainer::TDiagramContainer(QWidget* parent)
@@ -196,6 +203,31 @@ void TDiagramContainer::BeginDragPositionExchange()
 void TDiagramContainer::BeginDragPositionShift()
 {
   BeginDrag(ddoPositionShift);
+}
+
+bool TDiagramContainer::CancelDrag()
+{
+  bool cancelled = false;
+  for (const QPointer<TDiagramContainer>& container : LiveContainers()) {
+    if (container && container->FDragOperation != ddoNOP) {
+      // The drop names its source's operation; with none left it is refused
+      // even when the platform still delivers it.
+      container->FDragOperation = ddoNOP;
+      cancelled = true;
+    }
+  }
+  if (cancelled)
+    DragCanceller()();
+  return cancelled;
+}
+
+void TDiagramContainer::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape && CancelDrag()) {
+    event->accept();
+    return;
+  }
+  TControlContainer::keyPressEvent(event);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QDrag;
+class QKeyEvent;
 
 enum TDragDropOperation { ddoNOP, ddoPositionExchange, ddoPositionShift };
 
@@ -28,6 +29,9 @@ public:
   // Runs a drag to its end; the platform's QDrag::exec unless replaced.
   using TDragRunner = std::function<Qt::DropAction(QDrag* drag)>;
   static TDragRunner& DragRunner();
+  // Ends the platform's drag in progress; QDrag::cancel unless replaced.
+  using TDragCanceller = std::function<void()>;
+  static TDragCanceller& DragCanceller();
 
   explicit TDiagramContainer(QWidget* parent = nullptr);
   ~TDiagramContainer() override;
@@ -53,6 +57,9 @@ public:
   TDragDropOperation DragOperation() const { return FDragOperation; }
   void BeginDragPositionExchange();
   void BeginDragPositionShift();
+  // Ends the drag of whichever diagram container is dragging: a drop that
+  // still arrives is refused. False when none was.
+  static bool CancelDrag();
   void DragOverClient(QObject* sender, QObject* source, int x, int y, TDragState state,
                       const QMimeData* data, bool& accept) override;
   void DragDropClient(QObject* sender, QObject* source, int x, int y,
@@ -65,6 +72,10 @@ public:
 
   bool UpdateAfterClipboard = false;
   std::function<void(TDiagramContainer* sender)> OnModified;
+
+protected:
+  // Esc cancels a drag in progress; otherwise the key goes on to the parent.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   TLabelLegend* NewHeader(const char* name, TAlign align);

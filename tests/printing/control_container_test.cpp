@@ -11,10 +11,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -289,8 +293,12 @@ TEST(DiagramContainer, HotMacroListHoldsOnlyHotMacros)
 struct TDragDriver {
   QWidget* target = nullptr;
   bool accepted = false;
+  // Runs between the enter and the drop, as a key pressed while dragging.
+  std::function<void()> midway;
+  int platformCancels = 0;
   TDragDriver()
   {
+    TDiagramContainer::DragCanceller() = [this] { ++platformCancels; };
     TDiagramContainer::DragRunner() = [this](QDrag* drag) {
       const QPointF at(5, 5);
       QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, drag->mimeData(), Qt::LeftButton,
@@ -299,6 +307,9 @@ struct TDragDriver {
       accepted = enter.isAccepted();
       if (!accepted)
         return Qt::IgnoreAction;
+      if (midway)
+        midway();
+      // A platform may still deliver the drop after a cancel.
       QDropEvent drop(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
       QCoreApplication::sendEvent(target, &drop);
       return Qt::MoveAction;
@@ -307,6 +318,7 @@ struct TDragDriver {
   ~TDragDriver()
   {
     TDiagramContainer::DragRunner() = [](QDrag* drag) { return drag->exec(Qt::MoveAction); };
+    TDiagramContainer::DragCanceller() = [] { QDrag::cancel(); };
   }
 };
 
@@ -390,6 +402,65 @@ TEST(DiagramContainer, DropsOnItselfOrWithoutDragDropDoNothing)
   layout.a->BeginDragPositionExchange();
   EXPECT_FALSE(driver.accepted);
   EXPECT_EQ(layout.Order(), QStringList({"a", "b", "c"}));
+}
+
+// Esc pressed while dragging, in the dragging container, in the target or
+// in a child of either, cancels the drag: the drop changes nothing.
+struct EscRow {
+  const char* name;
+  const char* pressedIn;  // "a", "a.diagram", "c", "c.diagram"
+};
+PICROVA_PRINT_ROW_BY_NAME(EscRow)
+
+class DiagramEscTest : public ::testing::TestWithParam<EscRow> {};
+
+TEST_P(DiagramEscTest, CancelsTheDrag)
+{
+  TTwoContainers layout;
+  TDragDriver driver;
+  int modified = 0;
+  layout.c->OnModified = [&](TDiagramContainer*) { ++modified; };
+  const QString where = GetParam().pressedIn;
+  TDiagramContainer* container = where.startsWith('a') ? layout.a : layout.c;
+  QWidget* pressed = where.endsWith("diagram") ? container->Diagram() : container;
+  driver.target = layout.c->Diagram();
+  driver.midway = [&] {
+    EXPECT_EQ(layout.a->DragOperation(), ddoPositionExchange);
+    QTest::keyClick(pressed, Qt::Key_Escape);
+    EXPECT_EQ(layout.a->DragOperation(), ddoNOP) << "cancelled at once";
+  };
+  layout.a->BeginDragPositionExchange();
+  EXPECT_TRUE(driver.accepted);
+  EXPECT_EQ(driver.platformCancels, 1);
+  EXPECT_EQ(layout.Order(), QStringList({"a", "b", "c"}));
+  EXPECT_EQ(modified, 0);
+
+  // The next drag runs as usual.
+  driver.midway = nullptr;
+  layout.a->BeginDragPositionExchange();
+  EXPECT_EQ(layout.Order(), QStringList({"c", "b", "a"}));
+  EXPECT_EQ(modified, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DiagramContainer, DiagramEscTest,
+                         ::testing::Values(EscRow{"InTheDraggedContainer", "a"},
+                                           EscRow{"InTheDraggedDiagram", "a.diagram"},
+                                           EscRow{"InTheTarget", "c"},
+                                           EscRow{"InTheTargetDiagram", "c.diagram"}),
+                         [](const ::testing::TestParamInfo<EscRow>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Without a drag, Esc is not the container's: the window can still close on it.
+TEST(DiagramContainer, EscWithoutADragGoesOn)
+{
+  TTwoContainers layout;
+  TDragDriver driver;
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(layout.a, &esc);
+  EXPECT_FALSE(esc.isAccepted());
+  EXPECT_EQ(driver.platformCancels, 0);
+  EXPECT_FALSE(TDiagramContainer::CancelDrag());
 }
 
 TEST(DiagramContainer, ForeignDragDataIsRefused)

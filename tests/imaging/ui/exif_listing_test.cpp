@@ -57,8 +57,10 @@ protected:
         seen.Regular = S_ISREG(st.st_mode);
       }
       seen.Text = testenv::ReadFile(FPath);
-      if (Grab)
-        modal->grab().save(QStringLiteral("/tmp/thumbprint/exif_listing.png"));
+      // With PICROVA_SHOT_DIR set, the lister's picture goes there.
+      const QString shots = qEnvironmentVariable("PICROVA_SHOT_DIR");
+      if (Grab && !shots.isEmpty())
+        modal->grab().save(QDir(shots).filePath(QStringLiteral("exif_listing.png")));
       modal->close();
     });
     timer.start();

@@ -29,6 +29,19 @@
 
 namespace {
 
+// With PICROVA_SHOT_DIR set, the pictures go there to be looked at.
+QString ShotPath(const QString& name)
+{
+  const QString folder = qEnvironmentVariable("PICROVA_SHOT_DIR");
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(name);
+}
+void SaveShot(const QImage& image, const char* name)
+{
+  const QString path = ShotPath(QString::fromLatin1(name));
+  if (!path.isEmpty())
+    image.save(path);
+}
+
 // The grid with its full-image loads on record, answered with pictures of
 // the sizes the test gives (a missing size is a file that cannot be read).
 class TPrintGrid : public TThumbWindowEx {
@@ -302,7 +315,7 @@ TEST_F(ThumbPrintingTest, ThePreviewDrawsCachedThumbnailsAndEmptyFramesForTheRes
     else
       EXPECT_EQ(image.pixel(middle), qRgb(255, 255, 255)) << "no thumbnail, an empty box";
   }
-  image.save(QStringLiteral("/tmp/thumbprint/preview_sheet.png"));
+  SaveShot(image, "preview_sheet.png");
 }
 
 TEST_F(ThumbPrintingTest, ThePrinterLoadsFullImagesAndAFailedLoadLeavesTheBoxEmpty)
@@ -413,7 +426,7 @@ TEST_F(ThumbPrintingTest, TheFooterIsPrintedOnlyWithAFolderAndForCardsOnlyWhenAs
   EXPECT_FALSE(inkBelow(sheet(QString())));
   const QImage withFooter = sheet(QStringLiteral("/photos/2026"));
   EXPECT_TRUE(inkBelow(withFooter));
-  withFooter.save(QStringLiteral("/tmp/thumbprint/footer.png"));
+  SaveShot(withFooter, "footer.png");
   EXPECT_FALSE(inkBelow(cards({piiName})));
   EXPECT_TRUE(inkBelow(cards({piiName, piiPageFooter})));
 }
@@ -483,7 +496,9 @@ TEST_F(ThumbPrintingTest, ASheetAndCardsPrintedToPdf)
   EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {sheet}).contains(QRegularExpression("Pages: +1\\n")));
   EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {cards}).contains(QRegularExpression("Pages: +2\\n")));
   for (const QString& pdf : {sheet, cards}) {
-    const QString png = QStringLiteral("/tmp/thumbprint/") + QFileInfo(pdf).baseName();
+    QString png = ShotPath(QFileInfo(pdf).baseName());
+    if (png.isEmpty())
+      png = FDir.filePath(QFileInfo(pdf).baseName());
     RunTool(QStringLiteral("pdftoppm"), {"-png", "-r", "60", "-f", "1", "-l", "1", pdf, png});
     EXPECT_TRUE(QFileInfo::exists(png + "-1.png") || QFileInfo::exists(png + "-01.png"));
   }

@@ -9,6 +9,7 @@
 #include "core/program_cursors.h"
 #include "core/shell_helpers.h"
 #include "core/version_info.h"
+#include "imaging/format_registry.h"
 #include "picrova_config.h"
 #include "printing/print_preview.h"
 #include "platform/run_checker.h"
@@ -60,12 +61,20 @@ int main(int argc, char* argv[])
   SetHelpHook([](const QString& topic) { OpenHelpTopic(ProgramHelpFolder(), topic); });
   SetLinkOpener(OpenProgramLink);
 
+  // The picture formats before any listing, loader or builder runs.
+  InitializeReaderFileFormats();
+  InitializeThumbnailFileFormats();
+
   int result = 0;
   {
+    // A refused close hides the window while the workers end; the program
+    // quits when a close is accepted.
+    QApplication::setQuitOnLastWindowClosed(false);
     TMainForm form;
     form.show();
     result = app.exec();
   }
   FreeCommandLine();
+  FinalizeReaderFileFormats();
   return result;
 }

@@ -1,6 +1,8 @@
 #include "mainform.h"
 
 #include "app/logic/first_start.h"
+#include "app/logic/folder_watch.h"
+#include "app/logic/image_loader_job.h"
 #include "app/logic/hints.h"
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
@@ -18,7 +20,8 @@
 #include "core/version_info.h"
 #include "imaging/exif_info.h"
 #include "imaging/ui/bitmap_scroller.h"
-#include "imaging/ui/thumb_window_ex.h"
+#include "imaging/folder_scan.h"
+#include "imaging/ui/thumb_grid.h"
 #include "platform/execute_channel.h"
 
 #include <QApplication>
@@ -27,6 +30,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,15 +46,17 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QSet>
 #include <QWindow>
 
 #include <random>
 
 namespace {
 
-constexpr int kMasterTimerMs = 250;
 constexpr int kImagePageControlWidth = 180;
-constexpr int kBringToFrontTimer = 2;
+constexpr int kTreeChangeDelayMs = 250;
+// The light relisting every 3 s.
+constexpr int kWatchEveryTicks = 12;
 
 // The program's own uninstall entry below the machine-wide root.
 const QString kUninstallEntryKey = QStringLiteral("{6F1D3A52-9C4B-4E27-8B1A-5D2C7E0F4A93}");
@@ -87,6 +96,58 @@ void WriteProgramUninstallEntry()
 }
 
 }  // namespace
+
+// The owner-data file list as the selection mirror sees it.
+class TLvFilesView : public TFileListView {
+public:
+  explicit TLvFilesView(QTableView* AView) : FView(AView) {}
+  int ItemCount() const override { return FView->model()->rowCount(); }
+  int SelectedCount() const override
+  {
+    return int(FView->selectionModel()->selectedRows().size());
+  }
+  bool IsSelected(int AIndex) const override
+  {
+    return FView->selectionModel()->isRowSelected(AIndex, QModelIndex());
+  }
+  int FirstSelected() const override
+  {
+    int first = -1;
+    for (const QModelIndex& index : FView->selectionModel()->selectedRows())
+      if (first < 0 || index.row() < first)
+        first = index.row();
+    return first;
+  }
+  void SetSelected(int AIndex, bool ASelected) override
+  {
+    FView->selectionModel()->select(
+        Row(AIndex), (ASelected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                         QItemSelectionModel::Rows);
+  }
+  void ClearSelection() override { FView->selectionModel()->clearSelection(); }
+  void SelectAndFocus(int AIndex) override
+  {
+    FView->selectionModel()->setCurrentIndex(
+        Row(AIndex), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  void ScrollIntoView(int AIndex) override { FView->scrollTo(Row(AIndex)); }
+
+private:
+  QModelIndex Row(int AIndex) const { return FView->model()->index(AIndex, 0); }
+  QTableView* FView;
+};
+
+// The thumbnail grid as the selection mirror sees it.
+class TThumbsView : public TThumbGridView {
+public:
+  explicit TThumbsView(TThumbGrid* AGrid) : FGrid(AGrid) {}
+  void SetFocusedIndex(int AIndex) override { FGrid->SetFocusedIndex(AIndex); }
+  void SetItemSelected(int AIndex, bool ASelected) override { FGrid->SelectItem(AIndex, ASelected); }
+  void ScrollFocusedIntoView() override { FGrid->ScrollIntoVisibleRange(-1); }
+
+private:
+  TThumbGrid* FGrid;
+};
 
 // ---- construction
 
@@ -141,10 +202,7 @@ TMainForm::TMainForm(QWidget* owner)
   if (TExecuteServer* server = CommandLine().DDEServer())
     server->SetOnRestore([this] { RestoreAndBringToFront(); });
 
-  MasterTimer = new QTimer(this);
-  MasterTimer->setInterval(kMasterTimerMs);
-  connect(MasterTimer, &QTimer::timeout, this, &TMainForm::MasterTimerTimer);
-  MasterTimer->start();
+  BuildNavigation();
 
   connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); });
 
@@ -160,8 +218,72 @@ TMainForm::TMainForm(QWidget* owner)
 TMainForm::~TMainForm()
 {
   FState.FClosing = true;
-  MasterTimer->stop();
+  FMasterTimer->Stop();
   FShutdown.Destroy(FState.FSwUninstall, FState.FSwNoHistory);
+  // The queue's loaders end before the state they report into.
+  delete FLoadQueue;
+  FLoadQueue = nullptr;
+}
+
+void TMainForm::BuildNavigation()
+{
+  FListView = std::make_unique<TLvFilesView>(FLvFiles);
+  FGridView = std::make_unique<TThumbsView>(FThumbNails);
+  FMirror = std::make_unique<TSelectionMirror>(FState, *FListView, *FGridView,
+                                               static_cast<TSelectionHost&>(*this));
+  FNavigator = std::make_unique<TFolderNavigator>(FState, static_cast<TFolderNavHost&>(*this),
+                                                  *FMirror, *FListView);
+  FLoadQueue = new TImageLoadQueue(FState, static_cast<TImageLoadHost&>(*this), this);
+  FShutdown.AddWorker({QStringLiteral("image loaders"), [this] { FLoadQueue->TerminateLoaders(); },
+                       [this] { return FLoadQueue->QueuedCount() > 0; }});
+
+  FMasterTimer = new TMasterTimer(FState.FTimers, static_cast<TMasterTimerHost&>(*this), this);
+  connect(FMasterTimer, &TMasterTimer::Ticked, this, [this] {
+    if (FState.FClosing)
+      return;
+    FCommands.ProcessPendingCommands();
+    // The light relisting, now and then: the watcher misses a file
+    // rewritten in place.
+    if (++FWatchTicks >= kWatchEveryTicks && !FState.FSorting && !FState.FPath.isEmpty() &&
+        !FState.FDirModified) {
+      FWatchTicks = 0;
+      FFolderWatch->CheckListing(FState.FFileList, ListedFiles());
+    }
+  });
+  FChangeRule = std::make_unique<TFolderChangeRule>(FState, *FMasterTimer,
+                                                    static_cast<TFolderChangeHost&>(*this));
+  FFolderWatch = new TFolderWatch(this);
+  connect(FFolderWatch, &TFolderWatch::Changed, this, [this] { FChangeRule->ShellChange(); });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive)
+      FChangeRule->AppEventsActivate();
+  });
+  FMasterTimer->Start();
+
+  FTreeChangeDelay = new QTimer(this);
+  FTreeChangeDelay->setSingleShot(true);
+  FTreeChangeDelay->setInterval(kTreeChangeDelayMs);
+  connect(FTreeChangeDelay, &QTimer::timeout, this, [this] { FNavigator->ShellTreeChange(); });
+  connect(FTvShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this] { FTreeChangeDelay->start(); });
+  connect(FLvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    const int row = FLvFiles->selectionModel()->currentIndex().row();
+    FMirror->LvFilesChange(row >= 0 ? row : FListView->FirstSelected());
+  });
+  connect(FLvFiles->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { FNavigator->LvFilesColumnClick(column); });
+  FLvFiles->horizontalHeader()->setSectionsClickable(true);
+  FThumbNails->SetOnSelectItem(
+      [this](QObject*, PBmpFileEntry, int index) { FMirror->ThumbSelectItem(index); });
+  connect(FCobFileFilter, &QComboBox::currentIndexChanged, this,
+          [this](int index) { FNavigator->FilterChange(index, FChkSubdirs->isChecked()); });
+  connect(FChkSubdirs, &QCheckBox::clicked, this, [this](bool checked) {
+    FNavigator->FilterChange(FCobFileFilter->currentIndex(), checked);
+  });
+  connect(FPageControlImg, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index == 2)
+      FLoadQueue->TabImageShow();
+  });
 }
 
 void TMainForm::BuildMenus()
@@ -240,7 +362,7 @@ void TMainForm::BuildImagePages()
 
   FPnThumb = MakePanel(FTabThumbNails, true);
   FillLayout(FTabThumbNails)->addWidget(FPnThumb);
-  FThumbNails = new TThumbWindowEx(FPnThumb);
+  FThumbNails = new TThumbGrid(FPnThumb);
   FThumbNails->setObjectName(QStringLiteral("ThumbNails"));
   FillLayout(FPnThumb)->addWidget(FThumbNails);
   // Its builders are workers the end of the window waits for.
@@ -518,23 +640,44 @@ void TMainForm::CMFocusChanged()
     UpdateItems();
 }
 
-void TMainForm::MasterTimerTimer()
+bool TMainForm::FormCloseQuery()
 {
-  if (FState.FClosing)
-    return;
-  TBdTimer& front = FState.FTimers[kBringToFrontTimer];
-  if (front.Enabled() && front.TimeOut()) {
-    front.SetEnabled(false);
-    RestoreAndBringToFront();
+  FState.FClosing = true;
+  if (!FGridCleared) {
+    // Once: what the builders delivered until now goes into the caches;
+    // a later delivery finds no entry and is dropped.
+    FGridCleared = true;
+    FTreeChangeDelay->stop();
+    FFolderWatch->Watch(QString());
+    ClearGrid();
   }
-  FCommands.ProcessPendingCommands();
+  FLoadQueue->TerminateLoaders();
+  FThumbNails->TerminateThread();
+  TCloseState state;
+  state.GridCanClose = FThumbNails->CanClose();
+  state.QueuedLoaders = FLoadQueue->QueuedCount();
+  state.InProcedure = FState.FInProcedure;
+  state.LoadImageCtr = FState.FLoadImageCtr;
+  return MayCloseNow(state);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-  FState.FClosing = true;
-  FShutdown.StopAndWaitWorkers();
+  if (!FormCloseQuery()) {
+    // The workers end through the event loop; the close comes again from
+    // the master timer and from the grid's last builder.
+    event->ignore();
+    FThumbNails->SetOnCanClose([this](QObject*) {
+      QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    });
+    hide();
+    setEnabled(false);
+    FMasterTimer->StartSubTimer(stRetryClose);
+    return;
+  }
+  FMasterTimer->StopSubTimer(stRetryClose);
   event->accept();
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TMainForm::UpdateItems()
@@ -556,29 +699,11 @@ void TMainForm::UpdateItems()
 
 void TMainForm::RefreshFolder(const QString& folder, const QString& fileName)
 {
-  // Until the folder listing lands: the folder becomes current and the tree
-  // moves there.
-  QString path = folder;
-  if (!fileName.isEmpty()) {
-    FState.FFileName = fileName;
-    path = QFileInfo(fileName).absolutePath();
-  }
-  if (path.isEmpty())
-    return;
-  FState.FPath = IncludeTrailingSlash(path);
-  FState.FPathChanged = true;
-  FState.FRecursive = FState.FRecursive || FChkSubdirs->isChecked();
-  const QModelIndex index = FShellModel->index(path);
-  if (index.isValid()) {
-    const TChangeEventsGuard quiet([this](bool c) { ConnectChangeEvents(c); });
-    FTvShellTree->setCurrentIndex(index);
-    FTvShellTree->expand(index);
-    FTvShellTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
-  }
-  FMRUFoldersImg->SetMRUFolder(FState.FPath);
-  if (!fileName.isEmpty())
+  FNavigator->RefreshFolder(folder, fileName);
+  if (!FState.FPath.isEmpty())
+    FMRUFoldersImg->SetMRUFolder(FState.FPath);
+  if (!fileName.isEmpty() && SameFileName(fileName, FState.FFileName))
     FMRUList->SetMRUFile(fileName);
-  UpdateItems();
 }
 
 bool TMainForm::MRUFolderImg(const QString& AFolder)
@@ -709,7 +834,7 @@ void TMainForm::SetViewScale(float scale)
 
 void TMainForm::RestartBringToFrontTimer()
 {
-  FState.FTimers[kBringToFrontTimer].SetTime(350);
+  FMasterTimer->StartSubTimer(stToFront);
 }
 
 bool TMainForm::ModalDialogOpen() const
@@ -735,4 +860,230 @@ void TMainForm::PostQuit()
 void TMainForm::PostDelayedStart()
 {
   QMetaObject::invokeMethod(this, &TMainForm::WMDelayedStart, Qt::QueuedConnection);
+}
+
+// ---- TFolderNavHost
+
+void TMainForm::ShowTreeFolder(const QString& AFolder)
+{
+  const QModelIndex index = FShellModel->index(AFolder.size() > 1 && AFolder.endsWith(u'/')
+                                                   ? AFolder.chopped(1)
+                                                   : AFolder);
+  if (!index.isValid())
+    return;
+  const TChangeEventsGuard quiet([this](bool c) { ConnectChangeEvents(c); });
+  FTvShellTree->setCurrentIndex(index);
+  FTvShellTree->expand(index);
+  FTvShellTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TMainForm::RefreshShellTree()
+{
+  // The model follows the file system itself; the tree only drops a node
+  // whose folder is gone.
+  const QString path = ShellTreePath();
+  if (!path.isEmpty() && !QFileInfo(path).isDir())
+    FTvShellTree->setCurrentIndex(FShellModel->index(QFileInfo(path).absolutePath()));
+}
+
+void TMainForm::WatchFolder(const QString& AFolder)
+{
+  FFolderWatch->Watch(AFolder);
+}
+
+void TMainForm::ShowStatusText(const QString& AText)
+{
+  if (AText.isEmpty()) {
+    StatusBarImg->clearMessage();
+    return;
+  }
+  StatusBarImg->showMessage(AText);
+  // The listing runs on the main thread: paint and timers go on, input
+  // waits, so nothing the user does meets a half-filled list.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainForm::SetBusy(bool ABusy)
+{
+  if (ABusy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    while (QApplication::overrideCursor())
+      QApplication::restoreOverrideCursor();
+  FBusyLed->setVisible(!ABusy);
+}
+
+void TMainForm::ShowRecurseBox(bool AChecked)
+{
+  const QSignalBlocker quiet(FChkSubdirs);
+  FChkSubdirs->setChecked(AChecked);
+}
+
+void TMainForm::UncheckRecurseBox()
+{
+  FChkSubdirs->setChecked(false);
+  FNavigator->FilterChange(FCobFileFilter->currentIndex(), false);
+}
+
+void TMainForm::FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild)
+{
+  if (ANewFolder)
+    FThumbNails->ThreadCreateThumbNailsList(AList, ARebuild, {});
+  else
+    FThumbNails->ThreadUpdateThumbNailsList(AList, ARebuild);
+  FThumbNails->viewport()->update();
+}
+
+void TMainForm::UpdateGridSortOrder(const TBmpFileList& AList)
+{
+  FThumbNails->UpdateSortOrderFrom(AList);
+}
+
+void TMainForm::ClearGrid()
+{
+  FThumbNails->Clear([this](TJPGBuffer*, int, const QString&, bool&) {
+    StatusBarImg->showMessage(slngSavingThumbs);
+  });
+  StatusBarImg->clearMessage();
+}
+
+void TMainForm::SetListCount(int ACount)
+{
+  const QSignalBlocker quiet(FLvFiles->selectionModel());
+  FLvFiles->selectionModel()->clear();
+  FFilesModel->SetItemCount(ACount);
+}
+
+void TMainForm::LoadImage(const QString& AFileName, int APage)
+{
+  FLoadQueue->LoadImage(AFileName, APage);
+}
+
+void TMainForm::PostDelayedLoad(int APage)
+{
+  FLoadQueue->PostDelayedLoad(APage);
+}
+
+bool TMainForm::ViewHasBitmap() const
+{
+  return FBMPScroller->BitmapValid();
+}
+
+void TMainForm::ClearView()
+{
+  FBMPScroller->SetBitmapRes(TBitmapRes());
+  FState.FFileNameLoaded.clear();
+}
+
+void TMainForm::PlayFolderSound()
+{
+  ::PlayFolderSound(FState.FPath, FState.FShowSoundErrors, *this);
+}
+
+void TMainForm::Beep()
+{
+  QApplication::beep();
+}
+
+TListedFile TMainForm::ListedFiles() const
+{
+  // The filter's choice for the names of the folder, from one listing.
+  const TThumbFileFilter filter = FState.FPreferences.FileFilter;
+  if (filter == ffAll)
+    return {};
+  TBmpFileList scan;
+  ScanFolderFiles(FState.FPath, filter, scan, {}, false);
+  QSet<QString> names;
+  for (int i = 0; i < scan.Count(); ++i)
+    names.insert(QFileInfo(scan[i]->FileName).fileName());
+  return [names](const QString& name) { return names.contains(name); };
+}
+
+// ---- TImageLoadHost
+
+std::unique_ptr<TImageLoaderJob> TMainForm::CreateLoader(const QString& AFileName, int APage)
+{
+  return std::make_unique<TThreadImageLoaderJob>(
+      AFileName, APage, [this](TImageLoaderJob* job) {
+        if (FLoadQueue)
+          FLoadQueue->ImageLoaderTerminate(job);
+      });
+}
+
+void TMainForm::ShowLoading(const QString& AFileName)
+{
+  StatusBarImg->showMessage(QStringLiteral("Loading %1, please wait ...").arg(AFileName));
+}
+
+void TMainForm::EndLoading()
+{
+  StatusBarImg->clearMessage();
+}
+
+void TMainForm::ShowBitmap(TImageLoaderJob& AJob, bool, int, int)
+{
+  // The loaders made here are always TThreadImageLoaderJob.
+  auto& job = static_cast<TThreadImageLoaderJob&>(AJob);
+  if (const TBitmapRes* bitmap = job.Loader().Bitmap())
+    FBMPScroller->SetBitmapRes(*bitmap);
+}
+
+bool TMainForm::ShowsImage() const
+{
+  return FBMPScroller->BitmapValid() &&
+         GetSoundFileType(FState.FFileNameLoaded) == tfbImage;
+}
+
+void TMainForm::AddRecentImage(const QString& AFileName)
+{
+  FMRUList->SetMRUFile(AFileName);
+}
+
+void TMainForm::LoadEnded()
+{
+  UpdateItems();
+}
+
+void TMainForm::SyncListSelection()
+{
+  FMirror->SyncListSelection();
+}
+
+// ---- TMasterTimerHost
+
+bool TMainForm::IsBusy() const
+{
+  return FState.FSorting || FThumbNails->ThreadsRunning();
+}
+
+void TMainForm::SetBusyLamp(bool AOn)
+{
+  FBusyLed->setText(AOn ? QStringLiteral("\u25CF") : QString());
+}
+
+void TMainForm::RetryClose()
+{
+  close();
+}
+
+bool TMainForm::IsApplicationActive() const
+{
+  return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void TMainForm::RelistFolder()
+{
+  FNavigator->RefreshFolder(QString(), QString());
+}
+
+// ---- TFolderSoundHost
+
+bool TMainForm::ShowCheckMessage(const QString& ACaption, const QString& AText,
+                                 const QString& ACheckText)
+{
+  QMessageBox box(QMessageBox::Information, ACaption, AText, QMessageBox::Ok, this);
+  auto* check = new QCheckBox(ACheckText, &box);
+  box.setCheckBox(check);
+  box.exec();
+  return check->isChecked();
 }

@@ -4,6 +4,11 @@
 // TPreferencesStore and the end in TMainShutdown.
 #include "app/logic/commands.h"
 #include "app/logic/file_list_model.h"
+#include "app/logic/folder_navigator.h"
+#include "app/logic/folder_sound.h"
+#include "app/logic/folder_watch.h"
+#include "app/logic/image_load_queue.h"
+#include "app/logic/master_timer.h"
 #include "app/logic/mainstate.h"
 #include "app/logic/preferences.h"
 #include "app/logic/shell_tree_view_ex.h"
@@ -33,9 +38,18 @@ class THintFilter;
 class TMRUFolders;
 class TMRUList;
 class TBitmapScroller;
-class TThumbWindowEx;
+class TThumbGrid;
+class TLvFilesView;
+class TThumbsView;
 
-class TMainForm : public QMainWindow, private TCommandHost {
+class TMainForm : public QMainWindow,
+                  private TCommandHost,
+                  private TFolderNavHost,
+                  private TSelectionHost,
+                  private TImageLoadHost,
+                  private TMasterTimerHost,
+                  private TFolderChangeHost,
+                  private TFolderSoundHost {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* owner = nullptr);
@@ -80,7 +94,13 @@ class TMainForm : public QMainWindow, private TCommandHost {
   void BuildMenus();
   void LoadPreferences();
   void CMFocusChanged();
-  void MasterTimerTimer();
+  void BuildNavigation();
+  // The close rule over the window's state and workers; the first call
+  // also tells every worker to stop and clears the grid, writing its
+  // caches.
+  bool FormCloseQuery();
+  // Which names of the folder the filter lists.
+  [[nodiscard]] TListedFile ListedFiles() const;
   [[nodiscard]] TPreferencesWrite WindowSettings() const;
   void ConnectChangeEvents(bool connect);
   void ApplyHiddenFolders(bool show);
@@ -112,6 +132,52 @@ class TMainForm : public QMainWindow, private TCommandHost {
   void SetViewScale(float scale) override;
   void ShowViewMessage(const QString& message) override;
   void StopSlideShow() override {}
+  // ---- TFolderNavHost
+  void ShowTreeFolder(const QString& AFolder) override;
+  [[nodiscard]] QString TreePath() const override { return ShellTreePath(); }
+  void RefreshShellTree() override;
+  void WatchFolder(const QString& AFolder) override;
+  void ShowStatusText(const QString& AText) override;
+  void SetBusy(bool ABusy) override;
+  void ShowRecurseBox(bool AChecked) override;
+  void UncheckRecurseBox() override;
+  void FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild) override;
+  void UpdateGridSortOrder(const TBmpFileList& AList) override;
+  void ClearGrid() override;
+  void SetListCount(int ACount) override;
+  void LoadImage(const QString& AFileName, int APage) override;
+  void PostDelayedLoad(int APage) override;
+  [[nodiscard]] bool ViewHasBitmap() const override;
+  void ClearView() override;
+  void PlayFolderSound() override;
+  [[nodiscard]] bool FullScreenImageOpen() const override { return false; }
+  void LeaveFullScreen() override {}
+  void Beep() override;
+  // ---- TImageLoadHost
+  std::unique_ptr<TImageLoaderJob> CreateLoader(const QString& AFileName, int APage) override;
+  void ShowLoading(const QString& AFileName) override;
+  void EndLoading() override;
+  void ShowBitmap(TImageLoaderJob& AJob, bool ATransform, int ARotation, int AFlip) override;
+  [[nodiscard]] bool ShowsImage() const override;
+  void AddRecentImage(const QString& AFileName) override;
+  void LoadEnded() override;
+  void SyncListSelection() override;
+  // ---- TMasterTimerHost
+  [[nodiscard]] bool IsBusy() const override;
+  void SetBusyLamp(bool AOn) override;
+  void RetryClose() override;
+  [[nodiscard]] bool IsClosing() const override { return FState.FClosing; }
+  void BringToFront() override { RestoreAndBringToFront(); }
+  [[nodiscard]] bool DropNodeUnchanged() const override { return false; }
+  void ExpandDropNode() override {}
+  [[nodiscard]] bool IsApplicationActive() const override;
+  [[nodiscard]] bool ForceUpdateFiles() const override { return FState.FForceUpdateFiles; }
+  [[nodiscard]] bool FileOperationRunning() const override { return FState.FFileOperation; }
+  void RelistFolder() override;
+  // ---- TFolderSoundHost
+  bool ShowCheckMessage(const QString& ACaption, const QString& AText,
+                        const QString& ACheckText) override;
+  void PlaySoundFile(const QString&, bool) override {}
   void StartSlideShow() override {}
   void PasteAction() override {}
   void LoadPlayListAndPlay(const QString&) override {}
@@ -148,7 +214,7 @@ class TMainForm : public QMainWindow, private TCommandHost {
   QFrame* FPnFiles = nullptr;
   QFrame* FPnImage = nullptr;
   QFrame* FPnThumb = nullptr;
-  TThumbWindowEx* FThumbNails = nullptr;
+  TThumbGrid* FThumbNails = nullptr;
   QSplitter* FSplitterBmp = nullptr;
   QSplitter* FSplitterFld = nullptr;
   TBitmapScroller* FBMPScroller = nullptr;
@@ -169,7 +235,18 @@ class TMainForm : public QMainWindow, private TCommandHost {
   TMRUFolders* FMRUFoldersImg = nullptr;
   TMRUFolders* FMRUFoldersMP3 = nullptr;
   TMRUFolders* FCopyTarget = nullptr;
-  QTimer* MasterTimer = nullptr;
+  TMasterTimer* FMasterTimer = nullptr;
+  TFolderWatch* FFolderWatch = nullptr;
+  TImageLoadQueue* FLoadQueue = nullptr;
+  // The tree's change delay: restarted at every change of its current node.
+  QTimer* FTreeChangeDelay = nullptr;
+  std::unique_ptr<TLvFilesView> FListView;
+  std::unique_ptr<TThumbsView> FGridView;
+  std::unique_ptr<TSelectionMirror> FMirror;
+  std::unique_ptr<TFolderNavigator> FNavigator;
+  std::unique_ptr<TFolderChangeRule> FChangeRule;
+  bool FGridCleared = false;
+  int FWatchTicks = 0;
   int FDisplayMode = 1;
   THintFilter* FHints = nullptr;
 };

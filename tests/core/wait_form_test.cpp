@@ -68,7 +68,9 @@ TEST(WaitMilliseconds, RealWaitLastsAtLeastItsTime)
   QElapsedTimer measured;
   measured.start();
   WaitMilliseconds(60, true);
-  EXPECT_GE(measured.elapsed(), 60);
+  // The wait counts whole millisecond ticks, as does the measurement, so the
+  // two may start in different ticks: one tick short is still a full wait.
+  EXPECT_GE(measured.elapsed(), 59);
 }
 
 TEST(TimeOutWithMessages, ProcessesMessagesOnlyBeforeTheTimeOut)

@@ -265,8 +265,13 @@ void TMainForm::BuildNavigation()
   FTreeChangeDelay->setInterval(kTreeChangeDelayMs);
   connect(FTreeChangeDelay, &QTimer::timeout, this, [this] { FNavigator->ShellTreeChange(); });
   connect(FTvShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this] { FTreeChangeDelay->start(); });
+          [this] {
+            if (FChangeEventsConnected)
+              FTreeChangeDelay->start();
+          });
   connect(FLvFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (!FChangeEventsConnected)
+      return;
     const int row = FLvFiles->selectionModel()->currentIndex().row();
     FMirror->LvFilesChange(row >= 0 ? row : FListView->FirstSelected());
   });
@@ -721,6 +726,11 @@ void TMainForm::ConnectChangeEvents(bool connect)
 {
   FTvShellTree->blockSignals(!connect);
   FLvFiles->blockSignals(!connect);
+  // The views' selection models keep signalling (the views repaint from
+  // them); their handlers here look at this flag instead.
+  FChangeEventsConnected = connect;
+  if (!connect && FTreeChangeDelay)
+    FTreeChangeDelay->stop();
 }
 
 // ---- TCommandHost

@@ -246,6 +246,7 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TFolderNavigator> FNavigator;
   std::unique_ptr<TFolderChangeRule> FChangeRule;
   bool FGridCleared = false;
+  bool FChangeEventsConnected = true;
   int FWatchTicks = 0;
   int FDisplayMode = 1;
   THintFilter* FHints = nullptr;

@@ -1015,8 +1015,13 @@ std::unique_ptr<TImageLoaderJob> TMainForm::CreateLoader(const QString& AFileNam
 {
   return std::make_unique<TThreadImageLoaderJob>(
       AFileName, APage, [this](TImageLoaderJob* job) {
+        // The end handler runs inside the loader's own finished signal; the
+        // queue frees the loader, so it hears of the end one turn later.
+        // A queue that is gone by then drops the call with it.
         if (FLoadQueue)
-          FLoadQueue->ImageLoaderTerminate(job);
+          QMetaObject::invokeMethod(
+              FLoadQueue, [queue = FLoadQueue, job] { queue->ImageLoaderTerminate(job); },
+              Qt::QueuedConnection);
       });
 }
 

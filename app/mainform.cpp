@@ -1035,12 +1035,24 @@ void TMainForm::EndLoading()
   StatusBarImg->clearMessage();
 }
 
-void TMainForm::ShowBitmap(TImageLoaderJob& AJob, bool, int, int)
+void TMainForm::ShowBitmap(TImageLoaderJob& AJob, bool ATransform, int ARotation, int AFlip)
 {
   // The loaders made here are always TThreadImageLoaderJob.
   auto& job = static_cast<TThreadImageLoaderJob&>(AJob);
-  if (const TBitmapRes* bitmap = job.Loader().Bitmap())
-    FBMPScroller->SetBitmapRes(*bitmap);
+  const TBitmapRes* bitmap = job.Loader().Bitmap();
+  if (!bitmap)
+    return;
+  FBMPScroller->SetBitmapRes(*bitmap);
+  if (!ATransform)
+    return;
+  // Another page of the same file keeps the turn and the mirroring the
+  // user gave the first one.
+  for (int i = 0; i < ARotation; ++i)
+    FBMPScroller->RotateRight();
+  if (AFlip & 1)
+    FBMPScroller->FlipHorizontal();
+  if (AFlip & 2)
+    FBMPScroller->FlipVertical();
 }
 
 bool TMainForm::ShowsImage() const

@@ -2,6 +2,7 @@
 
 #include "core/language_manager.h"
 #include "imaging/exif_info.h"
+#include "imaging/ui/exif_listing.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -44,7 +45,7 @@ QStringList ExifListingLines(const QStringList& AList)
   return lines;
 }
 
-TfmExifInfo::TfmExifInfo(QWidget* parent) : QDialog(parent)
+TfmExifInfo::TfmExifInfo(QWidget* parent) : QDialog(parent), ShowListing(ShowExifListing)
 {
   setWindowTitle(QStringLiteral("EXIF Image Information"));
   setMinimumSize(360, 300);

@@ -24,9 +24,9 @@ class TfmExifInfo : public QDialog {
 
 public:
   // Shows the listing: the image's file name (without folder) and the lines
-  // of ExifListingLines. The program connects it to a text writer with its
-  // own lister window; tests answer it themselves. Without one "More..." is
-  // disabled.
+  // of ExifListingLines. By default ShowExifListing: a private text file in
+  // its own lister window; tests answer it themselves. Without one "More..."
+  // is disabled.
   using TShowListing = std::function<void(const QString& AImageName, const QStringList& ALines)>;
 
   explicit TfmExifInfo(QWidget* parent = nullptr);

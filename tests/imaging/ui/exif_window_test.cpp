@@ -194,6 +194,7 @@ TEST(ExifWindow, MoreHandsTheImageNameAndTheListingOver)
 TEST(ExifWindow, MoreIsDisabledWithoutAListing)
 {
   TfmExifInfo form;
+  form.ShowListing = nullptr;
   bool enabled = true;
   WhenShown([&enabled](TfmExifInfo& shown) { enabled = shown.BtnDetails->isEnabled(); });
   form.Execute("/photos/IMG_0001.JPG", {"Make=Canon"});

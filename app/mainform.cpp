@@ -285,6 +285,8 @@ void TMainForm::BuildNavigation()
   connect(FChkSubdirs, &QCheckBox::clicked, this, [this](bool checked) {
     FNavigator->FilterChange(FCobFileFilter->currentIndex(), checked);
   });
+  FBMPScroller->SetOnNextImage([this](TBitmapScroller*) { FNavigator->ActFileNextExecute(); });
+  FBMPScroller->SetOnPrevImage([this](TBitmapScroller*) { FNavigator->ActFilePrevExecute(); });
   connect(FPageControlImg, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 2)
       FLoadQueue->TabImageShow();

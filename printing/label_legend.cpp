@@ -19,6 +19,28 @@ int Nearest(double value)
   return int(std::nearbyint(value));
 }
 
+// Tabs of horizontal label text go to the next stop of eight characters,
+// counted from the start of their line.
+QString ExpandLabelTabs(const QString& text)
+{
+  if (!text.contains(u'\t'))
+    return text;
+  QString out;
+  out.reserve(text.size() + 16);
+  qsizetype column = 0;
+  for (const QChar c : text) {
+    if (c == u'\t') {
+      const qsizetype spaces = 8 - column % 8;
+      out += QString(spaces, u' ');
+      column += spaces;
+      continue;
+    }
+    out += c;
+    column = (c == u'\n' || c == u'\r') ? 0 : column + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 TLabelTextLayout LayoutLabelText(const TTextMetrics& metrics, const QString& text,
@@ -55,9 +77,10 @@ TLabelTextLayout LayoutLabelText(const TTextMetrics& metrics, const QString& tex
       flags |= dtRight;
     const QRect inner(left, top, right - left, bottom - top);
     const bool sides = !addOnLeft.isEmpty() || !addOnRight.isEmpty();
+    const QString expanded = ExpandLabelTabs(text);
     const TTextLayout lines =
-        sides ? LayoutTextWithSideTexts(metrics, text, -1, flags, inner, addOnRight, addOnLeft)
-              : LayoutDrawText(metrics, text, -1, inner, flags);
+        sides ? LayoutTextWithSideTexts(metrics, expanded, -1, flags, inner, addOnRight, addOnLeft)
+              : LayoutDrawText(metrics, expanded, -1, inner, flags);
     layout.Pieces = lines.Pieces;
     if (!sides)
       right = left + int(std::ceil(lines.Width));

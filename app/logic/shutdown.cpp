@@ -1,6 +1,14 @@
 #include "app/logic/shutdown.h"
 
+#include "core/desktop_settings.h"
+#include "core/file_associate.h"
+#include "core/shell_helpers.h"
+#include "core/user_registry.h"
+#include "imaging/folder_scan.h"
+#include "platform/xdg_paths.h"
+
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -9,12 +17,63 @@ namespace {
 
 constexpr int kPollMs = 10;
 
+// The shortcut folders: the desktop and the programs menu.
+constexpr int kDesktopLinks = 8;
+constexpr int kProgramLinks = 1;
+
+template <typename F>
+void TryStep(F&& step) noexcept
+{
+  // A step that cannot be done leaves the rest to be tried: the program is
+  // going away and has nobody left to tell.
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 bool MayCloseNow(const TCloseState& AState)
 {
   return AState.GridCanClose && !AState.SlideShowExists && AState.QueuedLoaders == 0 &&
          AState.InProcedure == 0 && AState.LoadImageCtr == 0 && !AState.MusicBusy;
+}
+
+TProgramTraces ProgramTraces(const QString& uninstallKey)
+{
+  TProgramTraces traces;
+  traces.Application = ApplicationTitle();
+  traces.ProgramId = QStringLiteral("orvane.image");
+  traces.FolderVerb = QStringLiteral("Browse with %1").arg(traces.Application);
+  traces.UninstallKey = uninstallKey;
+  GetGraphicExtensions(traces.Extensions);
+  return traces;
+}
+
+void RemoveProgramTraces(const TProgramTraces& traces)
+{
+  TryStep([&] { DeleteAppRegKey(traces.Application); });
+  TryStep([&] {
+    DeleteShellLink(kDesktopLinks, traces.Application);
+    DeleteShellLink(kProgramLinks, traces.Application);
+  });
+  TryStep([&] {
+    TRegFileAssociate associate;
+    associate.UnregisterFolder(traces.FolderVerb);
+    for (const QString& extension : traces.Extensions) {
+      const QString dotted = u'.' + extension;
+      if (associate.CheckExtensionRegistered(traces.ProgramId, dotted))
+        associate.UnregisterExtension(traces.ProgramId, dotted);
+    }
+  });
+  TryStep([&] {
+    // Unregistering rewrites the program's entry without its types; with
+    // the program gone the entry goes too.
+    QFile::remove(xdg::DataHome() + QStringLiteral("/applications/") +
+                  ProgramDesktopId(traces.ProgramId));
+  });
+  TryStep([&] { DeleteUninstallEntry(traces.UninstallKey); });
 }
 
 void TMainShutdown::AddWorker(TShutdownWorker worker)
@@ -60,8 +119,11 @@ void TMainShutdown::Destroy(bool uninstall, bool noHistory)
   if (FSaved)
     return;
   FSaved = true;
-  if (uninstall)
+  if (uninstall) {
+    if (FUninstall)
+      FUninstall();
     return;
+  }
   if (FSaves.SavePreferences)
     FSaves.SavePreferences();
   if (FSaves.SaveWindowPosition)

@@ -6,6 +6,7 @@
 // loop, because a worker inside a synchronised call waits for the main
 // thread: a blocking join would never end.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -38,10 +39,33 @@ struct TShutdownSaves {
   std::function<void()> SaveRecentLists;     // files, image and music folders
 };
 
+// What the program leaves on the system, and the uninstall takes away.
+struct TProgramTraces {
+  QString Application;     // the store key, and the name of both shortcuts
+  QString ProgramId;       // the owner the extensions are registered to
+  QString FolderVerb;      // the folder verb's text
+  QString UninstallKey;    // the uninstall entry below the machine's root
+  QStringList Extensions;  // the graphic extensions, without the leading dot
+};
+
+// This program's traces: its title, "orvane.image", the folder verb
+// "Browse with <title>" and the registered graphic formats.
+[[nodiscard]] TProgramTraces ProgramTraces(const QString& uninstallKey);
+
+// Removes the application key (and the company key when that leaves it
+// empty), the shortcuts on the desktop and in the programs menu, the folder
+// verb, every extension still owned by ProgramId (its kept previous owner
+// and default application come back; extensions of other programs stay),
+// the program's own desktop entry and the uninstall entry. Each step is
+// tried whatever the others gave; none raises.
+void RemoveProgramTraces(const TProgramTraces& traces);
+
 class TMainShutdown {
  public:
   void AddWorker(TShutdownWorker worker);
   void SetSaves(TShutdownSaves saves) { FSaves = std::move(saves); }
+  // What Destroy does instead of the saves when uninstalling.
+  void SetUninstall(std::function<void()> removeTraces) { FUninstall = std::move(removeTraces); }
 
   [[nodiscard]] bool AnyWorkerRunning() const;
   // Tells every worker to stop and serves queued and synchronised calls
@@ -51,7 +75,8 @@ class TMainShutdown {
   void StopAndWaitWorkers();
   // The end of the window's destruction: the workers stopped, then the
   // preferences, the window position and, unless noHistory, the recent
-  // lists. With uninstall nothing is written. Runs once; later calls only
+  // lists. With uninstall nothing is saved: the program's traces are
+  // removed instead. Runs once; later calls only
   // wait for workers.
   void Destroy(bool uninstall, bool noHistory);
 
@@ -60,5 +85,6 @@ class TMainShutdown {
 
   std::vector<TShutdownWorker> FWorkers;
   TShutdownSaves FSaves;
+  std::function<void()> FUninstall;
   bool FSaved = false;
 };

@@ -9,6 +9,8 @@
 #include "app/logic/status_panels.h"
 #include "core/command_line.h"
 #include "core/common_texts.h"
+#include "core/file_operations.h"
+#include "core/shell_helpers.h"
 #include "core/language_manager.h"
 #include "core/message_dlg.h"
 #include "core/desktop_settings.h"
@@ -26,7 +28,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -203,6 +213,7 @@ TMainForm::TMainForm(QWidget* owner)
     server->SetOnRestore([this] { RestoreAndBringToFront(); });
 
   BuildNavigation();
+  BuildDragDrop();
 
   connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); });
 
@@ -1116,4 +1127,281 @@ bool TMainForm::ShowCheckMessage(const QString& ACaption, const QString& AText,
   box.setCheckBox(check);
   box.exec();
   return check->isChecked();
+}
+
+// ---- drag and drop
+
+void TMainForm::BuildDragDrop()
+{
+  GetGraphicExtensions(FGraphicExtensions);
+  // The views' own drag and drop stays off: the filter below decides what
+  // a drop does and moves the files through the shell's operations.
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FTvShellTree),
+                                  static_cast<QAbstractItemView*>(FLvFiles)}) {
+    view->setDragEnabled(false);
+    view->setDragDropMode(QAbstractItemView::NoDragDrop);
+  }
+  for (QWidget* target : {FTvShellTree->viewport(), FLvFiles->viewport(), FThumbNails->viewport()}) {
+    target->setAcceptDrops(true);
+    target->installEventFilter(this);
+  }
+  for (QAbstractScrollArea* files : {static_cast<QAbstractScrollArea*>(FLvFiles),
+                                     static_cast<QAbstractScrollArea*>(FThumbNails)}) {
+    files->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(files, &QWidget::customContextMenuRequested, this,
+            [this, files](const QPoint& pos) { ExplorerContextPopup(files, pos); });
+  }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (FTvShellTree && watched == FTvShellTree->viewport())
+    return DropTargetEvent(TDropOver::Tree, event) || QMainWindow::eventFilter(watched, event);
+  const bool list = FLvFiles && watched == FLvFiles->viewport();
+  if (list || (FThumbNails && watched == FThumbNails->viewport())) {
+    if (list) {
+      if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        FDragArmed = mouse->button() == Qt::LeftButton;
+        FDragStartPos = mouse->position().toPoint();
+      } else if (event->type() == QEvent::MouseButtonDblClick ||
+                 event->type() == QEvent::MouseButtonRelease) {
+        FDragArmed = false;
+      } else if (event->type() == QEvent::MouseMove && FDragArmed &&
+                 (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) &&
+                 FilesMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        return true;
+      }
+    }
+    return DropTargetEvent(TDropOver::Files, event) || QMainWindow::eventFilter(watched, event);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::FilesMouseMove(const QPoint& APos)
+{
+  if ((APos - FDragStartPos).manhattanLength() < QApplication::startDragDistance())
+    return false;
+  FDragArmed = false;
+  // Nothing while a file is on its way into the view or the folder is
+  // being listed: the selection may be about to change under the drag.
+  if (FLoadQueue->QueuedCount() > 0 || (FBMPScroller && FBMPScroller->Processing()) ||
+      FState.FSorting)
+    return false;
+  if (FListView->SelectedCount() == 0)
+    return false;
+  FMirror->MarkSelectedEntries();
+  QList<QUrl> urls;
+  for (int i = 0; i < FState.FFileList.Count(); ++i)
+    if (FState.FFileList.Items(i)->Selected)
+      urls.append(QUrl::fromLocalFile(FState.FFileList.Items(i)->FileName));
+  if (urls.isEmpty())
+    return false;
+  auto* data = new QMimeData;
+  data->setUrls(urls);
+  auto* drag = new QDrag(FLvFiles);
+  drag->setMimeData(data);
+  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  // The other side may have moved the files away.
+  FState.FForceUpdateFiles = true;
+  return true;
+}
+
+TDropRequest TMainForm::DropRequest(TDropOver AOver, const QDropEvent& AEvent) const
+{
+  TDropRequest r;
+  if (AEvent.mimeData()->hasFormat(QStringLiteral("text/uri-list")))
+    r.Urls = AEvent.mimeData()->urls();
+  r.Over = AOver;
+  if (AOver == TDropOver::Tree) {
+    const QModelIndex node = FTvShellTree->indexAt(AEvent.position().toPoint());
+    if (node.isValid())
+      r.TreeFolder = FShellModel->filePath(node);
+  }
+  r.CurrentFolder = FState.FPath;
+  // Only a drag of this program has a source object here.
+  r.FromThisProgram = AEvent.source() != nullptr;
+  r.ShiftDown = AEvent.modifiers().testFlag(Qt::ShiftModifier);
+  r.CtrlDown = AEvent.modifiers().testFlag(Qt::ControlModifier);
+  r.CopyAllowed = AEvent.possibleActions().testFlag(Qt::CopyAction);
+  r.MoveAllowed = AEvent.possibleActions().testFlag(Qt::MoveAction);
+  r.GraphicExtensions = FGraphicExtensions;
+  r.IsFolder = [](const QString& path) { return QFileInfo(path).isDir(); };
+  return r;
+}
+
+bool TMainForm::DropTargetEvent(TDropOver AOver, QEvent* AEvent)
+{
+  switch (AEvent->type()) {
+    case QEvent::DragEnter: {
+      auto* e = static_cast<QDragEnterEvent*>(AEvent);
+      const TDropRequest r = DropRequest(AOver, *e);
+      const QStringList files = LocalDropFiles(r.Urls);
+      FState.FRejectImgDrop = files.isEmpty() || !AcceptDropItems(files, r.GraphicExtensions, r.IsFolder);
+      if (FState.FRejectImgDrop)
+        e->ignore();
+      else
+        e->acceptProposedAction();
+      return true;
+    }
+    case QEvent::DragMove: {
+      auto* e = static_cast<QDragMoveEvent*>(AEvent);
+      const TDropDecision d = FState.FRejectImgDrop ? TDropDecision{} : DecideDrop(DropRequest(AOver, *e));
+      FDropNode = AOver == TDropOver::Tree && !FState.FRejectImgDrop
+                      ? QPersistentModelIndex(FTvShellTree->indexAt(e->position().toPoint()))
+                      : QPersistentModelIndex();
+      if (d.Effect == TDropEffect::None || !FDropNode.isValid() || FTvShellTree->isExpanded(FDropNode))
+        FMasterTimer->StopSubTimer(stExpandDrop);
+      else
+        FMasterTimer->StartSubTimer(stExpandDrop);
+      FLastDropNode = FDropNode;
+      if (d.Effect == TDropEffect::None) {
+        e->ignore();
+      } else {
+        e->setDropAction(d.Effect == TDropEffect::Move ? Qt::MoveAction : Qt::CopyAction);
+        e->accept();
+      }
+      return true;
+    }
+    case QEvent::DragLeave:
+      DropTargetLeave();
+      return true;
+    case QEvent::Drop: {
+      auto* e = static_cast<QDropEvent*>(AEvent);
+      const TDropDecision d = DecideDrop(DropRequest(AOver, *e));
+      DropTargetLeave();
+      if (d.Effect == TDropEffect::None) {
+        e->ignore();
+        return true;
+      }
+      e->setDropAction(d.Effect == TDropEffect::Move ? Qt::MoveAction : Qt::CopyAction);
+      e->accept();
+      // The files are moved once the drag has ended: the operation asks
+      // questions and shows progress, which must not run inside the
+      // source's drag loop.
+      QMetaObject::invokeMethod(this, [this, d] { DropTargetDrop(d); }, Qt::QueuedConnection);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TMainForm::DropTargetDrop(const TDropDecision& ADecision)
+{
+  if (FState.FClosing)
+    return;
+  {
+    const QScopedValueRollback<bool> running(FState.FFileOperation, true);
+    if (ADecision.Effect == TDropEffect::Copy) {
+      ShellCopyFilesToFolder(this, ADecision.Files, ADecision.TargetFolder);
+      FCopyTarget->SetMRUFolder(ADecision.TargetFolder);
+    } else {
+      ShellMoveFilesToFolder(this, ADecision.Files, ADecision.TargetFolder);
+    }
+  }
+  RestoreAndBringToFront();
+  if (ADecision.HasFolder)
+    RefreshShellTree();
+  FilesChanged();
+}
+
+void TMainForm::DropTargetLeave()
+{
+  FDropNode = QPersistentModelIndex();
+  FMasterTimer->StopSubTimer(stExpandDrop);
+}
+
+bool TMainForm::DropNodeUnchanged() const
+{
+  return FDropNode.isValid() && FDropNode == FLastDropNode;
+}
+
+void TMainForm::ExpandDropNode()
+{
+  if (FLastDropNode.isValid())
+    FTvShellTree->expand(FLastDropNode);
+}
+
+// ---- the files' context menu
+
+void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
+{
+  if (!FState.FPreferences.UseCtxExplorer || FState.FFileName.isEmpty())
+    return;
+  FMirror->MarkSelectedEntries();
+  const QStringList files = TExplorerPopup::ExistingFiles(FMirror->GetSelectedFiles());
+  const std::vector<TExplorerMenuItem> items = TExplorerPopup::MenuItems(files);
+  if (items.empty())
+    return;
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("ExplorerContextMenu"));
+  for (const TExplorerMenuItem& item : items) {
+    if (item.Verb.isEmpty()) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(item.Caption);
+    action->setData(item.Verb);
+    action->setEnabled(item.Enabled);
+  }
+  const QPoint global = static_cast<QAbstractScrollArea*>(AControl)->viewport()->mapToGlobal(APos);
+  QAction* chosen = nullptr;
+  {
+    const QScopedValueRollback<bool> running(FState.FFileOperation, true);
+    chosen = menu.exec(global);
+  }
+  if (chosen) {
+    TExplorerPopup popup(*this);
+    popup.ExecuteCommand(chosen->data().toString(), files);
+  }
+}
+
+bool TMainForm::RenameFile(const QString& AFileName)
+{
+  const QFileInfo info(AFileName);
+  bool ok = false;
+  const QString name = QInputDialog::getText(this, QStringLiteral("Rename"), QStringLiteral("New name:"),
+                                             QLineEdit::Normal, info.fileName(), &ok)
+                           .trimmed();
+  if (!ok || name.isEmpty() || name == info.fileName())
+    return false;
+  // A new name, not a path: it stays in the file's folder.
+  if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) {
+    QMessageBox::warning(this, QStringLiteral("Rename"),
+                         QStringLiteral("Invalid file name: %1").arg(name));
+    return false;
+  }
+  const QScopedValueRollback<bool> running(FState.FFileOperation, true);
+  return ShellRenameFile(this, AFileName, info.absolutePath() + QLatin1Char('/') + name);
+}
+
+bool TMainForm::OpenWithDesktop(const QString& AFileName)
+{
+  return ShellOpenFile(this, AFileName, QString(), true);
+}
+
+bool TMainForm::DeleteToTrash(const QStringList& AFiles)
+{
+  const QScopedValueRollback<bool> running(FState.FFileOperation, true);
+  return ShellDeleteToRecycleBin(this, AFiles.join(QLatin1Char('\n')), true);
+}
+
+void TMainForm::CopyPaths(const QStringList& AFiles)
+{
+  auto* data = new QMimeData;
+  QList<QUrl> urls;
+  for (const QString& file : AFiles)
+    urls.append(QUrl::fromLocalFile(file));
+  data->setUrls(urls);
+  data->setText(AFiles.join(QLatin1Char('\n')));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TMainForm::FilesChanged()
+{
+  if (FState.FClosing)
+    return;
+  FState.FForceUpdateFiles = true;
+  FChangeRule->ShellChange();
 }

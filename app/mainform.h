@@ -3,6 +3,8 @@
 // TMainState, what the commands do lives in TMainCommands, the preferences in
 // TPreferencesStore and the end in TMainShutdown.
 #include "app/logic/commands.h"
+#include "app/logic/drop_rules.h"
+#include "app/logic/explorer_popup.h"
 #include "app/logic/file_list_model.h"
 #include "app/logic/folder_navigator.h"
 #include "app/logic/folder_sound.h"
@@ -16,6 +18,8 @@
 #include "platform/run_checker.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <QPoint>
 
 #include <array>
 #include <functional>
@@ -32,6 +36,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTableView;
+class QDropEvent;
 class QTimer;
 class QToolBar;
 class THintFilter;
@@ -49,7 +54,8 @@ class TMainForm : public QMainWindow,
                   private TImageLoadHost,
                   private TMasterTimerHost,
                   private TFolderChangeHost,
-                  private TFolderSoundHost {
+                  private TFolderSoundHost,
+                  private TExplorerPopupHost {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* owner = nullptr);
@@ -84,6 +90,9 @@ class TMainForm : public QMainWindow,
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Drags in over the tree, the list and the grid, and the drag out of
+  // the list.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMasterPages();
@@ -168,8 +177,8 @@ class TMainForm : public QMainWindow,
   void RetryClose() override;
   [[nodiscard]] bool IsClosing() const override { return FState.FClosing; }
   void BringToFront() override { RestoreAndBringToFront(); }
-  [[nodiscard]] bool DropNodeUnchanged() const override { return false; }
-  void ExpandDropNode() override {}
+  [[nodiscard]] bool DropNodeUnchanged() const override;
+  void ExpandDropNode() override;
   [[nodiscard]] bool IsApplicationActive() const override;
   [[nodiscard]] bool ForceUpdateFiles() const override { return FState.FForceUpdateFiles; }
   [[nodiscard]] bool FileOperationRunning() const override { return FState.FFileOperation; }
@@ -188,6 +197,22 @@ class TMainForm : public QMainWindow,
   void ProcessMessages() override;
   void PostQuit() override;
   void PostDelayedStart() override;
+
+  // ---- drag and drop, the files' context menu
+  void BuildDragDrop();
+  [[nodiscard]] TDropRequest DropRequest(TDropOver AOver, const QDropEvent& AEvent) const;
+  bool DropTargetEvent(TDropOver AOver, QEvent* AEvent);
+  void DropTargetDrop(const TDropDecision& ADecision);
+  void DropTargetLeave();
+  // The drag of the list's selected files; true when one was started.
+  bool FilesMouseMove(const QPoint& APos);
+  void ExplorerContextPopup(QWidget* AControl, const QPoint& APos);
+  // ---- TExplorerPopupHost
+  bool RenameFile(const QString& AFileName) override;
+  bool OpenWithDesktop(const QString& AFileName) override;
+  bool DeleteToTrash(const QStringList& AFiles) override;
+  void CopyPaths(const QStringList& AFiles) override;
+  void FilesChanged() override;
 
   // The state first and the commands second: the execute channel opens
   // before anything else is built.
@@ -250,4 +275,11 @@ class TMainForm : public QMainWindow,
   int FWatchTicks = 0;
   int FDisplayMode = 1;
   THintFilter* FHints = nullptr;
+  // Drag and drop: the press that may start a drag out of the list, the
+  // tree node under a drag (FLastDropNode the one timer 3 waits on).
+  QPoint FDragStartPos;
+  bool FDragArmed = false;
+  QPersistentModelIndex FDropNode;
+  QPersistentModelIndex FLastDropNode;
+  QStringList FGraphicExtensions;
 };

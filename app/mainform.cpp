@@ -311,6 +311,14 @@ void TMainForm::BuildMenus()
   FImgFoldersMenu = FFileMenu->addMenu(QStringLiteral("History of image folders"));
   FMP3FoldersMenu = FFileMenu->addMenu(QStringLiteral("History of music folders"));
   FFileMenu->addSeparator();
+  QAction* update = FFileMenu->addAction(QStringLiteral("&Update"));
+  update->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
+  connect(update, &QAction::triggered, this, [this] { FNavigator->ActFileUpdateExecute(); });
+  QAction* updateThumbs = FFileMenu->addAction(QStringLiteral("Update &thumbnails"));
+  updateThumbs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+  connect(updateThumbs, &QAction::triggered, this,
+          [this] { FNavigator->ActFileUpdateThumbsExecute(); });
+  FFileMenu->addSeparator();
   FActFileExit = FFileMenu->addAction(QStringLiteral("E&xit"));
   FActFileExit->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4)});
   connect(FActFileExit, &QAction::triggered, this, &QWidget::close);

@@ -224,9 +224,7 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
     FHost.ShowStatusText(Subst(slngBrowsingFolder, S.FPath));
     ScanFolderFiles(S.FPath, S.FPreferences.FileFilter, S.FFileList,
                     [this](const QString& AScanned, bool& ACancel) {
-                      FHost.ShowStatusText(
-                          Subst(slngBrowsingFolder, QFileInfo(AScanned).absolutePath()));
-                      ACancel = ACancel || S.FCancelSorting;
+                      ScanFolderProgress(AScanned, ACancel);
                     },
                     S.FRecursive);
     FHost.ShowStatusText(Subst(slngSortingImages, S.FPath));
@@ -367,4 +365,22 @@ void TFolderNavigator::FillFileListView()
 {
   FHost.SetListCount(S.FFileList.Count());
   FMirror.SyncListSelection();
+}
+
+void TFolderNavigator::ActFileUpdateExecute()
+{
+  FHost.RefreshShellTree();
+  RefreshFolder(QString(), QString());
+}
+
+void TFolderNavigator::ActFileUpdateThumbsExecute()
+{
+  S.FRebuildThumbs = true;
+  RefreshFolder(QString(), QString());
+}
+
+void TFolderNavigator::ScanFolderProgress(const QString& AScanned, bool& ACancel)
+{
+  FHost.ShowStatusText(Subst(slngBrowsingFolder, QFileInfo(AScanned).absolutePath()));
+  ACancel = ACancel || S.FCancelSorting;
 }

@@ -115,6 +115,13 @@ public:
   void ActFileNextExecute();
   void ActFilePrevExecute();
   void CloseImage();
+  // Ctrl+F5: the tree is rebuilt and the folder listed again; Ctrl+Shift+F5
+  // also makes every thumbnail anew instead of taking the cached ones.
+  void ActFileUpdateExecute();
+  void ActFileUpdateThumbsExecute();
+  // The folder scan's progress: the folder at hand in the status bar, and
+  // the cancel answer of a listing that another folder's request stopped.
+  void ScanFolderProgress(const QString& AScanned, bool& ACancel);
   // The list gets one row per entry and shows the current one.
   void FillFileListView();
 

@@ -33,6 +33,7 @@ public:
 struct Fill {
   QStringList names;
   bool newFolder;
+  bool rebuild = false;
 };
 
 class FakeNavHost : public TFolderNavHost {
@@ -61,14 +62,14 @@ public:
     if (onUncheck)
       onUncheck();
   }
-  void FillGrid(const TBmpFileList& l, bool n, bool) override
+  void FillGrid(const TBmpFileList& l, bool n, bool r) override
   {
     if (failFill)
       throw std::runtime_error("grid");
     QStringList names;
     for (int i = 0; i < l.Count(); ++i)
       names << QFileInfo(l[i]->FileName).fileName();
-    fills.push_back({names, n});
+    fills.push_back({names, n, r});
   }
   void UpdateGridSortOrder(const TBmpFileList&) override { ++sortUpdates; }
   void ClearGrid() override { ++gridClears; }
@@ -352,3 +353,58 @@ TEST_F(FolderNavigatorTest, OpenFolderSkipsTheCurrentOneUnlessForcedAndRebuildsT
 }
 
 }  // namespace
+
+TEST_F(FolderNavigatorTest, UpdateRebuildsTheTreeAndRelistsTheSameFolder)
+{
+  nav.RefreshFolder(folder, QString());
+  Write(folder + "d.jpg", 5);
+
+  nav.ActFileUpdateExecute();
+
+  EXPECT_EQ(host.treeRefreshes, 1);
+  ASSERT_EQ(host.fills.size(), 2u);
+  EXPECT_FALSE(host.fills[1].newFolder);
+  EXPECT_FALSE(host.fills[1].rebuild);
+  EXPECT_EQ(host.fills[1].names, QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+  EXPECT_EQ(S.FFileName, folder + "a.jpg");
+  EXPECT_EQ(host.sounds, 1);  // a relisting plays no folder sound
+}
+
+TEST_F(FolderNavigatorTest, UpdateThumbsRebuildsUntilAnotherFolderIsOpened)
+{
+  nav.RefreshFolder(folder, QString());
+
+  nav.ActFileUpdateThumbsExecute();
+  nav.RefreshFolder(QString(), QString());
+  nav.RefreshFolder(other, QString());
+
+  ASSERT_EQ(host.fills.size(), 4u);
+  EXPECT_TRUE(host.fills[1].rebuild);
+  EXPECT_FALSE(host.fills[1].newFolder);
+  EXPECT_TRUE(host.fills[2].rebuild);  // the same folder: still the rebuilt ones
+  EXPECT_FALSE(host.fills[3].rebuild);
+  EXPECT_TRUE(host.fills[3].newFolder);
+  EXPECT_EQ(host.treeRefreshes, 0);
+}
+
+TEST_F(FolderNavigatorTest, UpdateWithoutAFolderListsNothing)
+{
+  nav.ActFileUpdateExecute();
+  nav.ActFileUpdateThumbsExecute();
+
+  EXPECT_TRUE(host.fills.empty());
+  EXPECT_FALSE(S.FSorting);
+  EXPECT_TRUE(host.status.isEmpty());
+}
+
+TEST_F(FolderNavigatorTest, ScanProgressShowsTheFolderAtHandAndCancelsOnRequest)
+{
+  bool cancel = false;
+  nav.ScanFolderProgress(folder + "sub/x.jpg", cancel);
+  EXPECT_EQ(host.status, "Browsing folder " + folder + "sub ...");
+  EXPECT_FALSE(cancel);
+
+  S.FCancelSorting = true;
+  nav.ScanFolderProgress(folder + "x.jpg", cancel);
+  EXPECT_TRUE(cancel);
+}

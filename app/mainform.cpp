@@ -10,6 +10,7 @@
 #include "core/command_line.h"
 #include "core/common_texts.h"
 #include "core/file_operations.h"
+#include "core/wait_form.h"
 #include "core/shell_helpers.h"
 #include "core/language_manager.h"
 #include "core/message_dlg.h"
@@ -59,6 +60,7 @@
 #include <QSet>
 #include <QWindow>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -959,10 +961,15 @@ void TMainForm::UncheckRecurseBox()
 
 void TMainForm::FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild)
 {
-  if (ANewFolder)
-    FThumbNails->ThreadCreateThumbNailsList(AList, ARebuild, {});
-  else
+  if (ANewFolder) {
+    FThumbNails->ThreadCreateThumbNailsList(
+        AList, ARebuild, [this](TJPGBuffer*, int percent, const QString& folder, bool& cancel) {
+          cancel = ThumbCacheProgress(TThumbCacheWork::Load, percent, folder) || cancel;
+        });
+    FreeThumbWait();
+  } else {
     FThumbNails->ThreadUpdateThumbNailsList(AList, ARebuild);
+  }
   FThumbNails->viewport()->update();
 }
 
@@ -973,10 +980,35 @@ void TMainForm::UpdateGridSortOrder(const TBmpFileList& AList)
 
 void TMainForm::ClearGrid()
 {
-  FThumbNails->Clear([this](TJPGBuffer*, int, const QString&, bool&) {
-    StatusBarImg->showMessage(slngSavingThumbs);
+  FThumbNails->Clear([this](TJPGBuffer*, int percent, const QString& folder, bool& cancel) {
+    cancel = ThumbCacheProgress(TThumbCacheWork::Save, percent, folder) || cancel;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
+  FreeThumbWait();
   StatusBarImg->clearMessage();
+}
+
+bool TMainForm::ThumbCacheProgress(TThumbCacheWork AWork, int APercent, const QString& AFolder)
+{
+  if (!FfmWaitThumbs) {
+    FfmWaitThumbs = new TfmWait(this);
+    FfmWaitThumbs->Show(QApplication::applicationDisplayName(),
+                        AWork == TThumbCacheWork::Load ? slngLoadingThumbs : slngSavingThumbs);
+    FThumbTimeLeft.Reset();
+  }
+  const int percent = std::clamp(APercent, 0, 100);
+  FfmWaitThumbs->ProgressStatus(percent, AFolder, FThumbTimeLeft.EstimateTimeLeft(float(percent)));
+  StatusBarImg->showMessage(ThumbCacheProgressText(AWork, APercent));
+  return FfmWaitThumbs->Cancelled();
+}
+
+void TMainForm::FreeThumbWait()
+{
+  if (!FfmWaitThumbs)
+    return;
+  FfmWaitThumbs->Close();
+  FfmWaitThumbs->Release();
+  FfmWaitThumbs = nullptr;
 }
 
 void TMainForm::SetListCount(int ACount)

@@ -15,11 +15,14 @@
 #include "app/logic/preferences.h"
 #include "app/logic/shell_tree_view_ex.h"
 #include "app/logic/shutdown.h"
+#include "app/logic/status_texts.h"
+#include "core/time_left.h"
 #include "platform/run_checker.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -39,6 +42,7 @@ class QTableView;
 class QDropEvent;
 class QTimer;
 class QToolBar;
+class TfmWait;
 class THintFilter;
 class TMRUFolders;
 class TMRUList;
@@ -153,6 +157,9 @@ class TMainForm : public QMainWindow,
   void FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild) override;
   void UpdateGridSortOrder(const TBmpFileList& AList) override;
   void ClearGrid() override;
+  // ThumbLoadProgress and ThumbSaveProgress: true when the user cancelled.
+  bool ThumbCacheProgress(TThumbCacheWork AWork, int APercent, const QString& AFolder);
+  void FreeThumbWait();
   void SetListCount(int ACount) override;
   void LoadImage(const QString& AFileName, int APage) override;
   void PostDelayedLoad(int APage) override;
@@ -282,4 +289,8 @@ class TMainForm : public QMainWindow,
   QPersistentModelIndex FDropNode;
   QPersistentModelIndex FLastDropNode;
   QStringList FGraphicExtensions;
+  // Shown while the thumbnail caches are read or written back, made at
+  // their first progress report and freed when that work ends.
+  QPointer<TfmWait> FfmWaitThumbs;
+  TTimeLeft FThumbTimeLeft;
 };

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 std::optional<QString> ImageInfoText(const TImageInfoRequest& request, const QLocale& locale)
 {
   if (!request.ShowImageInfo || !request.FullScreenOpen)
@@ -39,4 +41,10 @@ std::array<QString, kMusicStatusPanels> MusicStatusTexts(const TMusicStatus& sta
   texts[2] = QStringLiteral("Playlist: %1; Time: %2")
                  .arg(locale.toString(status.PlayListCount), FormatDurationMs(status.PlayListMs));
   return texts;
+}
+
+QString ThumbCacheProgressText(TThumbCacheWork work, int percentDone, const QLocale& locale)
+{
+  const QString& what = work == TThumbCacheWork::Load ? slngLoadingThumbs : slngSavingThumbs;
+  return what + u' ' + locale.toString(std::clamp(percentDone, 0, 100)) + u'%';
 }

@@ -40,3 +40,11 @@ std::array<QString, kMusicStatusPanels> MusicStatusTexts(const TMusicStatus& sta
                                                          const TTextMetrics& metrics,
                                                          qreal maxNameWidth,
                                                          const QLocale& locale = QLocale());
+
+enum class TThumbCacheWork { Load, Save };
+
+// The status bar's text while the folders' thumbnail caches are read or
+// written back: what happens and how far it is, the percentage held within
+// 0..100 whatever the reader reports.
+QString ThumbCacheProgressText(TThumbCacheWork work, int percentDone,
+                               const QLocale& locale = QLocale());

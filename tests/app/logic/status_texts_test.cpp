@@ -106,4 +106,29 @@ TEST(MusicStatusTexts, LongFolderIsShortenedToTheWidth)
   EXPECT_TRUE(shown.endsWith("albums")) << shown.toStdString();
 }
 
+struct ThumbCacheRow {
+  const char* name;
+  TThumbCacheWork work;
+  int percent;
+  const char* expected;
+};
+PICROVA_PRINT_ROW_BY_NAME(ThumbCacheRow)
+
+class ThumbCacheProgressTextTest : public ::testing::TestWithParam<ThumbCacheRow> {};
+
+TEST_P(ThumbCacheProgressTextTest, Text)
+{
+  const ThumbCacheRow& row = GetParam();
+  EXPECT_EQ(ThumbCacheProgressText(row.work, row.percent, kUs), QString::fromUtf8(row.expected));
+}
+
+const ThumbCacheRow kThumbCacheRows[] = {
+    {"LoadingStarted", TThumbCacheWork::Load, 0, "Loading thumbnails (picrovai.dat) ... 0%"},
+    {"SavingHalfway", TThumbCacheWork::Save, 45, "Saving thumbnails (picrovai.dat) ... 45%"},
+    {"OverReportHeldAt100", TThumbCacheWork::Load, 250, "Loading thumbnails (picrovai.dat) ... 100%"},
+    {"NegativeHeldAt0", TThumbCacheWork::Save, -3, "Saving thumbnails (picrovai.dat) ... 0%"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ThumbCacheProgressTextTest, ::testing::ValuesIn(kThumbCacheRows));
+
 }  // namespace

@@ -34,6 +34,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QInputDialog>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -290,7 +291,7 @@ void TMainForm::BuildNavigation()
     FMirror->LvFilesChange(row >= 0 ? row : FListView->FirstSelected());
   });
   connect(FLvFiles->horizontalHeader(), &QHeaderView::sectionClicked, this,
-          [this](int column) { FNavigator->LvFilesColumnClick(column); });
+          [this](int column) { CheckSortAction(FNavigator->LvFilesColumnClick(column)); });
   FLvFiles->horizontalHeader()->setSectionsClickable(true);
   FThumbNails->SetOnSelectItem(
       [this](QObject*, PBmpFileEntry, int index) { FMirror->ThumbSelectItem(index); });
@@ -330,6 +331,17 @@ void TMainForm::BuildMenus()
   FActToolTips->setCheckable(true);
   FActToolTips->setChecked(true);
   connect(FActToolTips, &QAction::toggled, this, [this](bool on) { FHints->SetHintsShown(on); });
+  QMenu* sort = view->addMenu(QStringLiteral("&Sort"));
+  FSortActions = new QActionGroup(this);
+  FSortActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (const TSortAction& item : kSortActions) {
+    QAction* action = sort->addAction(QString::fromUtf8(item.Caption));
+    action->setCheckable(true);
+    action->setData(int(item.Key));
+    FSortActions->addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, key = item.Key] { CheckSortAction(FNavigator->ActSortByClick(key)); });
+  }
 
   ToolBar = addToolBar(QStringLiteral("Toolbar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -561,6 +573,7 @@ void TMainForm::LoadPreferences()
     FPageControl->setCurrentIndex(1);
   FState.FCompare = read.Compare;
   FState.FCompareForward = read.CompareForward;
+  CheckSortAction(FState.FCompare);
   if (read.DisplayMode != 0)
     SetDisplayMode(read.DisplayMode);
 }
@@ -650,6 +663,12 @@ void TMainForm::ApplyThumbnailBuffer()
   TJPGBuffer& buffer = FThumbNails->FileList().Buffer();
   buffer.SetThumbsSave(FState.FPreferences.ThumbsSave);
   buffer.SetThumbsHide(FState.FPreferences.ThumbsHide);
+}
+
+void TMainForm::CheckSortAction(TSortBy AKey)
+{
+  for (QAction* action : FSortActions->actions())
+    action->setChecked(action->data().toInt() == int(AKey));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)

@@ -42,6 +42,7 @@ class QTableView;
 class QDropEvent;
 class QTimer;
 class QToolBar;
+class QActionGroup;
 class TfmWait;
 class THintFilter;
 class TMRUFolders;
@@ -105,6 +106,8 @@ class TMainForm : public QMainWindow,
   void BuildImageView();
   void BuildStatusBars();
   void BuildMenus();
+  // The sort action of the key gets the check mark; none for another key.
+  void CheckSortAction(TSortBy AKey);
   void LoadPreferences();
   void CMFocusChanged();
   void BuildNavigation();
@@ -263,6 +266,7 @@ class TMainForm : public QMainWindow,
   QMenu* FMP3FoldersMenu = nullptr;
   QAction* FActFileExit = nullptr;
   QAction* FActToolTips = nullptr;
+  QActionGroup* FSortActions = nullptr;
   TMRUList* FMRUList = nullptr;
   TMRUFolders* FMRUFoldersImg = nullptr;
   TMRUFolders* FMRUFoldersMP3 = nullptr;

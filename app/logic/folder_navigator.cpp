@@ -309,6 +309,18 @@ TSortBy TFolderNavigator::ColumnSortKey(int AColumn)
   }
 }
 
+TSortBy TFolderNavigator::LvFilesColumnClick(int AColumn)
+{
+  SortFiles(ColumnSortKey(AColumn));
+  return S.FCompare;
+}
+
+TSortBy TFolderNavigator::ActSortByClick(TSortBy AKey)
+{
+  SortFiles(AKey);
+  return S.FCompare;
+}
+
 void TFolderNavigator::ActFileNextExecute()
 {
   StepImage(true);

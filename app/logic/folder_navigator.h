@@ -28,6 +28,16 @@ int PrevSelectedIndex(const TFileListView& AList, int AIndex);
 // ascending by that key.
 void ChooseSortOrder(TSortBy AKey, TSortBy& ACompare, bool& ACompareForward);
 
+// The sort actions of the menu in order, with their captions.
+struct TSortAction {
+  TSortBy Key;
+  const char* Caption;
+};
+inline constexpr TSortAction kSortActions[] = {
+    {sbName, "By &name"},   {sbLocation, "By &location"}, {sbSize, "By &size"},
+    {sbTime, "By &time"},   {sbType, "By t&ype"},         {sbScramble, "S&huffle"},
+};
+
 class TFolderChangeHost {
 public:
   virtual ~TFolderChangeHost() = default;
@@ -111,7 +121,10 @@ public:
   void SortFiles(TSortBy AKey);
   // The list's columns: file name, size, modified, location.
   static TSortBy ColumnSortKey(int AColumn);
-  void LvFilesColumnClick(int AColumn) { SortFiles(ColumnSortKey(AColumn)); }
+  // Both give the key that now carries the check mark among the sort
+  // actions.
+  TSortBy LvFilesColumnClick(int AColumn);
+  TSortBy ActSortByClick(TSortBy AKey);
   void ActFileNextExecute();
   void ActFilePrevExecute();
   void CloseImage();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -407,4 +408,25 @@ TEST_F(FolderNavigatorTest, ScanProgressShowsTheFolderAtHandAndCancelsOnRequest)
   S.FCancelSorting = true;
   nav.ScanFolderProgress(folder + "x.jpg", cancel);
   EXPECT_TRUE(cancel);
+}
+
+TEST_F(FolderNavigatorTest, SortActionsCheckTheKeyTheyAndTheColumnsSortBy)
+{
+  Write(folder + "a.jpg", 30);
+  nav.RefreshFolder(folder, QString());
+
+  EXPECT_EQ(nav.ActSortByClick(sbSize), sbSize);
+  EXPECT_EQ(QFileInfo(S.FFileList[0]->FileName).fileName(), "b.jpg");
+  EXPECT_EQ(nav.ActSortByClick(sbSize), sbSize);  // again: reversed, still checked
+  EXPECT_FALSE(S.FCompareForward);
+  EXPECT_EQ(QFileInfo(S.FFileList[0]->FileName).fileName(), "a.jpg");
+  EXPECT_EQ(nav.LvFilesColumnClick(3), sbLocation);
+  EXPECT_TRUE(S.FCompareForward);
+  EXPECT_EQ(list.ItemCount(), 3);
+
+  // Every sort key of the menu once, each action its own.
+  QList<int> keys;
+  for (const TSortAction& action : kSortActions)
+    keys << int(action.Key);
+  EXPECT_EQ(QSet<int>(keys.begin(), keys.end()).size(), keys.size());
 }

@@ -17,7 +17,7 @@ using readertest::TFileBuilder;
 const QString kInvalidGif = QStringLiteral("Cannot load image. Invalid or unexpected GIF image format.");
 
 // A GIF file with one image, laid out field by field.
-struct TGifSpec {
+struct TGifShape {
   const char* version = "89a";
   int screenWidth = 4;
   int screenHeight = 3;
@@ -54,32 +54,32 @@ void AppendTable(TFileBuilder& out, const std::vector<QRgb>& table)
   }
 }
 
-QByteArray BuildGif(const TGifSpec& spec)
+QByteArray BuildGif(const TGifShape& shape)
 {
   TFileBuilder out;
-  out.Text("GIF").Text(spec.version).Word(spec.screenWidth).Word(spec.screenHeight);
-  out.Byte(spec.globalTable.empty() ? 0 : 0x80 | TableBits(spec.globalTable)).Byte(0).Byte(0);
-  if (!spec.globalTable.empty())
-    AppendTable(out, spec.globalTable);
-  out.Append(spec.extensions);
-  if (spec.image) {
-    int flags = spec.interlaced ? 0x40 : 0;
-    if (!spec.localTable.empty())
-      flags |= 0x80 | TableBits(spec.localTable);
-    out.Byte(',').Word(0).Word(0).Word(spec.width).Word(spec.height).Byte(flags);
-    if (!spec.localTable.empty())
-      AppendTable(out, spec.localTable);
-    out.Byte(spec.codeSize);
+  out.Text("GIF").Text(shape.version).Word(shape.screenWidth).Word(shape.screenHeight);
+  out.Byte(shape.globalTable.empty() ? 0 : 0x80 | TableBits(shape.globalTable)).Byte(0).Byte(0);
+  if (!shape.globalTable.empty())
+    AppendTable(out, shape.globalTable);
+  out.Append(shape.extensions);
+  if (shape.image) {
+    int flags = shape.interlaced ? 0x40 : 0;
+    if (!shape.localTable.empty())
+      flags |= 0x80 | TableBits(shape.localTable);
+    out.Byte(',').Word(0).Word(0).Word(shape.width).Word(shape.height).Byte(flags);
+    if (!shape.localTable.empty())
+      AppendTable(out, shape.localTable);
+    out.Byte(shape.codeSize);
     const std::vector<std::uint8_t> packed =
-      gifcodec::LzwEncode(spec.pixels, spec.codeSize, true);
-    for (std::size_t at = 0; at < packed.size(); at += std::size_t(spec.subBlockSize)) {
-      const std::size_t length = std::min(packed.size() - at, std::size_t(spec.subBlockSize));
+      gifcodec::LzwEncode(shape.pixels, shape.codeSize, true);
+    for (std::size_t at = 0; at < packed.size(); at += std::size_t(shape.subBlockSize)) {
+      const std::size_t length = std::min(packed.size() - at, std::size_t(shape.subBlockSize));
       out.Byte(int(length));
       out.Append(QByteArray(reinterpret_cast<const char*>(packed.data()) + at, qsizetype(length)));
     }
     out.Byte(0);
   }
-  if (spec.trailer)
+  if (shape.trailer)
     out.Byte(';');
   return out.Data();
 }
@@ -96,12 +96,12 @@ const std::vector<QRgb> kGlobal = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 
                                    qRgb(0, 0, 255)};
 const std::vector<std::uint8_t> kPixels = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
 
-TGifSpec PlainSpec()
+TGifShape PlainShape()
 {
-  TGifSpec spec;
-  spec.globalTable = kGlobal;
-  spec.pixels = kPixels;
-  return spec;
+  TGifShape shape;
+  shape.globalTable = kGlobal;
+  shape.pixels = kPixels;
+  return shape;
 }
 
 // The palette indexes of an Indexed8 image, row by row.
@@ -122,7 +122,7 @@ void Load(TGIFGraphic& gif, const QByteArray& bytes)
 TEST(GIFGraphic, GlobalTableImage)
 {
   TGIFGraphic gif;
-  Load(gif, BuildGif(PlainSpec()));
+  Load(gif, BuildGif(PlainShape()));
   const QImage& image = gif.Image();
   ASSERT_EQ(image.format(), QImage::Format_Indexed8);
   EXPECT_EQ(gif.Bitmap().PixelFormat(), TPixelFormat::pf8bit);
@@ -146,16 +146,16 @@ TEST(GIFGraphic, GlobalTableImage)
 
 TEST(GIFGraphic, LocalTableReplacesTheGlobalOne)
 {
-  TGifSpec spec = PlainSpec();
-  spec.version = "87a";
+  TGifShape shape = PlainShape();
+  shape.version = "87a";
   for (int i = 0; i < 16; ++i)
-    spec.localTable.push_back(qRgb(i * 16, 100, 255 - i * 16));
-  spec.codeSize = 4;
-  spec.pixels = {15, 14, 13, 12, 0, 1, 2, 3, 8, 8, 8, 8};
+    shape.localTable.push_back(qRgb(i * 16, 100, 255 - i * 16));
+  shape.codeSize = 4;
+  shape.pixels = {15, 14, 13, 12, 0, 1, 2, 3, 8, 8, 8, 8};
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   const QImage& image = gif.Image();
-  EXPECT_EQ(Indexes(image), spec.pixels);
+  EXPECT_EQ(Indexes(image), shape.pixels);
   EXPECT_EQ(image.colorCount(), 16);
   EXPECT_EQ(image.pixel(0, 0), qRgb(240, 100, 15));
   EXPECT_EQ(image.pixel(0, 2), qRgb(128, 100, 127));
@@ -167,11 +167,11 @@ TEST(GIFGraphic, LocalTableReplacesTheGlobalOne)
 
 TEST(GIFGraphic, ZeroSizeInTheDescriptorTakesTheScreenSize)
 {
-  TGifSpec spec = PlainSpec();
-  spec.width = 0;
-  spec.height = 0;
+  TGifShape shape = PlainShape();
+  shape.width = 0;
+  shape.height = 0;
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   EXPECT_EQ(gif.Image().size(), QSize(4, 3));
   EXPECT_EQ(Indexes(gif.Image()), kPixels);
 }
@@ -188,12 +188,12 @@ class GIFTransparency : public ::testing::TestWithParam<TTransparencyCase> {};
 TEST_P(GIFTransparency, MarksOnlyTheNamedEntry)
 {
   const TTransparencyCase& row = GetParam();
-  TGifSpec spec = PlainSpec();
+  TGifShape shape = PlainShape();
   // Entry 3 repeats the colour of entry 0: only the named index is marked.
-  spec.globalTable = {qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(10, 20, 30)};
-  spec.extensions = row.extensions;
+  shape.globalTable = {qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(10, 20, 30)};
+  shape.extensions = row.extensions;
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   const QImage& image = gif.Image();
   ASSERT_EQ(image.colorCount(), 4);
   EXPECT_EQ(gif.TransparentColorIndex(), row.transparentIndex >= 0 ? row.transparentIndex
@@ -204,7 +204,7 @@ TEST_P(GIFTransparency, MarksOnlyTheNamedEntry)
   if (row.transparentIndex >= 0) {
     EXPECT_EQ(gif.Bitmap().TransparentMode, TTransparentMode::tmFixed);
     EXPECT_EQ(gif.Bitmap().TransparentColor,
-              color::FromQRgb(spec.globalTable[std::size_t(row.transparentIndex)]));
+              color::FromQRgb(shape.globalTable[std::size_t(row.transparentIndex)]));
   }
   EXPECT_EQ(Indexes(image), kPixels);
 }
@@ -226,18 +226,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GIFGraphic, InterlacedRowsGoToTheirPasses)
 {
   // Ten rows whose pixels hold their row number, stored in pass order.
-  TGifSpec spec;
-  spec.globalTable.resize(16, qRgb(1, 2, 3));
-  spec.screenWidth = spec.width = spec.pixelWidth = 3;
-  spec.screenHeight = spec.height = spec.pixelHeight = 10;
-  spec.interlaced = true;
-  spec.codeSize = 4;
+  TGifShape shape;
+  shape.globalTable.resize(16, qRgb(1, 2, 3));
+  shape.screenWidth = shape.width = shape.pixelWidth = 3;
+  shape.screenHeight = shape.height = shape.pixelHeight = 10;
+  shape.interlaced = true;
+  shape.codeSize = 4;
   for (const int row : {0, 8, 4, 2, 6, 1, 3, 5, 7, 9})
-    spec.pixels.insert(spec.pixels.end(), 3, std::uint8_t(row));
+    shape.pixels.insert(shape.pixels.end(), 3, std::uint8_t(row));
   TGIFGraphic gif;
   std::vector<readerfix::TProgressRecord> events;
   readerfix::RecordProgress(gif, events);
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   const QImage& image = gif.Image();
   ASSERT_EQ(image.size(), QSize(3, 10));
   for (int y = 0; y < 10; ++y)
@@ -257,7 +257,7 @@ TEST(GIFGraphic, StagesOfAPlainImage)
   TGIFGraphic gif;
   std::vector<readerfix::TProgressRecord> events;
   readerfix::RecordProgress(gif, events);
-  Load(gif, BuildGif(PlainSpec()));
+  Load(gif, BuildGif(PlainShape()));
   std::vector<QString> starts;
   int rows = 0;
   for (const auto& e : events) {
@@ -282,20 +282,20 @@ class GIFSubBlocks : public ::testing::TestWithParam<TSplitCase> {};
 TEST_P(GIFSubBlocks, JoinToTheSameImage)
 {
   // A picture big enough for a few sub-blocks of any size.
-  TGifSpec spec;
-  spec.globalTable.resize(256, qRgb(0, 0, 0));
+  TGifShape shape;
+  shape.globalTable.resize(256, qRgb(0, 0, 0));
   for (int i = 0; i < 256; ++i)
-    spec.globalTable[std::size_t(i)] = qRgb(i, 255 - i, i / 2);
-  spec.screenWidth = spec.width = 40;
-  spec.screenHeight = spec.height = 30;
-  spec.codeSize = 8;
+    shape.globalTable[std::size_t(i)] = qRgb(i, 255 - i, i / 2);
+  shape.screenWidth = shape.width = 40;
+  shape.screenHeight = shape.height = 30;
+  shape.codeSize = 8;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      spec.pixels.push_back(std::uint8_t((x * 7 + y * 13 + x * y) & 0xFF));
-  spec.subBlockSize = GetParam().subBlockSize;
+      shape.pixels.push_back(std::uint8_t((x * 7 + y * 13 + x * y) & 0xFF));
+  shape.subBlockSize = GetParam().subBlockSize;
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
-  EXPECT_EQ(Indexes(gif.Image()), spec.pixels);
+  Load(gif, BuildGif(shape));
+  EXPECT_EQ(Indexes(gif.Image()), shape.pixels);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GIFSubBlocks,
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, GIFSubBlocks,
 
 TEST(GIFGraphic, ExtensionsOfEveryKindArePassedOver)
 {
-  TGifSpec spec = PlainSpec();
+  TGifShape shape = PlainShape();
   TFileBuilder ext;
   // Plain text: a 12-byte block, then text sub-blocks holding "," and ";".
   ext.Byte('!').Byte(0x01).Byte(12).Text(",,,,,,,,,,,,").Byte(3).Text(",;,").Byte(0);
@@ -313,19 +313,19 @@ TEST(GIFGraphic, ExtensionsOfEveryKindArePassedOver)
   ext.Byte('!').Byte(0xFF).Byte(11).Text("NETSCAPE2.0").Byte(3).Byte(1).Word(0).Byte(0);
   // A label nobody defines, whose data holds an image separator.
   ext.Byte('!').Byte(0x42).Byte(2).Text(",,").Byte(0);
-  spec.extensions = ext.Data();
+  shape.extensions = ext.Data();
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   EXPECT_EQ(gif.Image().size(), QSize(4, 3));
   EXPECT_EQ(Indexes(gif.Image()), kPixels);
 }
 
 TEST(GIFGraphic, TrailerFirstGivesAnEmpty8BitImage)
 {
-  TGifSpec spec = PlainSpec();
-  spec.image = false;
+  TGifShape shape = PlainShape();
+  shape.image = false;
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   EXPECT_TRUE(gif.Empty());
   EXPECT_EQ(gif.Bitmap().PixelFormat(), TPixelFormat::pf8bit);
   EXPECT_EQ(gif.ImageProperties().Width, 0);
@@ -333,10 +333,10 @@ TEST(GIFGraphic, TrailerFirstGivesAnEmpty8BitImage)
 
 TEST(GIFGraphic, ShortPixelDataLeavesTheRestAtIndexZero)
 {
-  TGifSpec spec = PlainSpec();
-  spec.pixels.resize(6);
+  TGifShape shape = PlainShape();
+  shape.pixels.resize(6);
   TGIFGraphic gif;
-  Load(gif, BuildGif(spec));
+  Load(gif, BuildGif(shape));
   std::vector<std::uint8_t> expected(kPixels.begin(), kPixels.begin() + 6);
   expected.resize(12, 0);
   EXPECT_EQ(Indexes(gif.Image()), expected);
@@ -363,16 +363,16 @@ TEST_P(GIFRefusal, RaisesTheFormatError)
 
 QByteArray WithoutTail(int bytes)
 {
-  const QByteArray file = BuildGif(PlainSpec());
+  const QByteArray file = BuildGif(PlainShape());
   return file.left(file.size() - bytes);
 }
 
 QByteArray HugeDescriptor()
 {
-  TGifSpec spec = PlainSpec();
-  spec.width = 65535;
-  spec.height = 65535;
-  return BuildGif(spec);
+  TGifShape shape = PlainShape();
+  shape.width = 65535;
+  shape.height = 65535;
+  return BuildGif(shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
   ::testing::Values(TRefusalCase{"NotAGif", QByteArray("PNG89a").append(30, '\0')},
                     TRefusalCase{"EndsInTheSubBlocks", WithoutTail(4)},
                     TRefusalCase{"NoBlockTerminator", WithoutTail(2)},
-                    TRefusalCase{"EndsInTheGlobalTable", BuildGif(PlainSpec()).left(16)},
+                    TRefusalCase{"EndsInTheGlobalTable", BuildGif(PlainShape()).left(16)},
                     TRefusalCase{"EndsInAnExtension",
                                  QByteArray("GIF89a\x04\x00\x03\x00\x00\x00\x00!\xFE\x09zz", 18)},
                     TRefusalCase{"OverTheSizeCap", HugeDescriptor()}),
@@ -390,20 +390,20 @@ TEST(GIFGraphic, ReaderIsReusableAfterAFailure)
 {
   TGIFGraphic gif;
   EXPECT_THROW(Load(gif, WithoutTail(4)), EInvalidGraphic);
-  Load(gif, BuildGif(PlainSpec()));
+  Load(gif, BuildGif(PlainShape()));
   EXPECT_EQ(Indexes(gif.Image()), kPixels);
 }
 
 std::vector<readerfix::TSeed> Fixtures()
 {
-  TGifSpec transparent = PlainSpec();
+  TGifShape transparent = PlainShape();
   transparent.extensions = GraphicControl(true, 0);
-  TGifSpec interlaced = PlainSpec();
+  TGifShape interlaced = PlainShape();
   interlaced.interlaced = true;
-  TGifSpec local = PlainSpec();
+  TGifShape local = PlainShape();
   local.localTable = {qRgb(1, 1, 1), qRgb(2, 2, 2), qRgb(3, 3, 3), qRgb(4, 4, 4)};
   local.subBlockSize = 2;
-  return {{"global", BuildGif(PlainSpec())},
+  return {{"global", BuildGif(PlainShape())},
           {"transparent", BuildGif(transparent)},
           {"interlaced", BuildGif(interlaced)},
           {"local_split", BuildGif(local)}};

@@ -4,6 +4,7 @@
 // uniform item sizes over a model of the same count paints the same
 // viewport; BM_ListPaintRatio times both in one run and reports the list
 // control's time over the view's.
+#include "bench/widgets_bench.h"
 #include "printing/list_control.h"
 
 #include <benchmark/benchmark.h>
@@ -16,23 +17,6 @@
 #include <chrono>
 
 namespace {
-
-bool EnsureApplication(benchmark::State& state)
-{
-  static int argc = 1;
-  static char name[] = "picrova_bench";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-  }
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    state.SkipWithError("widgets need a QApplication");
-    return false;
-  }
-  return true;
-}
 
 QString LineText(int index)
 {
@@ -112,7 +96,7 @@ struct TViewPainter {
 
 void BM_ListControlPaint(benchmark::State& state)
 {
-  if (!EnsureApplication(state))
+  if (!EnsureWidgetsApplication(state))
     return;
   TListPainter painter(int(state.range(0)));
   painter.Paint();
@@ -126,7 +110,7 @@ BENCHMARK(BM_ListControlPaint)->Arg(100)->Arg(10000000)->Unit(benchmark::kMicros
 
 void BM_ListViewPaint(benchmark::State& state)
 {
-  if (!EnsureApplication(state))
+  if (!EnsureWidgetsApplication(state))
     return;
   TViewPainter painter(int(state.range(0)));
   painter.Paint();
@@ -137,7 +121,7 @@ BENCHMARK(BM_ListViewPaint)->Arg(100)->Arg(10000000)->Unit(benchmark::kMicroseco
 
 void BM_ListPaintRatio(benchmark::State& state)
 {
-  if (!EnsureApplication(state))
+  if (!EnsureWidgetsApplication(state))
     return;
   const int count = int(state.range(0));
   TListPainter ours(count);

@@ -6,6 +6,7 @@
 // file written by a cold fill is merged and nothing is built. The photos go
 // to $PICROVA_BENCH_WORK/folderopen/photos_<count>, where
 // bench/compare/folder_open.sh puts vipsthumbnail on the same files.
+#include "bench/bench_photos.h"
 #include "bench/bench_work.h"
 #include "bench/widgets_bench.h"
 #include "imaging/format_registry.h"
@@ -45,27 +46,6 @@ int PhotoCount()
   return ok && count > 0 ? count : kDefaultPhotos;
 }
 
-// Smooth bands under fine sensor noise, different in every photo; gradients
-// alone would compress and decode unrealistically fast.
-QImage NoisyPhoto(std::uint32_t seed)
-{
-  QImage image(kWidth, kHeight, QImage::Format_RGB888);
-  const int shift = int(seed % 97);
-  for (int y = 0; y < image.height(); ++y) {
-    std::uint8_t* p = image.scanLine(y);
-    for (int x = 0; x < image.width(); ++x, p += 3) {
-      seed ^= seed << 13;
-      seed ^= seed >> 17;
-      seed ^= seed << 5;
-      const int grain = int(seed & 0x1F) - 16;
-      p[0] = std::uint8_t(std::clamp(80 + ((x + shift) * 3 / 40) % 140 + grain, 0, 255));
-      p[1] = std::uint8_t(std::clamp(60 + (y * 7 / 60) + grain, 0, 255));
-      p[2] = std::uint8_t(std::clamp(170 - (x + y + shift) / 24 + grain / 2, 0, 255));
-    }
-  }
-  return image;
-}
-
 class TPhotoFolder {
 public:
   TPhotoFolder()
@@ -77,15 +57,7 @@ public:
     for (int i = 0; i < count; ++i) {
       const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(FFolder).arg(i, 4, 10, QChar(u'0'));
       if (!QFile::exists(done)) {
-        TJPEGImage jpeg;
-        jpeg.Assign(NoisyPhoto(0x9E3779B9u + std::uint32_t(i) * 7919u));
-        jpeg.SetCompressionQuality(92);
-        jpeg.Compress();
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg.Data()) != jpeg.Data().size()) {
-          std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-          std::abort();
-        }
+        WriteNoisyJpeg(path, NoisyPhoto(kWidth, kHeight, 0x9E3779B9u + std::uint32_t(i) * 7919u), 92);
       }
       struct stat st{};
       if (::stat(QFile::encodeName(path).constData(), &st) != 0)

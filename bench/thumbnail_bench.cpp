@@ -5,6 +5,7 @@
 // With PICROVA_BENCH_WORK set, the photos go to $PICROVA_BENCH_WORK/thumbs,
 // where bench/compare/thumbnail.sh puts vipsthumbnail and djpeg | cjpeg on
 // the same files.
+#include "bench/bench_photos.h"
 #include "imaging/format_registry.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
@@ -30,26 +31,6 @@ namespace {
 constexpr int kPhotos = 6;
 constexpr int kBox = 100;
 
-// Smooth bands under fine noise, as a sensor gives them; a flat picture
-// would compress and decode unrealistically fast.
-QImage CameraPicture(std::uint32_t seed)
-{
-  QImage image(4000, 3000, QImage::Format_RGB888);
-  for (int y = 0; y < image.height(); ++y) {
-    std::uint8_t* p = image.scanLine(y);
-    for (int x = 0; x < image.width(); ++x, p += 3) {
-      seed ^= seed << 13;
-      seed ^= seed >> 17;
-      seed ^= seed << 5;
-      const int grain = int(seed & 0x1F) - 16;
-      p[0] = std::uint8_t(std::clamp(96 + (x * 5 / 160) % 128 + grain, 0, 255));
-      p[1] = std::uint8_t(std::clamp(64 + (y * 3 / 50) + grain, 0, 255));
-      p[2] = std::uint8_t(std::clamp(160 - (x + y) / 80 + grain / 2, 0, 255));
-    }
-  }
-  return image;
-}
-
 class TPhotoFolder {
 public:
   TPhotoFolder()
@@ -68,16 +49,7 @@ public:
     }
     for (int i = 0; i < kPhotos; ++i) {
       const QString path = QStringLiteral("%1/photo_%2.jpg").arg(FFolder).arg(i);
-      TJPEGImage jpeg;
-      jpeg.Assign(CameraPicture(0x9E3779B9u + std::uint32_t(i) * 7919u));
-      jpeg.SetCompressionQuality(92);
-      jpeg.Compress();
-      QFile file(path);
-      if (!file.open(QIODevice::WriteOnly) || file.write(jpeg.Data()) != jpeg.Data().size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::abort();
-      }
-      file.close();
+      WriteNoisyJpeg(path, NoisyPhoto(4000, 3000, 0x9E3779B9u + std::uint32_t(i) * 7919u), 92);
       struct stat st{};
       ::stat(QFile::encodeName(path).constData(), &st);
       FList.AddFile(path, st.st_mtim, std::int64_t(st.st_size), tfbImage);

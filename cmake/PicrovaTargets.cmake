@@ -37,7 +37,7 @@ function(picrova_library name)
   # A subsystem library that has no sources yet is no target; leave it out.
   set(deps "")
   foreach(dep IN LISTS ARG_DEPS)
-    if(dep MATCHES "^(platform|core|imaging|printing|music|imaging_ui)$" AND NOT TARGET ${dep})
+    if(dep MATCHES "^(platform|core|imaging|printing|music|imaging_ui|music_ui|app_logic|app_ui|app_tools)$" AND NOT TARGET ${dep})
       continue()
     endif()
     list(APPEND deps ${dep})

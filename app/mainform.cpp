@@ -7,6 +7,7 @@
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
 #include "app/logic/status_panels.h"
+#include "app/tools/uninstall_launch.h"
 #include "core/command_line.h"
 #include "core/common_texts.h"
 #include "core/file_operations.h"
@@ -227,7 +228,10 @@ TMainForm::TMainForm(QWidget* owner)
                         FMRUFoldersMP3->SaveToRegistry();
                         FCopyTarget->SaveToRegistry();
                       }});
-  FShutdown.SetUninstall([] { RemoveProgramTraces(ProgramTraces(kUninstallEntryKey)); });
+  FShutdown.SetUninstall([] {
+    RemoveProgramTraces(ProgramTraces(kUninstallEntryKey));
+    RunUninstaller();
+  });
 }
 
 TMainForm::~TMainForm()

@@ -249,15 +249,23 @@ QString GetTempFolder()
   std::lock_guard guard(state.lock);
   if (!state.folder.isEmpty() && state.owner == ::getpid() && IsOwnPrivateFolder(state.folder))
     return state.folder;
-  // A predictable name in a shared folder could be taken or linked by
-  // another user first; mkdtemp makes a fresh folder only we can enter.
-  QByteArray templ = QFile::encodeName(xdg::SystemTempDir() + u'/' + ProgramTempPrefix() +
-                                       QStringLiteral("-XXXXXX"));
-  if (!::mkdtemp(templ.data()))
+  const QString folder = CreatePrivateTempFolder(ProgramTempPrefix());
+  if (folder.isEmpty())
     return QString();
-  state.folder = QFile::decodeName(templ) + u'/';
+  state.folder = folder;
   state.owner = ::getpid();
   return state.folder;
+}
+
+QString CreatePrivateTempFolder(const QString& prefix)
+{
+  // A predictable name in a shared folder could be taken or linked by
+  // another user first; mkdtemp makes a fresh folder only we can enter.
+  QByteArray templ =
+      QFile::encodeName(xdg::SystemTempDir() + u'/' + prefix + QStringLiteral("-XXXXXX"));
+  if (!::mkdtemp(templ.data()))
+    return QString();
+  return QFile::decodeName(templ) + u'/';
 }
 
 QString GetProgramTempFolder()

@@ -21,6 +21,10 @@ class QFile;
 // or /tmp, and removed with everything in it at the end of the run. Empty
 // when it cannot be made.
 QString GetTempFolder();
+// A new private folder "<prefix>-XXXXXX" under $TMPDIR or /tmp, made as the
+// run's is (mkdtemp, mode 0700) but left to its user: nothing removes it at
+// the end of the run. With a trailing "/"; empty when it cannot be made.
+QString CreatePrivateTempFolder(const QString& prefix);
 // The program's own temporary folder; the private folder above already is.
 QString GetProgramTempFolder();
 // Removes the private folder and its contents now (links are removed, never

@@ -1,11 +1,43 @@
 #include "platform/run_tool.h"
 
+#include <QMutex>
 #include <QProcess>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kStartMs = 5000;
 constexpr int kFinishMs = 15000;
+
+bool Start(QProcess& process, const QString& program, const QStringList& arguments)
+{
+  process.start(program, arguments, QIODevice::ReadOnly);
+  return process.waitForStarted(kStartMs);
+}
+
+// Destroying a QProcess kills its child, so a tool left running keeps its
+// object until it ends (freed then through the event loop); one still
+// running when this program exits is simply never destroyed.
+void KeepUntilFinished(std::unique_ptr<QProcess> process)
+{
+  static QMutex lock;
+  static auto* running = new std::vector<QProcess*>;
+  QProcess* kept = process.release();
+  {
+    QMutexLocker guard(&lock);
+    running->push_back(kept);
+  }
+  QObject::connect(kept, &QProcess::finished, kept, [kept] {
+    {
+      QMutexLocker guard(&lock);
+      running->erase(std::remove(running->begin(), running->end(), kept), running->end());
+    }
+    kept->deleteLater();
+  });
+}
 
 }  // namespace
 
@@ -13,8 +45,7 @@ bool RunTool(const QString& program, const QStringList& arguments, QString* outp
 {
   QProcess process;
   process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(program, arguments, QIODevice::ReadOnly);
-  if (!process.waitForStarted(kStartMs))
+  if (!Start(process, program, arguments))
     return false;
   if (!process.waitForFinished(kFinishMs)) {
     process.kill();
@@ -24,4 +55,30 @@ bool RunTool(const QString& program, const QStringList& arguments, QString* outp
   if (output)
     *output = QString::fromLocal8Bit(process.readAllStandardOutput());
   return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+TToolResult RunToolUnattended(const QString& program, const QStringList& arguments, int waitMs)
+{
+  auto process = std::make_unique<QProcess>();
+  // No pipes to this program: a tool that outlives it must not die writing
+  // to a closed one.
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  TToolResult result;
+  if (!Start(*process, program, arguments))
+    return result;
+  if (!process->waitForFinished(waitMs)) {
+    if (process->state() != QProcess::NotRunning) {
+      result.State = TToolState::Running;
+      KeepUntilFinished(std::move(process));
+      return result;
+    }
+  }
+  if (process->exitStatus() == QProcess::NormalExit) {
+    result.State = TToolState::Exited;
+    result.ExitCode = process->exitCode();
+  } else {
+    result.State = TToolState::Crashed;
+  }
+  return result;
 }

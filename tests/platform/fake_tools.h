@@ -51,6 +51,22 @@ class TFakeTools {
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 
+  // A tool `name` that records its arguments as Add's do and then runs the
+  // shell commands of `body` (its own exit, a wait, ...).
+  void AddScript(const QString& name, const QByteArray& body)
+  {
+    const QString base = FDir.path() + "/" + name;
+    const QByteArray quoted = "'" + QFile::encodeName(base);
+    const QByteArray script = "#!/bin/sh\n"
+                              "printf '%s\\0' \"$@\" >> " + quoted + ".log'\n"
+                              "printf '\\001' >> " + quoted + ".log'\n" + body + "\n";
+    QFile file(base);
+    file.open(QIODevice::WriteOnly);
+    file.write(script);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
   // What the tool prints when its last argument is `lastArgument`.
   void Answer(const QString& name, const QString& lastArgument, const QByteArray& output)
   {

@@ -338,7 +338,8 @@ std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t statu
   if ((grouped && !take(1, group)) || (encrypted && !take(1, method)) ||
       ((format & 0x01) && !take(4, length)))
     return std::nullopt;
-  const qint64 dataLength = length.isEmpty() ? -1 : music_io::Synchsafe(length.constData());
+  const qint64 dataLength =
+      length.isEmpty() ? -1 : static_cast<qint64>(music_io::Synchsafe(length.constData()));
   QByteArray payload = data.mid(pos);
   if (compressed && !encrypted) {
     if (std::optional<QByteArray> plain = Inflate(payload, dataLength)) {

@@ -79,6 +79,15 @@ int RunInChild(const std::function<int()>& body, bool dropToNobody = false);
 // when it is not root).
 unsigned ChildUid(bool dropToNobody);
 
+// Puts `bytes` in `folder`/`name` (the folder made in `parent`) for a child
+// that runs with dropToNobody: the folder is the child's own when
+// `folderWritable`, else read-only and not the child's; the file is the
+// child's when `fileOwned`, with mode `fileMode`. The file's path, or empty
+// when a step failed.
+QString MakeChildFile(const QString& parent, const QString& folder, const QString& name,
+                      const QByteArray& bytes, bool folderWritable, bool fileOwned,
+                      int fileMode);
+
 // Runs `body` in a child whose file size limit is `limit` bytes.
 int RunWithFileSizeLimit(qint64 limit, const std::function<int()>& body);
 

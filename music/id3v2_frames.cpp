@@ -459,8 +459,11 @@ std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
     if (flags & 0x80)
       body = Resync(body);
     qsizetype pos = 0;
-    if (flags & 0x40)
-      pos = body.size() < 4 ? -1 : 4 + static_cast<qsizetype>(music_io::BigEndian(body.constData(), 4));
+    if (flags & 0x40) {
+      pos = body.size() < 4
+                ? -1
+                : 4 + static_cast<qsizetype>(music_io::BigEndian(body.constData(), 4));
+    }
     ScanFrames(body, pos, 3,
                [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
                    const QByteArray& content) {

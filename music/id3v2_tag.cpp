@@ -321,20 +321,26 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
 
   QByteArray body;
   for (int slot = 0; slot < kWrittenSlots; ++slot) {
-    // Other comments and links go before the program's own, which the
-    // reader then takes as the last of their kind.
-    if (slot == slComment || slot == slLink) {
-      for (const TID3v2Frame& frame : kept) {
-        if (frame.ID == FrameID(slot))
-          AppendID3v2Frame(body, frame);
-      }
-    }
     const bool described = slot == slComment || slot == slLink;
     const QByteArray language = slot == slComment ? QByteArray("XXX") : QByteArray();
     TID3v2Frame frame;
     frame.ID = FrameID(slot);
     frame.Content = BuildContent(values[static_cast<std::size_t>(slot)], described, language,
                                  FUnicodeOption);
+    // Other comments and links go before the program's own, which the
+    // reader then takes as the last of their kind; when the field is empty,
+    // an empty frame keeps the reader from showing one of those instead.
+    if (described) {
+      bool others = false;
+      for (const TID3v2Frame& old : kept) {
+        if (old.ID == frame.ID) {
+          AppendID3v2Frame(body, old);
+          others = true;
+        }
+      }
+      if (others && frame.Content.isEmpty())
+        frame.Content = QByteArray(1, '\0') + language + '\0';
+    }
     if (!frame.Content.isEmpty())
       AppendID3v2Frame(body, frame);
   }

@@ -35,6 +35,11 @@ std::vector<TExpected> Carried(const QByteArray& tag)
   return out;
 }
 
+QByteArray Unsync(const QByteArray& bytes)
+{
+  return mp3fix::Unsynchronised(bytes);
+}
+
 QByteArray B(const char* bytes, int size)
 {
   return QByteArray(bytes, size);
@@ -60,23 +65,11 @@ QByteArray Utf16BE(const QString& text)
 // The UTF-16 text with mark and terminator that version 2.3 fields hold.
 QByteArray Utf16Field(const QString& text)
 {
-  return mp3fix::TextContent(1, text, true).mid(1);
+  return mp3fix::TextField(1, text);
 }
 QByteArray Utf8Field(const QString& text)
 {
-  return text.toUtf8() + '\0';
-}
-
-// Unsynchronised bytes: a zero after every FF.
-QByteArray Unsync(const QByteArray& bytes)
-{
-  QByteArray out;
-  for (char c : bytes) {
-    out.append(c);
-    if (static_cast<unsigned char>(c) == 0xFF)
-      out.append('\0');
-  }
-  return out;
+  return mp3fix::TextField(3, text);
 }
 
 // A tag header of `version` and `flags` in front of `body`.
@@ -186,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                  mp3fix::ID3v2Tag(4, {{"TXXX", B("\x03no terminator", 14)}}),
                  {{"TXXX", 0, 0, B("\x03no terminator", 14)}}},
         CarryRow{"data_length_indicator_removed",
-                 mp3fix::ID3v2Tag(4, {{"TIT1", mp3fix::Synchsafe(3) + Latin1("ab"), Flags(0, 0x01)}}),
+                 mp3fix::ID3v2Tag(4, {{"TIT1", mp3fix::Synchsafe(3) + Latin1("ab"),
+                                       Flags(0, 0x01)}}),
                  {{"TIT1", 0, 0, Latin1("ab")}}},
         CarryRow{"frame_unsynchronisation_undone",
                  mp3fix::ID3v2Tag(4, {{"APIC", Unsync(Apic(0, B("\0", 1))), Flags(0, 0x02)},
@@ -238,8 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                                           {"TDRC", Latin1("x")}})},
                          {"CTOC", B("toc\0\x03\x01" "ch0\0", 10) +
                                       Body(4, {{"TIT2", Utf8("All")}})}}),
-                 {{"CHAP", 0, 0, B("ch0\0", 4) + kChapterTimes + Version3Frame("TIT2", Utf16("One"))},
-                  {"CTOC", 0, 0, B("toc\0\x03\x01" "ch0\0", 10) + Version3Frame("TIT2", Utf16("All"))}}}));
+                 {{"CHAP", 0, 0,
+                   B("ch0\0", 4) + kChapterTimes + Version3Frame("TIT2", Utf16("One"))},
+                  {"CTOC", 0, 0,
+                   B("toc\0\x03\x01" "ch0\0", 10) + Version3Frame("TIT2", Utf16("All"))}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Version3, ID3v2Carry,

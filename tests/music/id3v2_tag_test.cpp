@@ -630,6 +630,32 @@ TEST(ID3v2Keep, ReplacesWhatTheFieldsHoldAndKeepsTheRest)
   EXPECT_TRUE(back.BuildTag(image.Bytes).InPlace);
 }
 
+TEST(ID3v2Keep, ClearedCommentAndLinkStayClearedBesideTheOthers)
+{
+  const QByteArray old = mp3fix::ID3v2Tag(
+      3, {{"COMM", Comment("eng", "Norm", "0000")}, {"COMM", Comment("eng", "", "Shown")},
+          {"WXXX", Link("Shop", "http://shop")}, {"WXXX", Link("", "http://shown")}});
+  TID3v2 tag = ReadBytes(old);
+  ASSERT_EQ(tag.Comment(), "Shown");
+  tag.SetComment("");
+  tag.SetLink("");
+  const TID3v2Image image = tag.BuildTag(old);
+  const std::vector<std::pair<QByteArray, QByteArray>> expected = {
+      {"COMM", Comment("eng", "Norm", "0000")},
+      {"COMM", Bytes("\0XXX\0", 5)},
+      {"WXXX", Link("Shop", "http://shop")},
+      {"WXXX", Bytes("\0\0", 2)}};
+  EXPECT_EQ(FrameList(image.Bytes), expected);
+  const TID3v2 back = ReadBytes(image.Bytes);
+  EXPECT_EQ(back.Comment(), "");
+  EXPECT_EQ(back.Link(), "");
+
+  // Without other comments and links, an empty field writes no frame.
+  TID3v2 alone = ReadBytes(mp3fix::ID3v2Tag(3, {{"COMM", Comment("eng", "", "x")}}));
+  alone.SetComment("");
+  EXPECT_TRUE(FrameList(alone.BuildTag(QByteArray()).Bytes).empty());
+}
+
 TEST(ID3v2Keep, AVersion4TagKeepsItsFramesInVersion3Form)
 {
   const QByteArray old = mp3fix::ID3v2Tag(

@@ -137,6 +137,22 @@ QByteArray TextContent(int encoding, const QString& text, bool terminate)
   return c;
 }
 
+QByteArray TextField(int encoding, const QString& text)
+{
+  return TextContent(encoding, text, true).mid(1);
+}
+
+QByteArray Unsynchronised(const QByteArray& bytes)
+{
+  QByteArray out;
+  for (char c : bytes) {
+    out.append(c);
+    if (static_cast<unsigned char>(c) == 0xFF)
+      out.append('\0');
+  }
+  return out;
+}
+
 namespace {
 
 QByteArray VbrFrame(const THeader& header, int length, int offset, const QByteArray& vbr)

@@ -63,6 +63,13 @@ QByteArray ID3v2Tag(int version, const std::vector<TFrame>& frames, int padding 
 // terminator unless `terminate`.
 QByteArray TextContent(int encoding, const QString& text, bool terminate = false);
 
+// A text field of a frame with its terminator, without the encoding byte
+// (UTF-16 with its mark for encoding 1).
+QByteArray TextField(int encoding, const QString& text);
+
+// Unsynchronised bytes: a zero after every FF.
+QByteArray Unsynchronised(const QByteArray& bytes);
+
 // The first frame of a VBR file with a Xing or VBRI header at `offset` bytes
 // after the frame start.
 QByteArray XingFrame(const THeader& header, int length, int offset, std::uint32_t frames,

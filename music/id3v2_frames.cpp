@@ -87,7 +87,7 @@ QByteArray Resync(const QByteArray& data)
 class TCappedSink : public QIODevice {
 public:
   explicit TCappedSink(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
-  QByteArray FData;
+  const QByteArray& Data() const { return FData; }
 
 protected:
   qint64 readData(char*, qint64) override { return -1; }
@@ -100,6 +100,7 @@ protected:
   }
 
 private:
+  QByteArray FData;
   qint64 FLimit;
 };
 
@@ -124,9 +125,9 @@ std::optional<QByteArray> Inflate(const QByteArray& data, qint64 expected)
   } catch (const EZLibError&) {
     return std::nullopt;
   }
-  if (expected >= 0 && sink.FData.size() != expected)
+  if (expected >= 0 && sink.Data().size() != expected)
     return std::nullopt;
-  return sink.FData;
+  return sink.Data();
 }
 
 QString DecodeText(int encoding, const char* p, qsizetype size)

@@ -128,6 +128,12 @@ bool TTagFileWriter::Write(const QByteArray& head, bool headInPlace,
       return WriteInPlace(0, FID3v2, head);
     if (tailChanged)
       return WriteInPlace(FStat.st_size - FID3v1.size(), FID3v1, *tail);
+    // Nothing to write; a read-only file still ends up writable, as after
+    // any save.
+    TWritableGuard writable;
+    if (!writable.Make(FFileName))
+      return false;
+    writable.Keep();
     return true;
   }
   return Rebuild(head, tail);

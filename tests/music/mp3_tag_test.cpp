@@ -357,7 +357,8 @@ TEST_P(MP3TagWriteReadOnly, ClearsTheProtectionAndWritesBothTags)
 INSTANTIATE_TEST_SUITE_P(
     Rows, MP3TagWriteReadOnly,
     ::testing::Values(LayoutRow{"rebuilt", {}, {}, false},
-                      LayoutRow{"in_place", Tag23("Old", 1000), mp3fix::ID3v1Block("New"), true}));
+                      LayoutRow{"in_place", Tag23("Old", 1000), mp3fix::ID3v1Block("New"), true},
+                      LayoutRow{"nothing_changes", NewTag1000(), mp3fix::ID3v1Block("New"), true}));
 
 struct LinkRow {
   const char* name;

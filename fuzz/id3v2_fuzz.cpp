@@ -1,8 +1,16 @@
-// The ID3v2 reader on arbitrary bytes as a whole file.
+// The ID3v2 reader on arbitrary bytes as a whole file, then the tag a write
+// would put in its place: the old frames carried over in version 2.3 form.
+// Read and written again, the new tag settles: a field left empty may first
+// show a frame the old tag hid from the reader (behind an extended header,
+// or a fallback frame), but the tag written after that is written again
+// unchanged.
 #include "fuzz/fuzz_target.h"
+#include "music/id3v2_frames.h"
 #include "music/id3v2_tag.h"
 
 #include <QBuffer>
+
+#include <cstdlib>
 
 PICROVA_FUZZ_TARGET(bytes)
 {
@@ -12,4 +20,23 @@ PICROVA_FUZZ_TARGET(bytes)
     return;
   TID3v2 tag;
   tag.ReadFromDevice(buffer);
+  (void)ReadID3v2Frames(bytes);
+  const QByteArray oldTag = bytes.left(tag.Size());
+  const TID3v2Image image = tag.BuildTag(oldTag);
+  if (image.Bytes.isEmpty())
+    return;
+  if (image.InPlace && image.Bytes.size() != oldTag.size())
+    std::abort();
+
+  const auto rewrite = [](const QByteArray& tagBytes) {
+    QBuffer written;
+    written.setData(tagBytes);
+    TID3v2 again;
+    if (!written.open(QIODevice::ReadOnly) || !again.ReadFromDevice(written))
+      std::abort();
+    return again.BuildTag(tagBytes).Bytes;
+  };
+  const QByteArray second = rewrite(image.Bytes);
+  if (second.isEmpty() || rewrite(second) != second)
+    std::abort();
 }

@@ -13,12 +13,14 @@ def synchsafe(n):
 
 def id3v2(version, frames, padding=0, flags=0):
     body = b""
-    for fid, content in frames:
+    for frame in frames:
+        fid, content = frame[0], frame[1]
+        frame_flags = frame[2] if len(frame) > 2 else b"\0\0"
         if version == 2:
             body += fid + struct.pack(">I", len(content))[1:] + content
         else:
             size = synchsafe(len(content)) if version == 4 else struct.pack(">I", len(content))
-            body += fid + size + b"\0\0" + content
+            body += fid + size + frame_flags + content
     body += b"\0" * padding
     return b"ID3" + bytes([version, 0, flags]) + synchsafe(len(body)) + body
 
@@ -63,6 +65,13 @@ def main():
                      (b"WXXX", b"\x01\xFF\xFE\0\0\xFF\xFEu\0")], 8)
     tag4 = id3v2(4, [(b"TIT2", b"\x03T\xc3\xa9"), (b"TRCK", text(b"3/9")), (b"TCON", text(b"(17)Rock"))])
     tag2 = id3v2(2, [(b"TT2", text(b"T")), (b"COM", b"\0eng\0c")])
+    # A picture, unsynchronised and with a data length indicator, beside
+    # lyrics and user text in UTF-8 and a private frame.
+    picture = b"\x03image/png\0\x03Cover \xce\xb1\0" + b"\x89PNG\r\n\x1a\n\0\xff\xe0\xff\0"
+    unsynced = synchsafe(len(picture)) + picture.replace(b"\xff", b"\xff\0")
+    tag4_picture = id3v2(4, [(b"TIT2", b"\x03Old"), (b"APIC", unsynced, b"\0\x03"),
+                             (b"USLT", b"\x03eng\0la la"), (b"TXXX", b"\x03Mood\0calm"),
+                             (b"PRIV", b"owner\0\x01\xff"), (b"TDRC", text(b"2004"))], 16)
     audio = frames(SMALL, 72, 8)
 
     write("id3v1_fuzz", "v10", id3v1(b"Song"))
@@ -70,6 +79,7 @@ def main():
     write("id3v2_fuzz", "v2", tag2)
     write("id3v2_fuzz", "v3", tag3)
     write("id3v2_fuzz", "v4", tag4)
+    write("id3v2_fuzz", "v4_picture", tag4_picture)
     write("mpeg_audio_fuzz", "cbr_both_tags", tag3 + audio + id3v1(b"v1"))
     write("mpeg_audio_fuzz", "xing_mono", xing(MONO, 96, 21, 10, 960, b"LAME3.90") + frames(MONO, 96, 3))
     write("mpeg_audio_fuzz", "lame_signature", frames(SMALL, 72, 4) + b"LAME3.98" + frames(SMALL, 72, 4))

@@ -1,24 +1,18 @@
 #include "music/id3v2_tag.h"
 
-#include "core/file_replace.h"
-#include "core/posix_io.h"
+#include "music/id3v2_frames.h"
+#include "music/tag_file_writer.h"
 #include "music/tag_io.h"
 
 #include <QFile>
 #include <QStringEncoder>
 
 #include <array>
-#include <cerrno>
-#include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr int kHeaderSize = 10;
+constexpr int kHeaderSize = kID3v2HeaderSize;
 constexpr int kSlotCount = 16;
 constexpr int kWrittenSlots = 12;
 
@@ -53,42 +47,6 @@ constexpr std::array<const char*, kSlotCount> kFrameIDsV2 = {
 const char* FrameID(int slot)
 {
   return kFrameIDs[static_cast<std::size_t>(slot)];
-}
-
-std::uint32_t BigEndian(const char* p, int count)
-{
-  std::uint32_t value = 0;
-  for (int i = 0; i < count; ++i)
-    value = (value << 8) | static_cast<unsigned char>(p[i]);
-  return value;
-}
-
-std::uint32_t Synchsafe(const char* p)
-{
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i)
-    value = (value << 7) | (static_cast<unsigned char>(p[i]) & 0x7F);
-  return value;
-}
-
-QByteArray SynchsafeBytes(std::uint32_t value)
-{
-  QByteArray b(4, '\0');
-  for (int i = 0; i < 4; ++i)
-    b[3 - i] = static_cast<char>((value >> (7 * i)) & 0x7F);
-  return b;
-}
-
-// Total size of the tag whose header is `header`, footer included; 0 when it
-// does not fit in the file.
-qint64 TotalTagSize(const QByteArray& header, qint64 fileSize)
-{
-  if (header.size() < kHeaderSize || !header.startsWith("ID3"))
-    return 0;
-  qint64 total = static_cast<qint64>(Synchsafe(header.constData() + 6)) + kHeaderSize;
-  if (static_cast<unsigned char>(header[5]) & 0x10)
-    total += kHeaderSize;
-  return total > fileSize ? 0 : total;
 }
 
 int SlotOf(const QByteArray& id, int version)
@@ -209,107 +167,19 @@ QByteArray BuildContent(const QString& value, bool withDescription, const QByteA
   return content;
 }
 
-// Adds the owner's write permission; false when that is not allowed.
-bool MakeWritable(const QString& fileName)
+// Whether a comment (`offset` 4, after the language) or link (`offset` 1)
+// frame in its version 2.3 form has an empty description.
+bool EmptyDescription(const TID3v2Frame& frame, qsizetype offset)
 {
-  const QByteArray path = QFile::encodeName(fileName);
-  struct stat info {};
-  if (path.isEmpty() || ::stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+  const QByteArray& c = frame.Content;
+  if (frame.FormatFlags != 0 || c.size() <= offset)
     return false;
-  if (info.st_mode & S_IWUSR)
-    return true;
-  return ::chmod(path.constData(), (info.st_mode & 07777) | S_IWUSR) == 0;
-}
-
-bool ReadHeaderAt0(int fd, QByteArray& header, qint64& fileSize)
-{
-  struct stat info {};
-  if (::fstat(fd, &info) != 0)
-    return false;
-  fileSize = info.st_size;
-  header.resize(kHeaderSize);
-  qint64 done = 0;
-  while (done < kHeaderSize) {
-    const ssize_t got = ::pread(fd, header.data() + done, kHeaderSize - done, done);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0) {
-      header.resize(done);
-      return false;
-    }
-    done += got;
-  }
-  return true;
-}
-
-// The file without its old tag, with `image` (when given) in front, written
-// beside the original and put in its place in one step. On any failure the
-// original stays as it was and the new file is removed.
-bool RebuildFile(const QString& fileName, const std::optional<QByteArray>& image)
-{
-  if (!MakeWritable(fileName))
-    return false;
-  posixio::TUniqueFd source(posixio::OpenRegularFile(fileName, O_RDONLY | O_CLOEXEC));
-  if (!source.IsValid())
-    return false;
-  QByteArray header;
-  qint64 fileSize = 0;
-  if (!ReadHeaderAt0(source.Get(), header, fileSize))
-    return false;
-  const bool hasTag = header.startsWith("ID3");
-  if (!image && !hasTag)
-    return false;
-  const qint64 skip = hasTag ? TotalTagSize(header, fileSize) : 0;
-
-  const QString tempPath = CreateSiblingTempFile(fileName);
-  if (tempPath.isEmpty())
-    return false;
-  const auto fail = [&] {
-    QFile::remove(tempPath);
-    return false;
-  };
-  posixio::TUniqueFd temp(posixio::OpenRegularFile(tempPath, O_WRONLY | O_CLOEXEC));
-  if (!temp.IsValid())
-    return fail();
-  qint64 out = 0;
-  if (image) {
-    if (!music_io::WriteAllAt(temp.Get(), image->constData(), image->size(), 0))
-      return fail();
-    out = image->size();
-  }
-  constexpr qint64 kChunk = 1 << 20;
-  std::vector<char> buffer(kChunk);
-  for (qint64 in = skip;;) {
-    const ssize_t got = ::pread(source.Get(), buffer.data(), kChunk, in);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return fail();
-    if (got == 0)
-      break;
-    if (!music_io::WriteAllAt(temp.Get(), buffer.data(), got, out))
-      return fail();
-    in += got;
-    out += got;
-  }
-  if (temp.Close() != 0)
-    return fail();
-  source.Close();
-  if (!ReplaceFileWithTemp(tempPath, fileName, false))
-    return fail();
-  return true;
-}
-
-bool WriteInPlace(const QString& fileName, const QByteArray& image)
-{
-  posixio::TUniqueFd fd(posixio::OpenRegularFile(fileName, O_RDWR | O_CLOEXEC));
-  if (!fd.IsValid())
-    return false;
-  if (!music_io::WriteAllAt(fd.Get(), image.constData(), image.size(), 0))
-    return false;
-  if (::fsync(fd.Get()) != 0)
-    return false;
-  return fd.Close() == 0;
+  const int encoding = c[0];
+  if (encoding == 0 || encoding == 3)
+    return c[offset] == 0;
+  if (c.mid(offset, 2) == "\xFF\xFE" || c.mid(offset, 2) == "\xFE\xFF")
+    offset += 2;
+  return c.mid(offset, 2) == QByteArray(2, '\0');
 }
 
 }  // namespace
@@ -337,6 +207,8 @@ void TID3v2::ResetData()
   FCopyright.clear();
   FLanguage.clear();
   FLink.clear();
+  FReadComment.clear();
+  FReadLink.clear();
 }
 
 bool TID3v2::ReadFromFile(const QString& fileName)
@@ -359,7 +231,7 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     return true;
   FExists = true;
   FVersionID = static_cast<std::uint8_t>(header[3]);
-  const qint64 total = TotalTagSize(header, device.size());
+  const qint64 total = ID3v2TotalSize(header, device.size());
   FSize = static_cast<std::int32_t>(total);
   const int version = FVersionID;
   if ((version < 2 || version > 4) || total == 0)
@@ -378,9 +250,9 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     if (first < 'A' || first > 'Z')
       break;
     const char* p = frameHeader.constData();
-    const qint64 size = version == 2   ? BigEndian(p + 3, 3)
-                        : version == 3 ? BigEndian(p + 4, 4)
-                                       : Synchsafe(p + 4);
+    const qint64 size = version == 2   ? music_io::BigEndian(p + 3, 3)
+                        : version == 3 ? music_io::BigEndian(p + 4, 4)
+                                       : music_io::Synchsafe(p + 4);
     // A size from the file never reaches past the tag: a crafted frame must
     // not make us allocate or read what is not there.
     if (size > total - pos)
@@ -423,65 +295,93 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   FCopyright = text(slCopyright);
   FLanguage = text(slLanguage);
   FLink = DecodeAfterDescription(frames[slLink], 1);
+  FReadComment = frames[slComment];
+  FReadLink = frames[slLink];
   return true;
 }
 
-bool TID3v2::SaveToFile(const QString& fileName) const
+TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
 {
   const std::array<QString, kWrittenSlots> values = {
     FTitle, FArtist, FAlbum, FTrackAsString, FYear, FGenre, FComment,
     FComposer, FEncoder, FCopyright, FLanguage, FLink,
   };
-  std::array<QByteArray, kWrittenSlots> contents;
-  qint64 newSize = kHeaderSize;
+  std::vector<TID3v2Frame> kept;
+  for (TID3v2Frame& frame : ReadID3v2Frames(oldTag)) {
+    const int slot = SlotOf(frame.ID, 3);
+    const bool replaced =
+        slot == slComment ? (!FReadComment.isEmpty() && frame.Stored == FReadComment) ||
+                                (frame.Content.mid(1, 3) == "XXX" && EmptyDescription(frame, 4))
+        : slot == slLink  ? (!FReadLink.isEmpty() && frame.Stored == FReadLink) ||
+                               EmptyDescription(frame, 1)
+                          : slot >= 0 && slot < kWrittenSlots;
+    if (!replaced)
+      kept.push_back(std::move(frame));
+  }
+
+  QByteArray body;
   for (int slot = 0; slot < kWrittenSlots; ++slot) {
     const bool described = slot == slComment || slot == slLink;
     const QByteArray language = slot == slComment ? QByteArray("XXX") : QByteArray();
-    QByteArray& content = contents[static_cast<std::size_t>(slot)];
-    content = BuildContent(values[static_cast<std::size_t>(slot)], described, language,
-                           FUnicodeOption);
-    if (!content.isEmpty())
-      newSize += content.size() + kHeaderSize;
+    TID3v2Frame frame;
+    frame.ID = FrameID(slot);
+    frame.Content = BuildContent(values[static_cast<std::size_t>(slot)], described, language,
+                                 FUnicodeOption);
+    // Other comments and links go before the program's own, which the
+    // reader then takes as the last of their kind; when the field is empty,
+    // an empty frame keeps the reader from showing one of those instead.
+    if (described) {
+      bool others = false;
+      for (const TID3v2Frame& old : kept) {
+        if (old.ID == frame.ID) {
+          AppendID3v2Frame(body, old);
+          others = true;
+        }
+      }
+      if (others && frame.Content.isEmpty())
+        frame.Content = QByteArray(1, '\0') + language + '\0';
+    }
+    if (!frame.Content.isEmpty())
+      AppendID3v2Frame(body, frame);
+  }
+  for (const TID3v2Frame& frame : kept) {
+    if (frame.ID != FrameID(slComment) && frame.ID != FrameID(slLink))
+      AppendID3v2Frame(body, frame);
   }
 
-  QByteArray header;
-  qint64 fileSize = 0;
-  {
-    posixio::TUniqueFd fd(posixio::OpenRegularFile(fileName, O_RDONLY | O_CLOEXEC));
-    if (fd.IsValid())
-      ReadHeaderAt0(fd.Get(), header, fileSize);
-  }
-  const bool hasTag = header.size() == kHeaderSize && header.startsWith("ID3");
-  const qint64 oldSize = hasTag ? TotalTagSize(header, fileSize) : 0;
-  const bool needRewrite = !hasTag || oldSize < newSize || oldSize > kRewriteTagSize;
+  qint64 newSize = kHeaderSize + body.size();
+  const qint64 oldSize = ID3v2TotalSize(oldTag.left(kHeaderSize), oldTag.size());
+  const bool needRewrite = oldSize == 0 || oldSize < newSize || oldSize > kRewriteTagSize;
   const qint64 padding = needRewrite ? kRewriteTagSize - newSize : oldSize - newSize;
   if (padding > 0)
     newSize += padding;
+  if (newSize - kHeaderSize > kID3v2MaxBodySize)
+    return {};
 
-  QByteArray image("ID3\x03\x00\x00", 6);
-  image.append(SynchsafeBytes(static_cast<std::uint32_t>(newSize - kHeaderSize)));
-  for (int slot = 0; slot < kWrittenSlots; ++slot) {
-    const QByteArray& content = contents[static_cast<std::size_t>(slot)];
-    if (content.isEmpty())
-      continue;
-    image.append(FrameID(slot));
-    const auto size = static_cast<std::uint32_t>(content.size());
-    for (int shift = 24; shift >= 0; shift -= 8)
-      image.append(static_cast<char>((size >> shift) & 0xFF));
-    image.append(QByteArray(2, '\0'));
-    image.append(content);
-  }
+  TID3v2Image image;
+  image.InPlace = !needRewrite;
+  image.Bytes = QByteArray("ID3\x03\x00\x00", 6);
+  image.Bytes.append(music_io::SynchsafeBytes(static_cast<quint32>(newSize - kHeaderSize)));
+  image.Bytes.append(body);
   if (padding > 0)
-    image.append(QByteArray(padding, '\0'));
+    image.Bytes.append(QByteArray(padding, '\0'));
+  return image;
+}
 
-  if (!MakeWritable(fileName))
+bool TID3v2::SaveToFile(const QString& fileName) const
+{
+  TTagFileWriter file;
+  if (!file.Open(fileName))
     return false;
-  return needRewrite ? RebuildFile(fileName, image) : WriteInPlace(fileName, image);
+  const TID3v2Image image = BuildTag(file.ID3v2());
+  return !image.Bytes.isEmpty() && file.Write(image.Bytes, image.InPlace, std::nullopt);
 }
 
 bool TID3v2::RemoveFromFile(const QString& fileName) const
 {
-  return RebuildFile(fileName, std::nullopt);
+  TTagFileWriter file;
+  return file.Open(fileName) && file.BeginsWithID3() &&
+         file.Write(QByteArray(), false, std::nullopt);
 }
 
 void TID3v2::SetTitle(const QString& value)

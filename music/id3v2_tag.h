@@ -1,8 +1,9 @@
 #pragma once
 // TID3v2: the ID3v2 tag at the start of an MP3 file. Reads major versions 2,
-// 3 and 4 in all four text encodings; writes version 2.3.0 with a fixed set
-// of twelve text frames, in place when the old tag has room, else by
-// rebuilding the file beside the original and replacing it in one step.
+// 3 and 4 in all four text encodings; writes version 2.3.0: the twelve
+// frames it edits from its fields and every other frame of the old tag
+// carried over, in place when the old tag has room, else by rebuilding the
+// file beside the original and replacing it in one step.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -15,6 +16,13 @@ enum TUnicodeOption {
   uoWhenNoTranslation,
   uoExactRequired,
   uoAlways,
+};
+
+// A new tag laid out for a file: its bytes, and whether they take the old
+// tag's place exactly (the file keeps its length) or the file is rebuilt.
+struct TID3v2Image {
+  QByteArray Bytes;  // empty when the frames do not fit in a tag
+  bool InPlace = false;
 };
 
 class TID3v2 {
@@ -31,6 +39,13 @@ public:
   bool ReadFromDevice(QIODevice& device);
   bool SaveToFile(const QString& fileName) const;
   bool RemoveFromFile(const QString& fileName) const;
+
+  // The tag to write into a file whose old tag is `oldTag` (its whole bytes,
+  // empty when it has none): the frames of the fields, then every frame of
+  // the old tag they do not replace, in its version 2.3 form. They replace
+  // the old frames of their identifiers, the comment and the link this
+  // object read, and a comment or link of the same description as theirs.
+  TID3v2Image BuildTag(const QByteArray& oldTag) const;
 
   bool Exists() const { return FExists; }
   std::uint8_t VersionID() const { return FVersionID; }
@@ -82,5 +97,8 @@ private:
   QString FCopyright;
   QString FLanguage;
   QString FLink;
+  // The comment and link frames the fields were read from, as stored.
+  QByteArray FReadComment;
+  QByteArray FReadLink;
   TUnicodeOption FUnicodeOption = uoExactRequired;
 };

@@ -2,6 +2,7 @@
 
 #include "core/text_codec.h"
 #include "music/mpeg_audio.h"
+#include "music/tag_file_writer.h"
 #include "music/tag_io.h"
 
 #include <QFileInfo>
@@ -63,9 +64,14 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
 
 bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option)
 {
+  // One open file serves the reading and the writing, so that the tags are
+  // built from the very bytes they replace.
+  TTagFileWriter file;
+  if (!file.Open(fileName))
+    return false;
   TMPEGaudio mpeg;
   mpeg.ID3v2().SetUnicodeOption(option);
-  if (!mpeg.ReadFromFile(fileName))
+  if (!mpeg.ReadFromDevice(file.Device()))
     return false;
   // Nothing is written to a file without valid MPEG data, and that is a
   // failure to the caller, not a success.
@@ -95,9 +101,10 @@ bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption opt
   v2.SetYear(tag.Year);
   v2.SetTrackAsString(tag.TrackString);
 
-  const bool v1Saved = v1.SaveToFile(fileName);
-  const bool v2Saved = v2.SaveToFile(fileName);
-  return v1Saved && v2Saved;
+  // Both tags in one change of the file: saved one after the other, a
+  // failure of the second would leave the first written.
+  const TID3v2Image image = v2.BuildTag(file.ID3v2());
+  return !image.Bytes.isEmpty() && file.Write(image.Bytes, image.InPlace, v1.BuildTag());
 }
 
 std::uint8_t GetMP3GenreIndex(const QString& genre)

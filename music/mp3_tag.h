@@ -54,8 +54,9 @@ enum TMP3RowType {
 // be read (a file without valid MPEG data keeps only its name and title).
 bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag);
 
-// Writes both tags of a valid MPEG file from the record; true only when both
-// were saved.
+// Writes both tags of a valid MPEG file from the record in one change of the
+// file; true only when the file holds both new tags, and on false the file
+// is as it was.
 bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option);
 
 // The ID3v1 genre byte of a genre text, 255 when none fits.

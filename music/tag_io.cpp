@@ -100,4 +100,36 @@ void AppendUtf16LE(QByteArray& out, const QString& text)
   }
 }
 
+quint32 BigEndian(const char* p, int count)
+{
+  quint32 value = 0;
+  for (int i = 0; i < count; ++i)
+    value = (value << 8) | static_cast<unsigned char>(p[i]);
+  return value;
+}
+
+quint32 Synchsafe(const char* p)
+{
+  quint32 value = 0;
+  for (int i = 0; i < 4; ++i)
+    value = (value << 7) | (static_cast<unsigned char>(p[i]) & 0x7F);
+  return value;
+}
+
+QByteArray BigEndianBytes(quint32 value, int count)
+{
+  QByteArray b(count, '\0');
+  for (int i = 0; i < count; ++i)
+    b[count - 1 - i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return b;
+}
+
+QByteArray SynchsafeBytes(quint32 value)
+{
+  QByteArray b(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    b[3 - i] = static_cast<char>((value >> (7 * i)) & 0x7F);
+  return b;
+}
+
 }  // namespace music_io

@@ -31,4 +31,11 @@ QString DecodeUtf16(const char* data, qsizetype bytes, bool bigEndian);
 // Appends the UTF-16 little-endian bytes of a text.
 void AppendUtf16LE(QByteArray& out, const QString& text);
 
+// Big-endian numbers of `count` bytes, and the synchsafe numbers of ID3v2
+// (four 7-bit groups, the top bit of each byte ignored).
+quint32 BigEndian(const char* p, int count);
+quint32 Synchsafe(const char* p);
+QByteArray BigEndianBytes(quint32 value, int count);
+QByteArray SynchsafeBytes(quint32 value);
+
 }  // namespace music_io

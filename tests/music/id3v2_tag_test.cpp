@@ -1,5 +1,7 @@
 #include "music/id3v2_tag.h"
 
+#include "music/id3v2_frames.h"
+
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -561,6 +563,120 @@ TEST_F(ID3v2Write, RemoveRewritesWithoutTheTag)
   EXPECT_EQ(mp3fix::FolderEntries(dir.path()), std::vector<QString>{"song.mp3"});
 }
 
+// ---- the frames a write keeps ----
+
+QByteArray Comment(const char* language, const char* description, const char* text)
+{
+  return Bytes("\0", 1) + language + description + Bytes("\0", 1) + text;
+}
+
+QByteArray Link(const char* description, const char* url)
+{
+  return Bytes("\0", 1) + description + Bytes("\0", 1) + url;
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> FrameList(const QByteArray& tag)
+{
+  std::vector<std::pair<QByteArray, QByteArray>> out;
+  for (const TID3v2Frame& f : ReadID3v2Frames(tag))
+    out.emplace_back(f.ID, f.Content);
+  return out;
+}
+
+TEST(ID3v2Keep, ReplacesWhatTheFieldsHoldAndKeepsTheRest)
+{
+  const QByteArray picture = Bytes("\0image/jpeg\0\x03\0\xFF\xD8\xFF\0", 18);
+  const QByteArray old = mp3fix::ID3v2Tag(
+      3, {{"TIT2", Latin1("Old title")},
+          {"COMM", Comment("eng", "", "First")},
+          {"COMM", Comment("XXX", "", "ours from before")},
+          {"APIC", picture},
+          {"WXXX", Link("", "http://old")},
+          {"COMM", Comment("eng", "Norm", "0000 0001")},
+          {"WXXX", Link("Shop", "http://shop")},
+          {"TXXX", Bytes("\0Mood\0calm", 10)},
+          {"TPE1", Latin1("Old artist")},
+          {"TDRC", Latin1("2004-05-01")}});
+  TID3v2 tag = ReadBytes(old + Audio());
+  // The reader shows the last comment and link: those are the ones edited.
+  ASSERT_EQ(tag.Comment(), "0000 0001");
+  ASSERT_EQ(tag.Link(), "http://shop");
+  tag.SetTitle("New title");
+  tag.SetArtist("");
+  tag.SetComment("New note");
+  tag.SetLink("http://new");
+
+  const TID3v2Image image = tag.BuildTag(old);
+  EXPECT_TRUE(image.InPlace);
+  EXPECT_EQ(image.Bytes.size(), old.size());
+  const std::vector<std::pair<QByteArray, QByteArray>> expected = {
+      {"TIT2", Bytes("\0New title\0", 11)},
+      {"TYER", Bytes("\0" "2004\0", 6)},  // read from TDRC
+      {"COMM", Comment("eng", "", "First")},
+      {"COMM", Bytes("\0XXX\0New note\0", 14)},
+      {"WXXX", Bytes("\0\0http://new\0", 13)},
+      {"APIC", picture},
+      {"TXXX", Bytes("\0Mood\0calm", 10)},
+      {"TDRC", Latin1("2004-05-01")}};
+  EXPECT_EQ(FrameList(image.Bytes), expected);
+
+  const TID3v2 back = ReadBytes(image.Bytes + Audio());
+  EXPECT_EQ(back.Title(), "New title");
+  EXPECT_EQ(back.Comment(), "New note");
+  EXPECT_EQ(back.Link(), "http://new");
+  EXPECT_EQ(back.Artist(), "");
+  // Writing the same fields again changes nothing.
+  EXPECT_EQ(back.BuildTag(image.Bytes).Bytes, image.Bytes);
+  EXPECT_TRUE(back.BuildTag(image.Bytes).InPlace);
+}
+
+TEST(ID3v2Keep, ClearedCommentAndLinkStayClearedBesideTheOthers)
+{
+  const QByteArray old = mp3fix::ID3v2Tag(
+      3, {{"COMM", Comment("eng", "Norm", "0000")}, {"COMM", Comment("eng", "", "Shown")},
+          {"WXXX", Link("Shop", "http://shop")}, {"WXXX", Link("", "http://shown")}});
+  TID3v2 tag = ReadBytes(old);
+  ASSERT_EQ(tag.Comment(), "Shown");
+  tag.SetComment("");
+  tag.SetLink("");
+  const TID3v2Image image = tag.BuildTag(old);
+  const std::vector<std::pair<QByteArray, QByteArray>> expected = {
+      {"COMM", Comment("eng", "Norm", "0000")},
+      {"COMM", Bytes("\0XXX\0", 5)},
+      {"WXXX", Link("Shop", "http://shop")},
+      {"WXXX", Bytes("\0\0", 2)}};
+  EXPECT_EQ(FrameList(image.Bytes), expected);
+  const TID3v2 back = ReadBytes(image.Bytes);
+  EXPECT_EQ(back.Comment(), "");
+  EXPECT_EQ(back.Link(), "");
+
+  // Without other comments and links, an empty field writes no frame.
+  TID3v2 alone = ReadBytes(mp3fix::ID3v2Tag(3, {{"COMM", Comment("eng", "", "x")}}));
+  alone.SetComment("");
+  EXPECT_TRUE(FrameList(alone.BuildTag(QByteArray()).Bytes).empty());
+}
+
+TEST(ID3v2Keep, AVersion4TagKeepsItsFramesInVersion3Form)
+{
+  const QByteArray old = mp3fix::ID3v2Tag(
+      4, {{"TIT2", mp3fix::TextContent(3, "Old")},
+          {"TXXX", Bytes("\x03Mood\0ruhig", 11)},
+          {"TDRC", Latin1("2004")},
+          {"PRIV", Bytes("o\0\xFF", 3)}});
+  TID3v2 tag = ReadBytes(old + Audio());
+  tag.SetTitle("New");
+  const TID3v2Image image = tag.BuildTag(old);
+  const std::vector<std::pair<QByteArray, QByteArray>> expected = {
+      {"TIT2", Bytes("\0New\0", 5)},
+      {"TYER", Bytes("\0" "2004\0", 6)},
+      {"TXXX", Bytes("\x01\xFF\xFEM\0o\0o\0d\0\0\0\xFF\xFEr\0u\0h\0i\0g\0", 25)},
+      {"PRIV", Bytes("o\0\xFF", 3)}};
+  EXPECT_EQ(FrameList(image.Bytes), expected);
+  EXPECT_EQ(image.Bytes.left(4), "ID3\x03");
+  // TDRC has no version 2.3 form; the year read from it lives on in TYER.
+  EXPECT_EQ(ReadBytes(image.Bytes + Audio()).Year(), "2004");
+}
+
 // Permission cases run as an unprivileged user in a child, so that they hold
 // when the suite itself runs as root.
 class ID3v2Permissions : public ID3v2Write {
@@ -571,20 +687,10 @@ protected:
   // own when `folderWritable`.
   void MakeFolder(bool folderWritable, const QByteArray& bytes, bool fileOwned, int fileMode)
   {
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     folder = dir.filePath("music");
-    ASSERT_TRUE(QDir().mkdir(folder));
-    path = folder + "/song.mp3";
-    testenv::WriteFile(path, bytes);
-    const unsigned uid = mp3fix::ChildUid(true);
-    const QByteArray f = QFile::encodeName(folder);
-    const QByteArray p = QFile::encodeName(path);
-    ASSERT_EQ(::chmod(f.constData(), folderWritable ? 0755 : 0555), 0);
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::chown(f.constData(), folderWritable ? uid : 0, folderWritable ? uid : 0), 0);
-      ASSERT_EQ(::chown(p.constData(), fileOwned ? uid : 0, fileOwned ? uid : 0), 0);
-    }
-    ASSERT_EQ(::chmod(p.constData(), fileMode), 0);
+    path = mp3fix::MakeChildFile(dir.path(), folder, "song.mp3", bytes, folderWritable, fileOwned,
+                                 fileMode);
+    ASSERT_FALSE(path.isEmpty());
   }
 
   void TearDown() override

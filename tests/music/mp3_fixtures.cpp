@@ -1,10 +1,12 @@
 #include "tests/music/mp3_fixtures.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +137,22 @@ QByteArray TextContent(int encoding, const QString& text, bool terminate)
   return c;
 }
 
+QByteArray TextField(int encoding, const QString& text)
+{
+  return TextContent(encoding, text, true).mid(1);
+}
+
+QByteArray Unsynchronised(const QByteArray& bytes)
+{
+  QByteArray out;
+  for (char c : bytes) {
+    out.append(c);
+    if (static_cast<unsigned char>(c) == 0xFF)
+      out.append('\0');
+  }
+  return out;
+}
+
 namespace {
 
 QByteArray VbrFrame(const THeader& header, int length, int offset, const QByteArray& vbr)
@@ -194,6 +212,30 @@ int RunInChild(const std::function<int()>& body, bool dropToNobody)
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
     return -1;
   return WEXITSTATUS(status);
+}
+
+QString MakeChildFile(const QString& parent, const QString& folder, const QString& name,
+                      const QByteArray& bytes, bool folderWritable, bool fileOwned,
+                      int fileMode)
+{
+  const QString path = folder + u'/' + name;
+  const QByteArray f = QFile::encodeName(folder);
+  const QByteArray p = QFile::encodeName(path);
+  QFile file(path);
+  if (::chmod(QFile::encodeName(parent).constData(), 0755) != 0 || !QDir().mkpath(folder) ||
+      !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+    return QString();
+  file.close();
+  const unsigned uid = ChildUid(true);
+  if (::chmod(f.constData(), folderWritable ? 0755 : 0555) != 0)
+    return QString();
+  if (::geteuid() == 0 &&
+      (::chown(f.constData(), folderWritable ? uid : 0, folderWritable ? uid : 0) != 0 ||
+       ::chown(p.constData(), fileOwned ? uid : 0, fileOwned ? uid : 0) != 0))
+    return QString();
+  if (::chmod(p.constData(), static_cast<mode_t>(fileMode)) != 0)
+    return QString();
+  return path;
 }
 
 int RunWithFileSizeLimit(qint64 limit, const std::function<int()>& body)

@@ -63,6 +63,13 @@ QByteArray ID3v2Tag(int version, const std::vector<TFrame>& frames, int padding 
 // terminator unless `terminate`.
 QByteArray TextContent(int encoding, const QString& text, bool terminate = false);
 
+// A text field of a frame with its terminator, without the encoding byte
+// (UTF-16 with its mark for encoding 1).
+QByteArray TextField(int encoding, const QString& text);
+
+// Unsynchronised bytes: a zero after every FF.
+QByteArray Unsynchronised(const QByteArray& bytes);
+
 // The first frame of a VBR file with a Xing or VBRI header at `offset` bytes
 // after the frame start.
 QByteArray XingFrame(const THeader& header, int length, int offset, std::uint32_t frames,
@@ -78,6 +85,15 @@ int RunInChild(const std::function<int()>& body, bool dropToNobody = false);
 // Uid of the user a child runs as with dropToNobody (the caller's own uid
 // when it is not root).
 unsigned ChildUid(bool dropToNobody);
+
+// Puts `bytes` in `folder`/`name` (the folder made in `parent`) for a child
+// that runs with dropToNobody: the folder is the child's own when
+// `folderWritable`, else read-only and not the child's; the file is the
+// child's when `fileOwned`, with mode `fileMode`. The file's path, or empty
+// when a step failed.
+QString MakeChildFile(const QString& parent, const QString& folder, const QString& name,
+                      const QByteArray& bytes, bool folderWritable, bool fileOwned,
+                      int fileMode);
 
 // Runs `body` in a child whose file size limit is `limit` bytes.
 int RunWithFileSizeLimit(qint64 limit, const std::function<int()>& body);

@@ -1,13 +1,26 @@
 #include "music/mp3_tag.h"
 
 #include "core/text_codec.h"
+#include "music/id3v2_frames.h"
 #include "music/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,19 +197,334 @@ TEST_F(MP3TagFile, NothingIsWrittenToAFileWithoutMPEGData)
   EXPECT_FALSE(WriteMP3Tag(dir.filePath("missing.mp3"), tag, uoExactRequired));
 }
 
-TEST_F(MP3TagFile, AFailedSaveIsReported)
+// ---- both tags as one change of the file ----
+
+const QString kName = QStringLiteral("Some Song.mp3");
+
+TMP3Tag TitleRecord(const char* title)
 {
-  testenv::WriteFile(path, Audio());
   TMP3Tag tag;
-  tag.Title = "T";
-  // The ID3v1 append fits, the rebuilt file for the ID3v2 tag does not.
-  const int code = mp3fix::RunWithFileSizeLimit(Audio().size() + 128, [&] {
-    return WriteMP3Tag(path, tag, uoExactRequired) ? 1 : 0;
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(testenv::ReadFile(path).left(Audio().size()), Audio());
-  EXPECT_EQ(mp3fix::FolderEntries(dir.path()), std::vector<QString>{"Some Song.mp3"});
+  tag.Title = QString::fromLatin1(title);
+  return tag;
 }
+
+QByteArray Tag23(const char* title, int padding = 0)
+{
+  return mp3fix::ID3v2Tag(3, {{"TIT2", Text(title)}}, padding);
+}
+
+// The 1000-byte ID3v2 tag a write of the title "New" leaves in place.
+QByteArray NewTag1000()
+{
+  return mp3fix::ID3v2Tag(3, {{"TIT2", QByteArray("\0New\0", 5)}}, 975);
+}
+
+ino_t InodeOf(const QString& path)
+{
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t ModeOf(const QString& path)
+{
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Both tags hold the title "New" and the audio is the same, byte for byte.
+void ExpectNewTags(const QString& path)
+{
+  const QByteArray bytes = testenv::ReadFile(path);
+  TID3v2 v2;
+  ASSERT_TRUE(v2.ReadFromFile(path));
+  EXPECT_EQ(v2.Title(), "New");
+  ASSERT_GT(v2.Size(), 0);
+  EXPECT_EQ(bytes.size(), v2.Size() + Audio().size() + 128);
+  EXPECT_EQ(bytes.mid(v2.Size(), Audio().size()), Audio());
+  EXPECT_EQ(bytes.right(128), mp3fix::ID3v1Block("New"));
+}
+
+struct LayoutRow {
+  const char* name;
+  QByteArray head;  // the ID3v2 tag before the write
+  QByteArray tail;  // the ID3v1 block before the write
+  bool inPlace;
+};
+PICROVA_PRINT_ROW_BY_NAME(LayoutRow)
+
+class MP3TagWrite : public MP3TagFile, public ::testing::WithParamInterface<LayoutRow> {};
+
+TEST_P(MP3TagWrite, LeavesBothTagsNewAndTheAudioAsItWas)
+{
+  const LayoutRow& row = GetParam();
+  const QByteArray before = row.head + Audio() + row.tail;
+  testenv::WriteFile(path, before);
+  const ino_t inode = InodeOf(path);
+  ASSERT_TRUE(WriteMP3Tag(path, TitleRecord("New"), uoExactRequired));
+  ExpectNewTags(path);
+  EXPECT_EQ(InodeOf(path) == inode, row.inPlace);
+  EXPECT_EQ(mp3fix::FolderEntries(dir.path()), std::vector<QString>{kName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MP3TagWrite,
+    ::testing::Values(
+        LayoutRow{"no_tags", {}, {}, false},
+        LayoutRow{"id3v1_only", {}, mp3fix::ID3v1Block("Old"), false},
+        LayoutRow{"small_id3v2_and_id3v1", Tag23("Old"), mp3fix::ID3v1Block("Old"), false},
+        // Each tag would fit where it stands, but two writes could leave one
+        // new and one old.
+        LayoutRow{"both_tags_change_in_room", Tag23("Old", 1000), mp3fix::ID3v1Block("Old"), false},
+        LayoutRow{"only_id3v2_changes", Tag23("Old", 1000), mp3fix::ID3v1Block("New"), true},
+        LayoutRow{"only_id3v1_changes", NewTag1000(), mp3fix::ID3v1Block("Old"), true},
+        LayoutRow{"nothing_changes", NewTag1000(), mp3fix::ID3v1Block("New"), true}));
+
+struct FaultRow {
+  const char* name;
+  QByteArray head;
+  QByteArray tail;
+  bool readOnlyFolder;  // else a file size limit below the new file's size
+  qint64 limitOverOldSize = 0;
+};
+PICROVA_PRINT_ROW_BY_NAME(FaultRow)
+
+class MP3TagWriteFault : public MP3TagFile, public ::testing::WithParamInterface<FaultRow> {
+protected:
+  QString folder;
+
+  void TearDown() override
+  {
+    if (!folder.isEmpty())
+      ::chmod(QFile::encodeName(folder).constData(), 0755);
+  }
+};
+
+TEST_P(MP3TagWriteFault, FailsAndLeavesTheFileAsItWas)
+{
+  const FaultRow& row = GetParam();
+  const QByteArray before = row.head + Audio() + row.tail;
+  int code = -1;
+  if (row.readOnlyFolder) {
+    folder = dir.filePath("music");
+    path = mp3fix::MakeChildFile(dir.path(), folder, kName, before, false, true, 0644);
+    ASSERT_FALSE(path.isEmpty());
+    code = mp3fix::RunInChild(
+        [&] { return WriteMP3Tag(path, TitleRecord("New"), uoExactRequired) ? 1 : 0; }, true);
+  } else {
+    testenv::WriteFile(path, before);
+    code = mp3fix::RunWithFileSizeLimit(before.size() + row.limitOverOldSize, [&] {
+      return WriteMP3Tag(path, TitleRecord("New"), uoExactRequired) ? 1 : 0;
+    });
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testenv::ReadFile(path), before);
+  EXPECT_EQ(ModeOf(path), 0644u);
+  EXPECT_EQ(mp3fix::FolderEntries(QFileInfo(path).path()), std::vector<QString>{kName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MP3TagWriteFault,
+    ::testing::Values(
+        FaultRow{"read_only_folder_no_tags", {}, {}, true},
+        FaultRow{"read_only_folder_both_tags_change", Tag23("Old", 1000),
+                 mp3fix::ID3v1Block("Old"), true},
+        // Room for the ID3v1 block alone: saved first on its own, it would
+        // have stayed behind.
+        FaultRow{"size_limit_fits_only_the_id3v1_tag", {}, {}, false, 128},
+        FaultRow{"size_limit_with_both_tags", Tag23("Old"), mp3fix::ID3v1Block("Old"), false,
+                 100}));
+
+class MP3TagWriteReadOnly : public MP3TagFile, public ::testing::WithParamInterface<LayoutRow> {};
+
+TEST_P(MP3TagWriteReadOnly, ClearsTheProtectionAndWritesBothTags)
+{
+  const LayoutRow& row = GetParam();
+  // The child writes as a plain user, to whom the read-only mode applies.
+  path = mp3fix::MakeChildFile(dir.path(), dir.filePath("music"), kName,
+                               row.head + Audio() + row.tail, true, true, 0444);
+  ASSERT_FALSE(path.isEmpty());
+  const ino_t inode = InodeOf(path);
+  EXPECT_EQ(mp3fix::RunInChild(
+                [&] { return WriteMP3Tag(path, TitleRecord("New"), uoExactRequired) ? 1 : 0; },
+                true),
+            1);
+  ExpectNewTags(path);
+  EXPECT_EQ(InodeOf(path) == inode, row.inPlace);
+  EXPECT_EQ(ModeOf(path), 0644u);
+  EXPECT_EQ(mp3fix::FolderEntries(QFileInfo(path).path()), std::vector<QString>{kName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MP3TagWriteReadOnly,
+    ::testing::Values(LayoutRow{"rebuilt", {}, {}, false},
+                      LayoutRow{"in_place", Tag23("Old", 1000), mp3fix::ID3v1Block("New"), true},
+                      LayoutRow{"nothing_changes", NewTag1000(), mp3fix::ID3v1Block("New"), true}));
+
+struct LinkRow {
+  const char* name;
+  bool absolute;
+  QByteArray head;
+  QByteArray tail;
+};
+PICROVA_PRINT_ROW_BY_NAME(LinkRow)
+
+class MP3TagWriteLink : public MP3TagFile, public ::testing::WithParamInterface<LinkRow> {};
+
+TEST_P(MP3TagWriteLink, RewritesTheLinkedFileAndKeepsTheLink)
+{
+  const LinkRow& row = GetParam();
+  const QString library = dir.filePath("library");
+  const QString store = dir.filePath("store");
+  ASSERT_TRUE(QDir().mkpath(library));
+  const QString target = store + u'/' + kName;
+  testenv::WriteFile(target, row.head + Audio() + row.tail);
+  const QByteArray linkText =
+      QFile::encodeName(row.absolute ? target : QStringLiteral("../store/") + kName);
+  path = library + u'/' + kName;
+  ASSERT_EQ(::symlink(linkText.constData(), QFile::encodeName(path).constData()), 0);
+
+  ASSERT_TRUE(WriteMP3Tag(path, TitleRecord("New"), uoExactRequired));
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(QFile::encodeName(QFile::symLinkTarget(path)), QFile::encodeName(target));
+  char text[4096] = {};
+  const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+  EXPECT_EQ(QByteArray(text, static_cast<int>(std::max<ssize_t>(length, 0))), linkText);
+  ExpectNewTags(target);
+  EXPECT_EQ(mp3fix::FolderEntries(library), std::vector<QString>{kName});
+  EXPECT_EQ(mp3fix::FolderEntries(store), std::vector<QString>{kName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MP3TagWriteLink,
+    ::testing::Values(LinkRow{"relative_rebuilt", false, {}, {}},
+                      LinkRow{"absolute_rebuilt", true, Tag23("Old"), mp3fix::ID3v1Block("Old")},
+                      LinkRow{"relative_in_place", false, Tag23("Old", 1000),
+                              mp3fix::ID3v1Block("New")}));
+
+// ---- the frames a write keeps, read back by our reader and an outside one ----
+
+const QString kCover = QString::fromUtf8("Cover \xCE\xB1");
+const QString kLyrics = QString::fromUtf8("Line one\nLine zwei \xC3\xBC");
+const QString kMood = QString::fromUtf8("ruhig \xCE\xB1");
+const QByteArray kPicture("\x89PNG\r\n\x1A\n\0\xFF\xE0\xFF\0\x01\xFF", 15);
+const QByteArray kPrivate("owner@example\0\x01\xFF\0", 17);
+
+QByteArray Utf16Rest(const QString& text)
+{
+  return mp3fix::TextContent(1, text).mid(1);
+}
+
+// The four frames in version 2.3 form: what a version 2.3 tag holds and
+// what a version 2.4 tag's frames become.
+std::vector<TFrame> KeptFrames()
+{
+  return {{"APIC", QByteArray("\x01image/png\0\x03", 12) + mp3fix::TextField(1, kCover) + kPicture},
+          {"USLT", QByteArray("\x01" "eng", 4) + mp3fix::TextField(1, "") + Utf16Rest(kLyrics)},
+          {"TXXX", QByteArray("\x01", 1) + mp3fix::TextField(1, "Mood") + Utf16Rest(kMood)},
+          {"PRIV", kPrivate}};
+}
+
+QByteArray SourceTag(int version)
+{
+  if (version == 3) {
+    std::vector<TFrame> frames = {{"TIT2", Text("Old title")}};
+    for (const TFrame& f : KeptFrames())
+      frames.push_back(f);
+    return mp3fix::ID3v2Tag(3, frames);
+  }
+  // Version 2.4 in UTF-8, the picture unsynchronised and both it and the
+  // lyrics with a data length indicator.
+  const QByteArray picture =
+      QByteArray("\x03image/png\0\x03", 12) + mp3fix::TextField(3, kCover) + kPicture;
+  const QByteArray lyrics = QByteArray("\x03" "eng\0", 5) + kLyrics.toUtf8();
+  return mp3fix::ID3v2Tag(
+      4, {{"TIT2", mp3fix::TextContent(3, "Old title")},
+          {"APIC", mp3fix::Unsynchronised(mp3fix::Synchsafe(picture.size()) + picture),
+           QByteArray("\0\x03", 2)},
+          {"USLT", mp3fix::Synchsafe(lyrics.size()) + lyrics, QByteArray("\0\x01", 2)},
+          {"TXXX", QByteArray("\x03", 1) + mp3fix::TextField(3, "Mood") + kMood.toUtf8()},
+          {"PRIV", kPrivate}});
+}
+
+// The frames as the outside reader sees them, sorted by identifier; a null
+// document when it cannot run.
+QJsonDocument OutsideReading(const QString& path, QString* why)
+{
+  static const char* const kScript = R"(
+import json, sys
+from mutagen.id3 import ID3
+tag = ID3(sys.argv[1])
+frames = []
+for f in tag.values():
+    if f.FrameID == "APIC":
+        frames.append(["APIC", f.mime, int(f.type), f.desc, f.data.hex()])
+    elif f.FrameID == "USLT":
+        frames.append(["USLT", f.lang, f.desc, f.text])
+    elif f.FrameID == "TXXX":
+        frames.append(["TXXX", f.desc, list(f.text)])
+    elif f.FrameID == "PRIV":
+        frames.append(["PRIV", f.owner, f.data.hex()])
+    else:
+        frames.append([f.FrameID, [str(t) for t in f.text]])
+print(json.dumps({"version": list(tag.version), "frames": sorted(frames)}))
+)";
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), QString::fromLatin1(kScript), path});
+  if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit ||
+      python.exitCode() != 0) {
+    *why = QString::fromUtf8(python.readAllStandardError()) + python.errorString();
+    return {};
+  }
+  return QJsonDocument::fromJson(python.readAllStandardOutput());
+}
+
+class MP3TagWriteKeeps : public MP3TagFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MP3TagWriteKeeps, PictureLyricsUserTextAndPrivateFrame)
+{
+  testenv::WriteFile(path, SourceTag(GetParam()) + Audio());
+  TMP3Tag tag;
+  ASSERT_TRUE(ReadMP3Tag(path, tag));
+  ASSERT_EQ(tag.Title, "Old title");
+  tag.Title = "New title";
+  ASSERT_TRUE(WriteMP3Tag(path, tag, uoExactRequired));
+
+  TMP3Tag back;
+  ASSERT_TRUE(ReadMP3Tag(path, back));
+  EXPECT_EQ(back.Title, "New title");
+  TID3v2 v2;
+  ASSERT_TRUE(v2.ReadFromFile(path));
+  std::vector<std::pair<QByteArray, QByteArray>> frames;
+  for (const TID3v2Frame& f : ReadID3v2Frames(testenv::ReadFile(path).left(v2.Size())))
+    frames.emplace_back(f.ID, f.Content);
+  std::vector<std::pair<QByteArray, QByteArray>> expected = {
+      {"TIT2", mp3fix::TextContent(0, "New title", true)}};
+  for (const TFrame& f : KeptFrames())
+    expected.emplace_back(f.id, f.content);
+  EXPECT_EQ(frames, expected);
+
+  QString why;
+  const QJsonDocument outside = OutsideReading(path, &why);
+  if (outside.isNull())
+    GTEST_SKIP() << "python3-mutagen could not read the file: " << why.toStdString();
+  const QJsonObject want{
+      {"version", QJsonArray{2, 3, 0}},
+      {"frames",
+       QJsonArray{
+           QJsonArray{"APIC", "image/png", 3, kCover, QString::fromLatin1(kPicture.toHex())},
+           QJsonArray{"PRIV", "owner@example",
+                      QString::fromLatin1(QByteArray("\x01\xFF\0", 3).toHex())},
+           QJsonArray{"TIT2", QJsonArray{"New title"}},
+           QJsonArray{"TXXX", "Mood", QJsonArray{kMood}},
+           QJsonArray{"USLT", "eng", "", kLyrics}}}};
+  EXPECT_EQ(outside.object(), want) << outside.toJson().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, MP3TagWriteKeeps, ::testing::Values(3, 4),
+                         [](const auto& info) { return "v2_" + std::to_string(info.param); });
 
 struct GenreRow {
   const char* name;

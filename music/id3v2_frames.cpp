@@ -1,0 +1,503 @@
+#include "music/id3v2_frames.h"
+
+#include "core/streams.h"
+#include "music/tag_io.h"
+
+#include <QBuffer>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// Chapter frames hold frames of their own; a chapter inside a table of
+// contents is as deep as the format goes.
+constexpr int kMaxNesting = 2;
+
+// Version 2.2 identifiers with a version 2.3 frame of the same layout
+// (PIC has its own conversion; CRM and LNK have no version 2.3 form).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kVersion2IDs = {{
+  {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"},
+  {"EQU", "EQUA"}, {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"},
+  {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"},
+  {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"},
+  {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TIM", "TIME"},
+  {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"},
+  {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
+  {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"},
+  {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"},
+  {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"},
+  {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"},
+  {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"},
+  {"PCS", "PCST"}, {"TCP", "TCMP"},
+}};
+
+// Frames that version 2.4 brought and version 2.3 has no form for; LINK
+// names its frame with four characters in 2.4 but three in 2.3.
+constexpr std::array<std::string_view, 19> kVersion4Only = {
+  "ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN", "TDOR", "TDRC", "TDRL", "TDTG",
+  "TIPL", "TMCL", "TMOO", "TPRO", "TSOA", "TSOP", "TSOT", "TSST", "LINK",
+};
+
+// Where the texts lie in a frame that starts with an encoding byte, one code
+// per field: a digit, that many bytes; L, a Latin-1 text ended by a zero
+// byte; T, a text in the frame's encoding with its terminator; R, text in
+// that encoding to the end; B, bytes to the end; S, synchronised texts (a T
+// and four bytes each) to the end.
+struct TLayout {
+  std::string_view id;
+  const char* fields;
+};
+constexpr std::array<TLayout, 10> kEncodedLayouts = {{
+  {"TXXX", "TR"}, {"COMM", "3TR"}, {"USLT", "3TR"}, {"USER", "3R"}, {"WXXX", "TB"},
+  {"APIC", "L1TB"}, {"GEOB", "LTTB"}, {"OWNE", "L8R"}, {"COMR", "L8L1TTLB"},
+  {"SYLT", "311TS"},
+}};
+
+std::string_view View(const QByteArray& bytes)
+{
+  return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool IsValidID(const QByteArray& id)
+{
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// Every FF 00 of unsynchronised bytes back to FF.
+QByteArray Resync(const QByteArray& data)
+{
+  QByteArray out;
+  out.reserve(data.size());
+  for (qsizetype i = 0; i < data.size(); ++i) {
+    out.append(data[i]);
+    if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == 0)
+      ++i;
+  }
+  return out;
+}
+
+// Collects what the decompressor gives, up to a limit; a write past it
+// fails, which ends the decompression.
+class TCappedSink : public QIODevice {
+public:
+  explicit TCappedSink(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
+  const QByteArray& Data() const { return FData; }
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override
+  {
+    if (size > FLimit - FData.size())
+      return -1;
+    FData.append(data, size);
+    return size;
+  }
+
+private:
+  QByteArray FData;
+  qint64 FLimit;
+};
+
+// A zlib frame's bytes, with the size the frame claims (-1: none).
+std::optional<QByteArray> Inflate(const QByteArray& data, qint64 expected)
+{
+  // Deflate shrinks nothing by much more than 1032 to 1: a claim beyond that
+  // is a lie that would only make us allocate.
+  const qint64 limit =
+      std::min<qint64>(kID3v2MaxBodySize, 1032 * static_cast<qint64>(data.size()) + 1024);
+  if (expected > limit)
+    return std::nullopt;
+  QBuffer source;
+  source.setData(data);
+  if (!source.open(QIODevice::ReadOnly))
+    return std::nullopt;
+  TCappedSink sink(expected >= 0 ? expected : limit);
+  try {
+    DecompressStream(source, sink);
+  } catch (const EStreamError&) {
+    return std::nullopt;
+  } catch (const EZLibError&) {
+    return std::nullopt;
+  }
+  if (expected >= 0 && sink.Data().size() != expected)
+    return std::nullopt;
+  return sink.Data();
+}
+
+QString DecodeText(int encoding, const char* p, qsizetype size)
+{
+  return encoding == 2 ? music_io::DecodeUtf16(p, size, true) : QString::fromUtf8(p, size);
+}
+
+// Where the text from `pos` on ends: a zero byte in UTF-8, a zero 16-bit
+// unit in UTF-16; -1 when it does not.
+qsizetype TerminatorAt(const QByteArray& in, int encoding, qsizetype pos)
+{
+  if (encoding != 2)
+    return in.indexOf('\0', pos);
+  for (qsizetype i = pos; i + 1 < in.size(); i += 2) {
+    if (in[i] == 0 && in[i + 1] == 0)
+      return i;
+  }
+  return -1;
+}
+
+void AppendUtf16(QByteArray& out, const QString& text)
+{
+  out.append("\xFF\xFE", 2);
+  music_io::AppendUtf16LE(out, text);
+}
+
+// One text field of a UTF-8 or UTF-16BE frame from `pos` on, appended as
+// UTF-16 with a byte-order mark; false when a terminated text has none.
+bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizetype& pos,
+                     QByteArray& out)
+{
+  if (!terminated) {
+    if (pos < in.size()) {
+      QString text = DecodeText(encoding, in.constData() + pos, in.size() - pos);
+      while (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+      // Several values in one text frame: version 2.3 parts them by "/".
+      text.replace(QChar(u'\0'), QChar(u'/'));
+      AppendUtf16(out, text);
+    }
+    pos = in.size();
+    return true;
+  }
+  const qsizetype end = TerminatorAt(in, encoding, pos);
+  if (end < 0)
+    return false;
+  AppendUtf16(out, DecodeText(encoding, in.constData() + pos, end - pos));
+  out.append(QByteArray(2, '\0'));
+  pos = end + (encoding == 2 ? 2 : 1);
+  return true;
+}
+
+// The frame with its texts in UTF-16; nothing when the content does not
+// follow its layout.
+std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
+{
+  const int encoding = static_cast<unsigned char>(in[0]);
+  QByteArray out(1, '\1');
+  qsizetype pos = 1;
+  for (const char* code = fields; *code; ++code) {
+    switch (*code) {
+    case 'L': {
+      const qsizetype zero = in.indexOf('\0', pos);
+      if (zero < 0)
+        return std::nullopt;
+      out.append(in.mid(pos, zero + 1 - pos));
+      pos = zero + 1;
+      break;
+    }
+    case 'T':
+    case 'R':
+      if (!AppendReencoded(in, encoding, *code == 'T', pos, out))
+        return std::nullopt;
+      break;
+    case 'B':
+      out.append(in.mid(pos));
+      pos = in.size();
+      break;
+    case 'S':
+      while (pos < in.size()) {
+        if (!AppendReencoded(in, encoding, true, pos, out) || in.size() - pos < 4)
+          return std::nullopt;
+        out.append(in.mid(pos, 4));
+        pos += 4;
+      }
+      break;
+    default: {
+      const int count = *code - '0';
+      if (in.size() - pos < count)
+        return std::nullopt;
+      out.append(in.mid(pos, count));
+      pos += count;
+    }
+    }
+  }
+  return out;
+}
+
+const char* EncodedLayout(const QByteArray& id)
+{
+  for (const TLayout& layout : kEncodedLayouts) {
+    if (layout.id == View(id))
+      return layout.fields;
+  }
+  return id.startsWith('T') ? "R" : nullptr;
+}
+
+std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t status,
+                                        std::uint8_t format, const QByteArray& stored,
+                                        bool tagUnsynchronised, int depth);
+
+// The frames of a frame sequence from `pos` on, handed to `take` with their
+// identifier, flag bytes and content.
+template <class Take>
+void ScanFrames(const QByteArray& body, qsizetype pos, int version, Take&& take)
+{
+  const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
+  const int idLength = version == 2 ? 3 : 4;
+  while (pos >= 0 && body.size() - pos >= headerSize) {
+    const char* h = body.constData() + pos;
+    if (h[0] < 'A' || h[0] > 'Z')
+      break;  // padding
+    const qint64 size = version == 2   ? music_io::BigEndian(h + 3, 3)
+                        : version == 3 ? music_io::BigEndian(h + 4, 4)
+                                       : music_io::Synchsafe(h + 4);
+    if (size > body.size() - pos - headerSize)
+      break;
+    const QByteArray id(h, idLength);
+    const auto status = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
+    const auto format = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
+    const QByteArray content = body.mid(pos + headerSize, size);
+    pos += headerSize + size;
+    if (IsValidID(id))
+      take(id, status, format, content);
+  }
+}
+
+// A chapter or table of contents of version 2.4: its own fields as they are,
+// its frames given their version 2.3 form.
+QByteArray ChapterToVersion3(const QByteArray& id, const QByteArray& payload, int depth)
+{
+  qsizetype pos = payload.indexOf('\0');
+  if (pos < 0)
+    return payload;
+  ++pos;
+  if (id == "CHAP") {
+    pos += 16;  // start and end time, start and end offset
+  } else {
+    if (payload.size() - pos < 2)
+      return payload;
+    const int entries = static_cast<unsigned char>(payload[pos + 1]);
+    pos += 2;
+    for (int i = 0; i < entries && pos >= 0; ++i) {
+      const qsizetype zero = payload.indexOf('\0', pos);
+      pos = zero < 0 ? -1 : zero + 1;
+    }
+  }
+  if (pos < 0 || pos > payload.size())
+    return payload;
+  QByteArray out = payload.left(pos);
+  if (depth + 1 > kMaxNesting)
+    return out;
+  ScanFrames(payload, pos, 4,
+             [&](const QByteArray& subID, std::uint8_t status, std::uint8_t format,
+                 const QByteArray& content) {
+               if (auto frame = FromVersion4(subID, status, format, content, false, depth + 1))
+                 AppendID3v2Frame(out, *frame);
+             });
+  return out;
+}
+
+QByteArray ContentToVersion3(const QByteArray& id, const QByteArray& payload, int depth)
+{
+  if (id == "CHAP" || id == "CTOC")
+    return ChapterToVersion3(id, payload, depth);
+  const char* fields = EncodedLayout(id);
+  if (!fields || payload.isEmpty())
+    return payload;
+  const int encoding = static_cast<unsigned char>(payload[0]);
+  if (encoding != 2 && encoding != 3)
+    return payload;  // Latin-1 and UTF-16 with a mark are version 2.3's own
+  const std::optional<QByteArray> converted = ToUtf16(fields, payload);
+  // Content that does not follow its layout is kept as it is.
+  return converted ? *converted : payload;
+}
+
+std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t status,
+                                        std::uint8_t format, const QByteArray& stored,
+                                        bool tagUnsynchronised, int depth)
+{
+  if (std::find(kVersion4Only.begin(), kVersion4Only.end(), View(id)) != kVersion4Only.end())
+    return std::nullopt;
+  // Unsynchronisation covers the frame from its header on, the bytes the
+  // flags add included.
+  const QByteArray data = (format & 0x02) || tagUnsynchronised ? Resync(stored) : stored;
+  const bool grouped = format & 0x40;
+  const bool encrypted = format & 0x04;
+  bool compressed = format & 0x08;
+  qsizetype pos = 0;
+  QByteArray group, method, length;
+  const auto take = [&](int count, QByteArray& into) {
+    if (data.size() - pos < count)
+      return false;
+    into = data.mid(pos, count);
+    pos += count;
+    return true;
+  };
+  // Flags that promise bytes the frame does not have: nothing to convert.
+  if ((grouped && !take(1, group)) || (encrypted && !take(1, method)) ||
+      ((format & 0x01) && !take(4, length)))
+    return std::nullopt;
+  const qint64 dataLength =
+      length.isEmpty() ? -1 : static_cast<qint64>(music_io::Synchsafe(length.constData()));
+  QByteArray payload = data.mid(pos);
+  if (compressed && !encrypted) {
+    if (std::optional<QByteArray> plain = Inflate(payload, dataLength)) {
+      payload = *plain;
+      compressed = false;
+    }
+  }
+  // A frame still compressed must say its size, which version 2.3 needs.
+  if (compressed && dataLength < 0)
+    return std::nullopt;
+  if (!compressed && !encrypted)
+    payload = ContentToVersion3(id, payload, depth);
+
+  TID3v2Frame frame;
+  frame.ID = id;
+  frame.Stored = stored;
+  frame.StatusFlags = static_cast<std::uint8_t>(((status & 0x40) ? 0x80 : 0) |
+                                                ((status & 0x20) ? 0x40 : 0) |
+                                                ((status & 0x10) ? 0x20 : 0));
+  // Version 2.3 puts the decompressed size, the method and the group in
+  // that order after the frame header.
+  if (compressed) {
+    frame.FormatFlags |= 0x80;
+    frame.Content.append(music_io::BigEndianBytes(static_cast<quint32>(dataLength), 4));
+  }
+  if (encrypted) {
+    frame.FormatFlags |= 0x40;
+    frame.Content.append(method);
+  }
+  if (grouped) {
+    frame.FormatFlags |= 0x20;
+    frame.Content.append(group);
+  }
+  frame.Content.append(payload);
+  return frame;
+}
+
+// The picture of version 2.2 names its image format by three letters where
+// version 2.3 has a MIME type.
+std::optional<TID3v2Frame> PictureFromVersion2(const QByteArray& stored)
+{
+  if (stored.size() < 5)
+    return std::nullopt;
+  const QByteArray format = stored.mid(1, 3);
+  QByteArray mime;
+  if (format.compare("JPG", Qt::CaseInsensitive) == 0)
+    mime = "image/jpeg";
+  else if (format == "-->")
+    mime = format;  // a link to the picture
+  else
+    mime = "image/" + format.trimmed().toLower();
+  TID3v2Frame frame;
+  frame.ID = "APIC";
+  frame.Stored = stored;
+  frame.Content = stored.left(1) + mime + '\0' + stored.mid(4);
+  return frame;
+}
+
+std::optional<TID3v2Frame> FromVersion2(const QByteArray& id, const QByteArray& stored)
+{
+  if (id == "PIC")
+    return PictureFromVersion2(stored);
+  for (const auto& [v2, v3] : kVersion2IDs) {
+    if (v2 == View(id)) {
+      TID3v2Frame frame;
+      frame.ID = QByteArray(v3.data(), static_cast<qsizetype>(v3.size()));
+      frame.Stored = stored;
+      frame.Content = stored;
+      return frame;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize)
+{
+  if (header.size() < kID3v2HeaderSize || !header.startsWith("ID3"))
+    return 0;
+  qint64 total = static_cast<qint64>(music_io::Synchsafe(header.constData() + 6)) +
+                 kID3v2HeaderSize;
+  if (static_cast<unsigned char>(header[5]) & 0x10)
+    total += kID3v2HeaderSize;
+  return total > fileSize ? 0 : total;
+}
+
+std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
+{
+  std::vector<TID3v2Frame> frames;
+  if (tag.size() < kID3v2HeaderSize || !tag.startsWith("ID3"))
+    return frames;
+  const int version = static_cast<unsigned char>(tag[3]);
+  const auto flags = static_cast<unsigned char>(tag[5]);
+  const qint64 end = std::min<qint64>(
+      kID3v2HeaderSize + static_cast<qint64>(music_io::Synchsafe(tag.constData() + 6)),
+      tag.size());
+  QByteArray body = tag.mid(kID3v2HeaderSize, end - kID3v2HeaderSize);
+  const auto keep = [&](std::optional<TID3v2Frame> frame) {
+    if (frame)
+      frames.push_back(std::move(*frame));
+  };
+  switch (version) {
+  case 2:
+    // Flag 0x40 said compressed, by a scheme that was never defined.
+    if (flags & 0x40)
+      break;
+    if (flags & 0x80)
+      body = Resync(body);
+    ScanFrames(body, 0, 2,
+               [&](const QByteArray& id, std::uint8_t, std::uint8_t, const QByteArray& content) {
+                 keep(FromVersion2(id, content));
+               });
+    break;
+  case 3: {
+    // Version 2.3 unsynchronises the whole tag, extended header included.
+    if (flags & 0x80)
+      body = Resync(body);
+    qsizetype pos = 0;
+    if (flags & 0x40) {
+      pos = body.size() < 4
+                ? -1
+                : 4 + static_cast<qsizetype>(music_io::BigEndian(body.constData(), 4));
+    }
+    ScanFrames(body, pos, 3,
+               [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
+                   const QByteArray& content) {
+                 keep(TID3v2Frame{id, status, format, content, content});
+               });
+    break;
+  }
+  case 4: {
+    qsizetype pos = 0;
+    if (flags & 0x40) {
+      // The extended header of version 2.4 counts its own size bytes.
+      pos = body.size() < 4 ? -1 : static_cast<qsizetype>(music_io::Synchsafe(body.constData()));
+      if (pos < 6)
+        break;
+    }
+    ScanFrames(body, pos, 4,
+               [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
+                   const QByteArray& content) {
+                 keep(FromVersion4(id, status, format, content, flags & 0x80, 0));
+               });
+    break;
+  }
+  default:
+    break;
+  }
+  return frames;
+}
+
+void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame)
+{
+  out.append(frame.ID);
+  out.append(music_io::BigEndianBytes(static_cast<quint32>(frame.Content.size()), 4));
+  out.append(static_cast<char>(frame.StatusFlags));
+  out.append(static_cast<char>(frame.FormatFlags));
+  out.append(frame.Content);
+}

@@ -73,7 +73,7 @@ const TTextVariable kSetupTexts[] = {
 
 // The texts start in English, taken from the table so that there is one
 // copy of each.
-const bool kLongTextsSet = [] {
+const bool kEnglishTextsSet = [] {
   for (const TTextVariable& text : kSetupTexts)
     if (text.variable->isEmpty())
       *text.variable = text.englishText.toString();
@@ -121,7 +121,7 @@ TW2KUserSelection RunPage(TfmPVSetup& AParent, bool ABackShown,
 
 std::span<const TTextVariable> SetupTexts()
 {
-  (void)kLongTextsSet;
+  (void)kEnglishTextsSet;
   return kSetupTexts;
 }
 

@@ -1,6 +1,8 @@
 #include "mainform.h"
 
 #include "app/logic/first_start.h"
+#include "app/logic/setup_sequence.h"
+#include "app/tools/first_run_setup.h"
 #include "app/logic/folder_watch.h"
 #include "app/logic/image_loader_job.h"
 #include "app/logic/hints.h"
@@ -201,15 +203,12 @@ TMainForm::TMainForm(QWidget* owner)
   LanguagesManager().EnableMultiLanguage(ApplicationTitle(), true, false,
                                          FCommands.Arguments());
 
+  // FSwSetup stays only when the user completed the setup.
   const TFirstStart first =
-      ApplyFirstStartRule(QString(), HasCmdSwitch(QStringLiteral("setup"), FCommands.Arguments()));
+      ApplyStartupSetup(QString(), HasCmdSwitch(QStringLiteral("setup"), FCommands.Arguments()),
+                        {WriteProgramUninstallEntry, [] { return RunFirstRunSetup(); }});
   FState.FSwSetup = first.FSwSetup;
   FState.FSwFirstStart = first.FSwFirstStart;
-  if (first.WriteUninstallEntry())
-    WriteProgramUninstallEntry();
-  // The first-run setup comes with its own dialog; until then it counts as
-  // not completed.
-  FState.FSwSetup = false;
 
   FState.FSwNoHistory = HasCmdSwitch(QStringLiteral("nohist"), FCommands.Arguments());
 

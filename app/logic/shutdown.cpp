@@ -1,5 +1,6 @@
 #include "app/logic/shutdown.h"
 
+#include "app/logic/shell_integration.h"
 #include "core/desktop_settings.h"
 #include "core/file_associate.h"
 #include "core/shell_helpers.h"
@@ -16,10 +17,6 @@
 namespace {
 
 constexpr int kPollMs = 10;
-
-// The shortcut folders: the desktop and the programs menu.
-constexpr int kDesktopLinks = 8;
-constexpr int kProgramLinks = 1;
 
 template <typename F>
 void TryStep(F&& step) noexcept
@@ -44,8 +41,8 @@ TProgramTraces ProgramTraces(const QString& uninstallKey)
 {
   TProgramTraces traces;
   traces.Application = ApplicationTitle();
-  traces.ProgramId = QStringLiteral("orvane.image");
-  traces.FolderVerb = QStringLiteral("Browse with %1").arg(traces.Application);
+  traces.ProgramId = ShellProgramId();
+  traces.FolderVerb = ShellFolderVerbText();
   traces.UninstallKey = uninstallKey;
   GetGraphicExtensions(traces.Extensions);
   return traces;
@@ -55,8 +52,8 @@ void RemoveProgramTraces(const TProgramTraces& traces)
 {
   TryStep([&] { DeleteAppRegKey(traces.Application); });
   TryStep([&] {
-    DeleteShellLink(kDesktopLinks, traces.Application);
-    DeleteShellLink(kProgramLinks, traces.Application);
+    DeleteShellLink(kDesktopLinkKind, traces.Application);
+    DeleteShellLink(kProgramsLinkKind, traces.Application);
   });
   TryStep([&] {
     TRegFileAssociate associate;

@@ -1,26 +1,44 @@
 #pragma once
-// A settings store of its own for one test: XDG_CONFIG_HOME points into a
-// temporary folder while the object lives, so every test starts from an
-// empty store and leaves nothing behind.
+// Folders of its own for one test: an environment variable points into a
+// temporary folder while the object lives, so every test starts empty and
+// leaves nothing behind. TPrivateStore is the settings store
+// (XDG_CONFIG_HOME), TPrivateData the desktop's data folder
+// (XDG_DATA_HOME), TPrivateHome the home folder with its desktop.
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
 
-class TPrivateStore {
+class TPrivateFolder {
  public:
-  TPrivateStore() : FSaved(qgetenv("XDG_CONFIG_HOME"))
+  explicit TPrivateFolder(const char* variable) : FVariable(variable), FSaved(qgetenv(variable))
   {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path()));
+    qputenv(FVariable, QFile::encodeName(FDir.path()));
   }
-  ~TPrivateStore() { qputenv("XDG_CONFIG_HOME", FSaved); }
-  TPrivateStore(const TPrivateStore&) = delete;
-  TPrivateStore& operator=(const TPrivateStore&) = delete;
+  ~TPrivateFolder() { qputenv(FVariable, FSaved); }
+  TPrivateFolder(const TPrivateFolder&) = delete;
+  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
 
   [[nodiscard]] QString Folder() const { return FDir.path(); }
 
  private:
   QTemporaryDir FDir;
+  const char* FVariable;
   QByteArray FSaved;
+};
+
+class TPrivateStore : public TPrivateFolder {
+ public:
+  TPrivateStore() : TPrivateFolder("XDG_CONFIG_HOME") {}
+};
+
+class TPrivateData : public TPrivateFolder {
+ public:
+  TPrivateData() : TPrivateFolder("XDG_DATA_HOME") {}
+};
+
+class TPrivateHome : public TPrivateFolder {
+ public:
+  TPrivateHome() : TPrivateFolder("HOME") {}
 };
 
 inline constexpr char kTestApp[] = "Picrova Test";

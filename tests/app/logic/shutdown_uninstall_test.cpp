@@ -26,22 +26,6 @@ const QString kVerb = "Browse with Picrova Test";
 const QString kEntryKey = "{00000000-1111-2222-3333-444444444444}";
 const QString kCommand = "\"/usr/bin/picrova\" \"%1\"";
 
-// The desktop's data folder of one test, beside its private store.
-class TPrivateData {
- public:
-  TPrivateData() : FSaved(qgetenv("XDG_DATA_HOME"))
-  {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.path()));
-  }
-  ~TPrivateData() { qputenv("XDG_DATA_HOME", FSaved); }
-  TPrivateData(const TPrivateData&) = delete;
-  TPrivateData& operator=(const TPrivateData&) = delete;
-
- private:
-  QTemporaryDir FDir;
-  QByteArray FSaved;
-};
-
 QString Applications()
 {
   return xdg::DataHome() + "/applications";

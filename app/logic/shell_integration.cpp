@@ -1,0 +1,31 @@
+#include "app/logic/shell_integration.h"
+
+#include "core/file_associate.h"
+#include "core/user_registry.h"
+
+#include <QCoreApplication>
+
+QString ShellProgramId()
+{
+  return QStringLiteral("orvane.image");
+}
+
+QString ShellFolderVerbText()
+{
+  return QStringLiteral("Browse with %1").arg(ApplicationTitle());
+}
+
+bool RegisterShellIntegration()
+{
+  const QString program = u'"' + QCoreApplication::applicationFilePath() + u'"';
+  const QString id = ShellProgramId();
+  TRegFileAssociate associate;
+  bool complete = true;
+  // An empty menu text leaves the desktop its own word for the verb.
+  complete = associate.RegisterCmdOpen(id, QString(), program + QStringLiteral(" \"%1\"")) && complete;
+  complete = associate.RegisterDDEOpen(id) && complete;
+  complete = associate.RegisterCmdPrint(id, QString(), program + QStringLiteral(" -p \"%1\"")) && complete;
+  complete = associate.RegisterDefaultIcon(id, program + QStringLiteral(",1")) && complete;
+  complete = associate.RegisterFolder(ShellFolderVerbText(), program + QStringLiteral(" \"%L\"")) && complete;
+  return complete;
+}

@@ -48,8 +48,8 @@ QLabel* CreateCreamLabel(QWidget* parent, Qt::Alignment alignment)
   QPalette colors = label->palette();
   colors.setColor(QPalette::WindowText, color::ToQColor(color::clCream));
   label->setPalette(colors);
+  // Transparent: the panel's picture shows behind the text.
   label->setAutoFillBackground(false);
-  label->setAttribute(Qt::WA_TranslucentBackground);
   return label;
 }
 

@@ -26,5 +26,7 @@ inline TColor FromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
 
 constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clMoneyGreen = RGB(192, 220, 192);
+constexpr TColor clCream = RGB(255, 251, 240);
 
 }  // namespace color

@@ -1,0 +1,304 @@
+#include "music/ui/media_player.h"
+
+#include "tests/music/ui/player_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using playerfix::TMp3Kind;
+
+// ---- the volume mapping
+
+struct VolumeRow {
+  const char* name;
+  int volume;
+  int level;
+  int readBack;
+};
+PICROVA_PRINT_ROW_BY_NAME(VolumeRow)
+
+class PlayerVolume : public ::testing::TestWithParam<VolumeRow> {};
+
+TEST_P(PlayerVolume, LevelAndReadBackAlsoThroughTheOutput)
+{
+  const VolumeRow& row = GetParam();
+  EXPECT_EQ(VolumeToLevel(row.volume), row.level);
+  EXPECT_EQ(LevelToVolume(row.level), row.readBack);
+  // The gain handed to the back end comes back as the same level.
+  TSimpleMediaPlayer player;
+  player.SetVolume(row.volume);
+  EXPECT_EQ(player.Volume(), row.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlayerVolume,
+                         ::testing::Values(VolumeRow{"silence", 0, -10000, 0},
+                                           VolumeRow{"one", 1, -8495, 1},
+                                           VolumeRow{"ten", 10, -4793, 10},
+                                           VolumeRow{"half", 50, -1462, 50},
+                                           VolumeRow{"ninety_nine_is_full", 99, 0, 99},
+                                           VolumeRow{"hundred_reads_99", 100, 0, 99},
+                                           VolumeRow{"top_of_the_scale", 255, 0, 99},
+                                           VolumeRow{"below_zero_is_silence", -5, -10000, 0}));
+
+TEST(PlayerVolume, GainOfALevel)
+{
+  EXPECT_EQ(LevelToGain(-10000), 0.0f) << "silence is exactly no gain";
+  EXPECT_FLOAT_EQ(LevelToGain(0), 1.0f);
+  EXPECT_FLOAT_EQ(LevelToGain(-2000), 0.1f);
+  EXPECT_EQ(GainToLevel(0.0f), -10000);
+  EXPECT_EQ(GainToLevel(1.0f), 0);
+  EXPECT_EQ(GainToLevel(0.1f), -2000);
+  EXPECT_EQ(GainToLevel(LevelToGain(-1462)), -1462);
+}
+
+// ---- on the real back end, with files made once for the suite
+
+struct TFiles {
+  QTemporaryDir dir;
+  QString cbr1;      // one second, constant bit rate
+  QString cbr2;      // two seconds, constant bit rate
+  QString vbrXing2;  // two seconds with a Xing header
+  QString vbr2;      // two seconds without one
+  QString random;
+  QString error;
+};
+
+class MediaPlayer : public ::testing::Test {
+protected:
+  static void SetUpTestSuite()
+  {
+    files = std::make_unique<TFiles>();
+    const QString& d = files->dir.path();
+    files->cbr1 = d + "/one.mp3";
+    files->cbr2 = d + "/cbr.mp3";
+    files->vbrXing2 = d + "/vbr xing.mp3";
+    files->vbr2 = d + "/vbr.mp3";
+    files->random = d + "/random.mp3";
+    for (const auto& [path, kind, seconds] :
+         {std::tuple{files->cbr1, TMp3Kind::Cbr, 1.0}, {files->cbr2, TMp3Kind::Cbr, 2.0},
+          {files->vbrXing2, TMp3Kind::VbrXing, 2.0}, {files->vbr2, TMp3Kind::Vbr, 2.0}}) {
+      files->error = playerfix::EncodeMp3(path, kind, seconds);
+      if (!files->error.isEmpty())
+        return;
+    }
+    QByteArray noise(20000, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : noise) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      c = static_cast<char>(x);
+    }
+    testenv::WriteFile(files->random, noise);
+  }
+  static void TearDownTestSuite() { files.reset(); }
+
+  void SetUp() override
+  {
+    ASSERT_TRUE(files->error.isEmpty()) << files->error.toStdString();
+    player.OnError = [this](QObject* sender, const QString& message) {
+      EXPECT_EQ(sender, &player);
+      errors << message;
+    };
+    player.OnPlayComplete = [this](QObject* sender) {
+      EXPECT_EQ(sender, &player);
+      ++completions;
+      modeAtCompletion = player.Mode();
+    };
+  }
+
+  void OpenAndPlay(const QString& file)
+  {
+    player.SetFileName(file);
+    ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
+    player.Play();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return player.Playing(); }, 3000));
+  }
+
+  static std::unique_ptr<TFiles> files;
+  TSimpleMediaPlayer player;
+  QStringList errors;
+  int completions = 0;
+  TFilterState modeAtCompletion = State_Running;
+};
+
+std::unique_ptr<TFiles> MediaPlayer::files;
+
+TEST_F(MediaPlayer, OpensAValidFileButNeitherAMissingOneNorRandomBytes)
+{
+  player.SetFileName(files->dir.path() + "/missing.mp3");
+  EXPECT_FALSE(player.Open());
+  EXPECT_TRUE(errors.isEmpty()) << "a missing file is no error to show";
+  EXPECT_FALSE(player.IsOpen());
+
+  player.SetFileName(files->dir.path());
+  EXPECT_FALSE(player.Open()) << "a folder is no file";
+
+  player.SetFileName(files->random);
+  EXPECT_FALSE(player.Open());
+  EXPECT_FALSE(player.IsOpen());
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_NE(player.Error, 0);
+  EXPECT_EQ(errors[0], QStringLiteral("Error playing file: %1").arg(player.Error));
+
+  errors.clear();
+  player.SetFileName(files->cbr1);
+  QElapsedTimer timer;
+  timer.start();
+  ASSERT_TRUE(player.Open());
+  EXPECT_LT(timer.elapsed(), TSimpleMediaPlayer::kOpenTimeoutMs) << "answered, not timed out";
+  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(player.IsOpen());
+  EXPECT_EQ(player.Mode(), State_Stopped);
+  EXPECT_EQ(player.Position(), 0);
+
+  player.Close();
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_EQ(player.Length(), 0);
+  EXPECT_EQ(player.Mode(), State_Stopped);
+}
+
+TEST_F(MediaPlayer, NeedsAnOpenFileToPlayPauseOrSeek)
+{
+  player.Play();
+  player.PauseOnly();
+  player.SetPosition(100);
+  EXPECT_EQ(errors, QStringList({"No file open", "No file open", "No file open"}));
+  errors.clear();
+  player.Stop();
+  player.Pause();
+  EXPECT_TRUE(errors.isEmpty()) << "stop and pause of nothing do nothing";
+  EXPECT_EQ(player.Mode(), State_Stopped);
+  EXPECT_FALSE(player.Playing());
+
+  TSimpleMediaPlayer unhandled;
+  try {
+    unhandled.Play();
+    FAIL() << "no exception";
+  } catch (const EMCIDeviceError& e) {
+    EXPECT_EQ(e.Message(), "No file open");
+  }
+}
+
+struct LengthRow {
+  const char* name;
+  QString TFiles::*file;
+  bool knownAtLoad;      // the back end's own duration before playback
+  bool headerEstimate;   // the MPEG header alone tells the length
+};
+PICROVA_PRINT_ROW_BY_NAME(LengthRow)
+
+class MediaPlayerLength : public MediaPlayer, public ::testing::WithParamInterface<LengthRow> {};
+
+TEST_P(MediaPlayerLength, KnownFromTheStartAndOnceTheBackEndTells)
+{
+  const LengthRow& row = GetParam();
+  player.SetFileName((*files).*row.file);
+  ASSERT_TRUE(player.Open());
+  // Before playback: the back end's value for a file with a Xing header,
+  // the MPEG header's estimate otherwise, which only a constant bit rate
+  // makes right; there is a length in every case.
+  const std::int64_t atLoad = player.Length();
+  EXPECT_GT(atLoad, 0);
+  if (row.headerEstimate) {
+    EXPECT_NEAR(atLoad, 2000, 150);
+  }
+  player.Play();
+  // The back end tells within 0.4 s of playback.
+  QTest::qWait(700);
+  const std::int64_t length = player.Length();
+  EXPECT_NEAR(length, 2000, 150);
+  if (row.knownAtLoad) {
+    EXPECT_EQ(length, atLoad);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MediaPlayerLength,
+                         ::testing::Values(LengthRow{"cbr", &TFiles::cbr2, false, true},
+                                           LengthRow{"vbr_with_xing", &TFiles::vbrXing2, true, true},
+                                           LengthRow{"vbr_without_xing", &TFiles::vbr2, false, false}));
+
+TEST_F(MediaPlayer, SeeksAlsoBeforeTheBackEndKnowsTheDuration)
+{
+  // Written before playback of a file whose duration comes only with it:
+  // the write waits, reads back at once, and playback goes on from there.
+  player.SetFileName(files->cbr2);
+  ASSERT_TRUE(player.Open());
+  player.SetPosition(1200);
+  EXPECT_EQ(player.Position(), 1200);
+  player.Play();
+  QTest::qWait(600);
+  EXPECT_GE(player.Position(), 1300) << "playback started from the written position";
+  EXPECT_LE(player.Position(), 2000);
+
+  // Once the duration is known the seek is the back end's at once.
+  player.SetPosition(300);
+  EXPECT_NEAR(player.Position(), 300, 60);
+  QTest::qWait(300);
+  EXPECT_NEAR(player.Position(), 600, 200);
+}
+
+TEST_F(MediaPlayer, PauseHoldsThePositionAndPauseTwiceResumes)
+{
+  OpenAndPlay(files->cbr2);
+  QTest::qWait(300);
+  player.PauseOnly();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 1000));
+  const std::int64_t held = player.Position();
+  EXPECT_NEAR(held, 300, 200);
+  QTest::qWait(300);
+  EXPECT_NEAR(player.Position(), held, 30) << "a paused title does not move on";
+
+  player.Stop();
+  EXPECT_EQ(player.Mode(), State_Paused) << "stop acts only while playing";
+
+  player.Pause();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 1000));
+  QTest::qWait(300);
+  EXPECT_GT(player.Position(), held + 100);
+
+  player.Pause();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 1000));
+  player.Pause();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 1000));
+  player.Stop();
+  EXPECT_EQ(player.Mode(), State_Stopped);
+  EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(MediaPlayer, OneEndEventAtTheEndOfTheTitle)
+{
+  QElapsedTimer timer;
+  timer.start();
+  OpenAndPlay(files->cbr1);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 4000));
+  EXPECT_NEAR(static_cast<double>(timer.elapsed()), 1000.0, 700.0) << "played in real time";
+  EXPECT_EQ(modeAtCompletion, State_Stopped);
+  QTest::qWait(300);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(player.Mode(), State_Stopped);
+  EXPECT_TRUE(player.IsOpen()) << "the title stays open at its end";
+}
+
+TEST_F(MediaPlayer, AutoRepeatStartsTheTitleAgain)
+{
+  player.AutoRepeat = true;
+  OpenAndPlay(files->cbr1);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 4000));
+  EXPECT_EQ(modeAtCompletion, State_Running) << "restarted before the event";
+  QTest::qWait(300);
+  EXPECT_TRUE(player.Playing());
+  EXPECT_GT(player.Position(), 100);
+  EXPECT_LT(player.Position(), 800);
+  player.Close();
+}
+
+}  // namespace

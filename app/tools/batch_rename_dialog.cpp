@@ -40,7 +40,7 @@ QString slngErrorRename =
     QStringLiteral("An error occured during file rename. Operation might not have been completed.");
 QString slngComplete = QStringLiteral("Renaming operation complete.");
 QString slngCompleteMove = QStringLiteral(
-    "Renaming operation complete.\r\nYour original files have been moved to the Windows Recycle Bin.");
+    "Renaming operation complete.\r\nYour original files have been moved to the trash.");
 QString slngRenaming = QStringLiteral("Please wait while renaming files...");
 QString slngLbNumbers = QStringLiteral(
     "Use the '<b>#</b>' character to insert a number at the specified position.<br>\r\nThe numbers "
@@ -77,8 +77,7 @@ const TTextVariable kRenameTexts[] = {
      u"An error occured during file rename. Operation might not have been completed."},
     {u"*slngComplete", &slngComplete, u"Renaming operation complete."},
     {u"*slngCompleteMove", &slngCompleteMove,
-     u"Renaming operation complete.\r\nYour original files have been moved to the Windows Recycle "
-     u"Bin."},
+     u"Renaming operation complete.\r\nYour original files have been moved to the trash."},
     {u"*slngRenaming", &slngRenaming, u"Please wait while renaming files..."},
     {u"*slngLbNumbers", &slngLbNumbers,
      u"Use the '<b>#</b>' character to insert a number at the specified position.<br>\r\nThe "
@@ -156,7 +155,7 @@ TfmBatchRename::TfmBatchRename(QWidget* owner) : TFormF1Help(owner)
                               GbOptions);
   ChkExifDate->setObjectName(QStringLiteral("ChkExifDate"));
   options->addWidget(ChkExifDate, 3, 0, 1, 2);
-  ChkBackup = new QCheckBox(QStringLiteral("Move original files to Recycle Bin (recommended)."),
+  ChkBackup = new QCheckBox(QStringLiteral("Move original files to the trash (recommended)."),
                             GbOptions);
   ChkBackup->setObjectName(QStringLiteral("ChkBackup"));
   options->addWidget(ChkBackup, 4, 0, 1, 2);

@@ -300,9 +300,6 @@ TListing RunVerify(TfmBatchRename& dialog)
       return;
     seen.Shown = true;
     seen.Text = testenv::ReadFile(path);
-    const QString shots = qEnvironmentVariable("PICROVA_SHOT_DIR");
-    if (!shots.isEmpty())
-      modal->grab().save(QDir(shots).filePath(QStringLiteral("batch_rename_verify.png")));
     modal->close();
   });
   timer.start();

@@ -1,7 +1,7 @@
 #include "app/tools/batch_rename_dialog.h"
 
 #include "app/logic/rename_mask.h"
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_form.h"
 #include "core/file_operations.h"
 #include "core/file_replace.h"
 #include "core/input_dialogs.h"
@@ -164,11 +164,7 @@ TfmBatchRename::TfmBatchRename(QWidget* owner) : TFormF1Help(owner)
 
   auto* buttons = new QHBoxLayout;
   const auto button = [this, buttons](const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-    return b;
+    return AddToolButton(this, buttons, name, caption);
   };
   BtnHelp = button(QStringLiteral("BtnHelp"), QStringLiteral("&Help"));
   BtnVerify = button(QStringLiteral("BtnVerify"), QStringLiteral("&Verify..."));

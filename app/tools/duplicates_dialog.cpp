@@ -1,7 +1,7 @@
 #include "app/tools/duplicates_dialog.h"
 
 #include "app/tools/duplicates_search.h"
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_form.h"
 #include "core/common_texts.h"
 #include "core/file_operations.h"
 #include "core/list_helpers.h"
@@ -141,11 +141,7 @@ TfmDuplicates::TfmDuplicates(QWidget* owner) : TFormF1Help(owner)
 
   auto* buttons = new QHBoxLayout;
   const auto button = [this, buttons](const QString& name, const QString& caption) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-    return b;
+    return AddToolButton(this, buttons, name, caption);
   };
   BtnDelete = button(QStringLiteral("BtnDelete"), ActDelete->text());
   BtnDelete->setIcon(ActDelete->icon());

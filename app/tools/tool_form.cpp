@@ -1,4 +1,7 @@
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_form.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
 
 TLanguagesManager::TTranslateList& RegisterToolTexts(const QString& AUnitId,
                                                      std::span<const TTextVariable> ATexts)
@@ -20,4 +23,14 @@ void TranslateToolForm(TLanguagesManager::TTranslateList& AUnit, QObject* AForm)
   } catch (const ELanguageError&) {
     // English stays.
   }
+}
+
+QPushButton* AddToolButton(QWidget* AForm, QBoxLayout* ARow, const QString& AName,
+                           const QString& ACaption)
+{
+  auto* button = new QPushButton(ACaption, AForm);
+  button->setObjectName(AName);
+  button->setAutoDefault(false);
+  ARow->addWidget(button);
+  return button;
 }

@@ -37,8 +37,8 @@ jdupes -r "$tree" >"$work/duplicates/jdupes.txt" 2>/dev/null || true
 fdupes -r -q "$tree" >"$work/duplicates/fdupes.txt" 2>/dev/null || true
 jdupes_s=$(best_of_three jdupes -r "$tree")
 fdupes_s=$(best_of_three fdupes -r -q "$tree")
-jdupes_start=$(best_of_three jdupes -r "$empty")
-fdupes_start=$(best_of_three fdupes -r -q "$empty")
+jdupes_start=$(best_of_three jdupes -r "$empty" 2>/dev/null)
+fdupes_start=$(best_of_three fdupes -r -q "$empty" 2>/dev/null)
 rmdir "$empty"
 
 python3 - "$json" "$pairs" "$work/duplicates" "$jdupes_s" "$jdupes_start" "$fdupes_s" "$fdupes_start" <<'PY'

@@ -1419,25 +1419,6 @@ void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
   }
 }
 
-bool TMainForm::RenameFile(const QString& AFileName)
-{
-  const QFileInfo info(AFileName);
-  bool ok = false;
-  const QString name = QInputDialog::getText(this, QStringLiteral("Rename"), QStringLiteral("New name:"),
-                                             QLineEdit::Normal, info.fileName(), &ok)
-                           .trimmed();
-  if (!ok || name.isEmpty() || name == info.fileName())
-    return false;
-  // A new name, not a path: it stays in the file's folder.
-  if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String("..")) {
-    QMessageBox::warning(this, QStringLiteral("Rename"),
-                         QStringLiteral("Invalid file name: %1").arg(name));
-    return false;
-  }
-  const QScopedValueRollback<bool> running(FState.FFileOperation, true);
-  return ShellRenameFile(this, AFileName, info.absolutePath() + QLatin1Char('/') + name);
-}
-
 bool TMainForm::OpenWithDesktop(const QString& AFileName)
 {
   return ShellOpenFile(this, AFileName, QString(), true);

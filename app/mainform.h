@@ -218,7 +218,8 @@ class TMainForm : public QMainWindow,
   bool FilesMouseMove(const QPoint& APos);
   void ExplorerContextPopup(QWidget* AControl, const QPoint& APos);
   // ---- TExplorerPopupHost
-  bool RenameFile(const QString& AFileName) override;
+  // The rename of the files (app/mainform_rename.cpp).
+  bool RenameFile(const QStringList& AFiles) override;
   bool OpenWithDesktop(const QString& AFileName) override;
   bool DeleteToTrash(const QStringList& AFiles) override;
   void CopyPaths(const QStringList& AFiles) override;

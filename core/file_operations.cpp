@@ -95,7 +95,8 @@ QStringList EntriesOf(const QString& folder)
 // One operation with its owner, its questions and its progress.
 class TFileJob {
  public:
-  TFileJob(QWidget* owner, bool quiet) : FOwner(owner), FQuiet(quiet) {}
+  TFileJob(QWidget* owner, bool quiet, bool failIfExists = false)
+      : FOwner(owner), FQuiet(quiet), FFailIfExists(failIfExists) {}
   ~TFileJob()
   {
     // New names are made durable once per folder, not once per file: the
@@ -178,6 +179,10 @@ class TFileJob {
       return TStep::Failed;
     }
     const bool isDir = S_ISDIR(st->st_mode);
+    if (existing && FFailIfExists) {
+      Error(QStringLiteral("Cannot %1 \"%2\": \"%3\" already exists.").arg(verb, source, target));
+      return TStep::Failed;
+    }
     if (existing) {
       if (isDir && S_ISDIR(existing->st_mode))
         return Merge(source, target, move, overwrite);
@@ -424,6 +429,8 @@ class TFileJob {
 
   QWidget* FOwner;
   bool FQuiet;
+  // An existing target fails the item instead of being asked about.
+  bool FFailIfExists;
   QPointer<TfmWait> FWait;
   QSet<QString> FDirtyFolders;
 };
@@ -527,9 +534,10 @@ QStringList FileListFromText(const QString& files)
   return list;
 }
 
-bool ShellCopyFile(QWidget* Wnd, const QString& Source, const QString& Target, bool Overwrite)
+bool ShellCopyFile(QWidget* Wnd, const QString& Source, const QString& Target, bool Overwrite,
+                   bool FailIfExists)
 {
-  TFileJob job(Wnd, false);
+  TFileJob job(Wnd, false, FailIfExists && !Overwrite);
   return job.Transfer(Source, Target, false, Overwrite, true) == TStep::Done;
 }
 

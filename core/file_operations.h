@@ -17,8 +17,11 @@ class QWidget;
 // or NUL characters, empty entries dropped.
 QStringList FileListFromText(const QString& files);
 
-// With Overwrite an existing target is replaced without a question.
-bool ShellCopyFile(QWidget* Wnd, const QString& Source, const QString& Target, bool Overwrite);
+// With Overwrite an existing target is replaced without a question; with
+// FailIfExists (and no Overwrite) it fails the copy without one, also when
+// it appears while the copy is made.
+bool ShellCopyFile(QWidget* Wnd, const QString& Source, const QString& Target, bool Overwrite,
+                   bool FailIfExists = false);
 // Each source to the target at the same index; then every target must
 // exist, else "File copy error. Target file not created: " (or "File move
 // error. ...") names the first one missing.

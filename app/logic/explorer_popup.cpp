@@ -31,9 +31,7 @@ std::vector<TExplorerMenuItem> TExplorerPopup::MenuItems(const QStringList& AFil
       {{}, {}, true},
       {QStringLiteral("copy"), Tr("Copy Path"), true},
       {QStringLiteral("delete"), Tr("Move to Trash"), true},
-      // Several files are renamed by the batch rename, which this menu does
-      // not reach.
-      {QStringLiteral("rename"), Tr("Rename"), single},
+      {QStringLiteral("rename"), Tr("Rename"), true},
   };
 }
 
@@ -60,7 +58,7 @@ bool TExplorerPopup::ExecuteCommand(const QString& AVerb, const QStringList& AFi
   if (verb == QLatin1String("delete"))
     done = FHost.DeleteToTrash(AFiles);
   else if (verb == QLatin1String("rename"))
-    done = FHost.RenameFile(AFiles.first());
+    done = FHost.RenameFile(AFiles);
   // A cancelled or partial delete may still have changed the folder.
   FHost.FilesChanged();
   return done;

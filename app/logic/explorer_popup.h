@@ -20,8 +20,9 @@ struct TExplorerMenuItem {
 class TExplorerPopupHost {
  public:
   virtual ~TExplorerPopupHost() = default;
-  // The program's own rename of one file; true when it was renamed.
-  virtual bool RenameFile(const QString& AFileName) = 0;
+  // The program's own rename of the files (one by its dialog, several by
+  // the batch rename); true when they were renamed.
+  virtual bool RenameFile(const QStringList& AFiles) = 0;
   // The desktop's program for the file.
   virtual bool OpenWithDesktop(const QString& AFileName) = 0;
   // To the trash, after the user's confirmation.

@@ -151,6 +151,20 @@ const std::vector<ConflictRow> kConflicts = {
 INSTANTIATE_TEST_SUITE_P(Answers, CopyConflict, ::testing::ValuesIn(kConflicts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FileOps, CopyThatMustNotReplaceFailsOnAnExistingTargetWithoutAsking)
+{
+  Write("a.jpg", "new");
+  Write("b.jpg", "old");
+  EXPECT_FALSE(ShellCopyFile(nullptr, Path("a.jpg"), Path("b.jpg"), false, true));
+  EXPECT_EQ(Read("b.jpg"), "old");
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  EXPECT_EQ(messages.Messages()[0].dlgType, mtError);
+  EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg"}));
+  // A free target is copied as ever.
+  EXPECT_TRUE(ShellCopyFile(nullptr, Path("a.jpg"), Path("c.jpg"), false, true));
+  EXPECT_EQ(Read("c.jpg"), "new");
+}
+
 TEST_F(FileOps, CopyOntoItselfIsRefused)
 {
   Write("a.jpg", "a");

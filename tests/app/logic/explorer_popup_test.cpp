@@ -10,7 +10,7 @@ namespace {
 
 class FakeHost : public TExplorerPopupHost {
  public:
-  bool RenameFile(const QString& f) override { calls << "rename:" + f; return true; }
+  bool RenameFile(const QStringList& f) override { calls << "rename:" + f.join(','); return true; }
   bool OpenWithDesktop(const QString& f) override { calls << "open:" + f; return true; }
   bool DeleteToTrash(const QStringList& f) override { calls << "trash:" + f.join(','); return trash; }
   void CopyPaths(const QStringList& f) override { calls << "copy:" + f.join(','); }
@@ -27,11 +27,11 @@ QStringList Verbs(const std::vector<TExplorerMenuItem>& items)
   return verbs;
 }
 
-TEST(ExplorerPopup, TwoFilesHaveNoOpenAndNoSingleRename)
+TEST(ExplorerPopup, TwoFilesHaveNoOpenButARename)
 {
   const QStringList two{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")};
   EXPECT_EQ(Verbs(TExplorerPopup::MenuItems(two)),
-            (QStringList{"openas(off)", "-", "copy", "delete", "rename(off)"}));
+            (QStringList{"openas(off)", "-", "copy", "delete", "rename"}));
   EXPECT_EQ(Verbs(TExplorerPopup::MenuItems({QStringLiteral("/p/a.jpg")})),
             (QStringList{"openas", "-", "copy", "delete", "rename"}));
   EXPECT_TRUE(TExplorerPopup::MenuItems({}).empty());
@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     Verbs, ExplorerVerbs,
     ::testing::Values(
         VerbCase{"RenameIgnoringCase", "Rename", 1, true, true, {"rename:/p/a.jpg", "changed"}},
-        VerbCase{"RenameOfTwoDoesNothing", "rename", 2, true, false, {}},
+        VerbCase{"RenameOfTwoHandsBothOn", "rename", 2, true, true,
+                 {"rename:/p/a.jpg,/p/b.jpg", "changed"}},
         VerbCase{"OpenWithDesktop", "openas", 1, true, true, {"open:/p/a.jpg"}},
         VerbCase{"CopyBoth", "copy", 2, true, true, {"copy:/p/a.jpg,/p/b.jpg"}},
         VerbCase{"TrashBoth", "delete", 2, true, true, {"trash:/p/a.jpg,/p/b.jpg", "changed"}},

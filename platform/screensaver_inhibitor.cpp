@@ -1,5 +1,6 @@
 #include "platform/screensaver_inhibitor.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -10,11 +11,16 @@ const QString kService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
+QDBusConnection Bus(const QString& name)
+{
+  return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name);
+}
+
 }  // namespace
 
 TScreenSaverInhibitor::TScreenSaverInhibitor(const QString& AApplication, const QString& AReason,
-                                             const QDBusConnection& ABus, QObject* AParent)
-    : QObject(AParent), FApplication(AApplication), FReason(AReason), FBus(ABus)
+                                             const QString& ABusName, QObject* AParent)
+    : QObject(AParent), FApplication(AApplication), FReason(AReason), FBusName(ABusName)
 {
 }
 
@@ -45,12 +51,13 @@ void TScreenSaverInhibitor::Sync()
     SendUnInhibit(cookie);
     return;
   }
-  if (!FWanted || FCookie || FFailed || !FBus.isConnected())
+  QDBusConnection bus = Bus(FBusName);
+  if (!FWanted || FCookie || FFailed || !bus.isConnected())
     return;
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                      QStringLiteral("Inhibit"));
   call << FApplication << FReason;
-  auto* watcher = new QDBusPendingCallWatcher(FBus.asyncCall(call), this);
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
   FPending = true;
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     const QDBusPendingReply<std::uint32_t> reply = *w;
@@ -74,12 +81,13 @@ void TScreenSaverInhibitor::InhibitAnswered(bool AOk, std::uint32_t ACookie)
 
 void TScreenSaverInhibitor::SendUnInhibit(std::uint32_t ACookie)
 {
-  if (!FBus.isConnected())
+  QDBusConnection bus = Bus(FBusName);
+  if (!bus.isConnected())
     return;
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                      QStringLiteral("UnInhibit"));
   call << ACookie;
   // No answer is waited for: there is nothing left to do with it.
   call.setAutoStartService(false);
-  FBus.send(call);
+  bus.send(call);
 }

@@ -5,7 +5,6 @@
 // it answers kept for UnInhibit. Without a session bus or without the
 // service nothing is held and nothing is reported: the desktop then follows
 // its own settings.
-#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
@@ -15,9 +14,10 @@
 class TScreenSaverInhibitor : public QObject {
   Q_OBJECT
 public:
+  // On the bus connection of that name (QDBusConnection's), the session
+  // bus when none is given.
   TScreenSaverInhibitor(const QString& AApplication, const QString& AReason,
-                        const QDBusConnection& ABus = QDBusConnection::sessionBus(),
-                        QObject* AParent = nullptr);
+                        const QString& ABusName = QString(), QObject* AParent = nullptr);
   // A hold still in place is given up.
   ~TScreenSaverInhibitor() override;
 
@@ -39,7 +39,7 @@ private:
 
   QString FApplication;
   QString FReason;
-  QDBusConnection FBus;
+  QString FBusName;
   bool FWanted = false;
   bool FPending = false;
   // The last Inhibit was refused; tried again once the hold is asked anew.

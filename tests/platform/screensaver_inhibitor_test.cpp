@@ -76,12 +76,14 @@ public:
   }
   [[nodiscard]] bool Running() const { return !FAddress.isEmpty(); }
 
-  QDBusConnection Connect()
+  // A connection of its own; its name.
+  QString Connect()
   {
     static int count = 0;
     const QString name = QStringLiteral("picrova-test-bus-%1").arg(++count);
     FNames.append(name);
-    return QDBusConnection::connectToBus(FAddress, name);
+    QDBusConnection::connectToBus(FAddress, name);
+    return name;
   }
 
 private:
@@ -116,21 +118,20 @@ protected:
   {
     ASSERT_TRUE(fBus.Running()) << "dbus-daemon did not start";
     fClient = fBus.Connect();
-    ASSERT_TRUE(fClient.isConnected());
+    ASSERT_TRUE(QDBusConnection(fClient).isConnected());
   }
 
   void StartService()
   {
-    fServiceBus = fBus.Connect();
-    ASSERT_TRUE(fServiceBus.isConnected());
-    ASSERT_TRUE(fServiceBus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fService,
-                                           QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(fServiceBus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    QDBusConnection service(fBus.Connect());
+    ASSERT_TRUE(service.isConnected());
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &fService,
+                                       QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
   }
 
   PrivateBus fBus;
-  QDBusConnection fClient{QString()};
-  QDBusConnection fServiceBus{QString()};
+  QString fClient;
   FakeScreenSaver fService;
 };
 
@@ -194,9 +195,10 @@ TEST_F(ScreenSaverInhibitorTest, ARefusedHoldIsAskedAgainOnlyAfterTheNextRelease
 
 TEST(ScreenSaverInhibitorNoBus, WithoutABusNothingIsAskedAndNothingHeld)
 {
-  const QDBusConnection none = QDBusConnection::connectToBus(
-      QStringLiteral("unix:path=/nonexistent/picrova-no-bus"), QStringLiteral("picrova-no-bus"));
-  ASSERT_FALSE(none.isConnected());
+  const QString none = QStringLiteral("picrova-no-bus");
+  ASSERT_FALSE(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/picrova-no-bus"),
+                                             none)
+                   .isConnected());
   {
     TScreenSaverInhibitor inhibitor(kApplication, kReason, none);
     inhibitor.SetInhibited(true);
@@ -206,7 +208,7 @@ TEST(ScreenSaverInhibitorNoBus, WithoutABusNothingIsAskedAndNothingHeld)
     inhibitor.SetInhibited(false);
     EXPECT_FALSE(inhibitor.Held());
   }
-  QDBusConnection::disconnectFromBus(QStringLiteral("picrova-no-bus"));
+  QDBusConnection::disconnectFromBus(none);
 }
 
 }  // namespace

@@ -1104,7 +1104,7 @@ std::unique_ptr<TImageLoaderJob> TMainForm::CreateLoader(const QString& AFileNam
 
 void TMainForm::ShowLoading(const QString& AFileName)
 {
-  StatusBarImg->showMessage(QStringLiteral("Loading %1, please wait ...").arg(AFileName));
+  StatusBarImg->showMessage(SubstText(slngLoadingImage, AFileName));
 }
 
 void TMainForm::EndLoading()

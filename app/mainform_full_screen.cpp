@@ -347,7 +347,15 @@ void TMainForm::PostKeyToFiles(int AKey, Qt::KeyboardModifiers AShift)
   QWidget* target = FPageControlImg->currentIndex() == kThumbnailsPage
                         ? static_cast<QWidget*>(FThumbNails)
                         : static_cast<QWidget*>(FLvFiles);
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, AKey, AShift));
+  // With its character, as typing would give it, for the type-ahead search.
+  QString text;
+  if (AKey >= Qt::Key_Space && AKey <= Qt::Key_AsciiTilde &&
+      !(AShift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    text = QChar(AKey);
+    if (!AShift.testFlag(Qt::ShiftModifier))
+      text = text.toLower();
+  }
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, AKey, AShift, text));
 }
 
 bool TMainForm::FullScreenFormExists() const

@@ -217,6 +217,7 @@ TMainForm::TMainForm(QWidget* owner)
 
   BuildNavigation();
   BuildDragDrop();
+  BuildFullScreen();
 
   connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); });
 
@@ -303,8 +304,6 @@ void TMainForm::BuildNavigation()
   connect(FChkSubdirs, &QCheckBox::clicked, this, [this](bool checked) {
     FNavigator->FilterChange(FCobFileFilter->currentIndex(), checked);
   });
-  FBMPScroller->SetOnNextImage([this](TBitmapScroller*) { FNavigator->ActFileNextExecute(); });
-  FBMPScroller->SetOnPrevImage([this](TBitmapScroller*) { FNavigator->ActFilePrevExecute(); });
   connect(FPageControlImg, &QTabWidget::currentChanged, this, [this](int index) {
     if (index == 2)
       FLoadQueue->TabImageShow();
@@ -345,6 +344,7 @@ void TMainForm::BuildMenus()
     connect(action, &QAction::triggered, this,
             [this, key = item.Key] { CheckSortAction(FNavigator->ActSortByClick(key)); });
   }
+  BuildFullScreenActions(view);
 
   ToolBar = addToolBar(QStringLiteral("Toolbar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -533,6 +533,7 @@ void TMainForm::FormActivate()
     }
   }
   UpdateItems();
+  FocusFullScreenForm();
 }
 
 void TMainForm::WMDelayedStart()
@@ -704,8 +705,10 @@ bool TMainForm::FormCloseQuery()
   }
   FLoadQueue->TerminateLoaders();
   FThumbNails->TerminateThread();
+  StopSlideShow();
   TCloseState state;
   state.GridCanClose = FThumbNails->CanClose();
+  state.SlideShowExists = SlideShowRunning();
   state.QueuedLoaders = FLoadQueue->QueuedCount();
   state.InProcedure = FState.FInProcedure;
   state.LoadImageCtr = FState.FLoadImageCtr;
@@ -733,11 +736,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::UpdateItems()
 {
-  TImageStatus status;
-  status.FileName = FState.FFileName;
-  status.Index = FState.FIndex;
-  status.Count = FState.FFileList.Count();
-  status.FileSize = FState.FFileSize;
+  const TImageStatus status = CurrentImageStatus();
   const TFontTextMetrics metrics(FImgPanels[1]->font(), nullptr);
   const auto texts = ImageStatusTexts(status, metrics, std::max(80, width() / 3));
   for (int i = 1; i < kImageStatusPanels; ++i) {
@@ -746,6 +745,7 @@ void TMainForm::UpdateItems()
       FImgPanels[i]->setMinimumWidth(texts[i].isEmpty() ? 0 : StatusPanelWidth(texts[i], metrics));
     FImgPanels[i]->setVisible(i == 1 || !texts[i].isEmpty());
   }
+  UpdateFullScreenItems();
 }
 
 void TMainForm::RefreshFolder(const QString& folder, const QString& fileName)
@@ -1103,7 +1103,7 @@ std::unique_ptr<TImageLoaderJob> TMainForm::CreateLoader(const QString& AFileNam
 
 void TMainForm::ShowLoading(const QString& AFileName)
 {
-  StatusBarImg->showMessage(QStringLiteral("Loading %1, please wait ...").arg(AFileName));
+  StatusBarImg->showMessage(SubstText(slngLoadingImage, AFileName));
 }
 
 void TMainForm::EndLoading()

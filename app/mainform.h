@@ -9,12 +9,14 @@
 #include "app/logic/folder_navigator.h"
 #include "app/logic/folder_sound.h"
 #include "app/logic/folder_watch.h"
+#include "app/logic/full_screen.h"
 #include "app/logic/image_load_queue.h"
 #include "app/logic/master_timer.h"
 #include "app/logic/mainstate.h"
 #include "app/logic/preferences.h"
 #include "app/logic/shell_tree_view_ex.h"
 #include "app/logic/shutdown.h"
+#include "app/logic/slide_show_control.h"
 #include "app/logic/status_texts.h"
 #include "core/time_left.h"
 #include "platform/run_checker.h"
@@ -44,6 +46,8 @@ class QTimer;
 class QToolBar;
 class QActionGroup;
 class TfmWait;
+class TfmFullScreen;
+class TScreenSaverInhibitor;
 class THintFilter;
 class TMRUFolders;
 class TMRUList;
@@ -60,7 +64,9 @@ class TMainForm : public QMainWindow,
                   private TMasterTimerHost,
                   private TFolderChangeHost,
                   private TFolderSoundHost,
-                  private TExplorerPopupHost {
+                  private TExplorerPopupHost,
+                  private TFullScreenHost,
+                  private TSlideShowHost {
   Q_OBJECT
  public:
   explicit TMainForm(QWidget* owner = nullptr);
@@ -130,8 +136,8 @@ class TMainForm : public QMainWindow,
   [[nodiscard]] int GetDisplayMode() const override { return FDisplayMode; }
   void SetDisplayMode(int mode) override;
   void HideMasterTabs(int pageIndex) override;
-  [[nodiscard]] bool ImageFullScreen() const override { return false; }
-  void EnterFullScreen() override {}
+  [[nodiscard]] bool ImageFullScreen() const override;
+  void EnterFullScreen() override;
   void FocusFirstControl() override;
   void Repaint() override;
   void Maximize() override;
@@ -147,7 +153,7 @@ class TMainForm : public QMainWindow,
   [[nodiscard]] bool HasImageView() const override { return FBMPScroller != nullptr; }
   void SetViewScale(float scale) override;
   void ShowViewMessage(const QString& message) override;
-  void StopSlideShow() override {}
+  void StopSlideShow() override;
   // ---- TFolderNavHost
   void ShowTreeFolder(const QString& AFolder) override;
   [[nodiscard]] QString TreePath() const override { return ShellTreePath(); }
@@ -169,8 +175,8 @@ class TMainForm : public QMainWindow,
   [[nodiscard]] bool ViewHasBitmap() const override;
   void ClearView() override;
   void PlayFolderSound() override;
-  [[nodiscard]] bool FullScreenImageOpen() const override { return false; }
-  void LeaveFullScreen() override {}
+  [[nodiscard]] bool FullScreenImageOpen() const override { return ImageFullScreen(); }
+  void LeaveFullScreen() override;
   void Beep() override;
   // ---- TImageLoadHost
   std::unique_ptr<TImageLoaderJob> CreateLoader(const QString& AFileName, int APage) override;
@@ -181,6 +187,8 @@ class TMainForm : public QMainWindow,
   void AddRecentImage(const QString& AFileName) override;
   void LoadEnded() override;
   void SyncListSelection() override;
+  void StartSuspendedSlideShow() override;
+  void SetDefaultCursor() override;
   // ---- TMasterTimerHost
   [[nodiscard]] bool IsBusy() const override;
   void SetBusyLamp(bool AOn) override;
@@ -197,7 +205,7 @@ class TMainForm : public QMainWindow,
   bool ShowCheckMessage(const QString& ACaption, const QString& AText,
                         const QString& ACheckText) override;
   void PlaySoundFile(const QString&, bool) override {}
-  void StartSlideShow() override {}
+  void StartSlideShow() override;
   void PasteAction() override {}
   void LoadPlayListAndPlay(const QString&) override {}
   void RestartBringToFrontTimer() override;
@@ -224,6 +232,64 @@ class TMainForm : public QMainWindow,
   bool DeleteToTrash(const QStringList& AFiles) override;
   void CopyPaths(const QStringList& AFiles) override;
   void FilesChanged() override;
+
+  // ---- full screen and the slide show (mainform_full_screen.cpp)
+  void BuildFullScreen();
+  // The interim actions of the two full screens, the slide show and the
+  // minimize, in the menu and on the window itself.
+  void BuildFullScreenActions(QMenu* AMenu);
+  void UpdateFullScreenItems();
+  [[nodiscard]] bool SlideShowRunning() const;
+  // On activation: the full-screen image window takes the focus.
+  void FocusFullScreenForm();
+  [[nodiscard]] TImageStatus CurrentImageStatus() const;
+  bool BitmapScrollerImageInfo(QString& AText, bool& ARotated);
+  // The image view shows: on the image page, in a layout that shows it or
+  // in the full-screen window.
+  [[nodiscard]] bool ImageViewShown() const;
+  // ---- TFullScreenHost
+  [[nodiscard]] bool WindowBorderless() const override;
+  [[nodiscard]] bool WindowMaximized() const override;
+  void SaveWindowPosition() override;
+  void LoadWindowPosition() override;
+  void ShowWindowFullScreen() override;
+  void ShowWindowNormal() override;
+  void MinimizeApplication() override;
+  void BringMainWindowToFront() override;
+  void SetRedrawLock(bool ALocked) override;
+  void SetChangeEventsConnected(bool AConnected) override { ConnectChangeEvents(AConnected); }
+  void RememberActiveControl() override;
+  bool FocusRememberedControl() override;
+  bool FocusGrid() override;
+  bool FocusFileList() override;
+  bool FocusView() override;
+  [[nodiscard]] bool TreeVisible() const override;
+  void RestoreTreePath(const QString& APath) override;
+  void ShowCurrentItem() override;
+  void PostKeyToFiles(int AKey, Qt::KeyboardModifiers AShift) override;
+  [[nodiscard]] bool MusicScanRunning() const override { return false; }
+  [[nodiscard]] bool FullScreenFormExists() const override;
+  void CreateFullScreenWindow() override;
+  void ShowFullScreenWindow() override;
+  void FreeFullScreenWindow() override;
+  void SetViewColor(TColor AColor) override;
+  void SetCursorHidden(bool AHidden) override;
+  void TabImageShow() override;
+  void TerminateLoaders() override;
+  void SetFullScreenChecks(bool AWindow, bool AImage) override;
+  [[nodiscard]] bool FullScreenEnabled() const override;
+  [[nodiscard]] bool NextImageEnabled() const override;
+  [[nodiscard]] bool PrevImageEnabled() const override { return NextImageEnabled(); }
+  void NextImage() override;
+  void PrevImage() override;
+  // ---- TSlideShowHost
+  void MarkSelectedEntries() override;
+  [[nodiscard]] bool ImageLoadUnderWay() const override;
+  void ShowSlide(const TBitmap& ABitmap) override;
+  void ShowMainMenu(bool AShow) override;
+  [[nodiscard]] int ListSelectedCount() const override;
+  void ClearListSelection() override;
+  void InhibitScreenSaver(bool AOn) override;
 
   // The state first and the commands second: the execute channel opens
   // before anything else is built.
@@ -298,4 +364,17 @@ class TMainForm : public QMainWindow,
   // their first progress report and freed when that work ends.
   QPointer<TfmWait> FfmWaitThumbs;
   TTimeLeft FThumbTimeLeft;
+  // Full screen and the slide show; the show's control refers to the full
+  // screen's, so it comes second and goes first.
+  std::unique_ptr<TFullScreenControl> FFullScreen;
+  std::unique_ptr<TSlideShowControl> FSlideShowCtl;
+  QPointer<TfmFullScreen> FFullForm;
+  TScreenSaverInhibitor* FInhibitor = nullptr;
+  QPointer<QWidget> FActiveControl;
+  QList<int> FViewSplitSizes;
+  int FRedrawLocks = 0;
+  QAction* FActViewFullScreen = nullptr;
+  QAction* FActViewFullScreenImage = nullptr;
+  QAction* FActSlideShow = nullptr;
+  QAction* FActViewMinimize = nullptr;
 };

@@ -15,6 +15,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+Qt::KeyboardModifiers ShiftState(Qt::KeyboardModifiers AModifiers)
+{
+  return AModifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                       Qt::MetaModifier);
+}
+
 bool ClipboardAssign(const TBitmap* source)
 {
   if (source)

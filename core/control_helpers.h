@@ -24,6 +24,10 @@ class QPaintDevice;
 
 using TNotifyEvent = std::function<void()>;
 
+// The modifier keys a key event counts: Shift, Ctrl, Alt and Meta, not
+// the keypad's flag.
+Qt::KeyboardModifiers ShiftState(Qt::KeyboardModifiers AModifiers);
+
 // Puts the bitmap on the clipboard when one is given; always true.
 bool ClipboardAssign(const TBitmap* source);
 

@@ -111,12 +111,6 @@ QString WithSlash(const QString& AFolder)
   return AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
 }
 
-QString Subst(const QString& AText, const QString& AValue)
-{
-  QString text = AText;
-  return text.replace(QStringLiteral("%s"), AValue);
-}
-
 // The current entry after a listing: the current file's, the one that took
 // its place when it vanished from the previous listing, else the first.
 int CurrentIndex(const QStringList& APrevious, const QString& ACurrent, const TBmpFileList& AList)
@@ -221,13 +215,13 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
     }();
     if (S.FPath.isEmpty())
       return;
-    FHost.ShowStatusText(Subst(slngBrowsingFolder, S.FPath));
+    FHost.ShowStatusText(SubstText(slngBrowsingFolder, S.FPath));
     ScanFolderFiles(S.FPath, S.FPreferences.FileFilter, S.FFileList,
                     [this](const QString& AScanned, bool& ACancel) {
                       ScanFolderProgress(AScanned, ACancel);
                     },
                     S.FRecursive);
-    FHost.ShowStatusText(Subst(slngSortingImages, S.FPath));
+    FHost.ShowStatusText(SubstText(slngSortingImages, S.FPath));
     S.FFileList.SortList(S.FCompare, S.FCompareForward);
     if (newFolder)
       FHost.ShowStatusText(slngLoadingThumbs);
@@ -393,6 +387,6 @@ void TFolderNavigator::ActFileUpdateThumbsExecute()
 
 void TFolderNavigator::ScanFolderProgress(const QString& AScanned, bool& ACancel)
 {
-  FHost.ShowStatusText(Subst(slngBrowsingFolder, QFileInfo(AScanned).absolutePath()));
+  FHost.ShowStatusText(SubstText(slngBrowsingFolder, QFileInfo(AScanned).absolutePath()));
   ACancel = ACancel || S.FCancelSorting;
 }

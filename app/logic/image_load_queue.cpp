@@ -123,8 +123,10 @@ void TImageLoadQueue::ImageLoaderTerminate(TImageLoaderJob* AJob)
     } else {
       FHost.ClearView();
     }
+    FHost.StartSuspendedSlideShow();
     FHost.LoadEnded();
     FHost.SyncListSelection();
+    FHost.SetDefaultCursor();
     if (job->HasBitmap() && FHost.ShowsImage())
       FHost.AddRecentImage(job->FileName());
   }

@@ -52,6 +52,10 @@ public:
   virtual void LoadEnded() = 0;  // UpdatePageButton, UpdateItems, default cursor...
   virtual void SyncListSelection() = 0;
   virtual void StopSlideShow() = 0;
+  // A slide show that waits for the current image starts.
+  virtual void StartSuspendedSlideShow() = 0;
+  // The cursor of the full screen as it stands (none or the default one).
+  virtual void SetDefaultCursor() = 0;
 };
 
 class TImageLoadQueue : public QObject {

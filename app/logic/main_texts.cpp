@@ -23,3 +23,10 @@ QString slngBrowsingFolder = QStringLiteral("Browsing folder %s ...");
 QString slngSortingImages = QStringLiteral("Sorting images %s ...");
 QString slngLoadingThumbs = QStringLiteral("Loading thumbnails (picrovai.dat) ...");
 QString slngSavingThumbs = QStringLiteral("Saving thumbnails (picrovai.dat) ...");
+QString slngLoadingImage = QStringLiteral("Loading %s, please wait ...");
+
+QString SubstText(const QString& AText, const QString& AValue)
+{
+  QString text = AText;
+  return text.replace(QStringLiteral("%s"), AValue);
+}

@@ -23,3 +23,7 @@ extern QString slngBrowsingFolder;
 extern QString slngSortingImages;
 extern QString slngLoadingThumbs;
 extern QString slngSavingThumbs;
+extern QString slngLoadingImage;
+
+// The text with its "%s" filled in by the value.
+QString SubstText(const QString& AText, const QString& AValue);

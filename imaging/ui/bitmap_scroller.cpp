@@ -1,5 +1,6 @@
 #include "imaging/ui/bitmap_scroller.h"
 
+#include "core/control_helpers.h"
 #include "core/draw_helpers.h"
 #include "core/program_cursors.h"
 #include "core/target_info.h"
@@ -41,12 +42,6 @@ constexpr TColor kMessageColor = color::RGB(0, 128, 128);  // teal
 int Round(double value)
 {
   return int(std::nearbyint(value));
-}
-
-Qt::KeyboardModifiers KeyModifiers(Qt::KeyboardModifiers modifiers)
-{
-  return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                      Qt::MetaModifier);
 }
 
 // The colour a bitmap shows as clear: its fixed colour, or with the
@@ -758,7 +753,7 @@ void TBitmapScroller::wheelEvent(QWheelEvent* event)
   if (delta == 0)
     delta = event->angleDelta().x();
   FWheelRest += delta;
-  const Qt::KeyboardModifiers keys = KeyModifiers(event->modifiers());
+  const Qt::KeyboardModifiers keys = ShiftState(event->modifiers());
   const Qt::MouseButtons buttons = event->buttons();
   const bool plain = keys == Qt::NoModifier && buttons == Qt::NoButton;
   const bool shift = keys == Qt::ShiftModifier && buttons == Qt::NoButton;
@@ -800,7 +795,7 @@ void TBitmapScroller::contextMenuEvent(QContextMenuEvent* event)
 void TBitmapScroller::keyPressEvent(QKeyEvent* event)
 {
   int key = event->key();
-  const Qt::KeyboardModifiers shift = KeyModifiers(event->modifiers());
+  const Qt::KeyboardModifiers shift = ShiftState(event->modifiers());
   const bool arrow =
       key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
   const QPointer<TBitmapScroller> self(this);

@@ -341,6 +341,8 @@ void TThumbGrid::mousePressEvent(QMouseEvent* event)
 void TThumbGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
   Press(event, true);
+  if (event->button() == Qt::LeftButton && FOnDblClick)
+    FOnDblClick(this);  // last: the handler may open another window
 }
 
 void TThumbGrid::mouseMoveEvent(QMouseEvent* event)

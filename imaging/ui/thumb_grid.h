@@ -21,6 +21,7 @@ class TThumbGrid : public TThumbWindowEx {
 
 public:
   using TOnSelectEvent = std::function<void(QObject* Sender, PBmpFileEntry NewEntry, int NewIndex)>;
+  using TNotifyEvent = std::function<void(TThumbGrid* Sender)>;
 
   explicit TThumbGrid(QWidget* parent = nullptr);
   ~TThumbGrid() override;
@@ -42,6 +43,8 @@ public:
   [[nodiscard]] PBmpFileEntry Selected() const;
 
   void SetOnSelectItem(TOnSelectEvent value) { FOnSelectItem = std::move(value); }
+  // A double click with the left button, after the press selected its entry.
+  void SetOnDblClick(TNotifyEvent value) { FOnDblClick = std::move(value); }
 
   // The layout for the current size and scroll position.
   const TThumbGridLayout& Layout();
@@ -78,6 +81,7 @@ private:
   TThumbGridLayout FLayout;
   TThumbGridSelection FSelection;
   TOnSelectEvent FOnSelectItem;
+  TNotifyEvent FOnDblClick;
   std::array<QPixmap, kBmpFileTypeCount> FBmpSounds;
   QString FLastHintFile;
   QPoint FMousePoint;

@@ -48,13 +48,20 @@ public:
   {
     shown.push_back(job.FileName().toStdString() + (transform ? " turned " : " as is ") +
                     std::to_string(rotation) + "/" + std::to_string(flip));
+    ends.push_back("shown");
   }
-  void ClearView() override { shown.push_back("cleared"); }
+  void ClearView() override
+  {
+    shown.push_back("cleared");
+    ends.push_back("cleared");
+  }
   bool ShowsImage() const override { return true; }
   void AddRecentImage(const QString& fileName) override { recent.push_back(fileName); }
-  void LoadEnded() override {}
-  void SyncListSelection() override {}
+  void LoadEnded() override { ends.push_back("items"); }
+  void SyncListSelection() override { ends.push_back("sync"); }
   void StopSlideShow() override {}
+  void StartSuspendedSlideShow() override { ends.push_back("show started"); }
+  void SetDefaultCursor() override { ends.push_back("cursor"); }
 
   TImageLoadQueue* queue = nullptr;
   bool endAtOnce = false;
@@ -63,6 +70,8 @@ public:
   std::vector<FakeJob*> jobs;  // owned by the queue; valid while queued
   std::vector<std::string> shown;
   std::vector<QString> recent;
+  // What the end of a load did to the window, in order.
+  std::vector<std::string> ends;
 };
 
 class ImageLoadQueueTest : public ::testing::Test {
@@ -154,6 +163,27 @@ TEST_F(ImageLoadQueueTest, PageLoadKeepsTheRotationAWholeLoadResetsIt)
                                                    "/photos/img0.jpg turned 1/2",
                                                    "/photos/img0.jpg as is 0/0"}));
   EXPECT_EQ(fState.FImgRot, 0);
+}
+
+TEST_F(ImageLoadQueueTest, AnEndedLoadStartsAWaitingShowOnceTheViewHoldsItsImage)
+{
+  // A slide show made while its first image was loading starts after the
+  // view took that image, the cursor follows the full screen at the end,
+  // and a stopped loader does neither.
+  fQueue.LoadImage("/photos/img0.jpg", -1);
+  fQueue.LoadImage("/photos/img1.jpg", -1);
+  fQueue.ImageLoaderTerminate(fHost.jobs[0]);
+  EXPECT_TRUE(fHost.ends.empty());
+  fQueue.ImageLoaderTerminate(fHost.jobs[1]);
+  EXPECT_EQ(fHost.ends,
+            (std::vector<std::string>{"shown", "show started", "items", "sync", "cursor"}));
+
+  fHost.ends.clear();
+  fHost.bitmaps = false;
+  fQueue.LoadImage("/photos/img2.jpg", -1);
+  fQueue.ImageLoaderTerminate(fHost.jobs[2]);
+  EXPECT_EQ(fHost.ends,
+            (std::vector<std::string>{"cleared", "show started", "items", "sync", "cursor"}));
 }
 
 TEST_F(ImageLoadQueueTest, FailedLoadEmptiesTheViewAndKeepsTheRecentList)

@@ -140,6 +140,14 @@ protected:
       list.AddFile(QStringLiteral("/nowhere/%1.jpg").arg(i), timespec{}, 10, tfbImage);
     grid.FileList().Assign(list, false);
   }
+  // The grid at a size with 100-pixel cells, shown with such entries.
+  static void ShowNames(TRecordingGrid& grid, int count)
+  {
+    grid.SetThumbWidthHeight(100, 100);
+    grid.resize(720, 400);
+    Names(grid, count);
+    grid.show();
+  }
 
   QTemporaryDir FDir;
   bool FOwnFormats = false;
@@ -189,10 +197,7 @@ TEST_F(ThumbGridTest, ADeliveryRepaintsOnlyItsCell)
 TEST_F(ThumbGridTest, ADragStartsOnlyPastTheThreshold)
 {
   TRecordingGrid grid;
-  grid.SetThumbWidthHeight(100, 100);
-  grid.resize(720, 400);
-  Names(grid, 3);
-  grid.show();
+  ShowNames(grid, 3);
   QWidget* view = grid.viewport();
   const QPoint press = grid.CellRect(1).center();
 
@@ -214,6 +219,27 @@ TEST_F(ThumbGridTest, ADragStartsOnlyPastTheThreshold)
   EXPECT_EQ(grid.Drags, 1);
   EXPECT_EQ(grid.FindEntryAt(gap.x(), gap.y()), nullptr);
   EXPECT_EQ(grid.FindEntryAt(press.x(), press.y()), grid.FileList().Items(1));
+}
+
+TEST_F(ThumbGridTest, ADoubleClickIsReportedWithItsEntryAlreadySelected)
+{
+  TRecordingGrid grid;
+  ShowNames(grid, 3);
+  std::vector<int> reported;
+  grid.SetOnDblClick([&](TThumbGrid* sender) {
+    EXPECT_EQ(sender, &grid);
+    reported.push_back(grid.SelectedIndex());
+  });
+  QWidget* view = grid.viewport();
+  const QPoint cell = grid.CellRect(2).center();
+  SendMouse(view, QEvent::MouseButtonPress, cell, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseButtonRelease, cell, Qt::LeftButton);
+  EXPECT_TRUE(reported.empty());
+  SendMouse(view, QEvent::MouseButtonDblClick, cell, Qt::LeftButton);
+  SendMouse(view, QEvent::MouseButtonRelease, cell, Qt::LeftButton);
+  EXPECT_EQ(reported, std::vector<int>{2});
+  SendMouse(view, QEvent::MouseButtonDblClick, grid.CellRect(0).center(), Qt::RightButton);
+  EXPECT_EQ(reported, std::vector<int>{2});
 }
 
 TEST_F(ThumbGridTest, ClearWritesTheFolderCachesOnceAndEmptiesTheGrid)

@@ -1,0 +1,480 @@
+// The main window's side of the two full screens and the slide show: what
+// TFullScreenControl and TSlideShowControl ask of its widgets, the image
+// view's events, the files' double click and Enter, and the window's Esc.
+#include "mainform.h"
+
+#include "app/logic/main_texts.h"
+#include "app/ui/full_screen_form.h"
+#include "app/ui/key_down_filter.h"
+#include "core/date_time.h"
+#include "core/draw_helpers.h"
+#include "core/position_saver.h"
+#include "core/user_registry.h"
+#include "imaging/ui/bitmap_scroller.h"
+#include "imaging/ui/thumb_grid.h"
+#include "platform/screensaver_inhibitor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+// The page of the image page control that holds the grid.
+constexpr int kThumbnailsPage = 1;
+// The display mode whose layout leaves the image view out.
+constexpr int kFlippedDisplayMode = 3;
+
+bool CanFocus(const QWidget* AControl)
+{
+  return AControl && AControl->isVisible() && AControl->isEnabled() &&
+         AControl->focusPolicy() != Qt::NoFocus && AControl->window()->isVisible();
+}
+
+bool FocusIfCan(QWidget* AControl)
+{
+  if (!CanFocus(AControl))
+    return false;
+  AControl->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+QAction* AddAction(QMenu* AMenu, QWidget* AWindow, const QString& ACaption,
+                   const QKeySequence& AShortcut, bool ACheckable)
+{
+  QAction* action = AMenu->addAction(ACaption);
+  action->setShortcut(AShortcut);
+  action->setCheckable(ACheckable);
+  // Also while the full-screen window is in front and while the menu bar
+  // is hidden during a slide show: the window itself carries the action.
+  action->setShortcutContext(Qt::ApplicationShortcut);
+  AWindow->addAction(action);
+  return action;
+}
+
+}  // namespace
+
+void TMainForm::BuildFullScreen()
+{
+  FFullScreen = std::make_unique<TFullScreenControl>(FState, static_cast<TFullScreenHost&>(*this));
+  FSlideShowCtl = std::make_unique<TSlideShowControl>(FState, static_cast<TSlideShowHost&>(*this),
+                                                      *FFullScreen);
+  FInhibitor = new TScreenSaverInhibitor(ApplicationTitle(), QStringLiteral("Slide show"),
+                                         QString(), this);
+  // The show is a worker the end of the window waits for.
+  FShutdown.AddWorker({QStringLiteral("slide show"), [this] { StopSlideShow(); },
+                       [this] { return FSlideShowCtl->SlideShowThreadRunning(); }});
+
+  FBMPScroller->SetOnKeyDown([this](TBitmapScroller*, int& key, Qt::KeyboardModifiers shift) {
+    FFullScreen->ScrollerKeyDown(key, shift);
+  });
+  FBMPScroller->SetOnButtonUp(
+      [this](TBitmapScroller*, Qt::MouseButton button) { FFullScreen->ScrollerButtonUp(button); });
+  FBMPScroller->SetOnDblClick([this](TBitmapScroller*) { FFullScreen->ScrollerDblClick(); });
+  FBMPScroller->SetOnNextImage([this](TBitmapScroller*) { FFullScreen->ScrollerNextImage(); });
+  FBMPScroller->SetOnPrevImage([this](TBitmapScroller*) { FFullScreen->ScrollerPrevImage(); });
+  FBMPScroller->SetOnImageInfo([this](TBitmapScroller*, QString& text, bool& rotated) {
+    return BitmapScrollerImageInfo(text, rotated);
+  });
+
+  FThumbNails->SetOnDblClick([this](TThumbGrid*) { FFullScreen->ThumbDblClick(); });
+  connect(FLvFiles, &QAbstractItemView::doubleClicked, this, [this] { FFullScreen->ThumbDblClick(); });
+  for (QWidget* files : {static_cast<QWidget*>(FLvFiles), static_cast<QWidget*>(FThumbNails)})
+    new TKeyDownFilter(files, TKeyDownFilter::TScope::Widget,
+                       [this](int& key, Qt::KeyboardModifiers shift) {
+                         FFullScreen->ThumbKeyDown(key, shift);
+                       });
+  // The window's key preview: Esc, whichever of its controls has the focus.
+  new TKeyDownFilter(this, TKeyDownFilter::TScope::Window,
+                     [this](int& key, Qt::KeyboardModifiers shift) {
+                       FFullScreen->FormKeyDown(key, shift);
+                     });
+}
+
+void TMainForm::BuildFullScreenActions(QMenu* AMenu)
+{
+  // Until the action table comes, plain actions with their shortcuts.
+  AMenu->addSeparator();
+  FActSlideShow = AddAction(AMenu, this, QStringLiteral("Slide sho&w"), QKeySequence(Qt::Key_F10), true);
+  connect(FActSlideShow, &QAction::triggered, this, [this] {
+    FSlideShowCtl->ActSlideShowExecute();
+    UpdateFullScreenItems();
+  });
+  FActViewFullScreen =
+      AddAction(AMenu, this, QStringLiteral("Full screen"), QKeySequence(Qt::Key_F11), true);
+  connect(FActViewFullScreen, &QAction::triggered, this,
+          [this] { FFullScreen->ActViewFullScreenExecute(); });
+  FActViewFullScreenImage = AddAction(AMenu, this, QStringLiteral("Full screen image"),
+                                      QKeySequence(Qt::CTRL | Qt::Key_F11), true);
+  connect(FActViewFullScreenImage, &QAction::triggered, this,
+          [this] { FFullScreen->ActViewFullScreenImageExecute(); });
+  FActViewMinimize =
+      AddAction(AMenu, this, QStringLiteral("&Minimize"), QKeySequence(Qt::Key_Insert), false);
+  connect(FActViewMinimize, &QAction::triggered, this,
+          [this] { FFullScreen->ActViewMinimizeExecute(); });
+}
+
+void TMainForm::UpdateFullScreenItems()
+{
+  if (!FSlideShowCtl)
+    return;
+  const bool image = FPageControl->currentIndex() == 0;
+  const bool ready = image && FState.FInitialized && !FState.FClosing;
+  const bool valid = ready && FBMPScroller->BitmapValid();
+  int images = 0;
+  for (int i = 0; i < FState.FFileList.Count() && images < 2; ++i)
+    images += FState.FFileList[i]->FileType == tfbImage;
+  FActSlideShow->setEnabled(valid && FState.FIndex > 0 && FState.FFileList.Count() > 1 && images > 1);
+  // A running show stays stoppable whatever the rest says.
+  if (SlideShowRunning())
+    FActSlideShow->setEnabled(true);
+  FActSlideShow->setChecked(SlideShowRunning());
+  FActViewFullScreen->setEnabled(FullScreenEnabled());
+  FActViewFullScreenImage->setEnabled(valid || ImageFullScreen());
+  FSlideShowCtl->AppEventsMessage();
+}
+
+bool TMainForm::SlideShowRunning() const
+{
+  return FSlideShowCtl && FSlideShowCtl->SlideShowRunning();
+}
+
+void TMainForm::FocusFullScreenForm()
+{
+  if (!FFullForm || !FFullForm->isVisible() || !FFullForm->isEnabled())
+    return;
+  FFullForm->raise();
+  FFullForm->activateWindow();
+  FocusIfCan(FBMPScroller);
+}
+
+TImageStatus TMainForm::CurrentImageStatus() const
+{
+  TImageStatus status;
+  status.FileName = FState.FFileName;
+  status.Index = FState.FIndex;
+  status.Count = FState.FFileList.Count();
+  status.FileSize = FState.FFileSize;
+  status.ShownScale = FBMPScroller->LastScale();
+  status.BitmapValid = FBMPScroller->BitmapValid();
+  if (status.BitmapValid) {
+    const TBitmap& bitmap = FBMPScroller->Bitmap().Bitmap();
+    status.Width = bitmap.Width();
+    status.Height = bitmap.Height();
+    status.BitsPerPixel = GetBitmapBitsPerPixel(&bitmap);
+  }
+  status.SlideShow = SlideShowRunning();
+  return status;
+}
+
+bool TMainForm::BitmapScrollerImageInfo(QString& AText, bool& ARotated)
+{
+  const TPicrovaOptions& p = FState.FPreferences;
+  ARotated = p.ImageInfoRotated;
+  TImageInfoRequest request;
+  request.ShowImageInfo = p.ShowImageInfo;
+  request.FullScreenOpen = ImageFullScreen();
+  request.Status = CurrentImageStatus();
+  const int index = FState.FIndex - 1;
+  if (index >= 0 && index < FState.FFileList.Count() && FState.FFileList[index]->FileDateLocal != 0)
+    request.Modified = datetime::ToQDateTime(FState.FFileList[index]->FileDateLocal);
+  const std::optional<QString> text = ImageInfoText(request);
+  if (!text)
+    return false;
+  AText = *text;
+  return true;
+}
+
+bool TMainForm::ImageViewShown() const
+{
+  return FPageControl->currentIndex() == 0 && FState.FInitialized && !FState.FClosing &&
+         (FDisplayMode != kFlippedDisplayMode || FFullForm);
+}
+
+// ---- the hooks of the commands, the navigation and the loading queue
+
+bool TMainForm::ImageFullScreen() const
+{
+  return FFullScreen && FFullScreen->IsFullScreenImage();
+}
+
+void TMainForm::EnterFullScreen()
+{
+  FFullScreen->EnterFullScreen(true);
+}
+
+void TMainForm::LeaveFullScreen()
+{
+  FFullScreen->LeaveFullScreen();
+}
+
+void TMainForm::StopSlideShow()
+{
+  if (FSlideShowCtl)
+    FSlideShowCtl->SetSlideShow(false);
+}
+
+void TMainForm::StartSlideShow()
+{
+  FSlideShowCtl->SetSlideShow(true);
+}
+
+void TMainForm::StartSuspendedSlideShow()
+{
+  FSlideShowCtl->StartSuspendedShow();
+}
+
+void TMainForm::SetDefaultCursor()
+{
+  FFullScreen->SetDefaultCursor();
+}
+
+// ---- TFullScreenHost
+
+bool TMainForm::WindowBorderless() const
+{
+  return windowState().testFlag(Qt::WindowFullScreen);
+}
+
+bool TMainForm::WindowMaximized() const
+{
+  return windowState().testFlag(Qt::WindowMaximized);
+}
+
+void TMainForm::SaveWindowPosition()
+{
+  SaveMainFormPosition(this);
+}
+
+void TMainForm::LoadWindowPosition()
+{
+  LoadMainFormPosition(this);
+}
+
+void TMainForm::ShowWindowFullScreen()
+{
+  showFullScreen();
+  // Without a window manager the request keeps the window's own size. Set
+  // after the state changed, so that the normal bounds stay the window's.
+  if (QScreen* display = screen())
+    setGeometry(display->geometry());
+}
+
+void TMainForm::ShowWindowNormal()
+{
+  showNormal();
+}
+
+void TMainForm::MinimizeApplication()
+{
+  showMinimized();
+}
+
+void TMainForm::BringMainWindowToFront()
+{
+  raise();
+  activateWindow();
+}
+
+void TMainForm::SetRedrawLock(bool ALocked)
+{
+  if (ALocked) {
+    if (FRedrawLocks++ == 0)
+      BeginRedrawLock(this, false);
+  } else if (FRedrawLocks > 0 && --FRedrawLocks == 0) {
+    EndRedrawLock(this);
+  }
+}
+
+void TMainForm::RememberActiveControl()
+{
+  FActiveControl = QApplication::focusWidget();
+}
+
+bool TMainForm::FocusRememberedControl()
+{
+  return FocusIfCan(FActiveControl);
+}
+
+bool TMainForm::FocusGrid()
+{
+  return FocusIfCan(FThumbNails);
+}
+
+bool TMainForm::FocusFileList()
+{
+  return FocusIfCan(FLvFiles);
+}
+
+bool TMainForm::FocusView()
+{
+  return FocusIfCan(FBMPScroller);
+}
+
+bool TMainForm::TreeVisible() const
+{
+  return FTvShellTree->isVisibleTo(this);
+}
+
+void TMainForm::RestoreTreePath(const QString& APath)
+{
+  // The caller has the change events disconnected already.
+  if (APath.isEmpty())
+    return;
+  const QModelIndex index = FShellModel->index(APath);
+  if (!index.isValid())
+    return;
+  if (FTvShellTree->currentIndex() != index)
+    FTvShellTree->setCurrentIndex(index);
+  FTvShellTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TMainForm::ShowCurrentItem()
+{
+  FMirror->ShowCurrentItem();
+}
+
+void TMainForm::PostKeyToFiles(int AKey, Qt::KeyboardModifiers AShift)
+{
+  QWidget* target = FPageControlImg->currentIndex() == kThumbnailsPage
+                        ? static_cast<QWidget*>(FThumbNails)
+                        : static_cast<QWidget*>(FLvFiles);
+  // With its character, as typing would give it, for the type-ahead search.
+  QString text;
+  if (AKey >= Qt::Key_Space && AKey <= Qt::Key_AsciiTilde &&
+      !(AShift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    text = QChar(AKey);
+    if (!AShift.testFlag(Qt::ShiftModifier))
+      text = text.toLower();
+  }
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, AKey, AShift, text));
+}
+
+bool TMainForm::FullScreenFormExists() const
+{
+  return !FFullForm.isNull();
+}
+
+void TMainForm::CreateFullScreenWindow()
+{
+  FFullForm = new TfmFullScreen(this);
+  FFullForm->SetOnKeyDown(
+      [this](int& key, Qt::KeyboardModifiers shift) { FFullScreen->FormKeyDown(key, shift); });
+  FViewSplitSizes = FSplitterBmp->sizes();
+  FFullForm->TakeView(FBMPScroller);
+}
+
+void TMainForm::ShowFullScreenWindow()
+{
+  FFullForm->ShowNow();
+}
+
+void TMainForm::FreeFullScreenWindow()
+{
+  TfmFullScreen* form = FFullForm;
+  FFullForm = nullptr;
+  // The view goes back before the window goes: it must not go with it.
+  FSplitterBmp->insertWidget(1, FBMPScroller);
+  if (FViewSplitSizes.size() == 2)
+    FSplitterBmp->setSizes(FViewSplitSizes);
+  FBMPScroller->show();
+  // Freed once the event that led here (its own key, the view's double
+  // click) is through with it.
+  form->hide();
+  form->deleteLater();
+}
+
+void TMainForm::SetViewColor(TColor AColor)
+{
+  FBMPScroller->SetColor(AColor);
+}
+
+void TMainForm::SetCursorHidden(bool AHidden)
+{
+  FBMPScroller->SetDefaultCursor(AHidden ? TBitmapScroller::crNone : TBitmapScroller::crDefault);
+  if (FFullForm)
+    FFullForm->SetCursorHidden(AHidden);
+  if (!AHidden)
+    FBMPScroller->unsetCursor();
+}
+
+void TMainForm::TabImageShow()
+{
+  FLoadQueue->TabImageShow();
+}
+
+void TMainForm::TerminateLoaders()
+{
+  FLoadQueue->TerminateLoaders();
+}
+
+void TMainForm::SetFullScreenChecks(bool AWindow, bool AImage)
+{
+  FActViewFullScreen->setChecked(AWindow);
+  FActViewFullScreenImage->setChecked(AImage);
+}
+
+bool TMainForm::FullScreenEnabled() const
+{
+  return FPageControl->currentIndex() == 0;
+}
+
+bool TMainForm::NextImageEnabled() const
+{
+  return ImageViewShown() && FState.FFileList.Count() > 0;
+}
+
+void TMainForm::NextImage()
+{
+  FNavigator->ActFileNextExecute();
+}
+
+void TMainForm::PrevImage()
+{
+  FNavigator->ActFilePrevExecute();
+}
+
+// ---- TSlideShowHost
+
+void TMainForm::MarkSelectedEntries()
+{
+  FMirror->MarkSelectedEntries();
+}
+
+bool TMainForm::ImageLoadUnderWay() const
+{
+  return FLoadQueue->QueuedCount() > 0 || FLoadQueue->PendingPosts() > 0;
+}
+
+void TMainForm::ShowSlide(const TBitmap& ABitmap)
+{
+  FBMPScroller->SetBitmapScale(ABitmap, FBMPScroller->Scale());
+}
+
+void TMainForm::ShowMainMenu(bool AShow)
+{
+  menuBar()->setVisible(AShow);
+}
+
+int TMainForm::ListSelectedCount() const
+{
+  return int(FLvFiles->selectionModel()->selectedRows().size());
+}
+
+void TMainForm::ClearListSelection()
+{
+  FLvFiles->selectionModel()->clearSelection();
+}
+
+void TMainForm::InhibitScreenSaver(bool AOn)
+{
+  FInhibitor->SetInhibited(AOn);
+}

@@ -196,7 +196,7 @@ QList<TSaneDevice> TSaneScanner::Devices()
   return devices;
 }
 
-QImage TSaneScanner::Acquire(const QString& deviceName, const TProgress& progress)
+TSanePage TSaneScanner::Acquire(const QString& deviceName, const TProgress& progress)
 {
   if (!FLoaded)
     throw ESaneError("SANE is not installed.");
@@ -266,13 +266,11 @@ QImage TSaneScanner::Acquire(const QString& deviceName, const TProgress& progres
     if (progress)
       progress(data.size(), expected);
   }
-  QImage image = AssembleSaneFrame(params, data);
-  if (dpi > 0 && std::isfinite(dpi)) {
-    const int dpm = int(std::lround(std::clamp(dpi, 1.0, 100000.0) / 0.0254));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-  }
-  return image;
+  TSanePage page;
+  page.Image = AssembleSaneFrame(params, data);
+  // Only a resolution a device can have: anything else counts as not told.
+  page.DotsPerInch = dpi >= 1 && dpi <= 100000 ? dpi : 0;
+  return page;
 }
 
 void TSaneScanner::Cancel()

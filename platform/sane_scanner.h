@@ -56,6 +56,12 @@ std::int64_t SaneFrameByteLimit(const TSaneParameters& params);
 // high byte. Raises ESaneError for bad parameters or no complete line.
 QImage AssembleSaneFrame(const TSaneParameters& params, const QByteArray& data);
 
+// A scanned page and the resolution the device scanned it at (0: not told).
+struct TSanePage {
+  QImage Image;
+  double DotsPerInch = 0;
+};
+
 // SANE while it lives: initialised on construction, ended with the last
 // scanner object. Devices and scans are used from one thread at a time;
 // Cancel may come from any thread.
@@ -74,10 +80,9 @@ class TSaneScanner {
   [[nodiscard]] bool Loaded() const { return FLoaded; }
   // The devices there are, local and on the network. Raises ESaneError.
   QList<TSaneDevice> Devices();
-  // One page from the device with its own settings; its resolution, when the
-  // device tells it, becomes the image's dots per metre. Raises
-  // ESaneCancelled after a Cancel, ESaneError on any other failure.
-  QImage Acquire(const QString& deviceName, const TProgress& progress = {});
+  // One page from the device with its own settings. Raises ESaneCancelled
+  // after a Cancel, ESaneError on any other failure.
+  TSanePage Acquire(const QString& deviceName, const TProgress& progress = {});
   // Ends a scan under way (or the next one to start) from any thread.
   void Cancel();
   [[nodiscard]] bool CancelRequested() const { return FCancel.load(); }

@@ -1,5 +1,7 @@
 #include "app/logic/down_size_rules.h"
 
+#include "printing/message_format.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -95,16 +97,8 @@ QString DownSizeTargetName(const QString& source, const QString& targetFolder, T
 
 QString DownSizeOtherLinkText(const QString& format, TDownSizeBox userBox)
 {
-  QString text = format;
-  const QString values[] = {QString::number(userBox.Width), QString::number(userBox.Height)};
-  qsizetype from = 0;
-  for (const QString& value : values) {
-    const qsizetype at = text.indexOf(QLatin1String("%s"), from);
-    if (at < 0)
-      break;
-    text.replace(at, 2, value);
-    from = at + value.size();
-  }
+  QString text =
+    FormatMessage(format, {QString::number(userBox.Width), QString::number(userBox.Height)});
   int link = 0;
   for (qsizetype at = text.indexOf(QLatin1String("<Link>"), 0, Qt::CaseInsensitive); at >= 0;
        at = text.indexOf(QLatin1String("<Link>"), at, Qt::CaseInsensitive)) {

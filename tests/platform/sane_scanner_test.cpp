@@ -154,17 +154,19 @@ TEST(SaneScanner, ScansAGreyPageWithItsResolution)
   TSaneScanner scanner;
   std::int64_t lastReceived = 0;
   std::int64_t lastExpected = 0;
-  const QImage image = scanner.Acquire(QStringLiteral("test:0"), [&](std::int64_t r, std::int64_t e) {
-    lastReceived = r;
-    lastExpected = e;
-  });
+  const TSanePage page =
+    scanner.Acquire(QStringLiteral("test:0"), [&](std::int64_t r, std::int64_t e) {
+      lastReceived = r;
+      lastExpected = e;
+    });
+  const QImage& image = page.Image;
   ASSERT_FALSE(image.isNull());
   // 80 x 100 mm at 50 dpi.
   EXPECT_EQ(image.size(), QSize(157, 196));
   EXPECT_EQ(image.format(), QImage::Format_Indexed8);
   EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
   EXPECT_EQ(image.pixel(156, 195), qRgb(0, 0, 0));
-  EXPECT_EQ(image.dotsPerMeterX(), 1969);
+  EXPECT_DOUBLE_EQ(page.DotsPerInch, 50);
   EXPECT_EQ(lastExpected, 157 * 196);
   EXPECT_EQ(lastReceived, lastExpected);
 }
@@ -176,7 +178,8 @@ TEST(SaneScanner, ScansAColourPageOfUnknownLength)
   TSaneScanner scanner;
   std::int64_t expected = 0;
   const QImage image =
-    scanner.Acquire(QStringLiteral("test:0"), [&](std::int64_t, std::int64_t e) { expected = e; });
+    scanner.Acquire(QStringLiteral("test:0"), [&](std::int64_t, std::int64_t e) { expected = e; })
+      .Image;
   EXPECT_EQ(expected, -1);
   EXPECT_EQ(image.format(), QImage::Format_RGB888);
   ASSERT_GT(image.height(), 0);

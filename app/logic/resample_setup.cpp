@@ -62,9 +62,13 @@ void SetHeight(TImgRebuildSetup& s, int height, bool keep)
     FollowRatio(s.Height, s.Width, s.OriginalHeight, s.OriginalWidth);
 }
 
+// In the user's decimal separator, without group separators: the field is
+// read back as typed.
 QString Fixed(double value, int decimals)
 {
-  return QLocale().toString(value, 'f', decimals);
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
 }
 
 }  // namespace

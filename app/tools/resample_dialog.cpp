@@ -136,6 +136,10 @@ TfmResampleImage::TfmResampleImage(QWidget* parent) : TFormF1Help(parent)
 
 TfmResampleImage::~TfmResampleImage()
 {
+  // The base class hides the window, which takes the focus from a field:
+  // that must not reach this form once it is gone.
+  for (QLineEdit* edit : {EdWidth, EdHeight, EdScaleWidth, EdScaleHeight, EdResHorz})
+    edit->disconnect(this);
   SaveFormPosition(this, kPositionId);
 }
 

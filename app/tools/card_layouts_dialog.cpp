@@ -55,7 +55,10 @@ QImage CardLayoutPreview(int layoutIndex)
   TTargetInfo target(tdScreen, 0, &canvas);
   const QRect whole(0, 0, kCardPreviewWidth, kCardPreviewHeight);
   target.Paint3DRect(TBorderStyle::bsLowered, whole);
-  target.OutRect = whole.adjusted(1, 1, -1, -1);
+  // Inside the border; the arranger's frames reach one pixel past the right
+  // and bottom of the rectangle they are given, so it ends one pixel sooner
+  // there, or they would cover the border's light edges.
+  target.OutRect = whole.adjusted(1, 1, -2, -2);
   arranger->Print(&target);
   canvas.Release();
   return image;

@@ -188,10 +188,9 @@ TEST(SaneScanner, ScansAColourPageOfUnknownLength)
 
 TEST(SaneScanner, CancelFromAnotherThreadEndsTheScan)
 {
-  // A slow page: 64 bytes every 20 ms would take ten seconds.
-  TSaneTestConfig config({QStringLiteral("read-limit true"), QStringLiteral("read-limit-size 64"),
-                          QStringLiteral("read-delay true"),
-                          QStringLiteral("read-delay-duration 20000")});
+  // A slow page: about 1.1 MB at 300 dpi, sent 64 KiB every 200 ms.
+  TSaneTestConfig config({QStringLiteral("resolution 300"), QStringLiteral("read-delay true"),
+                          QStringLiteral("read-delay-duration 200000")});
   TSaneScanner scanner;
   std::atomic<bool> started{false};
   std::thread canceller([&] {
@@ -208,7 +207,7 @@ TEST(SaneScanner, CancelFromAnotherThreadEndsTheScan)
                ESaneCancelled);
   canceller.join();
   EXPECT_GT(received, 0);
-  EXPECT_LT(received, 157 * 196);
+  EXPECT_LT(received, 945 * 1181);
   // A cancel counts until it is cleared; then the device scans again.
   EXPECT_THROW(scanner.Acquire(QStringLiteral("test:1")), ESaneCancelled);
   scanner.ResetCancel();

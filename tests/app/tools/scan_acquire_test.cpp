@@ -59,8 +59,8 @@ TEST(ScanAcquire, APageScannedAfterTheSettingsIsSavedAsChosen)
   int index = 0;
   TSaveOptionsImage options = kSaveOptionsImageDefault;
   WhenModal([](QWidget* dialog) {
-    QTest::qWait(20);
     auto* form = qobject_cast<TfmScanner*>(dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TargetFolder().isEmpty(); }));
     form->CobFileFormat->setCurrentIndex(1);
     WhenModal([](QWidget* page) {
       auto* jpg = qobject_cast<TfmOptionsImage*>(page);

@@ -65,10 +65,11 @@ TEST(ScanTargetDialog, OkWritesBackTheChoices)
   bool ask = false;
   int index = 1;
   TSaveOptionsImage options = JpegOptions();
-  WhenModal([](QWidget* dialog) {
+  WhenModal([&stub](QWidget* dialog) {
     auto* form = qobject_cast<TfmScanner*>(dialog);
     ASSERT_NE(form, nullptr);
-    QTest::qWait(20);  // the folder dialog opens once the window is up
+    // The folder dialog opens once the window is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }));
     form->ChkAsk->setChecked(true);
     form->CobFileFormat->setCurrentIndex(2);
     ClickButton(dialog, "OK");
@@ -92,9 +93,9 @@ TEST(ScanTargetDialog, CancelChangesNothingEvenAfterAFolderWasChosen)
   bool ask = true;
   int index = 1;
   TSaveOptionsImage options = JpegOptions();
-  WhenModal([](QWidget* dialog) {
+  WhenModal([&stub](QWidget* dialog) {
     auto* form = qobject_cast<TfmScanner*>(dialog);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }));
     EXPECT_EQ(form->TargetFolder(), "/srv/scans/");
     EXPECT_EQ(form->GbTargetFolder->LbCaption(), "/srv/scans/");
     form->ChkAsk->setChecked(false);
@@ -115,15 +116,14 @@ TEST(ScanTargetDialog, TheFolderDialogOpensOnShowAfterOptionsAndOnBrowseOnly)
   form.Prepare("/home/u/", false, 1, JpegOptions());
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  QTest::qWait(20);
-  EXPECT_EQ(stub.Opened, 1) << "on the first show";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; })) << "on the first show";
   EXPECT_EQ(form.TargetFolder(), "/home/u/") << "no choice keeps the folder";
 
   // Activated again (as after the folder dialog itself): no new opening.
   form.hide();
   form.show();
   form.activateWindow();
-  QTest::qWait(20);
+  QTest::qWait(50);
   EXPECT_EQ(stub.Opened, 1);
 
   WhenModal([](QWidget* dialog) { ClickButton(dialog, "Cancel"); }, &form);

@@ -1,7 +1,7 @@
 #include "app/tools/card_layouts_dialog.h"
 
 #include "app/logic/card_layouts.h"
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/common_texts.h"
 #include "core/glyph_buttons.h"
 #include "core/position_saver.h"
@@ -90,24 +90,10 @@ TfmCardLayouts::TfmCardLayouts(QWidget* parent) : TFormF1Help(parent)
   groupLayout->addWidget(ListView);
   layout->addWidget(group, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BtnOK = new QPushButton(slngDefOkCap, this);
-  BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(slngDefCancelCap, this);
-  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setAutoDefault(false);
-  BtnHelp = new TBtnHelp(this);
-  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
-  BtnHelp->SetHelpJump(HelpJump());
-  BtnHelp->setAutoDefault(false);
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  buttons->addWidget(BtnHelp);
-  layout->addLayout(buttons);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  const TToolButtons buttons = AddToolButtons(this, layout, slngDefOkCap, HelpJump());
+  BtnOK = buttons.OK;
+  BtnCancel = buttons.Cancel;
+  BtnHelp = buttons.Help;
   connect(ListView, &QListWidget::itemSelectionChanged, this, [this] { UpdateOK(); });
   connect(ListView, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
     if (item && item->isSelected() && BtnOK->isEnabled())

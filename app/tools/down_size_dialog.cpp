@@ -1,7 +1,7 @@
 #include "app/tools/down_size_dialog.h"
 
 #include "app/tools/down_sizer.h"
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/common_texts.h"
 #include "core/input_dialogs.h"
 #include "core/link_label.h"
@@ -60,23 +60,11 @@ TfmDownSize::TfmDownSize(QWidget* parent) : QDialog(parent)
   ChkKeepFileDate->setObjectName(QStringLiteral("ChkKeepFileDate"));
   layout->addWidget(ChkKeepFileDate);
 
-  auto* buttons = new QHBoxLayout;
   BtnOptions = new QPushButton(QStringLiteral("Options..."), this);
   BtnOptions->setObjectName(QStringLiteral("BtnOptions"));
-  BtnOptions->setAutoDefault(false);
-  BtnOK = new QPushButton(slngDefOkCap, this);
-  BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(slngDefCancelCap, this);
-  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setAutoDefault(false);
-  buttons->addWidget(BtnOptions);
-  buttons->addStretch(1);
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  layout->addLayout(buttons);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  const TToolButtons buttons = AddToolButtons(this, layout, slngDefOkCap, QString(), BtnOptions);
+  BtnOK = buttons.OK;
+  BtnCancel = buttons.Cancel;
   connect(BtnOptions, &QPushButton::clicked, this,
           [this] { TfmOptionsImage::ExecuteJPG(DownsizerSaveOptionsJPG(), this); });
 

@@ -1,6 +1,6 @@
 #include "app/tools/down_sizer.h"
 
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/file_helpers.h"
 #include "core/file_operations.h"
 #include "core/time_left.h"

@@ -1,6 +1,6 @@
 #include "app/tools/resample_dialog.h"
 
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/bitmap.h"
 #include "core/common_texts.h"
 #include "core/glyph_buttons.h"
@@ -83,24 +83,10 @@ TfmResampleImage::TfmResampleImage(QWidget* parent) : TFormF1Help(parent)
   grid->addWidget(ChkAntiAlias, 5, 0, 1, 4);
   layout->addWidget(group);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BtnOK = new QPushButton(slngDefOkCap, this);
-  BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(slngDefCancelCap, this);
-  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setAutoDefault(false);
-  BtnHelp = new TBtnHelp(this);
-  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
-  BtnHelp->SetHelpJump(HelpJump());
-  BtnHelp->setAutoDefault(false);
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  buttons->addWidget(BtnHelp);
-  layout->addLayout(buttons);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  const TToolButtons buttons = AddToolButtons(this, layout, slngDefOkCap, HelpJump());
+  BtnOK = buttons.OK;
+  BtnCancel = buttons.Cancel;
+  BtnHelp = buttons.Help;
 
   // The pixel fields and the resolution take whole numbers; millimetres and
   // per cent take decimals (the width and height filters follow the units).

@@ -1,6 +1,6 @@
 #include "app/tools/scan_acquire.h"
 
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/bd_timer.h"
 #include "core/file_helpers.h"
 #include "core/user_registry.h"
@@ -23,6 +23,11 @@ const TTextVariable kAcquireTexts[] = {
 };
 
 }  // namespace
+
+void RegisterScanAcquireTexts()
+{
+  RegisterToolTexts(QStringLiteral("fmscan"), kAcquireTexts);
+}
 
 TThScanAcquire::TThScanAcquire(TSaneScanner& scanner, const QString& deviceName)
     : FScanner(scanner), FDeviceName(deviceName)
@@ -57,7 +62,7 @@ void TThScanAcquire::run()
 TScanResult AcquireScan(TSaneScanner& scanner, const TSaneDevice& device,
                         const std::function<void()>& onCancel, QWidget* owner)
 {
-  RegisterToolTexts(QStringLiteral("fmscan"), kAcquireTexts);
+  RegisterScanAcquireTexts();
   scanner.ResetCancel();
   TfmWait wait(owner);
   wait.Show(ApplicationTitle(), FormatMessage(slngScanning, {SaneDeviceCaption(device)}));

@@ -16,6 +16,9 @@ class TBitmapRes;
 
 extern QString slngScanning;      // "%s": the device
 extern QString slngScanReceived;  // "%s": the amount received
+// Registers them with the unit "fmscan" (done by every scan; repeating it
+// is harmless).
+void RegisterScanAcquireTexts();
 
 enum class TScanOutcome { soScanned, soCancelled, soFailed };
 struct TScanResult {

@@ -1,6 +1,6 @@
 #include "app/tools/scan_target_dialog.h"
 
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/common_texts.h"
 #include "core/glyph_buttons.h"
 #include "imaging/ui/options_image_dialog.h"
@@ -84,19 +84,9 @@ TfmScanner::TfmScanner(QWidget* parent) : QDialog(parent)
   grid->setColumnStretch(1, 1);
   layout->addWidget(settings);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BtnOK = new QPushButton(slngDefOkCap, this);
-  BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(slngDefCancelCap, this);
-  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setAutoDefault(false);
-  buttons->addWidget(BtnOK);
-  buttons->addWidget(BtnCancel);
-  layout->addLayout(buttons);
-  connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  const TToolButtons buttons = AddToolButtons(this, layout, slngDefOkCap, QString());
+  BtnOK = buttons.OK;
+  BtnCancel = buttons.Cancel;
   connect(BtnOptions, &QPushButton::clicked, this, [this] { EditOptions(); });
   connect(CobFileFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0)

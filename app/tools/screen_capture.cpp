@@ -1,6 +1,6 @@
 #include "app/tools/screen_capture.h"
 
-#include "app/tools/tool_texts.h"
+#include "app/tools/tool_forms.h"
 #include "core/common_texts.h"
 #include "core/draw_helpers.h"
 #include "core/glyph_buttons.h"
@@ -107,24 +107,12 @@ TfmScreenCapture::TfmScreenCapture(QWidget* parent) : TFormF1Help(parent)
   grid->setColumnStretch(1, 1);
   layout->addWidget(activate);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  BtnCapture = new QPushButton(QStringLiteral("Capture Now"), this);
+  const TToolButtons buttons =
+    AddToolButtons(this, layout, QStringLiteral("Capture Now"), HelpJump());
+  BtnCapture = buttons.OK;
   BtnCapture->setObjectName(QStringLiteral("BtnCapture"));
-  BtnCapture->setDefault(true);
-  BtnCancel = new QPushButton(slngDefCancelCap, this);
-  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setAutoDefault(false);
-  BtnHelp = new TBtnHelp(this);
-  BtnHelp->setObjectName(QStringLiteral("BtnHelp"));
-  BtnHelp->SetHelpJump(HelpJump());
-  BtnHelp->setAutoDefault(false);
-  buttons->addWidget(BtnCapture);
-  buttons->addWidget(BtnCancel);
-  buttons->addWidget(BtnHelp);
-  layout->addLayout(buttons);
-  connect(BtnCapture, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  BtnCancel = buttons.Cancel;
+  BtnHelp = buttons.Help;
   connect(RbHotkey, &QRadioButton::toggled, this, [this] { UpdateCombos(); });
   connect(RbDelay, &QRadioButton::toggled, this, [this] { UpdateCombos(); });
   UpdateCombos();

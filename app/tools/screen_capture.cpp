@@ -185,7 +185,10 @@ TScreenCapture::TScreenCapture(QWidget* parent) : QWidget(parent), FKeys(new TGl
   resize(28, 28);
   hide();
   FKeys->SetOnHotKey([this](int id) { HotKeyPressed(id); });
-  SetHotkey(int(Qt::Key_F12));
+  // F12 is the key until one is set; only setting a key registers it.
+  FHotKey = int(Qt::Key_F12);
+  FHotKeyState = FEscapeState = TGlobalHotKeys::Available() ? THotKeyResult::hkUnknownKey
+                                                            : THotKeyResult::hkNoX11;
 }
 
 TScreenCapture::~TScreenCapture()

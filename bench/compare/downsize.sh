@@ -21,7 +21,7 @@ work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/downsize-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # A first run writes the photos, so that the timed ones only read them.
-PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce$' \
+PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce/' \
   >/dev/null 2>&1
 photos=("$work"/downsize/photos/photo_*.jpg)
 if [ "${#photos[@]}" -ne 40 ] || [ ! -s "${photos[0]}" ]; then
@@ -43,7 +43,7 @@ best_of_three() {
 }
 
 ours() {
-  PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce$'
+  PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce/'
 }
 vips() {
   vipsthumbnail -s 1024 -o "$work/out/%s.jpg[Q=70]" "${photos[@]}"

@@ -906,31 +906,53 @@ bool StretchBltViaBitmap(QPainter& dest, int xDest, int yDest, int destWidth, in
   return true;
 }
 
-void CaptureScreenToBitmap(const QWidget* window, TBitmap& bitmap)
+namespace {
+
+void CaptureFromScreen(QScreen* screen, const QRect& area, TBitmap& bitmap)
 {
-  QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen)
     throw EDrawError("There is no screen to capture");
-  const QRect screenArea = screen->geometry();
-  QRect area = screenArea;
-  if (window)
-    area = window->isWindow() ? window->frameGeometry()
-                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
   if (!IsImageSizeAllowed(area.width(), area.height()))
     throw EImageSizeError("The area to capture is empty or too large");
+  const QRect screenArea = screen->geometry();
   QImage image(area.size(), QImage::Format_RGB32);
   image.fill(Qt::black);
-  const QPixmap grab = screen->grabWindow(0, area.x() - screenArea.x(),
-                                          area.y() - screenArea.y(), area.width(),
-                                          area.height());
-  if (!grab.isNull()) {
-    QPainter painter(&image);
-    painter.drawPixmap(0, 0, grab);
+  // Only the part on the screen is read, and put where it belongs: a grab
+  // that starts off the screen is moved to its edge by the platform.
+  const QRect onScreen = area.intersected(screenArea);
+  if (!onScreen.isEmpty()) {
+    const QPixmap grab = screen->grabWindow(0, onScreen.x() - screenArea.x(),
+                                            onScreen.y() - screenArea.y(), onScreen.width(),
+                                            onScreen.height());
+    if (!grab.isNull()) {
+      QPainter painter(&image);
+      painter.drawPixmap(onScreen.topLeft() - area.topLeft(), grab);
+    }
   }
   const TPixelFormat format = bitmap.PixelFormat();
   bitmap.SetImage(std::move(image));
   if (format != bitmap.PixelFormat())
     bitmap.SetPixelFormat(format);
+}
+
+}  // namespace
+
+void CaptureScreenToBitmap(const QWidget* window, TBitmap& bitmap)
+{
+  QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen)
+    throw EDrawError("There is no screen to capture");
+  QRect area = screen->geometry();
+  if (window)
+    area = window->isWindow() ? window->frameGeometry()
+                              : QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+  CaptureFromScreen(screen, area, bitmap);
+}
+
+void CaptureScreenRectToBitmap(const QRect& area, TBitmap& bitmap)
+{
+  QScreen* screen = QGuiApplication::screenAt(area.center());
+  CaptureFromScreen(screen ? screen : QGuiApplication::primaryScreen(), area, bitmap);
 }
 
 void SetRectXYWH(QRect& rect, int x, int y, int width, int height)

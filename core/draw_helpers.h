@@ -241,6 +241,10 @@ bool StretchBltViaBitmap(QPainter& dest, int xDest, int yDest, int destWidth, in
                          TRasterOp rop = TRasterOp::SRCCOPY);
 // The window's area of the screen (the whole screen without a window).
 void CaptureScreenToBitmap(const QWidget* window, TBitmap& bitmap);
+// A rectangle of the desktop in screen coordinates (another program's window,
+// say), read from the screen that holds its centre; parts off that screen are
+// black.
+void CaptureScreenRectToBitmap(const QRect& area, TBitmap& bitmap);
 // Left = x, Top = y, width and height as given (Qt's right is left + width - 1).
 void SetRectXYWH(QRect& rect, int x, int y, int width, int height);
 

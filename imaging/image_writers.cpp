@@ -17,6 +17,15 @@ int FilterIndexOf(TValidImageFormat type)
   return int(type) + 1;
 }
 
+// The name the type is written under: its extension, unless the name has it
+// already in other letters ("beach.JPG" stays; on this system it is another
+// file than "beach.jpg").
+QString NameForType(const QString& fileName, TValidImageFormat type)
+{
+  const QString forced = ChangeExtForFilterIndex(fileName, FilterIndexOf(type));
+  return forced.compare(fileName, Qt::CaseInsensitive) == 0 ? fileName : forced;
+}
+
 // Encodes, then puts the bytes in the file's place; any error is the result.
 bool WriteImageFile(const QString& fileName, const std::function<QByteArray()>& encode,
                     QString* error)
@@ -93,14 +102,14 @@ bool SaveBitmapToImageFile(const TBitmap& Bitmap, const QString& FileName,
 bool SaveBitmapAsBMP(const TBitmap& Bitmap, const QString& FileName, QString* error)
 {
   return WriteImageFile(
-    ChangeExtForFilterIndex(FileName, FilterIndexOf(vifBMP)),
+    NameForType(FileName, vifBMP),
     [&] { return WriteBmp(Bitmap, Bitmap.XPelsPerMeter, Bitmap.YPelsPerMeter); }, error);
 }
 
 bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsJPG& JPG,
                      QString* error)
 {
-  const QString name = ChangeExtForFilterIndex(FileName, FilterIndexOf(vifJPG));
+  const QString name = NameForType(FileName, vifJPG);
   TJPEGImage jpeg;
   jpeg.SetProgressiveEncoding(JPG.Progressive);
   jpeg.SetCompressionQuality(std::clamp(JPG.Compression, 1, 100));
@@ -120,7 +129,7 @@ bool SaveBitmapAsPNG(const TBitmap& Bitmap, const QString& FileName, const TSave
                      QString* error)
 {
   return WriteImageFile(
-    ChangeExtForFilterIndex(FileName, FilterIndexOf(vifPNG)),
+    NameForType(FileName, vifPNG),
     [&] { return WritePng(Bitmap, PNG.Compression, PNG.Transparency); }, error);
 }
 

@@ -48,7 +48,8 @@ TIndexedPixels IndexedPixelsOf(const TBitmap& bitmap);
 // By the options' SelectedType; any other value gives false.
 bool SaveBitmapToImageFile(const TBitmap& Bitmap, const QString& FileName,
                            const TSaveOptionsImage& Options, QString* error = nullptr);
-// Each forces its extension (".bmp", ".jpg", ".png") and returns false with
+// Each forces its extension (".bmp", ".jpg", ".png"; one already there in
+// other letters, as in "beach.JPG", is kept) and returns false with
 // the reason in `error` when the file could not be written. SaveBitmapAsJPG
 // raises the encoder's error (before any file is touched).
 bool SaveBitmapAsBMP(const TBitmap& Bitmap, const QString& FileName, QString* error = nullptr);

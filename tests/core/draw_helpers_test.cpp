@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
@@ -1032,6 +1034,34 @@ TEST(ScreenCapture, TakesTheWindowSizeAndKeepsTheFormat)
   TBitmap whole;
   CaptureScreenToBitmap(nullptr, whole);
   EXPECT_EQ(whole.Image().size(), QGuiApplication::primaryScreen()->geometry().size());
+}
+
+TEST(ScreenCapture, RectangleOfTheDesktopShowsWhatIsThereAndBlackOffTheScreen)
+{
+  QWidget window;
+  window.setWindowFlag(Qt::FramelessWindowHint);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Qt::red);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  window.setGeometry(20, 30, 50, 40);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect shown(window.mapToGlobal(QPoint(0, 0)), window.size());
+
+  TBitmap bitmap;
+  CaptureScreenRectToBitmap(shown, bitmap);
+  ASSERT_EQ(bitmap.Image().size(), shown.size());
+  EXPECT_EQ(bitmap.Image().pixel(1, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(bitmap.Image().pixel(48, 38), qRgb(255, 0, 0));
+
+  // Reaching past the screen's top-left corner: that part is black.
+  TBitmap corner;
+  CaptureScreenRectToBitmap(QRect(shown.x() - 100, shown.y() - 100, 150, 140), corner);
+  ASSERT_EQ(corner.Image().size(), QSize(150, 140));
+  EXPECT_EQ(corner.Image().pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(corner.Image().pixel(101, 101), qRgb(255, 0, 0));
+  EXPECT_THROW(CaptureScreenRectToBitmap(QRect(0, 0, 0, 10), corner), EImageSizeError);
 }
 
 }  // namespace

@@ -244,6 +244,9 @@ TEST_F(SaveFiles, EachTypeForcesItsExtension)
     {vifBMP, "photo.jpg", "photo.bmp", "BM"},
     {vifPNG, "plain", "plain.png", "\x89PNG"},
     {vifPNG, "a.b/photo", "a.b/photo.png", "\x89PNG"},
+    // Its own extension in capitals stays as written, not a second file.
+    {vifJPG, "beach.JPG", "beach.JPG", "\xff\xd8"},
+    {vifPNG, "chart.Png", "chart.Png", "\x89PNG"},
   };
   QDir(FDir.path()).mkdir("a.b");
   for (const auto& row : rows) {
@@ -254,6 +257,7 @@ TEST_F(SaveFiles, EachTypeForcesItsExtension)
     EXPECT_TRUE(testenv::ReadFile(Path(row.written)).startsWith(row.magic)) << row.written;
   }
   EXPECT_FALSE(QFile::exists(Path("photo.png")));
+  EXPECT_FALSE(QFile::exists(Path("beach.jpg")));
   options.SelectedType = TValidImageFormat(5);
   EXPECT_FALSE(SaveBitmapToImageFile(bitmap, Path("x"), options));
 }

@@ -23,3 +23,9 @@ QString slngBrowsingFolder = QStringLiteral("Browsing folder %s ...");
 QString slngSortingImages = QStringLiteral("Sorting images %s ...");
 QString slngLoadingThumbs = QStringLiteral("Loading thumbnails (picrovai.dat) ...");
 QString slngSavingThumbs = QStringLiteral("Saving thumbnails (picrovai.dat) ...");
+QString slng3rdPartyWarning = QStringLiteral(
+    "Warning: You are calling an application which might not be safe.\r\r"
+    "This application might contain viruses, spy out your system or data or might harm your "
+    "system and/or data in any other way. Orvane Group does not take any responsibility for the "
+    "application you are calling and for what it does.\r\r"
+    "Are you sure you want to launch this application anyway?");

@@ -23,3 +23,5 @@ extern QString slngBrowsingFolder;
 extern QString slngSortingImages;
 extern QString slngLoadingThumbs;
 extern QString slngSavingThumbs;
+// The warning before a program outside the system starts.
+extern QString slng3rdPartyWarning;

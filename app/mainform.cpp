@@ -3,6 +3,8 @@
 #include "app/logic/first_start.h"
 #include "app/logic/setup_sequence.h"
 #include "app/tools/first_run_setup.h"
+#include "app/tools/options_dialog.h"
+#include "app/ui/explorer_menu.h"
 #include "app/logic/folder_watch.h"
 #include "app/logic/image_loader_job.h"
 #include "app/logic/hints.h"
@@ -180,6 +182,7 @@ TMainForm::TMainForm(QWidget* owner)
 
   FHints = new THintFilter(this);
   qApp->installEventFilter(FHints);
+  RunOptionsDialog = [this](TPicrovaOptions& AOptions) { return TfmOptions::Execute(AOptions, this); };
 
   BuildMenus();
   BuildMasterPages();
@@ -316,6 +319,12 @@ void TMainForm::BuildMenus()
   FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
   FImgFoldersMenu = FFileMenu->addMenu(QStringLiteral("History of image folders"));
   FMP3FoldersMenu = FFileMenu->addMenu(QStringLiteral("History of music folders"));
+  FFileMenu->addSeparator();
+  connect(FFileMenu->addAction(QStringLiteral("&Browse...")), &QAction::triggered, this,
+          [this] { BrowseAction(); });
+  QAction* preferences = FFileMenu->addAction(QStringLiteral("P&references..."));
+  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(preferences, &QAction::triggered, this, [this] { ActFilePrefersExecute(); });
   FFileMenu->addSeparator();
   QAction* update = FFileMenu->addAction(QStringLiteral("&Update"));
   update->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
@@ -1398,15 +1407,7 @@ void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
     return;
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("ExplorerContextMenu"));
-  for (const TExplorerMenuItem& item : items) {
-    if (item.Verb.isEmpty()) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(item.Caption);
-    action->setData(item.Verb);
-    action->setEnabled(item.Enabled);
-  }
+  FillExplorerMenu(&menu, items);
   const QPoint global = static_cast<QAbstractScrollArea*>(AControl)->viewport()->mapToGlobal(APos);
   QAction* chosen = nullptr;
   {
@@ -1414,14 +1415,18 @@ void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
     chosen = menu.exec(global);
   }
   if (chosen) {
+    const TExplorerMenuItem& item = items[std::size_t(chosen->data().toInt())];
     TExplorerPopup popup(*this);
-    popup.ExecuteCommand(chosen->data().toString(), files);
+    popup.ExecuteCommand(item.Verb, files, item.Application);
   }
 }
 
-bool TMainForm::RenameFile(const QString& AFileName)
+bool TMainForm::RenameFile(const QStringList& AFiles)
 {
-  const QFileInfo info(AFileName);
+  // Several files go to the batch rename, which comes with its own change.
+  if (AFiles.size() != 1)
+    return false;
+  const QFileInfo info(AFiles.first());
   bool ok = false;
   const QString name = QInputDialog::getText(this, QStringLiteral("Rename"), QStringLiteral("New name:"),
                                              QLineEdit::Normal, info.fileName(), &ok)
@@ -1435,12 +1440,7 @@ bool TMainForm::RenameFile(const QString& AFileName)
     return false;
   }
   const QScopedValueRollback<bool> running(FState.FFileOperation, true);
-  return ShellRenameFile(this, AFileName, info.absolutePath() + QLatin1Char('/') + name);
-}
-
-bool TMainForm::OpenWithDesktop(const QString& AFileName)
-{
-  return ShellOpenFile(this, AFileName, QString(), true);
+  return ShellRenameFile(this, AFiles.first(), info.absolutePath() + QLatin1Char('/') + name);
 }
 
 bool TMainForm::DeleteToTrash(const QStringList& AFiles)
@@ -1449,15 +1449,9 @@ bool TMainForm::DeleteToTrash(const QStringList& AFiles)
   return ShellDeleteToRecycleBin(this, AFiles.join(QLatin1Char('\n')), true);
 }
 
-void TMainForm::CopyPaths(const QStringList& AFiles)
+void TMainForm::CopyPaths(const QStringList& AFiles, bool ACut)
 {
-  auto* data = new QMimeData;
-  QList<QUrl> urls;
-  for (const QString& file : AFiles)
-    urls.append(QUrl::fromLocalFile(file));
-  data->setUrls(urls);
-  data->setText(AFiles.join(QLatin1Char('\n')));
-  QGuiApplication::clipboard()->setMimeData(data);
+  QGuiApplication::clipboard()->setMimeData(FilesClipboardData(AFiles, ACut).release());
 }
 
 void TMainForm::FilesChanged()

@@ -139,6 +139,7 @@ TfmBrowseForFolder::TfmBrowseForFolder(QWidget* AOwner) : QDialog(AOwner)
   for (int column = 1; column < FModel->columnCount(); ++column)
     FTvShellTree->hideColumn(column);
   FTvShellTree->setHeaderHidden(true);
+  FTvShellTree->setRootIsDecorated(false);
   FTvShellTree->setSelectionMode(QAbstractItemView::SingleSelection);
   FTvShellTree->setAnimated(false);
   client->addWidget(FTvShellTree, 1);

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
@@ -82,7 +83,12 @@ TEST_F(FolderBrowser, TheButtonsWaitUntilTheTreeHasReachedTheStartFolder)
   EXPECT_FALSE(form.BtnCancel->isEnabled());
   EXPECT_FALSE(form.CheckBox->isEnabled());
   EXPECT_FALSE(form.FTvShellTree->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&form] { return form.findChild<TBusyAnimation*>() != nullptr; }, kFillMs));
+  // The fill starts once the window has painted; the tree's folders are
+  // listed in the model's own thread, whose answers are not taken here.
+  QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
+  EXPECT_TRUE(form.Filling());
+  EXPECT_NE(form.findChild<TBusyAnimation*>(), nullptr);
+  EXPECT_FALSE(form.BtnOK->isEnabled());
   ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Filling(); }, kFillMs));
   EXPECT_EQ(form.findChild<TBusyAnimation*>(), nullptr);
   EXPECT_TRUE(form.FTvShellTree->isVisible());

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -99,8 +100,9 @@ TEST(PreferencesLook, WritesThePagesTheQuestionsAndTheBrowser)
     form.CheckBox->setText(slngBrowseRecurse);
     form.FInitialDir = tree.filePath("Pictures/2024/Summer holidays");
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.findChild<TBusyAnimation*>() != nullptr; }));
-    // At once, while the listing is on its way.
+    // The fill's start alone: the listings of the model's thread wait.
+    QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
+    ASSERT_NE(form.findChild<TBusyAnimation*>(), nullptr);
     const QString path = qEnvironmentVariable("PICROVA_SHOT_DIR") + "/folder_browser_filling.png";
     EXPECT_TRUE(form.grab().save(path));
     ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Filling(); }, 10000));

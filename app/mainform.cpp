@@ -3,6 +3,8 @@
 #include "app/logic/first_start.h"
 #include "app/logic/setup_sequence.h"
 #include "app/tools/first_run_setup.h"
+#include "app/tools/options_dialog.h"
+#include "app/ui/explorer_menu.h"
 #include "app/logic/folder_watch.h"
 #include "app/logic/image_loader_job.h"
 #include "app/logic/hints.h"
@@ -180,6 +182,7 @@ TMainForm::TMainForm(QWidget* owner)
 
   FHints = new THintFilter(this);
   qApp->installEventFilter(FHints);
+  RunOptionsDialog = [this](TPicrovaOptions& AOptions) { return TfmOptions::Execute(AOptions, this); };
 
   BuildMenus();
   BuildMasterPages();
@@ -315,6 +318,12 @@ void TMainForm::BuildMenus()
   FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
   FImgFoldersMenu = FFileMenu->addMenu(QStringLiteral("History of image folders"));
   FMP3FoldersMenu = FFileMenu->addMenu(QStringLiteral("History of music folders"));
+  FFileMenu->addSeparator();
+  connect(FFileMenu->addAction(QStringLiteral("&Browse...")), &QAction::triggered, this,
+          [this] { BrowseAction(); });
+  QAction* preferences = FFileMenu->addAction(QStringLiteral("P&references..."));
+  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(preferences, &QAction::triggered, this, [this] { ActFilePrefersExecute(); });
   FFileMenu->addSeparator();
   QAction* update = FFileMenu->addAction(QStringLiteral("&Update"));
   update->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
@@ -1398,15 +1407,7 @@ void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
     return;
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("ExplorerContextMenu"));
-  for (const TExplorerMenuItem& item : items) {
-    if (item.Verb.isEmpty()) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(item.Caption);
-    action->setData(item.Verb);
-    action->setEnabled(item.Enabled);
-  }
+  FillExplorerMenu(&menu, items);
   const QPoint global = static_cast<QAbstractScrollArea*>(AControl)->viewport()->mapToGlobal(APos);
   QAction* chosen = nullptr;
   {
@@ -1414,14 +1415,10 @@ void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
     chosen = menu.exec(global);
   }
   if (chosen) {
+    const TExplorerMenuItem& item = items[std::size_t(chosen->data().toInt())];
     TExplorerPopup popup(*this);
-    popup.ExecuteCommand(chosen->data().toString(), files);
+    popup.ExecuteCommand(item.Verb, files, item.Application);
   }
-}
-
-bool TMainForm::OpenWithDesktop(const QString& AFileName)
-{
-  return ShellOpenFile(this, AFileName, QString(), true);
 }
 
 bool TMainForm::DeleteToTrash(const QStringList& AFiles)
@@ -1430,15 +1427,9 @@ bool TMainForm::DeleteToTrash(const QStringList& AFiles)
   return ShellDeleteToRecycleBin(this, AFiles.join(QLatin1Char('\n')), true);
 }
 
-void TMainForm::CopyPaths(const QStringList& AFiles)
+void TMainForm::CopyPaths(const QStringList& AFiles, bool ACut)
 {
-  auto* data = new QMimeData;
-  QList<QUrl> urls;
-  for (const QString& file : AFiles)
-    urls.append(QUrl::fromLocalFile(file));
-  data->setUrls(urls);
-  data->setText(AFiles.join(QLatin1Char('\n')));
-  QGuiApplication::clipboard()->setMimeData(data);
+  QGuiApplication::clipboard()->setMimeData(FilesClipboardData(AFiles, ACut).release());
 }
 
 void TMainForm::FilesChanged()

@@ -92,8 +92,7 @@ class TMainForm : public QMainWindow,
   void ActFilePrefersExecute();
   // What the window changes when the dialog is confirmed.
   void ApplyPreferences();
-  // The preferences dialog; it comes with its own change and until then
-  // the action does nothing.
+  // The preferences dialog (TfmOptions::Execute unless replaced).
   std::function<bool(TPicrovaOptions&)> RunOptionsDialog;
 
  protected:
@@ -149,7 +148,8 @@ class TMainForm : public QMainWindow,
   [[nodiscard]] QString RecentMusicFolder() const override;
   [[nodiscard]] bool RecentMusicFolderValid() const override;
   void BindShellChange() override {}
-  void BrowseAction() override {}
+  // The image page's Browse (mainform_tools.cpp).
+  void BrowseAction() override;
   [[nodiscard]] bool HasImageView() const override { return FBMPScroller != nullptr; }
   void SetViewScale(float scale) override;
   void ShowViewMessage(const QString& message) override;
@@ -228,9 +228,8 @@ class TMainForm : public QMainWindow,
   // ---- TExplorerPopupHost
   // The rename of the files (app/mainform_rename.cpp).
   bool RenameFile(const QStringList& AFiles) override;
-  bool OpenWithDesktop(const QString& AFileName) override;
   bool DeleteToTrash(const QStringList& AFiles) override;
-  void CopyPaths(const QStringList& AFiles) override;
+  void CopyPaths(const QStringList& AFiles, bool ACut) override;
   void FilesChanged() override;
 
   // ---- full screen and the slide show (mainform_full_screen.cpp)

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -245,6 +246,15 @@ void SetCanvasPenStyle(TCanvas& canvas, int index)
 }
 
 // ---- TFocusPanel
+
+bool PickColorDialog(TColor& AColor, QWidget* AParent)
+{
+  const QColor chosen = QColorDialog::getColor(color::ToQColor(AColor), AParent);
+  if (!chosen.isValid())
+    return false;
+  AColor = color::FromQColor(chosen);
+  return true;
+}
 
 TFocusPanel::TFocusPanel(QWidget* parent) : QFrame(parent)
 {

@@ -80,6 +80,10 @@ void SetCanvasPenWidth(TCanvas& canvas, int width, TColor color);
 // Solid pen of the same colour and width: 0 square ends, 1 flat ends.
 void SetCanvasPenStyle(TCanvas& canvas, int index);
 
+// The platform's colour dialog, starting at AColor; true with the chosen
+// colour in AColor.
+bool PickColorDialog(TColor& AColor, QWidget* AParent);
+
 // A lowered panel that takes the focus, shows it with a black, white and
 // black frame, and is clicked by the space key.
 class TFocusPanel : public QFrame {

@@ -6,6 +6,7 @@
 #include "core/input_dialogs.h"
 #include "core/language_ids.h"
 #include "core/language_options.h"
+#include "core/message_dlg.h"
 #include "core/user_registry.h"
 
 #include <QCoreApplication>
@@ -229,6 +230,20 @@ TLanguagesManager& LanguagesManager()
     return *gCurrent;
   static TLanguagesManager program;
   return program;
+}
+
+bool SwitchLanguageTo(int AIndex)
+{
+  TLanguagesManager& manager = LanguagesManager();
+  if (AIndex < 0 || AIndex == manager.ActiveLanguageIdx())
+    return false;
+  try {
+    manager.SetActiveLanguageIdx(AIndex);
+    return true;
+  } catch (const ELanguageError& e) {
+    ShowMessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+    return false;
+  }
 }
 
 std::unique_ptr<TLanguage> TLanguagesManager::LoadUnit(const QString& AUnitID, bool AQuiet) const

@@ -208,6 +208,10 @@ using TTranslateComp = TLanguagesManager::TTranslateComp;
 // The program's manager: the one that lives last made, else one made on
 // first use that lasts until the program ends.
 TLanguagesManager& LanguagesManager();
+// Makes the program's valid language at the index the active one; a
+// language that cannot be loaded is reported and changes nothing. True when
+// the language changed.
+bool SwitchLanguageTo(int AIndex);
 
 // The text of the start-up choice, for the given sources in the order
 // EnableMultiLanguage tries them: the first that is valid, as the valid list

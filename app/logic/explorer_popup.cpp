@@ -1,7 +1,11 @@
 #include "app/logic/explorer_popup.h"
 
+#include "core/message_dlg.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -21,37 +25,56 @@ QStringList TExplorerPopup::ExistingFiles(const QStringList& AFiles)
   return files;
 }
 
-std::vector<TExplorerMenuItem> TExplorerPopup::MenuItems(const QStringList& AFiles)
+std::vector<TExplorerMenuItem> TExplorerPopup::MenuItems(
+    const QStringList& AFiles, const std::vector<desktop::TMimeApplication>& AApplications)
 {
   if (AFiles.isEmpty())
     return {};
-  const bool single = AFiles.size() == 1;
-  return {
-      {QStringLiteral("openas"), Tr("Open with Default Application"), single},
-      {{}, {}, true},
-      {QStringLiteral("copy"), Tr("Copy Path"), true},
-      {QStringLiteral("delete"), Tr("Move to Trash"), true},
-      {QStringLiteral("rename"), Tr("Rename"), true},
-  };
+  std::vector<TExplorerMenuItem> items;
+  for (const desktop::TMimeApplication& application : AApplications) {
+    const QString name =
+        application.Entry.Name.isEmpty() ? application.DesktopId : application.Entry.Name;
+    items.push_back({QStringLiteral("openwith"), Tr("Open With %1").arg(name), true,
+                     application.DesktopId, application.Entry.Icon});
+  }
+  if (!items.empty())
+    items.push_back({});
+  items.push_back({QStringLiteral("cut"), Tr("Cut")});
+  items.push_back({QStringLiteral("copy"), Tr("Copy")});
+  items.push_back({});
+  items.push_back({QStringLiteral("delete"), Tr("Move to Trash")});
+  items.push_back({QStringLiteral("rename"), Tr("Rename")});
+  return items;
 }
 
-bool TExplorerPopup::ExecuteCommand(const QString& AVerb, const QStringList& AFiles)
+std::vector<TExplorerMenuItem> TExplorerPopup::MenuItems(const QStringList& AFiles)
+{
+  return MenuItems(AFiles, desktop::ApplicationsForFiles(AFiles));
+}
+
+bool TExplorerPopup::ExecuteCommand(const QString& AVerb, const QStringList& AFiles,
+                                    const QString& AApplication)
 {
   const QString verb = AVerb.toLower();
-  bool known = false;
-  for (const TExplorerMenuItem& item : MenuItems(AFiles)) {
-    if (!item.Verb.isEmpty() && item.Verb == verb) {
-      if (!item.Enabled)
-        return false;
-      known = true;
-    }
-  }
-  if (!known)
+  if (AFiles.isEmpty())
     return false;
-  if (verb == QLatin1String("openas"))
-    return FHost.OpenWithDesktop(AFiles.first());
-  if (verb == QLatin1String("copy")) {
-    FHost.CopyPaths(AFiles);
+  if (verb == QLatin1String("openwith")) {
+    // The application must still be one the desktop offers for every file.
+    for (desktop::TMimeApplication& application : desktop::ApplicationsForFiles(AFiles)) {
+      if (application.DesktopId != AApplication)
+        continue;
+      if (desktop::StartApplication(application, AFiles))
+        return true;
+      ShowMessageDlg(Tr("The application \"%1\" could not be started.")
+                         .arg(application.Entry.Name.isEmpty() ? application.DesktopId
+                                                               : application.Entry.Name),
+                     mtError, mbOK, 0);
+      return false;
+    }
+    return false;
+  }
+  if (verb == QLatin1String("cut") || verb == QLatin1String("copy")) {
+    FHost.CopyPaths(AFiles, verb == QLatin1String("cut"));
     return true;
   }
   bool done = false;
@@ -59,7 +82,28 @@ bool TExplorerPopup::ExecuteCommand(const QString& AVerb, const QStringList& AFi
     done = FHost.DeleteToTrash(AFiles);
   else if (verb == QLatin1String("rename"))
     done = FHost.RenameFile(AFiles);
-  // A cancelled or partial delete may still have changed the folder.
+  else
+    return false;
+  // A cancelled or partial delete or rename may still have changed the
+  // folder.
   FHost.FilesChanged();
   return done;
+}
+
+std::unique_ptr<QMimeData> FilesClipboardData(const QStringList& AFiles, bool ACut)
+{
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  QByteArray marked = ACut ? "cut" : "copy";
+  for (const QString& file : AFiles) {
+    const QUrl url = QUrl::fromLocalFile(file);
+    urls.append(url);
+    marked += '\n' + url.toEncoded();
+  }
+  data->setUrls(urls);
+  data->setText(AFiles.join(QLatin1Char('\n')));
+  data->setData(QStringLiteral("x-special/gnome-copied-files"), marked);
+  if (ACut)
+    data->setData(QStringLiteral("application/x-kde-cutselection"), "1");
+  return data;
 }

@@ -30,3 +30,9 @@ QString SubstText(const QString& AText, const QString& AValue)
   QString text = AText;
   return text.replace(QStringLiteral("%s"), AValue);
 }
+QString slng3rdPartyWarning = QStringLiteral(
+    "Warning: You are calling an application which might not be safe.\r\r"
+    "This application might contain viruses, spy out your system or data or might harm your "
+    "system and/or data in any other way. Orvane Group does not take any responsibility for the "
+    "application you are calling and for what it does.\r\r"
+    "Are you sure you want to launch this application anyway?");

@@ -27,3 +27,5 @@ extern QString slngLoadingImage;
 
 // The text with its "%s" filled in by the value.
 QString SubstText(const QString& AText, const QString& AValue);
+// The warning before a program outside the system starts.
+extern QString slng3rdPartyWarning;

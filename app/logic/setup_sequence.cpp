@@ -115,17 +115,19 @@ bool TDesktopAssociations::IsRegistered(const QString& AExtension)
   return TRegFileAssociate().CheckExtensionRegistered(ShellProgramId(), AExtension);
 }
 
-void TDesktopAssociations::RegisterExtension(const QString& AExtension)
+bool TDesktopAssociations::RegisterExtension(const QString& AExtension)
 {
-  // Failures are not shown here; the association model has logged them.
-  if (!TRegFileAssociate().RegisterExtension(ShellProgramId(), AExtension))
-    qWarning("Setup: %s not associated", qPrintable(AExtension));
+  return TRegFileAssociate().RegisterExtension(ShellProgramId(), AExtension);
 }
 
-void TDesktopAssociations::RegisterShellIntegration()
+bool TDesktopAssociations::UnregisterExtension(const QString& AExtension)
 {
-  if (!::RegisterShellIntegration())
-    qWarning("Setup: the shell integration is incomplete");
+  return TRegFileAssociate().UnregisterExtension(ShellProgramId(), AExtension);
+}
+
+bool TDesktopAssociations::RegisterShellIntegration()
+{
+  return ::RegisterShellIntegration();
 }
 
 std::uint32_t RegisteredFileTypes(TSetupAssociations& AAssociations)
@@ -146,11 +148,13 @@ void RegisterFileTypes(std::uint32_t AChecked, TSetupAssociations& AAssociations
     if (!(AChecked & (std::uint32_t(1) << i)))
       continue;
     any = true;
+    // Failures are not shown here; the association model has logged them.
     for (const QString& extension : types[i].Extensions)
-      AAssociations.RegisterExtension(extension);
+      if (!AAssociations.RegisterExtension(extension))
+        qWarning("Setup: %s not associated", qPrintable(extension));
   }
-  if (any)
-    AAssociations.RegisterShellIntegration();
+  if (any && !AAssociations.RegisterShellIntegration())
+    qWarning("Setup: the shell integration is incomplete");
 }
 
 // ---- the shortcut page

@@ -68,22 +68,28 @@ struct TSetupFileType {
 // BMP, JPG, PNG and TIF, in the page's order (bit i is box i).
 [[nodiscard]] std::span<const TSetupFileType> SetupFileTypes();
 
-// The desktop's file types as the page needs them.
+// The desktop's file types as the setup and the preferences need them.
+// Extensions are given with their dot.
 class TSetupAssociations {
  public:
   virtual ~TSetupAssociations() = default;
   // Whether the program owns the extension.
   [[nodiscard]] virtual bool IsRegistered(const QString& AExtension) = 0;
-  virtual void RegisterExtension(const QString& AExtension) = 0;
-  virtual void RegisterShellIntegration() = 0;
+  // True when the program owns the extension now.
+  virtual bool RegisterExtension(const QString& AExtension) = 0;
+  // True when the program owned it and gave it back.
+  virtual bool UnregisterExtension(const QString& AExtension) = 0;
+  // True when every verb of the program was written.
+  virtual bool RegisterShellIntegration() = 0;
 };
 
 // The association model of core with its desktop mirror, for "orvane.image".
 class TDesktopAssociations : public TSetupAssociations {
  public:
   [[nodiscard]] bool IsRegistered(const QString& AExtension) override;
-  void RegisterExtension(const QString& AExtension) override;
-  void RegisterShellIntegration() override;
+  bool RegisterExtension(const QString& AExtension) override;
+  bool UnregisterExtension(const QString& AExtension) override;
+  bool RegisterShellIntegration() override;
 };
 
 // The boxes checked at the start: bit i when type i's extension is ours.

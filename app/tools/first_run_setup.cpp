@@ -3,7 +3,6 @@
 #include "core/input_dialogs.h"
 #include "core/language_ids.h"
 #include "core/language_manager.h"
-#include "core/message_dlg.h"
 #include "core/user_registry.h"
 #include "core/version_info.h"
 
@@ -252,14 +251,7 @@ void TfmPVSetupLanguage::LanguageClick(QRadioButton* AButton)
   for (int i = 0; i < FRadioButtons->Count(); ++i)
     if (FRadioButtons->Button(i) == AButton)
       index = i;
-  TLanguagesManager& manager = LanguagesManager();
-  if (index < 0 || index == manager.ActiveLanguageIdx())
-    return;
-  try {
-    manager.SetActiveLanguageIdx(index);
-  } catch (const ELanguageError& e) {
-    ShowMessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
-  }
+  SwitchLanguageTo(index);
 }
 
 // ---- the layout frame

@@ -6,7 +6,6 @@
 #include "core/link_label.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,13 +99,7 @@ TfmOptionsImage::TfmOptionsImage(QWidget* parent) : QDialog(parent)
   } catch (const ELanguageError&) {
     // A language without this dialog's unit leaves its texts in English.
   }
-  PickColor = [this](TColor& color) {
-    const QColor chosen = QColorDialog::getColor(color::ToQColor(color), this);
-    if (!chosen.isValid())
-      return false;
-    color = color::FromQColor(chosen);
-    return true;
-  };
+  PickColor = [this](TColor& color) { return PickColorDialog(color, this); };
 
   auto* layout = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);

@@ -144,8 +144,17 @@ TEST(SetupLayoutStore, ReadsAndWritesTheApplicationKey)
 class TRecordingAssociations : public TSetupAssociations {
  public:
   bool IsRegistered(const QString& AExtension) override { return Owned.contains(AExtension); }
-  void RegisterExtension(const QString& AExtension) override { Registered << AExtension; }
-  void RegisterShellIntegration() override { ++ShellIntegrations; }
+  bool RegisterExtension(const QString& AExtension) override
+  {
+    Registered << AExtension;
+    return true;
+  }
+  bool UnregisterExtension(const QString&) override { return false; }
+  bool RegisterShellIntegration() override
+  {
+    ++ShellIntegrations;
+    return true;
+  }
 
   QStringList Owned;
   QStringList Registered;

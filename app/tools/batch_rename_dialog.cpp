@@ -1,7 +1,7 @@
 #include "app/tools/batch_rename_dialog.h"
 
 #include "app/logic/rename_mask.h"
-#include "app/tools/tool_form.h"
+#include "app/tools/tool_forms.h"
 #include "core/file_operations.h"
 #include "core/file_replace.h"
 #include "core/input_dialogs.h"

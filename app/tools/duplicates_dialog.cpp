@@ -1,7 +1,7 @@
 #include "app/tools/duplicates_dialog.h"
 
 #include "app/tools/duplicates_search.h"
-#include "app/tools/tool_form.h"
+#include "app/tools/tool_forms.h"
 #include "core/common_texts.h"
 #include "core/file_operations.h"
 #include "core/list_helpers.h"

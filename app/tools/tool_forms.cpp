@@ -7,7 +7,8 @@
 #include <QDialog>
 #include <QPushButton>
 
-void RegisterToolTexts(const QString& unitId, std::span<const TTextVariable> texts)
+TLanguagesManager::TTranslateList& RegisterToolTexts(const QString& unitId,
+                                                     std::span<const TTextVariable> texts)
 {
   TLanguagesManager::TTranslateList& unit = LanguagesManager().UnitTranslation(unitId);
   unit.RegVars(texts);
@@ -16,15 +17,31 @@ void RegisterToolTexts(const QString& unitId, std::span<const TTextVariable> tex
   } catch (const ELanguageError&) {
     // A language without this unit keeps the English texts.
   }
+  return unit;
+}
+
+void TranslateToolForm(TLanguagesManager::TTranslateList& unit, QObject* form)
+{
+  try {
+    unit.TranslateComponent(form);
+  } catch (const ELanguageError&) {
+    // As above: the English captions stay.
+  }
 }
 
 void TranslateToolForm(const QString& unitId, QObject* form)
 {
-  try {
-    LanguagesManager().UnitTranslation(unitId).TranslateComponent(form);
-  } catch (const ELanguageError&) {
-    // As above: the English captions stay.
-  }
+  TranslateToolForm(LanguagesManager().UnitTranslation(unitId), form);
+}
+
+QPushButton* AddToolButton(QWidget* form, QBoxLayout* row, const QString& name,
+                           const QString& caption)
+{
+  auto* button = new QPushButton(caption, form);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  row->addWidget(button);
+  return button;
 }
 
 TToolButtons AddToolButtons(QDialog* form, QBoxLayout* layout, const QString& okCaption,

@@ -3,6 +3,7 @@
 // texts and translates itself on creation; a language without the unit
 // leaves the English texts) and their row of closing buttons.
 #include "core/common_texts.h"
+#include "core/language_manager.h"
 
 #include <QString>
 
@@ -15,10 +16,17 @@ class QPushButton;
 class QWidget;
 class TBtnHelp;
 
-// Registers the texts with the unit and sets them from the active language.
-void RegisterToolTexts(const QString& unitId, std::span<const TTextVariable> texts);
+// Registers the texts with the unit and sets them from the active language;
+// returns the unit for the window's own translation.
+TLanguagesManager::TTranslateList& RegisterToolTexts(const QString& unitId,
+                                                     std::span<const TTextVariable> texts);
 // Applies the unit to the window and its children.
+void TranslateToolForm(TLanguagesManager::TTranslateList& unit, QObject* form);
 void TranslateToolForm(const QString& unitId, QObject* form);
+
+// A named button of the window's button row that Enter does not press.
+QPushButton* AddToolButton(QWidget* form, QBoxLayout* row, const QString& name,
+                           const QString& caption);
 
 struct TToolButtons {
   QPushButton* OK = nullptr;  // the default button; accepts

@@ -94,7 +94,9 @@ void TOrientationFixup::Walk(std::uint32_t offset, int depth)
   if (depth > kMaxFixupDepth || offset > size - 2 || !FVisited.insert(offset).second)
     return;
   const std::uint16_t count = U16(offset);
-  std::optional<std::pair<std::uint16_t, std::size_t>> remembered;
+  // The one pair member met last (tag 0: none) and its entry.
+  std::uint16_t rememberedTag = 0;
+  std::size_t rememberedEntry = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t entry = std::size_t(offset) + 2 + std::size_t(i) * 12;
     if (entry > size - 12)
@@ -110,14 +112,15 @@ void TOrientationFixup::Walk(std::uint32_t offset, int depth)
       PutU16(entry + 8, 1);
       PutU16(entry + 10, 0);
     } else if (const std::uint16_t partner = FSwapPairs ? PartnerOf(tag) : 0) {
-      if (remembered && remembered->first == partner) {
+      if (rememberedTag == partner) {
         // Type, count and value: the ten bytes after the tag.
-        std::swap_ranges(FData.begin() + std::ptrdiff_t(remembered->second + 2),
-                         FData.begin() + std::ptrdiff_t(remembered->second + 12),
+        std::swap_ranges(FData.begin() + std::ptrdiff_t(rememberedEntry + 2),
+                         FData.begin() + std::ptrdiff_t(rememberedEntry + 12),
                          FData.begin() + std::ptrdiff_t(entry + 2));
-        remembered.reset();
+        rememberedTag = 0;
       } else {
-        remembered = std::make_pair(tag, entry);
+        rememberedTag = tag;
+        rememberedEntry = entry;
       }
     } else if (tag == 0x8769 || tag == 0xA005) {
       Walk(U32(entry + 8), depth + 1);

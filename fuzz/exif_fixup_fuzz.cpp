@@ -1,5 +1,8 @@
-// The EXIF orientation reset on arbitrary bytes as TIFF data, and the
-// marker walk that decides whether a JPEG's first marker is its EXIF block.
+// The EXIF orientation reset on arbitrary bytes as TIFF data, the marker
+// walk that decides whether a JPEG's first marker is its EXIF block, and the
+// fix-up after a transform on the same bytes as a whole JPEG: the first EXIF
+// block among the leading markers (first, behind JFIF or XMP) found, reset
+// and given a new pixel size, for every operation.
 #include "fuzz/fuzz_target.h"
 #include "imaging/jpeg_transform.h"
 
@@ -11,4 +14,10 @@ PICROVA_FUZZ_TARGET(bytes)
   std::vector<std::uint8_t> tiff(bytes.begin(), bytes.end());
   ResetExifOrientation(tiff);
   (void)IsExifFirstMarker(bytes);
+  for (const TJpegTransform operation : {jt_FLIP_H, jt_FLIP_V, jt_TRANSPOSE, jt_TRANSVERSE,
+                                         jt_ROT_90, jt_ROT_180, jt_ROT_270}) {
+    std::vector<std::uint8_t> jpeg(bytes.begin(), bytes.end());
+    // A source size no frame header has: the pixel size is always written.
+    FixupTransformedExif(jpeg, operation, 0, 0);
+  }
 }

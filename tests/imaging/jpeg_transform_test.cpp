@@ -116,6 +116,21 @@ TEST(JpegTransform, AQuarterTurnMovesThePixels)
   }
 }
 
+TEST(JpegTransform, MarkersBeyondTheLibrarysWorstCaseStillTurn)
+{
+  // A tiny picture with a large profile: more bytes than the library's
+  // worst case for 16 x 16 pixels, so its own growing buffer takes over.
+  QByteArray profile(60000, '\0');
+  for (int i = 0; i < profile.size(); ++i)
+    profile[i] = char(i * 7);
+  const QByteArray source =
+    InsertAfterSoi(EncodeReference(TestPicture(16, 16)), {Segment(0xE2, profile)});
+  const QByteArray out = TransformJpegData(source, jt_ROT_90, false);
+  EXPECT_EQ(FirstSegmentPayload(out, 0xE2), profile);
+  EXPECT_EQ(ReadJpegHeader(out).width, 16);
+  EXPECT_TRUE(VerifyTransformedJpeg(out));
+}
+
 TEST(JpegTransform, PerfectRefusesPartialEdgeBlocks)
 {
   EXPECT_THROW(TransformJpegData(Photo(), jt_ROT_90, true), EJPEGError);

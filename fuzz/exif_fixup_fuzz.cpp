@@ -1,8 +1,8 @@
-// The EXIF orientation reset on arbitrary bytes as TIFF data, the marker
-// walk that decides whether a JPEG's first marker is its EXIF block, and the
-// fix-up after a transform on the same bytes as a whole JPEG: the first EXIF
-// block among the leading markers (first, behind JFIF or XMP) found, reset
-// and given a new pixel size, for every operation.
+// The EXIF orientation reset on arbitrary bytes as TIFF data, and the
+// fix-up after a transform on the same bytes as a whole JPEG: the marker
+// walk that finds the first EXIF block among the leading markers (first,
+// behind JFIF or XMP), its reset and its new pixel size, for every
+// operation.
 #include "fuzz/fuzz_target.h"
 #include "imaging/jpeg_transform.h"
 
@@ -13,7 +13,6 @@ PICROVA_FUZZ_TARGET(bytes)
   // A copy of exactly the input's size, so a write past it is caught.
   std::vector<std::uint8_t> tiff(bytes.begin(), bytes.end());
   ResetExifOrientation(tiff);
-  (void)IsExifFirstMarker(bytes);
   for (const TJpegTransform operation : {jt_FLIP_H, jt_FLIP_V, jt_TRANSPOSE, jt_TRANSVERSE,
                                          jt_ROT_90, jt_ROT_180, jt_ROT_270}) {
     std::vector<std::uint8_t> jpeg(bytes.begin(), bytes.end());

@@ -176,11 +176,6 @@ bool IsExifSegment(std::span<const std::uint8_t> jpeg, const TSegment& segment)
          std::memcmp(jpeg.data() + segment.payload, "Exif\0\0", 6) == 0;
 }
 
-bool IsAppOrComment(std::uint8_t marker)
-{
-  return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
-}
-
 // ---------------------------------------------------------------- TurboJPEG
 
 struct TTransformHandle {
@@ -384,15 +379,6 @@ std::optional<std::pair<std::uint16_t, std::uint16_t>> FrameSize(
 bool ResetExifOrientation(std::span<std::uint8_t> tiff, bool swapPairs)
 {
   return ResetOrientation(tiff, swapPairs, std::nullopt);
-}
-
-bool IsExifFirstMarker(const QByteArray& jpeg)
-{
-  const std::span<const std::uint8_t> bytes = Bytes(jpeg);
-  for (const TSegment& segment : HeaderSegments(bytes))
-    if (IsAppOrComment(segment.marker))
-      return IsExifSegment(bytes, segment);
-  return false;
 }
 
 bool SwapsSides(TJpegTransform operation)

@@ -32,9 +32,6 @@ enum TJpegTransform {
 // (nothing was looked at).
 bool ResetExifOrientation(std::span<std::uint8_t> tiff, bool swapPairs = true);
 
-// True when the first APPn or COM segment of the JPEG is an EXIF APP1.
-bool IsExifFirstMarker(const QByteArray& jpeg);
-
 // After `operation` has turned the pixels of the JPEG upright: the first
 // EXIF block among the leading markers (first, or after a JFIF or XMP
 // block) reads Orientation 1; for the operations that exchange the sides

@@ -195,19 +195,21 @@ bool TSiblingFile::Commit(bool keepDate, QString* error)
     return false;
   }
   // From here on the new file is the target: nothing may remove it. The
-  // date comes last, as a write would change it again.
+  // date comes last, through the descriptor, once the bytes and the name
+  // are on disk (a temporary file with an old date would look like a
+  // leftover); the kernel writes it back with the next metadata flush.
   TUniqueFd fd(std::exchange(FFd, -1));
   FPath.clear();
   bool ok = true;
+  if (const int err = posixio::FsyncFolder(posixio::FolderOf(FTarget)); err != 0)
+    ok = FailErrno(error, QStringLiteral("Replaced, but cannot flush the folder of"), FTarget, err);
   if (keepDate && state.regular) {
     const struct timespec times[2] = {state.st.st_atim, state.st.st_mtim};
-    if (::futimens(fd.Get(), times) != 0 || ::fsync(fd.Get()) != 0)
+    if (::futimens(fd.Get(), times) != 0 && ok)
       ok = FailErrno(error, QStringLiteral("Replaced, but cannot keep the date of"), FTarget, errno);
   }
   if (const int err = fd.Close(); ok && err != 0)
     ok = FailErrno(error, QStringLiteral("Replaced, but cannot close"), FTarget, err);
-  if (const int err = posixio::FsyncFolder(posixio::FolderOf(FTarget)); ok && err != 0)
-    ok = FailErrno(error, QStringLiteral("Replaced, but cannot flush the folder of"), FTarget, err);
   return ok;
 }
 

@@ -56,9 +56,10 @@ public:
   }
 
   // Flushes the file to disk, renames it over the target and flushes the
-  // folder; with `keepDate` the target's access and modification times are
-  // carried over. On failure before the rename the temporary file is removed
-  // and the target is as it was. The handle is closed afterwards either way.
+  // folder; then, with `keepDate`, the target's access and modification
+  // times are carried over. On failure before the rename the temporary file
+  // is removed and the target is as it was. The handle is closed afterwards
+  // either way.
   bool Commit(bool keepDate, QString* error = nullptr);
   // Removes the temporary file; the target is not touched.
   void Drop();

@@ -80,6 +80,6 @@ awk -v v="$verify" -v a="$transform" 'BEGIN {
   printf "jpeg_turn_verify: CPU %.1f ms per photo (decoded at 1/8), %.2f of the transform\n", v / 1e6, v / a
 }'
 awk -v r="$replace" -v a="$transform" 'BEGIN {
-  printf "jpeg_turn_replace: wall %.1f ms per photo (sibling written, 2 fsyncs of the file and 1 of the folder, rename, date kept), %.2f of the transform CPU\n",
+  printf "jpeg_turn_replace: wall %.1f ms per photo (sibling written, fsync of the file, rename, fsync of the folder, date kept), %.2f of the transform CPU\n",
     r / 1e6, r / a
 }'

@@ -114,7 +114,7 @@ void BM_JpegTurnTransform(benchmark::State& state)
     WriteAll(target, turned);
   }
 }
-BENCHMARK(BM_JpegTurnTransform)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_JpegTurnTransform)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_JpegTurnVerify(benchmark::State& state)
 {

@@ -248,7 +248,9 @@ class TFileJob {
     if (S_ISLNK(st.st_mode)) {
       temp = TempLink(source, target, error);
     } else if (S_ISREG(st.st_mode)) {
-      temp = CreateSiblingTempFile(target, &error);
+      // The copy takes the place of whatever stands at the name, a link
+      // included, as a copy always did.
+      temp = CreateSiblingTempFile(target, &error, false);
       if (!temp.isEmpty()) {
         TUniqueFd out(::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
         if (!out.IsValid() || !CopyContents(source, st, out.Get()) || out.Close() != 0) {
@@ -270,7 +272,7 @@ class TFileJob {
       if (!placed)
         error = ErrnoText(errno);
     } else {
-      placed = ReplaceFileWithTemp(temp, target, false, &error);
+      placed = ReplaceFileWithTemp(temp, target, false, &error, false);
     }
     if (!placed) {
       ::unlink(QFile::encodeName(temp).constData());

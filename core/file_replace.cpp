@@ -3,13 +3,14 @@
 #include "core/posix_io.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 using posixio::ErrnoText;
 using posixio::TUniqueFd;
@@ -37,11 +38,12 @@ struct TTargetState {
 
 bool ReadTargetState(const QString& target, TTargetState* state, QString* error)
 {
+  *state = TTargetState();
   if (::lstat(QFile::encodeName(target).constData(), &state->st) == 0) {
     state->exists = true;
     state->regular = S_ISREG(state->st.st_mode);
-    // A planted link is replaced as a name; a folder or a device is no file
-    // we may put bytes in place of.
+    // A link still here was not to be followed and is replaced as a name; a
+    // folder or a device is no file we may put bytes in place of.
     if (!state->regular && !S_ISLNK(state->st.st_mode))
       return Fail(error, QStringLiteral("\"%1\" is not a regular file").arg(target));
     return true;
@@ -51,11 +53,21 @@ bool ReadTargetState(const QString& target, TTargetState* state, QString* error)
   return true;
 }
 
-// Gives the finished file the original's owner, mode and (on request) times,
-// and flushes it; all before the rename, so the new name never shows a
-// half-dressed file.
-bool PrepareReplacement(int fd, const QString& tempPath, const TTargetState& state, bool keepDate,
-                        QString* error)
+// The name a replacement puts its file at: the target itself, or the file a
+// followed link leads to, resolved once here.
+QString ReplacedName(const QString& target, bool followLink, QString* error)
+{
+  if (target.isEmpty()) {
+    Fail(error, QStringLiteral("No file name given"));
+    return QString();
+  }
+  return followLink ? ResolveLinkedFile(target, error) : target;
+}
+
+// Gives the new file the original's owner and permission bits (a new file
+// the usual mode); returns the mode given.
+bool DressLikeTarget(int fd, const QString& tempPath, const TTargetState& state, mode_t* mode,
+                     QString* error)
 {
   if (state.regular) {
     if (state.st.st_uid != ::geteuid() || state.st.st_gid != ::getegid()) {
@@ -63,19 +75,24 @@ bool PrepareReplacement(int fd, const QString& tempPath, const TTargetState& sta
       if (::fchown(fd, state.st.st_uid, state.st.st_gid) != 0)
         (void)::fchown(fd, static_cast<uid_t>(-1), state.st.st_gid);
     }
-    if (::fchmod(fd, state.st.st_mode & 07777) != 0)
-      return FailErrno(error, QStringLiteral("Cannot set the mode of"), tempPath, errno);
-    if (keepDate) {
-      const struct timespec times[2] = {state.st.st_atim, state.st.st_mtim};
-      if (::futimens(fd, times) != 0)
-        return FailErrno(error, QStringLiteral("Cannot set the date of"), tempPath, errno);
-    }
-  } else if (::fchmod(fd, posixio::DefaultNewFileMode()) != 0) {
-    return FailErrno(error, QStringLiteral("Cannot set the mode of"), tempPath, errno);
+    *mode = state.st.st_mode & 07777;
+  } else {
+    *mode = posixio::DefaultNewFileMode();
   }
-  if (::fsync(fd) != 0)
-    return FailErrno(error, QStringLiteral("Cannot flush"), tempPath, errno);
+  if (::fchmod(fd, *mode) != 0)
+    return FailErrno(error, QStringLiteral("Cannot set the mode of"), tempPath, errno);
   return true;
+}
+
+// A new empty file (mode 0600) under the hidden sibling pattern in the
+// folder of `real`; its descriptor, or -1 with the reason.
+int CreateSiblingOf(const QString& real, QString* path, QString* error)
+{
+  const QString folder = posixio::FolderOf(real);
+  const int fd = posixio::CreateExclusiveFile(folder, SiblingTempPrefix(real), QString(), path);
+  if (fd < 0)
+    FailErrno(error, QStringLiteral("Cannot create a temporary file in"), folder, errno);
+  return fd;
 }
 
 bool SameFileSystem(const QString& a, const QString& folderOfB)
@@ -89,112 +106,188 @@ bool SameFileSystem(const QString& a, const QString& folderOfB)
 
 }  // namespace
 
-QString CreateSiblingTempFile(const QString& target, QString* error)
+// ---------------------------------------------------------------- TSiblingFile
+
+TSiblingFile::~TSiblingFile()
 {
-  const QString folder = posixio::FolderOf(target);
-  const QString base = QFileInfo(target).fileName();
-  QString path;
-  const int fd = posixio::CreateExclusiveFile(folder, QStringLiteral(".") + base + u'.',
-                                              QString(), &path);
-  if (fd < 0) {
-    FailErrno(error, QStringLiteral("Cannot create a temporary file in"), folder, errno);
-    return QString();
+  Drop();
+}
+
+TSiblingFile::TSiblingFile(TSiblingFile&& other) noexcept
+    : FFd(std::exchange(other.FFd, -1)),
+      FPath(std::move(other.FPath)),
+      FTarget(std::move(other.FTarget)),
+      FMode(other.FMode),
+      FOwnsName(other.FOwnsName)
+{
+  other.FPath.clear();
+}
+
+TSiblingFile& TSiblingFile::operator=(TSiblingFile&& other) noexcept
+{
+  if (this != &other) {
+    Drop();
+    FFd = std::exchange(other.FFd, -1);
+    FPath = std::move(other.FPath);
+    FTarget = std::move(other.FTarget);
+    FMode = other.FMode;
+    FOwnsName = other.FOwnsName;
+    other.FPath.clear();
   }
-  ::close(fd);
+  return *this;
+}
+
+TSiblingFile TSiblingFile::Create(const QString& target, bool followLink, QString* error)
+{
+  TSiblingFile file;
+  const QString real = ReplacedName(target, followLink, error);
+  if (real.isEmpty())
+    return file;
+  TTargetState state;
+  if (!ReadTargetState(real, &state, error))
+    return file;
+  QString path;
+  const int fd = CreateSiblingOf(real, &path, error);
+  if (fd < 0)
+    return file;
+  file.FFd = fd;
+  file.FPath = path;
+  file.FTarget = real;
+  if (!DressLikeTarget(fd, path, state, &file.FMode, error))
+    file.Drop();
+  return file;
+}
+
+bool TSiblingFile::Write(const char* data, qsizetype size, QString* error)
+{
+  if (!IsOpen())
+    return Fail(error, QStringLiteral("No temporary file is open"));
+  if (!posixio::WriteAll(FFd, data, size))
+    return FailErrno(error, QStringLiteral("Cannot write"), FPath, errno);
+  return true;
+}
+
+bool TSiblingFile::Commit(bool keepDate, QString* error)
+{
+  if (!IsOpen())
+    return Fail(error, QStringLiteral("No temporary file is open"));
+  TTargetState state;
+  if (!ReadTargetState(FTarget, &state, error)) {
+    Drop();
+    return false;
+  }
+  // Writes by a process without CAP_FSETID clear the set-user and set-group
+  // bits; the mode is given once more now that the bytes are in.
+  if (::fchmod(FFd, FMode) != 0) {
+    FailErrno(error, QStringLiteral("Cannot set the mode of"), FPath, errno);
+    Drop();
+    return false;
+  }
+  if (::fsync(FFd) != 0) {
+    FailErrno(error, QStringLiteral("Cannot flush"), FPath, errno);
+    Drop();
+    return false;
+  }
+  if (::rename(QFile::encodeName(FPath).constData(), QFile::encodeName(FTarget).constData()) !=
+      0) {
+    FailErrno(error, QStringLiteral("Cannot replace"), FTarget, errno);
+    Drop();
+    return false;
+  }
+  // From here on the new file is the target: nothing may remove it. The
+  // date comes last, through the descriptor, once the bytes and the name
+  // are on disk (a temporary file with an old date would look like a
+  // leftover); the kernel writes it back with the next metadata flush.
+  TUniqueFd fd(std::exchange(FFd, -1));
+  FPath.clear();
+  bool ok = true;
+  if (const int err = posixio::FsyncFolder(posixio::FolderOf(FTarget)); err != 0)
+    ok = FailErrno(error, QStringLiteral("Replaced, but cannot flush the folder of"), FTarget, err);
+  if (keepDate && state.regular) {
+    const struct timespec times[2] = {state.st.st_atim, state.st.st_mtim};
+    if (::futimens(fd.Get(), times) != 0 && ok)
+      ok = FailErrno(error, QStringLiteral("Replaced, but cannot keep the date of"), FTarget, errno);
+  }
+  if (const int err = fd.Close(); ok && err != 0)
+    ok = FailErrno(error, QStringLiteral("Replaced, but cannot close"), FTarget, err);
+  return ok;
+}
+
+void TSiblingFile::Drop()
+{
+  if (FFd >= 0 && !FPath.isEmpty() && FOwnsName) {
+    // Only the file this handle made: a name in a folder others may write
+    // can have been taken over meanwhile.
+    struct stat mine {}, named {};
+    const QByteArray name = QFile::encodeName(FPath);
+    if (::fstat(FFd, &mine) == 0 && ::lstat(name.constData(), &named) == 0 &&
+        mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+      ::unlink(name.constData());
+  }
+  if (FFd >= 0)
+    ::close(FFd);
+  FFd = -1;
+  FPath.clear();
+}
+
+// ---------------------------------------------------------------- entry points
+
+QString CreateSiblingTempFile(const QString& target, QString* error, bool followLink)
+{
+  const QString real = ReplacedName(target, followLink, error);
+  QString path;
+  if (real.isEmpty() || !TUniqueFd(CreateSiblingOf(real, &path, error)).IsValid())
+    return QString();
   return path;
 }
 
 bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool keepDate,
-                         QString* error)
+                         QString* error, bool followLink)
 {
-  if (tempPath.isEmpty() || target.isEmpty())
+  if (tempPath.isEmpty())
     return Fail(error, QStringLiteral("No file name given"));
+  const QString real = ReplacedName(target, followLink, error);
+  if (real.isEmpty())
+    return false;
   TTargetState state;
-  if (!ReadTargetState(target, &state, error))
+  if (!ReadTargetState(real, &state, error))
     return false;
 
   // rename(2) cannot cross file systems: then the bytes are first copied to
   // a sibling, and the caller's file is removed only after the swap.
-  QString source = tempPath;
-  bool ownCopy = false;
-  if (!SameFileSystem(tempPath, posixio::FolderOf(target))) {
-    source = CreateSiblingTempFile(target, error);
-    if (source.isEmpty())
+  if (!SameFileSystem(tempPath, posixio::FolderOf(real))) {
+    TSiblingFile copy = TSiblingFile::Create(real, false, error);
+    if (!copy.IsOpen())
       return false;
-    ownCopy = true;
-  }
-  const auto dropOwnCopy = [&] {
-    if (ownCopy)
-      ::unlink(QFile::encodeName(source).constData());
-  };
-
-  TUniqueFd fd(::open(QFile::encodeName(source).constData(),
-                      (ownCopy ? O_WRONLY : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd.IsValid()) {
-    dropOwnCopy();
-    return FailErrno(error, QStringLiteral("Cannot open"), source, errno);
-  }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    dropOwnCopy();
-    return Fail(error, QStringLiteral("\"%1\" is not a regular file").arg(source));
-  }
-  if (ownCopy) {
-    if (!posixio::CopyFileInto(tempPath, fd.Get())) {
-      const int err = errno;
-      dropOwnCopy();
-      return FailErrno(error, QStringLiteral("Cannot copy to"), source, err);
-    }
-  }
-  if (!PrepareReplacement(fd.Get(), source, state, keepDate, error)) {
-    dropOwnCopy();
-    return false;
-  }
-  if (const int err = fd.Close(); err != 0) {
-    dropOwnCopy();
-    return FailErrno(error, QStringLiteral("Cannot close"), source, err);
-  }
-  if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-    const int err = errno;
-    dropOwnCopy();
-    return FailErrno(error, QStringLiteral("Cannot replace"), target, err);
-  }
-  if (ownCopy)
+    if (!posixio::CopyFileInto(tempPath, copy.Handle()))
+      return FailErrno(error, QStringLiteral("Cannot copy to"), copy.Path(), errno);
+    if (!copy.Commit(keepDate, error))
+      return false;
     ::unlink(QFile::encodeName(tempPath).constData());
-  if (const int err = posixio::FsyncFolder(posixio::FolderOf(target)); err != 0)
-    return FailErrno(error, QStringLiteral("Replaced, but cannot flush the folder of"), target,
-                     err);
-  return true;
+    return true;
+  }
+
+  // The caller's finished file: its name is all there is to go by.
+  TSiblingFile given;
+  given.FOwnsName = false;
+  given.FFd = ::open(QFile::encodeName(tempPath).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (given.FFd < 0)
+    return FailErrno(error, QStringLiteral("Cannot open"), tempPath, errno);
+  given.FPath = tempPath;
+  given.FTarget = real;
+  struct stat st {};
+  if (::fstat(given.FFd, &st) != 0 || !S_ISREG(st.st_mode))
+    return Fail(error, QStringLiteral("\"%1\" is not a regular file").arg(tempPath));
+  if (!DressLikeTarget(given.FFd, tempPath, state, &given.FMode, error))
+    return false;
+  return given.Commit(keepDate, error);
 }
 
 bool ReplaceFileContents(const QString& target, const QByteArray& data, bool keepDate,
-                         QString* error)
+                         QString* error, bool followLink)
 {
-  if (target.isEmpty())
-    return Fail(error, QStringLiteral("No file name given"));
-  TTargetState state;
-  if (!ReadTargetState(target, &state, error))
-    return false;
-  const QString temp = CreateSiblingTempFile(target, error);
-  if (temp.isEmpty())
-    return false;
-  bool ok = false;
-  {
-    TUniqueFd fd(::open(QFile::encodeName(temp).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.IsValid())
-      FailErrno(error, QStringLiteral("Cannot open"), temp, errno);
-    else if (!posixio::WriteAll(fd.Get(), data.constData(), data.size()))
-      FailErrno(error, QStringLiteral("Cannot write"), temp, errno);
-    else if (const int err = fd.Close(); err != 0)
-      FailErrno(error, QStringLiteral("Cannot write"), temp, err);
-    else
-      ok = true;
-  }
-  if (ok)
-    ok = ReplaceFileWithTemp(temp, target, keepDate, error);
-  if (!ok)
-    ::unlink(QFile::encodeName(temp).constData());
-  return ok;
+  TSiblingFile file = TSiblingFile::Create(target, followLink, error);
+  return file.IsOpen() && file.Write(data, error) && file.Commit(keepDate, error);
 }
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)

@@ -3,31 +3,104 @@
 // overwriting. Every module that rewrites a file (rotations, tags, settings,
 // caches) goes through these, so that a crash or a full disk at any moment
 // leaves either the old file or the new one, never a mix and never nothing.
+//
+// Links: with `followLink` (the user's own files: photos, songs, settings)
+// a symbolic link at the target is resolved once, up front, and the file it
+// leads to is replaced, with the temporary file made beside that file; the
+// link itself stays as it was, and a link that leads nowhere or into a loop
+// is an error. Without it (files the program writes on its own into folders
+// others may write, such as the thumbnail cache) a link at the target is
+// replaced as a name, never written through.
+#include "platform/temp_siblings.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
+// A new temporary file beside the file it will replace, open for writing
+// through the descriptor that created it. Made exclusively under a unique
+// hidden name (SiblingTempPrefix), with the original's permission bits and,
+// where allowed, its owner. Commit puts it in the original's place; Drop, or
+// destroying the handle uncommitted, removes it and leaves the original as
+// it was.
+class TSiblingFile {
+public:
+  TSiblingFile() = default;
+  ~TSiblingFile();
+  TSiblingFile(TSiblingFile&& other) noexcept;
+  TSiblingFile& operator=(TSiblingFile&& other) noexcept;
+  TSiblingFile(const TSiblingFile&) = delete;
+  TSiblingFile& operator=(const TSiblingFile&) = delete;
+
+  // A closed handle with the reason in `error` when the link cannot be
+  // followed, the target is no regular file or the folder takes no new file.
+  [[nodiscard]] static TSiblingFile Create(const QString& target, bool followLink = true,
+                                           QString* error = nullptr);
+
+  [[nodiscard]] bool IsOpen() const { return FFd >= 0; }
+  // The temporary file, for a check that reads the new bytes by name before
+  // they take the original's place.
+  [[nodiscard]] const QString& Path() const { return FPath; }
+  // The file Commit replaces: the file a followed link leads to.
+  [[nodiscard]] const QString& Target() const { return FTarget; }
+  // The open descriptor (read-write), for writers that take one; it stays
+  // the handle's.
+  [[nodiscard]] int Handle() const { return FFd; }
+
+  // Appends bytes; false with the reason when they could not all be written.
+  bool Write(const char* data, qsizetype size, QString* error = nullptr);
+  bool Write(const QByteArray& data, QString* error = nullptr)
+  {
+    return Write(data.constData(), data.size(), error);
+  }
+
+  // Flushes the file to disk, renames it over the target and flushes the
+  // folder; then, with `keepDate`, the target's access and modification
+  // times are carried over. On failure before the rename the temporary file
+  // is removed and the target is as it was. The handle is closed afterwards
+  // either way.
+  bool Commit(bool keepDate, QString* error = nullptr);
+  // Removes the temporary file; the target is not touched.
+  void Drop();
+
+private:
+  int FFd = -1;
+  QString FPath;
+  QString FTarget;
+  mode_t FMode = 0;
+  // False for a caller's file handed to ReplaceFileWithTemp: a failure
+  // leaves that name to the caller.
+  bool FOwnsName = true;
+
+  friend bool ReplaceFileWithTemp(const QString&, const QString&, bool, QString*, bool);
+};
+
 // Writes `data` to a new file beside `target` and renames it over `target`
-// (see ReplaceFileWithTemp). A missing target is created.
+// (through TSiblingFile). A missing target is created.
 bool ReplaceFileContents(const QString& target, const QByteArray& data, bool keepDate,
-                         QString* error = nullptr);
+                         QString* error = nullptr, bool followLink = true);
 
 // Puts the finished file `tempPath` in the place of `target`: the temporary
 // file gets the target's permission bits (and owner where allowed), with
 // `keepDate` its access and modification times, is flushed to disk and
 // renamed over the target; then the folder is flushed. The original is never
-// deleted or moved first, and a planted symbolic link at `target` is replaced
-// itself, never written through. A temporary file on another file system is
-// first copied beside the target. On success `tempPath` is gone; on failure
-// the target is as it was, `tempPath` is left to the caller and false is
-// returned with the reason in `error`.
+// deleted or moved first. A temporary file on another file system is first
+// copied beside the target. On success `tempPath` is gone; on failure the
+// target is as it was, `tempPath` is left to the caller and false is
+// returned with the reason in `error`. New code writes through a
+// TSiblingFile instead, which never opens a name twice.
 bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool keepDate,
-                         QString* error = nullptr);
+                         QString* error = nullptr, bool followLink = true);
 
-// Creates a new empty file (exclusively, mode 0600) in the folder of
-// `target`, with a hidden name derived from the target's, and returns its
-// path; empty with the reason in `error` when that fails.
-QString CreateSiblingTempFile(const QString& target, QString* error = nullptr);
+// Creates a new empty file (exclusively, mode 0600) beside `target` (beside
+// the file a followed link leads to), with a hidden name derived from the
+// target's, and returns its path; empty with the reason in `error` when that
+// fails.
+QString CreateSiblingTempFile(const QString& target, QString* error = nullptr,
+                              bool followLink = true);
 
 // Renames `from` to `to` only when nothing exists at `to`; a clash is
-// reported as an error and changes nothing.
+// reported as an error and changes nothing. A link is renamed as a name: it
+// keeps leading where it led.
 bool RenameNoReplace(const QString& from, const QString& to, QString* error = nullptr);

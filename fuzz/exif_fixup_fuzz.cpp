@@ -1,5 +1,8 @@
 // The EXIF orientation reset on arbitrary bytes as TIFF data, and the
-// marker walk that decides whether a JPEG's first marker is its EXIF block.
+// fix-up after a transform on the same bytes as a whole JPEG: the marker
+// walk that finds the first EXIF block among the leading markers (first,
+// behind JFIF or XMP), its reset and its new pixel size, for every
+// operation.
 #include "fuzz/fuzz_target.h"
 #include "imaging/jpeg_transform.h"
 
@@ -10,5 +13,10 @@ PICROVA_FUZZ_TARGET(bytes)
   // A copy of exactly the input's size, so a write past it is caught.
   std::vector<std::uint8_t> tiff(bytes.begin(), bytes.end());
   ResetExifOrientation(tiff);
-  (void)IsExifFirstMarker(bytes);
+  for (const TJpegTransform operation : {jt_FLIP_H, jt_FLIP_V, jt_TRANSPOSE, jt_TRANSVERSE,
+                                         jt_ROT_90, jt_ROT_180, jt_ROT_270}) {
+    std::vector<std::uint8_t> jpeg(bytes.begin(), bytes.end());
+    // A source size no frame header has: the pixel size is always written.
+    FixupTransformedExif(jpeg, operation, 0, 0);
+  }
 }

@@ -1,14 +1,21 @@
 #include "imaging/jpeg_transform.h"
 
 #include "core/file_helpers.h"
+#include "core/posix_io.h"
 #include "imaging/jpeg_image.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <turbojpeg.h>
 
@@ -18,7 +25,11 @@ namespace {
 
 class TOrientationFixup {
 public:
-  TOrientationFixup(std::span<std::uint8_t> tiff, bool little) : FData(tiff), FLittle(little) {}
+  TOrientationFixup(std::span<std::uint8_t> tiff, bool little, bool swapPairs,
+                    std::optional<std::pair<std::uint16_t, std::uint16_t>> pixelSize)
+      : FData(tiff), FLittle(little), FSwapPairs(swapPairs), FPixelSize(pixelSize)
+  {
+  }
 
   void Walk(std::uint32_t offset, int depth);
 
@@ -38,9 +49,25 @@ private:
     FData[at + (FLittle ? 0 : 1)] = std::uint8_t(value & 0xFF);
     FData[at + (FLittle ? 1 : 0)] = std::uint8_t(value >> 8);
   }
+  // A one-value SHORT or LONG field gets `value` in its own type.
+  void PutCount(std::size_t entry, std::uint16_t value)
+  {
+    const std::uint16_t type = U16(entry + 2);
+    if (U32(entry + 4) != 1 || (type != 3 && type != 4))
+      return;
+    if (type == 3) {
+      PutU16(entry + 8, value);
+    } else {
+      PutU16(entry + (FLittle ? 8 : 10), value);
+      PutU16(entry + (FLittle ? 10 : 8), 0);
+    }
+  }
 
   std::span<std::uint8_t> FData;
   bool FLittle;
+  bool FSwapPairs;
+  // The transformed picture's width and height, for the EXIF pixel size.
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> FPixelSize;
   std::set<std::uint32_t> FVisited;
 };
 
@@ -67,30 +94,38 @@ void TOrientationFixup::Walk(std::uint32_t offset, int depth)
   if (depth > kMaxFixupDepth || offset > size - 2 || !FVisited.insert(offset).second)
     return;
   const std::uint16_t count = U16(offset);
-  std::optional<std::pair<std::uint16_t, std::size_t>> remembered;
+  // The one pair member met last (tag 0: none) and its entry.
+  std::uint16_t rememberedTag = 0;
+  std::size_t rememberedEntry = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::size_t entry = std::size_t(offset) + 2 + std::size_t(i) * 12;
     if (entry > size - 12)
       break;
     const std::uint16_t tag = U16(entry);
     if (tag == 0x0112) {
+      // Already upright: the block stays byte for byte.
+      if (U16(entry + 2) == 3 && U16(entry + 8) == 1)
+        continue;
       // A 16-bit 1 in the first half of the field: a 32-bit 1 would read as
       // 0 for a 16-bit value in a big-endian file.
       PutU16(entry + 2, 3);
       PutU16(entry + 8, 1);
       PutU16(entry + 10, 0);
-    } else if (const std::uint16_t partner = PartnerOf(tag)) {
-      if (remembered && remembered->first == partner) {
+    } else if (const std::uint16_t partner = FSwapPairs ? PartnerOf(tag) : 0) {
+      if (rememberedTag == partner) {
         // Type, count and value: the ten bytes after the tag.
-        std::swap_ranges(FData.begin() + std::ptrdiff_t(remembered->second + 2),
-                         FData.begin() + std::ptrdiff_t(remembered->second + 12),
+        std::swap_ranges(FData.begin() + std::ptrdiff_t(rememberedEntry + 2),
+                         FData.begin() + std::ptrdiff_t(rememberedEntry + 12),
                          FData.begin() + std::ptrdiff_t(entry + 2));
-        remembered.reset();
+        rememberedTag = 0;
       } else {
-        remembered = std::make_pair(tag, entry);
+        rememberedTag = tag;
+        rememberedEntry = entry;
       }
     } else if (tag == 0x8769 || tag == 0xA005) {
       Walk(U32(entry + 8), depth + 1);
+    } else if ((tag == 0xA002 || tag == 0xA003) && FPixelSize) {
+      PutCount(entry, tag == 0xA002 ? FPixelSize->first : FPixelSize->second);
     }
   }
 }
@@ -104,25 +139,25 @@ struct TSegment {
 };
 
 // The segments before the first scan, each checked against the buffer.
-std::vector<TSegment> HeaderSegments(const QByteArray& jpeg)
+std::vector<TSegment> HeaderSegments(std::span<const std::uint8_t> jpeg)
 {
   std::vector<TSegment> segments;
-  const auto byte = [&](qsizetype at) { return std::uint8_t(jpeg[at]); };
-  if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+  const auto size = qsizetype(jpeg.size());
+  if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
     return segments;
   qsizetype pos = 2;
-  while (pos + 4 <= jpeg.size()) {
-    if (byte(pos) != 0xFF)
+  while (pos + 4 <= size) {
+    if (jpeg[std::size_t(pos)] != 0xFF)
       break;
-    const std::uint8_t marker = byte(pos + 1);
+    const std::uint8_t marker = jpeg[std::size_t(pos + 1)];
     if (marker == 0xFF) {  // fill byte before a marker
       ++pos;
       continue;
     }
     if (marker == 0xDA || marker == 0xD9)
       break;
-    const int length = byte(pos + 2) << 8 | byte(pos + 3);
-    if (length < 2 || pos + 2 + length > jpeg.size())
+    const int length = jpeg[std::size_t(pos + 2)] << 8 | jpeg[std::size_t(pos + 3)];
+    if (length < 2 || pos + 2 + length > size)
       break;
     segments.push_back({marker, pos + 4, length - 2});
     pos += 2 + length;
@@ -130,15 +165,15 @@ std::vector<TSegment> HeaderSegments(const QByteArray& jpeg)
   return segments;
 }
 
-bool IsExifSegment(const QByteArray& jpeg, const TSegment& segment)
+std::span<const std::uint8_t> Bytes(const QByteArray& data)
 {
-  return segment.marker == 0xE1 && segment.length >= 6 &&
-         std::memcmp(jpeg.constData() + segment.payload, "Exif\0\0", 6) == 0;
+  return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
-bool IsAppOrComment(std::uint8_t marker)
+bool IsExifSegment(std::span<const std::uint8_t> jpeg, const TSegment& segment)
 {
-  return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+  return segment.marker == 0xE1 && segment.length >= 6 &&
+         std::memcmp(jpeg.data() + segment.payload, "Exif\0\0", 6) == 0;
 }
 
 // ---------------------------------------------------------------- TurboJPEG
@@ -169,6 +204,53 @@ QString TurboText(tjhandle handle)
   return QString::fromLocal8Bit(tjGetErrorStr2(handle));
 }
 
+// A warning (damaged data the library got past) still leaves a result, as
+// decoding does.
+bool TurboSucceeded(tjhandle handle, int rc, unsigned long size)
+{
+  return rc == 0 || (tjGetErrorCode(handle) == TJERR_WARNING && size > 0);
+}
+
+// The library writes the result straight into an array of ours, sized to
+// its own worst case for the picture, so that nothing is grown, copied or
+// zero-filled on the way. Pages of the array that are never written are
+// never touched, and the unused rest goes back when the array is cut.
+// Null when the layout has no worst case the library can name.
+constexpr unsigned long kMaxDirectBytes = 1ul << 29;
+
+std::optional<QByteArray> TransformIntoArray(tjhandle handle, const QByteArray& jpeg,
+                                             tjtransform& transform)
+{
+  int w = 0, h = 0, subsamp = -1, colorspace = 0;
+  if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                          static_cast<unsigned long>(jpeg.size()), &w, &h, &subsamp,
+                          &colorspace) != 0 ||
+      subsamp < 0 || subsamp >= TJ_NUMSAMP)
+    return std::nullopt;
+  // The library sizes the buffer itself from the picture's side lengths in
+  // one order or the other; the array holds either.
+  const unsigned long bound = std::max(tjBufSize(w, h, subsamp), tjBufSize(h, w, subsamp));
+  if (bound == static_cast<unsigned long>(-1) || bound > kMaxDirectBytes)
+    return std::nullopt;
+  QByteArray out;
+  try {
+    out = QByteArray(qsizetype(bound), Qt::Uninitialized);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+  auto* data = reinterpret_cast<unsigned char*>(out.data());
+  unsigned long size = bound;
+  const int rc = tjTransform(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                             static_cast<unsigned long>(jpeg.size()), 1, &data, &size, &transform,
+                             TJFLAG_LIMITSCANS | TJFLAG_NOREALLOC);
+  if (!TurboSucceeded(handle, rc, size) || data != reinterpret_cast<unsigned char*>(out.data()) ||
+      size > bound)
+    return std::nullopt;  // markers too large for the worst case: the library's own buffer
+  out.truncate(qsizetype(size));
+  out.squeeze();
+  return out;
+}
+
 QByteArray RunTransform(const QByteArray& jpeg, int op, int options, const tjregion& region)
 {
   // The decoder's own header parser first, so that data that is not a JPEG
@@ -186,13 +268,13 @@ QByteArray RunTransform(const QByteArray& jpeg, int op, int options, const tjreg
   transform.op = op;
   transform.options = options;
   transform.r = region;
+  if (std::optional<QByteArray> out = TransformIntoArray(tj.handle, jpeg, transform))
+    return std::move(*out);
   TTurboBuffer out;
   const int rc = tjTransform(tj.handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
                              static_cast<unsigned long>(jpeg.size()), 1, &out.data, &out.size,
                              &transform, TJFLAG_LIMITSCANS);
-  // A warning (damaged data the library got past) still leaves a result, as
-  // decoding does.
-  if (rc != 0 && !(tjGetErrorCode(tj.handle) == TJERR_WARNING && out.data && out.size > 0))
+  if (!TurboSucceeded(tj.handle, rc, out.data ? out.size : 0))
     throw EJPEGError(-1, TurboText(tj.handle));
   return QByteArray(reinterpret_cast<const char*>(out.data), qsizetype(out.size));
 }
@@ -211,9 +293,50 @@ int TurboOperation(TJpegTransform operation)
   return TJXOP_NONE;
 }
 
-}  // namespace
+// The whole file, read once into an array of its size (nothing filled
+// first); a file that shrinks meanwhile is cut, one that grows is read on.
+constexpr qint64 kMaxJpegFileBytes = qint64(1) << 30;
 
-bool ResetExifOrientation(std::span<std::uint8_t> tiff)
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error)
+{
+  const posixio::TUniqueFd fd(posixio::OpenRegularFile(path, O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0) {
+    *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, posixio::ErrnoText(errno));
+    return false;
+  }
+  if (st.st_size > kMaxJpegFileBytes) {
+    *error = QStringLiteral("\"%1\" is too large for a JPEG file").arg(path);
+    return false;
+  }
+  bytes = QByteArray(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+  qsizetype filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > kMaxJpegFileBytes) {
+        *error = QStringLiteral("\"%1\" is too large for a JPEG file").arg(path);
+        return false;
+      }
+      bytes.resize(bytes.size() * 2);
+    }
+    const ssize_t n = ::read(fd.Get(), bytes.data() + filled, std::size_t(bytes.size() - filled));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0) {
+      *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, posixio::ErrnoText(errno));
+      return false;
+    }
+    if (n == 0)
+      break;
+    filled += n;
+  }
+  bytes.truncate(filled);
+  return true;
+}
+
+
+bool ResetOrientation(std::span<std::uint8_t> tiff, bool swapPairs,
+                      std::optional<std::pair<std::uint16_t, std::uint16_t>> pixelSize)
 {
   if (tiff.size() < 12)
     return false;
@@ -232,17 +355,55 @@ bool ResetExifOrientation(std::span<std::uint8_t> tiff)
                                         std::uint32_t(tiff[7]) << 24
                                     : std::uint32_t(tiff[4]) << 24 |
                                         std::uint32_t(tiff[5] << 16 | tiff[6] << 8 | tiff[7]);
-  TOrientationFixup fixup(tiff, little);
+  TOrientationFixup fixup(tiff, little, swapPairs, pixelSize);
   fixup.Walk(ifd0, 0);
   return true;
 }
 
-bool IsExifFirstMarker(const QByteArray& jpeg)
+// The picture size of a frame header (SOFn) among the leading segments.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> FrameSize(
+  std::span<const std::uint8_t> jpeg, const std::vector<TSegment>& segments)
 {
+  for (const TSegment& segment : segments) {
+    const std::uint8_t m = segment.marker;
+    if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC && segment.length >= 5) {
+      const std::uint8_t* p = jpeg.data() + segment.payload;
+      return std::make_pair(std::uint16_t(p[3] << 8 | p[4]), std::uint16_t(p[1] << 8 | p[2]));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool ResetExifOrientation(std::span<std::uint8_t> tiff, bool swapPairs)
+{
+  return ResetOrientation(tiff, swapPairs, std::nullopt);
+}
+
+bool SwapsSides(TJpegTransform operation)
+{
+  return operation == jt_TRANSPOSE || operation == jt_TRANSVERSE || operation == jt_ROT_90 ||
+         operation == jt_ROT_270;
+}
+
+bool FixupTransformedExif(std::span<std::uint8_t> jpeg, TJpegTransform operation,
+                          int sourceWidth, int sourceHeight)
+{
+  // The first EXIF block is the one readers take, wherever it stands among
+  // the leading markers (a JFIF or XMP block often comes first). The library
+  // states a changed pixel size in a block that comes first; one further
+  // back gets it here, by the same rule.
   const std::vector<TSegment> segments = HeaderSegments(jpeg);
-  for (const TSegment& segment : segments)
-    if (IsAppOrComment(segment.marker))
-      return IsExifSegment(jpeg, segment);
+  auto size = FrameSize(jpeg, segments);
+  if (size && size->first == sourceWidth && size->second == sourceHeight)
+    size.reset();
+  for (const TSegment& segment : segments) {
+    if (IsExifSegment(jpeg, segment))
+      return ResetOrientation(
+        jpeg.subspan(std::size_t(segment.payload) + 6, std::size_t(segment.length - 6)),
+        SwapsSides(operation), size);
+  }
   return false;
 }
 
@@ -250,17 +411,13 @@ QByteArray TransformJpegData(const QByteArray& jpeg, TJpegTransform operation, b
 {
   QByteArray out = RunTransform(jpeg, TurboOperation(operation),
                                 perfect ? TJXOPT_PERFECT : TJXOPT_TRIM, tjregion{});
-  // The library copies the EXIF block as it is: after a quarter turn its
-  // orientation would make viewers turn the picture once more.
-  if ((operation == jt_ROT_90 || operation == jt_ROT_270) && IsExifFirstMarker(jpeg)) {
-    for (const TSegment& segment : HeaderSegments(out)) {
-      if (IsExifSegment(out, segment)) {
-        auto* data = reinterpret_cast<std::uint8_t*>(out.data()) + segment.payload + 6;
-        ResetExifOrientation(std::span<std::uint8_t>(data, std::size_t(segment.length - 6)));
-        break;
-      }
-    }
-  }
+  // The library copies the EXIF block as it is: its orientation would make
+  // viewers turn the upright picture once more.
+  const std::span<const std::uint8_t> source = Bytes(jpeg);
+  const auto size = FrameSize(source, HeaderSegments(source)).value_or(std::make_pair(0, 0));
+  FixupTransformedExif(
+    std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), std::size_t(out.size())),
+    operation, size.first, size.second);
   return out;
 }
 
@@ -332,17 +489,62 @@ int TransformJpegFile(const QString& sourceFile, const QString& targetFile,
     return 3;
   if (verify) {
     // Read back and decoded, cheaply, so that damaged scan data shows too.
-    try {
-      TJPEGImage check;
-      check.SetPerformance(TJPEGPerformance::jpBestSpeed);
-      check.SetScale(TJPEGScale::jsEighth);
-      check.SetSmoothing(false);
-      check.LoadFromFile(targetFile);
-      if (check.Image().isNull())
-        return 2;
-    } catch (const std::exception&) {
+    QFile written(targetFile);
+    if (!written.open(QIODevice::ReadOnly) || !VerifyTransformedJpeg(written.readAll()))
       return 2;
-    }
   }
   return 0;
+}
+
+bool VerifyTransformedJpeg(const QByteArray& jpeg)
+{
+  try {
+    TJPEGImage check;
+    check.SetPerformance(TJPEGPerformance::jpBestSpeed);
+    check.SetScale(TJPEGScale::jsEighth);
+    check.SetSmoothing(false);
+    check.LoadFromBytes(jpeg);
+    return !check.Image().isNull();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TJpegSibling TransformJpegToSibling(const QString& file, TJpegTransform operation)
+{
+  TJpegSibling result;
+  // Resolved once: the bytes are read from, and the new file made beside,
+  // the file a link leads to; the link itself stays.
+  const QString real = ResolveLinkedFile(file, &result.Error);
+  QByteArray source;
+  if (real.isEmpty() || !ReadWholeFile(real, source, &result.Error))
+    return result;
+  try {
+    (void)ReadJpegHeader(source);
+  } catch (const std::exception& error) {
+    result.Error = QString::fromLocal8Bit(error.what());
+    return result;
+  }
+  result.Result = 2;
+  try {
+    result.Data = TransformJpegData(source, operation, false);
+  } catch (const std::exception& error) {
+    result.Error = QString::fromLocal8Bit(error.what());
+    return result;
+  }
+  source = QByteArray();
+  if (!VerifyTransformedJpeg(result.Data)) {
+    result.Error = QStringLiteral("The transformed JPEG of \"%1\" does not read back").arg(file);
+    return result;
+  }
+  result.Result = 3;
+  // `real` has no link left to follow.
+  result.Sibling = TSiblingFile::Create(real, false, &result.Error);
+  if (!result.Sibling.IsOpen() || !result.Sibling.Write(result.Data, &result.Error)) {
+    result.Sibling.Drop();
+    return result;
+  }
+  result.Result = 0;
+  result.Error.clear();
+  return result;
 }

@@ -67,28 +67,35 @@ bool HeaderCountIs(const QString& target, std::size_t count)
 
 // Writes the entries (which it takes) as a new cache file beside `target`
 // and puts it in the target's place in one step; the old file stays as it
-// was when anything fails.
+// was when anything fails. The folder may be anyone's: a link planted at the
+// cache's name is replaced, never written through.
 bool ReplaceCacheFile(const QString& target, TEntries& entries)
 {
-  const QString temp = CreateSiblingTempFile(target);
-  if (temp.isEmpty())
+  TSiblingFile sibling = TSiblingFile::Create(target, false);
+  if (!sibling.IsOpen())
     return false;
   bool ok = true;
-  try {
-    std::unique_ptr<TJPGStreamer> file =
-      TJPGStreamer::CreateAsFileStream(temp, TJPGFileMode::jfmCreate);
-    for (std::unique_ptr<TJPGEntry>& entry : entries)
-      if (!(ok = file->Add(std::move(entry))))
-        break;
-    ok = ok && file->UpdateFile();
-  } catch (const EStreamError&) {
-    ok = false;
+  {
+    // The stream writes through the descriptor that made the file.
+    QFile stream;
+    ok = stream.open(sibling.Handle(), QIODevice::ReadWrite | QIODevice::Unbuffered,
+                     QFileDevice::DontCloseHandle);
+    try {
+      TJPGStreamer file(&stream);
+      for (std::unique_ptr<TJPGEntry>& entry : entries)
+        if (!(ok = ok && file.Add(std::move(entry))))
+          break;
+      ok = ok && file.UpdateFile();
+    } catch (const EStreamError&) {
+      ok = false;
+    }
   }
   entries.clear();
-  ok = ok && ReplaceFileWithTemp(temp, target, false);
-  if (!ok)
-    ::unlink(QFile::encodeName(temp).constData());
-  return ok;
+  if (!ok || !sibling.Commit(false))
+    return false;
+  // Leftovers of a write that was killed before its rename.
+  RemoveStaleSiblings(target);
+  return true;
 }
 
 }  // namespace

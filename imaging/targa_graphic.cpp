@@ -48,6 +48,13 @@ bool IsGreyType(std::uint8_t imageType)
   return imageType == 3 || imageType == 11;
 }
 
+// The descriptor's low four bits count the attribute bits of a pixel; 8 of
+// them in a 32-bit pixel are its alpha.
+bool HasAlphaByte(const TTargaHeader& h)
+{
+  return h.PixelDepth == 32 && (h.Descriptor & 0x0F) == 8;
+}
+
 }  // namespace
 
 bool TTargaGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
@@ -82,8 +89,15 @@ bool TTargaGraphic::ReadImageProperties(const std::uint8_t* memory,
     p.ColorScheme = IsGreyType(h.ImageType) ? TColorScheme::csG : TColorScheme::csIndexed;
     p.SamplesPerPixel = 1;
     break;
-  case 15:
   case 16:
+    if (IsGreyType(h.ImageType)) {
+      // Grey and alpha, a byte each.
+      p.ColorScheme = TColorScheme::csGA;
+      p.SamplesPerPixel = 2;
+      break;
+    }
+    [[fallthrough]];
+  case 15:
     p.ColorScheme = TColorScheme::csRGB;
     p.BitsPerSample = 5;
     p.SamplesPerPixel = 3;
@@ -117,10 +131,13 @@ void TTargaGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size
 
   StartProgressStage(kStagePreparing);
   TColorManager& cm = ColorManager();
+  // Grey with alpha is spread to blue, green, red and alpha below.
+  const bool greyAlpha = p.ColorScheme == TColorScheme::csGA;
+  const bool alpha = greyAlpha || HasAlphaByte(h);
   cm.SetSourceSamplesPerPixel(p.SamplesPerPixel);
-  cm.SetTargetSamplesPerPixel(p.SamplesPerPixel);
+  cm.SetTargetSamplesPerPixel(greyAlpha ? 4 : p.SamplesPerPixel);
   cm.SetSourceColorScheme(p.ColorScheme);
-  cm.SetTargetColorScheme(TColorScheme::csBGR);
+  cm.SetTargetColorScheme(alpha ? TColorScheme::csBGRA : TColorScheme::csBGR);
   cm.SetSourceBitsPerSample(p.BitsPerSample);
   cm.SetTargetBitsPerSample(p.BitsPerSample);
 
@@ -209,8 +226,17 @@ void TTargaGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size
   const bool padAlpha = FBitmap.Image().format() == QImage::Format_RGB32;
   for (int y = 0; y < height; ++y) {
     std::uint8_t* line = FBitmap.ScanLine(topDown ? y : height - 1 - y);
+    const std::uint8_t* row = pixels.data() + std::size_t(y) * rowBytes;
+    if (greyAlpha) {
+      for (int x = 0; x < width; ++x, line += 4, row += 2) {
+        line[0] = line[1] = line[2] = row[0];
+        line[3] = row[1];
+      }
+      RowProgress(y);
+      continue;
+    }
     // The file's byte order is the bitmap's: rows go over as they are.
-    std::memcpy(line, pixels.data() + std::size_t(y) * rowBytes, rowBytes);
+    std::memcpy(line, row, rowBytes);
     if (padAlpha) {
       // The fourth byte is not shown; the format wants it opaque.
       for (std::size_t x = 3; x < rowBytes; x += 4)

@@ -1,5 +1,6 @@
 #include "platform/registry_store.h"
 
+#include "platform/temp_siblings.h"
 #include "platform/xdg_paths.h"
 
 #include <QDir>
@@ -436,10 +437,22 @@ bool WriteAll(int fd, const char* data, qsizetype size)
 // The general file replacement lives in core; the store sits below core, so
 // it keeps these few lines of its own: a new file beside the target, flushed,
 // renamed over it, and the folder flushed so the rename itself is on disk.
-bool WriteFileAtomically(const QString& path, const QByteArray& data, struct stat& written)
+// The settings are the user's file: a link to them is followed (resolved by
+// the replacement's own rule) and stays a link, and the temporary file has
+// the replacement's name pattern, so that leftovers of a killed write are
+// found by the same rule.
+bool WriteFileAtomically(const QString& linkOrPath, const QByteArray& data, struct stat& written)
 {
+  QString error;
+  const QString path = ResolveLinkedFile(linkOrPath, &error);
+  if (path.isEmpty()) {
+    qWarning("Settings file %s: %s", qPrintable(linkOrPath), qPrintable(error));
+    errno = ENOENT;
+    return false;
+  }
   const QFileInfo info(path);
-  QByteArray pattern = QFile::encodeName(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
+  QByteArray pattern =
+    QFile::encodeName(info.absolutePath() + u'/' + SiblingTempPrefix(path) + "XXXXXX");
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0)
     return false;
@@ -461,6 +474,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& data, struct sta
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveStaleSiblings(path);
   return true;
 }
 
@@ -798,10 +812,14 @@ bool RegistryStore::CanWriteLocked()
 {
   if (FState == TFileState::fsUnreadable)
     return false;
-  const QFileInfo info(FFilePath);
+  // Through a link, the new file is made where the linked file is.
+  const QString path = ResolveLinkedFile(FFilePath);
+  if (path.isEmpty())
+    return false;
+  const QFileInfo info(path);
   if (!CanCreateIn(info.absolutePath()))
     return false;
-  const QByteArray name = QFile::encodeName(FFilePath);
+  const QByteArray name = QFile::encodeName(path);
   return ::access(name.constData(), F_OK) != 0 || ::access(name.constData(), W_OK) == 0;
 }
 

@@ -1,14 +1,18 @@
 #include "core/file_replace.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,15 +83,15 @@ TEST_F(FileReplaceTest, WithoutKeepDateTheFileShowsTheTimeOfTheRewrite)
   EXPECT_GT(LStat(target).st_mtim.tv_sec, 1'000'000'000);
 }
 
-TEST_F(FileReplaceTest, APlantedLinkIsReplacedNotWrittenThrough)
+TEST_F(FileReplaceTest, APlantedLinkIsReplacedNotWrittenThroughWhenNotFollowed)
 {
   const QString victim = Path("victim.txt");
-  const QString target = Path("settings.conf");
+  const QString target = Path("picrovai.dat");
   testenv::WriteFile(victim, "precious");
   ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(target).constData()),
             0);
 
-  ASSERT_TRUE(ReplaceFileContents(target, "settings", true));
+  ASSERT_TRUE(ReplaceFileContents(target, "settings", true, nullptr, false));
   EXPECT_EQ(testenv::ReadFile(victim), "precious");
   EXPECT_TRUE(S_ISREG(LStat(target).st_mode));
   EXPECT_EQ(testenv::ReadFile(target), "settings");
@@ -256,6 +260,303 @@ TEST_F(FileReplaceTest, RenameNoReplaceOfAMissingSourceIsAnError)
   EXPECT_FALSE(RenameNoReplace(Path("missing"), Path("b"), &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_FALSE(QFile::exists(Path("b")));
+}
+
+
+// ---------------------------------------------------------------- links
+
+void Link(const QString& to, const QString& at)
+{
+  ASSERT_EQ(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()), 0)
+    << at.toStdString();
+}
+
+QString LinkText(const QString& link)
+{
+  char buffer[4096];
+  const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer);
+  return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, int(n)));
+}
+
+// The user's files are rewritten where a link leads; the link stays.
+struct TLinkRow {
+  const char* name;
+  const char* linkTo;  // as stored in the link, relative to the link's folder
+  bool chain;          // a second link in between
+};
+PICROVA_PRINT_ROW_BY_NAME(TLinkRow)
+
+class FollowedLink : public FileReplaceTest, public ::testing::WithParamInterface<TLinkRow> {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(QDir().mkpath(Path("music")));
+    ASSERT_TRUE(QDir().mkpath(Path("disk/songs")));
+    real = Path("disk/songs/song.mp3");
+    testenv::WriteFile(real, "old tags and audio");
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+    SetMTime(real, 1'100'000'000, 0);
+    link = Path("music/song.mp3");
+    QString to = QString::fromLatin1(GetParam().linkTo);
+    if (to.startsWith("@"))
+      to = dir.path() + to.mid(1);
+    if (GetParam().chain) {
+      Link(to, Path("music/middle.mp3"));
+      to = "middle.mp3";
+    }
+    Link(to, link);
+    linkBefore = LinkText(link);
+    musicBefore = Entries(Path("music"));
+  }
+
+  void ExpectRewrittenThroughTheLink(const QByteArray& bytes)
+  {
+    EXPECT_EQ(testenv::ReadFile(real), bytes);
+    EXPECT_TRUE(S_ISLNK(LStat(link).st_mode));
+    EXPECT_EQ(LinkText(link), linkBefore);
+    EXPECT_EQ(Entries(Path("music")), musicBefore);
+    EXPECT_EQ(Entries(Path("disk/songs")), QStringList{"song.mp3"});
+    const struct stat st = LStat(real);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1'100'000'000);
+  }
+
+  QString real, link, linkBefore;
+  QStringList musicBefore;
+};
+
+TEST_P(FollowedLink, ReplaceFileContentsRewritesTheLinkedFile)
+{
+  QString error;
+  ASSERT_TRUE(ReplaceFileContents(link, "new tags and audio", true, &error)) << error.toStdString();
+  ExpectRewrittenThroughTheLink("new tags and audio");
+}
+
+TEST_P(FollowedLink, ASiblingIsMadeBesideTheLinkedFile)
+{
+  TSiblingFile sibling = TSiblingFile::Create(link);
+  ASSERT_TRUE(sibling.IsOpen());
+  EXPECT_EQ(sibling.Target(), QFileInfo(real).canonicalFilePath());
+  EXPECT_EQ(QFileInfo(sibling.Path()).absolutePath(), QFileInfo(real).canonicalPath());
+  ASSERT_TRUE(sibling.Write("turned"));
+  QString error;
+  ASSERT_TRUE(sibling.Commit(true, &error)) << error.toStdString();
+  ExpectRewrittenThroughTheLink("turned");
+}
+
+TEST_P(FollowedLink, TheTwoStepReplacementFollowsItToo)
+{
+  const QString temp = CreateSiblingTempFile(link);
+  ASSERT_EQ(QFileInfo(temp).absolutePath(), QFileInfo(real).canonicalPath());
+  testenv::WriteFile(temp, "written by name");
+  ASSERT_TRUE(ReplaceFileWithTemp(temp, link, true));
+  ExpectRewrittenThroughTheLink("written by name");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FollowedLink,
+                         ::testing::Values(TLinkRow{"relative", "../disk/songs/song.mp3", false},
+                                           TLinkRow{"absolute", "@/disk/songs/song.mp3", false},
+                                           TLinkRow{"through_a_second_link",
+                                                    "../disk/songs/song.mp3", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A link that leads nowhere is refused; nothing is made where it points.
+struct TBadLinkRow {
+  const char* name;
+  std::function<void(const QString& folder)> make;  // makes "bad" in the folder
+  const char* reason;
+};
+PICROVA_PRINT_ROW_BY_NAME(TBadLinkRow)
+
+class RefusedLink : public FileReplaceTest, public ::testing::WithParamInterface<TBadLinkRow> {};
+
+TEST_P(RefusedLink, IsAnErrorAndChangesNothing)
+{
+  GetParam().make(dir.path());
+  const QString bad = Path("bad");
+  const QString before = LinkText(bad);
+  const QStringList entries = Entries(dir.path());
+  QString error;
+  EXPECT_FALSE(ReplaceFileContents(bad, "x", true, &error));
+  EXPECT_TRUE(error.contains(GetParam().reason)) << error.toStdString();
+  QString siblingError;
+  EXPECT_FALSE(TSiblingFile::Create(bad, true, &siblingError).IsOpen());
+  EXPECT_FALSE(siblingError.isEmpty());
+  EXPECT_TRUE(CreateSiblingTempFile(bad).isEmpty());
+  EXPECT_FALSE(ReplaceFileWithTemp(Path("kept"), bad, true));
+  EXPECT_EQ(LinkText(bad), before);
+  EXPECT_EQ(Entries(dir.path()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Links, RefusedLink,
+  ::testing::Values(
+    TBadLinkRow{"dangling",
+                [](const QString& d) {
+                  Link("gone/missing.mp3", d + "/bad");
+                  testenv::WriteFile(d + "/kept", "k");
+                },
+                "leads to nothing"},
+    TBadLinkRow{"loop",
+                [](const QString& d) {
+                  Link("other", d + "/bad");
+                  Link("bad", d + "/other");
+                  testenv::WriteFile(d + "/kept", "k");
+                },
+                "loop"},
+    TBadLinkRow{"to_itself",
+                [](const QString& d) {
+                  Link("bad", d + "/bad");
+                  testenv::WriteFile(d + "/kept", "k");
+                },
+                "loop"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- TSiblingFile
+
+class SiblingFileTest : public FileReplaceTest {
+protected:
+  void SetUp() override
+  {
+    target = Path("photo.jpg");
+    testenv::WriteFile(target, "the original");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    SetMTime(target, 1'300'000'000, 500);
+  }
+  QString target;
+};
+
+TEST_F(SiblingFileTest, CommitPutsTheBytesInPlaceWithTheOriginalsModeAndDate)
+{
+  TSiblingFile sibling = TSiblingFile::Create(target);
+  ASSERT_TRUE(sibling.IsOpen());
+  const QString temp = sibling.Path();
+  EXPECT_TRUE(QFileInfo(temp).fileName().startsWith(".photo.jpg."));
+  // Made with the original's mode, before a byte is in it.
+  EXPECT_EQ(LStat(temp).st_mode & 07777, 0640u);
+  ASSERT_TRUE(sibling.Write("the new "));
+  ASSERT_TRUE(sibling.Write(QByteArray("bytes")));
+  EXPECT_EQ(testenv::ReadFile(temp), "the new bytes");
+  EXPECT_EQ(testenv::ReadFile(target), "the original");
+
+  QString error;
+  ASSERT_TRUE(sibling.Commit(true, &error)) << error.toStdString();
+  EXPECT_FALSE(sibling.IsOpen());
+  EXPECT_EQ(testenv::ReadFile(target), "the new bytes");
+  const struct stat st = LStat(target);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1'300'000'000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500);
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+  // A second commit has nothing to put in place.
+  EXPECT_FALSE(sibling.Commit(true));
+  EXPECT_EQ(testenv::ReadFile(target), "the new bytes");
+}
+
+TEST_F(SiblingFileTest, DropAndAnUncommittedHandleLeaveTheOriginal)
+{
+  {
+    TSiblingFile dropped = TSiblingFile::Create(target);
+    ASSERT_TRUE(dropped.Write("never"));
+    dropped.Drop();
+    EXPECT_FALSE(dropped.IsOpen());
+    EXPECT_FALSE(dropped.Commit(false));
+  }
+  {
+    TSiblingFile forgotten = TSiblingFile::Create(target);
+    ASSERT_TRUE(forgotten.Write("never either"));
+    // Moved around as callers do: only the last owner drops it, once.
+    TSiblingFile moved = std::move(forgotten);
+    TSiblingFile assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.IsOpen());
+    EXPECT_FALSE(moved.IsOpen());
+    EXPECT_EQ(Entries(dir.path()).size(), 2);
+  }
+  EXPECT_EQ(testenv::ReadFile(target), "the original");
+  EXPECT_EQ(LStat(target).st_mtim.tv_sec, 1'300'000'000);
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+}
+
+TEST_F(SiblingFileTest, DropRemovesOnlyTheFileItMade)
+{
+  TSiblingFile sibling = TSiblingFile::Create(target);
+  const QString temp = sibling.Path();
+  // Someone else's file took the temporary name meanwhile.
+  ASSERT_EQ(::unlink(QFile::encodeName(temp).constData()), 0);
+  testenv::WriteFile(temp, "not ours");
+  sibling.Drop();
+  EXPECT_EQ(testenv::ReadFile(temp), "not ours");
+}
+
+TEST_F(SiblingFileTest, AReadOnlyFolderRefusesTheSiblingAndKeepsTheOriginal)
+{
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+  const int status = testenv::RunInChild([&] {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    QString error;
+    if (TSiblingFile::Create(target, true, &error).IsOpen())
+      return 1;
+    if (ReplaceFileContents(target, "x", true, &error))
+      return 2;
+    return error.contains("Cannot create a temporary file") ? 0 : 3;
+  });
+  ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testenv::ReadFile(target), "the original");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+}
+
+TEST_F(SiblingFileTest, AWriteBeyondTheFileSizeLimitFailsAndRemovesTheSibling)
+{
+  const int status = testenv::RunWithFileSizeLimit(4096, [&] {
+    TSiblingFile sibling = TSiblingFile::Create(target);
+    if (!sibling.IsOpen())
+      return 1;
+    QString error;
+    if (sibling.Write(QByteArray(3000, 'a'), &error) && sibling.Write(QByteArray(3000, 'b'), &error))
+      return 2;  // the limit did not bite
+    return error.isEmpty() ? 3 : 0;  // destroyed uncommitted
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testenv::ReadFile(target), "the original");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+}
+
+TEST_F(SiblingFileTest, ATargetThatBecameAFolderIsNotReplaced)
+{
+  TSiblingFile sibling = TSiblingFile::Create(target);
+  ASSERT_TRUE(sibling.Write("new"));
+  ASSERT_EQ(::unlink(QFile::encodeName(target).constData()), 0);
+  ASSERT_TRUE(QDir().mkdir(target));
+  QString error;
+  EXPECT_FALSE(sibling.Commit(true, &error));
+  EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(target).isDir());
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+}
+
+// ---------------------------------------------------------------- leftovers
+
+TEST_F(FileReplaceTest, TheSiblingsOfAKilledWriteAreFoundByTheirPattern)
+{
+  const QString target = Path("picrovai.dat");
+  testenv::WriteFile(target, "cache");
+  // What a write killed before its rename leaves: a sibling of our pattern.
+  const QString leftover = CreateSiblingTempFile(target);
+  const QString fresh = TSiblingFile::Create(target).Path();  // dropped at once
+  ASSERT_FALSE(QFile::exists(fresh));
+  TSiblingFile live = TSiblingFile::Create(target);
+  ASSERT_TRUE(live.Write("being written"));
+  SetMTime(leftover, ::time(nullptr) - 120, 0);
+
+  EXPECT_EQ(RemoveStaleSiblings(target), 1);
+  EXPECT_FALSE(QFile::exists(leftover));
+  EXPECT_TRUE(QFile::exists(live.Path()));
+  EXPECT_EQ(testenv::ReadFile(target), "cache");
+  ASSERT_TRUE(live.Commit(false));
+  EXPECT_EQ(Entries(dir.path()), QStringList{"picrovai.dat"});
 }
 
 }  // namespace

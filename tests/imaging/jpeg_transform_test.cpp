@@ -4,6 +4,7 @@
 #include "imaging/exif_reader.h"
 #include "imaging/jpeg_image.h"
 #include "tests/imaging/jpeg_fixtures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,14 +48,14 @@ QStringList ExifLines(const QByteArray& jpeg)
 
 // A camera-style EXIF block: Orientation 6 and both resolution pairs,
 // the pixel size, and interoperability with the related image size.
-TTiffBlock CameraBlock(bool little)
+TTiffBlock CameraBlock(bool little, std::uint16_t orientation = 6)
 {
   TTiffBlock t(little);
   t.Rationals(300, {{300, 1}});
   t.Rationals(308, {{72, 1}});
   t.Rationals(316, {{4000, 3}});
   t.Rationals(324, {{3000, 7}});
-  t.Dir(8, {t.Short(0x0112, 6), t.Far(0x011A, 5, 1, 300), t.Far(0x011B, 5, 1, 308),
+  t.Dir(8, {t.Short(0x0112, orientation), t.Far(0x011A, 5, 1, 300), t.Far(0x011B, 5, 1, 308),
             t.Short(0x0128, 2), t.Long(0x8769, 100)});
   t.Dir(100, {t.Long(0xA002, 100), t.Long(0xA003, 60), t.Long(0xA005, 200),
               t.Far(0xA20E, 5, 1, 316), t.Far(0xA20F, 5, 1, 324)});
@@ -110,6 +116,21 @@ TEST(JpegTransform, AQuarterTurnMovesThePixels)
   }
 }
 
+TEST(JpegTransform, MarkersBeyondTheLibrarysWorstCaseStillTurn)
+{
+  // A tiny picture with a large profile: more bytes than the library's
+  // worst case for 16 x 16 pixels, so its own growing buffer takes over.
+  QByteArray profile(60000, '\0');
+  for (int i = 0; i < profile.size(); ++i)
+    profile[i] = char(i * 7);
+  const QByteArray source =
+    InsertAfterSoi(EncodeReference(TestPicture(16, 16)), {Segment(0xE2, profile)});
+  const QByteArray out = TransformJpegData(source, jt_ROT_90, false);
+  EXPECT_EQ(FirstSegmentPayload(out, 0xE2), profile);
+  EXPECT_EQ(ReadJpegHeader(out).width, 16);
+  EXPECT_TRUE(VerifyTransformedJpeg(out));
+}
+
 TEST(JpegTransform, PerfectRefusesPartialEdgeBlocks)
 {
   EXPECT_THROW(TransformJpegData(Photo(), jt_ROT_90, true), EJPEGError);
@@ -146,6 +167,12 @@ TEST(JpegTransform, AnUnnamedSamplingLayoutIsRefusedWithTheLibrarysText)
 
 class JpegTransformExif : public testing::TestWithParam<bool> {};
 
+const QStringList kTurnedCameraLines = {
+  "Orientation=1", "XResolution=72/1", "YResolution=300/1", "ResolutionUnit=2",
+  "PixelXDimension=48", "PixelYDimension=100", "InteroperabilityIndex=R98",
+  "RelatedImageWidth=60", "RelatedImageLength=100", "FocalPlaneXResolution=3000/7",
+  "FocalPlaneYResolution=4000/3"};
+
 TEST_P(JpegTransformExif, AQuarterTurnSetsOrientationAndSwapsThePairs)
 {
   const bool little = GetParam();
@@ -155,29 +182,24 @@ TEST_P(JpegTransformExif, AQuarterTurnSetsOrientationAndSwapsThePairs)
   const QByteArray before = FirstSegmentPayload(source, 0xE1);
   const QByteArray after = FirstSegmentPayload(out, 0xE1);
   ASSERT_EQ(after.size(), before.size());
-  EXPECT_EQ(ExifLines(out),
-            QStringList({"Orientation=1", "XResolution=72/1", "YResolution=300/1",
-                         "ResolutionUnit=2", "PixelXDimension=48", "PixelYDimension=100",
-                         "InteroperabilityIndex=R98", "RelatedImageWidth=60",
-                         "RelatedImageLength=100", "FocalPlaneXResolution=3000/7",
-                         "FocalPlaneYResolution=4000/3"}));
+  EXPECT_EQ(ExifLines(out), kTurnedCameraLines);
   // Orientation as stored: type 3, count 1, a 16-bit 1 then two zero bytes.
   TTiffBlock t(little);
   const QByteArray entry = t.U16(0x0112) + t.U16(3) + t.U32(1) + t.U16(1) + QByteArray(2, '\0');
   EXPECT_EQ(after.mid(6 + 10, 12), entry);
 }
 
-TEST_P(JpegTransformExif, AFlipLeavesTheBlockAsItWas)
+TEST_P(JpegTransformExif, AFlipOfAnUprightFileLeavesTheBlockAsItWas)
 {
   // Whole blocks only: with trimming, the library corrects the pixel width.
   const QByteArray source =
     InsertAfterSoi(EncodeReference(TestPicture(96, 48)),
-                   {Segment(0xE1, ExifPayload(CameraBlock(GetParam()).Data()))});
+                   {Segment(0xE1, ExifPayload(CameraBlock(GetParam(), 1).Data()))});
   const QByteArray out = TransformJpegData(source, jt_FLIP_H, false);
   EXPECT_EQ(FirstSegmentPayload(out, 0xE1), FirstSegmentPayload(source, 0xE1));
 }
 
-TEST_P(JpegTransformExif, AJfifFirstFileKeepsItsBlock)
+TEST_P(JpegTransformExif, AJfifFirstFileHasItsBlockFixedAsWell)
 {
   const QByteArray jfif = EncodeReference(TestPicture(100, 60), 90, 2, false, true);
   ASSERT_EQ(jpegfix::MarkerList(jfif), std::vector<std::uint8_t>{0xE0});
@@ -186,7 +208,8 @@ TEST_P(JpegTransformExif, AJfifFirstFileKeepsItsBlock)
   const QByteArray source = jfif.left(20) + exif + jfif.mid(20);
   ASSERT_EQ(jpegfix::MarkerList(source), (std::vector<std::uint8_t>{0xE0, 0xE1}));
   const QByteArray out = TransformJpegData(source, jt_ROT_90, false);
-  EXPECT_EQ(FirstSegmentPayload(out, 0xE1), FirstSegmentPayload(source, 0xE1));
+  EXPECT_EQ(jpegfix::MarkerList(out), (std::vector<std::uint8_t>{0xE0, 0xE1}));
+  EXPECT_EQ(ExifLines(out), kTurnedCameraLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, JpegTransformExif, testing::Values(false, true),
@@ -202,6 +225,116 @@ TEST(JpegTransformExif, AMalformedBlockIsLeftUntouched)
   const QByteArray out = TransformJpegData(source, jt_ROT_270, false);
   EXPECT_EQ(FirstSegmentPayload(out, 0xE1), FirstSegmentPayload(source, 0xE1));
 }
+
+// ---------------------------------------------------------------- upright
+
+// Each EXIF orientation with the operation that turns its pixels upright
+// and the inverse that made them from the upright picture.
+struct TOrientationCase {
+  std::uint16_t orientation;
+  TJpegTransform upright;
+  TJpegTransform made;
+  bool sidesSwap;
+};
+constexpr TOrientationCase kOrientations[] = {
+  {2, jt_FLIP_H, jt_FLIP_H, false},       {3, jt_ROT_180, jt_ROT_180, false},
+  {4, jt_FLIP_V, jt_FLIP_V, false},       {5, jt_TRANSPOSE, jt_TRANSPOSE, true},
+  {6, jt_ROT_90, jt_ROT_270, true},       {7, jt_TRANSVERSE, jt_TRANSVERSE, true},
+  {8, jt_ROT_270, jt_ROT_90, true},
+};
+
+enum class TExifPlace { first, afterJfif, afterXmp };
+
+struct TUprightRow {
+  std::string name;
+  TExifPlace place;
+  std::uint16_t orientation;  // 1: an upright file flipped twice
+  TJpegTransform upright;
+  TJpegTransform made;
+  bool sidesSwap;
+};
+PICROVA_PRINT_ROW_BY_NAME(TUprightRow)
+
+std::vector<TUprightRow> UprightRows()
+{
+  std::vector<TUprightRow> rows;
+  const std::pair<TExifPlace, const char*> places[] = {
+    {TExifPlace::first, "exif_first"},
+    {TExifPlace::afterJfif, "after_jfif"},
+    {TExifPlace::afterXmp, "after_xmp"}};
+  for (const auto& [place, placeName] : places) {
+    rows.push_back({std::string(placeName) + "_1", place, 1, jt_FLIP_H, jt_FLIP_H, false});
+    for (const TOrientationCase& c : kOrientations)
+      rows.push_back({std::string(placeName) + "_" + std::to_string(c.orientation), place,
+                      c.orientation, c.upright, c.made, c.sidesSwap});
+  }
+  return rows;
+}
+
+QImage Decoded(const QByteArray& jpeg)
+{
+  TJPEGImage image;
+  image.LoadFromBytes(jpeg);
+  return image.Image().convertToFormat(QImage::Format_RGB888);
+}
+
+class UprightAfterTransform : public testing::TestWithParam<TUprightRow> {};
+
+TEST_P(UprightAfterTransform, PixelsAreTheUprightPictureAndOrientationReadsOne)
+{
+  const TUprightRow& row = GetParam();
+  // 4:4:4 with sides a multiple of the block: every transform is exact, so
+  // the stored file turned back decodes to the upright pixels bit for bit.
+  const QByteArray upright = EncodeReference(TestPicture(48, 32), 90, 0);
+  TTiffBlock t(true);
+  t.Rationals(100, {{300, 1}});
+  t.Rationals(108, {{72, 1}});
+  t.Dir(8, {t.Short(0x0112, row.orientation), t.Far(0x011A, 5, 1, 100), t.Far(0x011B, 5, 1, 108)});
+  std::vector<QByteArray> leading;
+  if (row.place == TExifPlace::afterJfif)
+    leading.push_back(Segment(0xE0, QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14)));
+  if (row.place == TExifPlace::afterXmp)
+    leading.push_back(Segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+                                      "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
+  leading.push_back(Segment(0xE1, ExifPayload(t.Data())));
+  QByteArray made = row.orientation == 1 ? upright : TransformJpegData(upright, row.made, true);
+  if (jpegfix::MarkerList(made) == std::vector<std::uint8_t>{0xE0})
+    made.remove(2, 4 + FirstSegmentPayload(made, 0xE0).size());  // the library's own JFIF
+  const QByteArray stored = InsertAfterSoi(made, leading);
+  ASSERT_EQ(jpegfix::MarkerList(stored).size(), leading.size());
+
+  QByteArray turned = TransformJpegData(stored, row.upright, false);
+  if (row.orientation == 1)
+    turned = TransformJpegData(turned, row.upright, false);
+
+  EXPECT_EQ(Decoded(turned), Decoded(upright));
+  // The EXIF block still stands where it stood: behind the other block.
+  const qsizetype exifAt = turned.indexOf(QByteArray("Exif\0\0", 6));
+  const QByteArray before = row.place == TExifPlace::afterJfif  ? QByteArray("JFIF")
+                            : row.place == TExifPlace::afterXmp ? QByteArray("http://ns.adobe")
+                                                                : QByteArray();
+  if (!before.isEmpty()) {
+    EXPECT_LT(turned.indexOf(before), exifAt);
+  }
+  // Our EXIF reader looks at the first APP1 only: it reads the block once
+  // the XMP block in front of it is taken out.
+  QByteArray readable = turned;
+  if (row.place == TExifPlace::afterXmp) {
+    const qsizetype xmp = readable.indexOf("http://ns.adobe") - 4;
+    readable.remove(xmp, 2 + (std::uint8_t(readable[xmp + 2]) << 8 | std::uint8_t(readable[xmp + 3])));
+  }
+  EXPECT_EQ(ExifLines(readable),
+            row.sidesSwap ? QStringList({"Orientation=1", "XResolution=72/1", "YResolution=300/1"})
+                          : QStringList({"Orientation=1", "XResolution=300/1", "YResolution=72/1"}));
+  if (row.orientation == 1) {
+    const qsizetype exif = stored.indexOf("Exif");
+    EXPECT_EQ(turned.mid(turned.indexOf("Exif"), t.Data().size() + 6),
+              stored.mid(exif, t.Data().size() + 6));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, UprightAfterTransform, testing::ValuesIn(UprightRows()),
+                         [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- the fix-up
 
@@ -384,5 +517,205 @@ TEST_F(TransformFile, ReportsProgressToTheCaller)
   EXPECT_EQ(stages, (std::vector<TProgressStage>{TProgressStage::psStarting,
                                                  TProgressStage::psEnding}));
 }
+
+
+// ---------------------------------------------------------------- in place
+
+QStringList FolderEntries(const QString& folder)
+{
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct stat LStat(const QString& path)
+{
+  struct stat st {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+  return st;
+}
+
+// A camera photo in its folder, with a mode and a date of its own.
+class TransformInPlace : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("fotos")));
+    // Reachable for a child that permissions bind.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    photo = dir.filePath("fotos/photo.jpg");
+    source = CameraPhoto(true);
+    testenv::WriteFile(photo, source);
+    ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), 0640), 0);
+    const struct timespec times[2] = {{1'250'000'000, 0}, {1'250'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(photo).constData(), times, 0), 0);
+  }
+
+  void ExpectUntouched()
+  {
+    EXPECT_EQ(testenv::ReadFile(photo), source);
+    EXPECT_EQ(LStat(photo).st_mtim.tv_sec, 1'250'000'000);
+    EXPECT_EQ(FolderEntries(dir.filePath("fotos")), QStringList{"photo.jpg"});
+  }
+
+  QTemporaryDir dir;
+  QString photo;
+  QByteArray source;
+};
+
+struct TInPlaceRow {
+  const char* name;
+  bool throughLink;
+};
+PICROVA_PRINT_ROW_BY_NAME(TInPlaceRow)
+
+class TransformInPlaceCommit : public TransformInPlace,
+                               public testing::WithParamInterface<TInPlaceRow> {};
+
+TEST_P(TransformInPlaceCommit, TheTurnedFileTakesThePlaceWithModeAndDate)
+{
+  QString name = photo;
+  if (GetParam().throughLink) {
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("album")));
+    name = dir.filePath("album/photo.jpg");
+    ASSERT_EQ(::symlink("../fotos/photo.jpg", QFile::encodeName(name).constData()), 0);
+  }
+  TJpegSibling turned = TransformJpegToSibling(name, jt_ROT_90);
+  ASSERT_EQ(turned.Result, 0) << turned.Error.toStdString();
+  EXPECT_TRUE(turned.Error.isEmpty());
+  // Checked before the commit: the bytes in memory are the file beside the
+  // original, and the original is as it was.
+  EXPECT_EQ(turned.Data, TransformJpegData(source, jt_ROT_90, false));
+  EXPECT_EQ(testenv::ReadFile(turned.Sibling.Path()), turned.Data);
+  EXPECT_EQ(QFileInfo(turned.Sibling.Path()).absolutePath(),
+            QFileInfo(photo).canonicalPath());
+  EXPECT_EQ(ExifLines(turned.Data).front(), "Orientation=1");
+  EXPECT_EQ(testenv::ReadFile(photo), source);
+
+  QString error;
+  ASSERT_TRUE(turned.Sibling.Commit(true, &error)) << error.toStdString();
+  EXPECT_EQ(testenv::ReadFile(photo), turned.Data);
+  const struct stat st = LStat(photo);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1'250'000'000);
+  EXPECT_EQ(FolderEntries(dir.filePath("fotos")), QStringList{"photo.jpg"});
+  if (GetParam().throughLink) {
+    EXPECT_TRUE(S_ISLNK(LStat(name).st_mode));
+    EXPECT_EQ(FolderEntries(dir.filePath("album")), QStringList{"photo.jpg"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TransformInPlaceCommit,
+                         testing::Values(TInPlaceRow{"plain_file", false},
+                                         TInPlaceRow{"through_a_link", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransformInPlace, ADroppedOrForgottenTurnLeavesTheOriginal)
+{
+  {
+    TJpegSibling dropped = TransformJpegToSibling(photo, jt_FLIP_V);
+    ASSERT_EQ(dropped.Result, 0);
+    dropped.Sibling.Drop();
+  }
+  ExpectUntouched();
+  {
+    TJpegSibling forgotten = TransformJpegToSibling(photo, jt_ROT_270);
+    ASSERT_EQ(forgotten.Result, 0);
+    EXPECT_EQ(FolderEntries(dir.filePath("fotos")).size(), 2);
+  }
+  ExpectUntouched();
+}
+
+// Files that cannot be turned: the result says why, nothing is written.
+struct TRefusedRow {
+  const char* name;
+  std::function<QByteArray()> contents;  // empty: no file, a dangling link
+  int result;
+};
+PICROVA_PRINT_ROW_BY_NAME(TRefusedRow)
+
+class TransformInPlaceRefused : public TransformInPlace,
+                                public testing::WithParamInterface<TRefusedRow> {};
+
+TEST_P(TransformInPlaceRefused, GivesItsResultAndWritesNothing)
+{
+  const QString name = dir.filePath("fotos/other.jpg");
+  const QByteArray bytes = GetParam().contents ? GetParam().contents() : QByteArray();
+  if (GetParam().contents)
+    testenv::WriteFile(name, bytes);
+  else
+    ASSERT_EQ(::symlink("gone.jpg", QFile::encodeName(name).constData()), 0);
+  TJpegSibling turned = TransformJpegToSibling(name, jt_ROT_90);
+  EXPECT_EQ(turned.Result, GetParam().result);
+  EXPECT_FALSE(turned.Error.isEmpty());
+  EXPECT_FALSE(turned.Sibling.IsOpen());
+  EXPECT_EQ(FolderEntries(dir.filePath("fotos")), (QStringList{"other.jpg", "photo.jpg"}));
+  if (GetParam().contents) {
+    EXPECT_EQ(testenv::ReadFile(name), bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Files, TransformInPlaceRefused,
+  testing::Values(TRefusedRow{"a_png_named_jpg",
+                              [] {
+                                QByteArray png;
+                                QBuffer buffer(&png);
+                                buffer.open(QIODevice::WriteOnly);
+                                TestPicture(8, 8).save(&buffer, "PNG");
+                                return png;
+                              },
+                              1},
+                  TRefusedRow{"a_link_that_leads_nowhere", {}, 1},
+                  TRefusedRow{"a_layout_the_library_cannot_turn",
+                              [] { return jpegfix::EncodeWithSampling(TestPicture(48, 32), 3, 1); },
+                              2}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// A write that fails (in a child, which the fault binds): result 3 with the
+// system's reason, the original byte for byte, no temporary file.
+struct TWriteFaultRow {
+  const char* name;
+  bool readOnlyFolder;
+  std::function<int(const std::function<int()>&)> run;
+  const char* reason;
+};
+PICROVA_PRINT_ROW_BY_NAME(TWriteFaultRow)
+
+class TransformInPlaceFault : public TransformInPlace,
+                              public testing::WithParamInterface<TWriteFaultRow> {};
+
+TEST_P(TransformInPlaceFault, LeavesTheOriginalByteForByte)
+{
+  const QString folder = dir.filePath("fotos");
+  if (GetParam().readOnlyFolder) {
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+  }
+  const int status = GetParam().run([&] {
+    TJpegSibling turned = TransformJpegToSibling(photo, jt_ROT_90);
+    if (turned.Result != 3)
+      return 10 + turned.Result;
+    return turned.Error.contains(GetParam().reason) ? 0 : 20;
+  });
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  EXPECT_EQ(status, 0);
+  ExpectUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Faults, TransformInPlaceFault,
+  testing::Values(
+    TWriteFaultRow{"read_only_folder", true,
+                   [](const std::function<int()>& body) {
+                     return testenv::RunInChild([&] {
+                       return testenv::DropPermissionOverride() ? body() : 98;
+                     });
+                   },
+                   "Cannot create a temporary file"},
+    TWriteFaultRow{"file_size_limit", false,
+                   [](const std::function<int()>& body) {
+                     return testenv::RunWithFileSizeLimit(1024, body);
+                   },
+                   "Cannot write"}),
+  [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

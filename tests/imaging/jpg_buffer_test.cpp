@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -419,6 +422,29 @@ TEST_F(ThumbBuffer, APlantedLinkIsNeverFollowed)
   EXPECT_EQ(testenv::ReadFile(Cache(elsewhere)), victim);
   EXPECT_FALSE(StatOf(Cache(folder)).link);
   EXPECT_EQ(StoredNames(Cache(folder)), QStringList({"own00.jpg", "own01.jpg", "own02.jpg"}));
+}
+
+TEST_F(ThumbBuffer, AWriteClearsTheLeftoversOfAKilledWriteOnly)
+{
+  const QString folder = Folder("fotos");
+  MakeImages(folder, 2);
+  // A write killed before its rename, one still going on, and a file of the
+  // user's that only looks alike.
+  const QString stale = folder + ".picrovai.dat.k1LL3d";
+  const QString young = folder + ".picrovai.dat.bUsY00";
+  const QString users = folder + ".picrovai.dat.old";
+  for (const QString& path : {stale, young, users})
+    testenv::WriteFile(path, "half a cache");
+  const time_t then = ::time(nullptr) - 300;
+  const struct timespec times[2] = {{then, 0}, {then, 0}};
+  for (const QString& path : {stale, users})
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+  EXPECT_EQ(Cycle({folder}), 2);
+  EXPECT_FALSE(QFile::exists(stale));
+  EXPECT_TRUE(QFile::exists(young));
+  EXPECT_TRUE(QFile::exists(users));
+  EXPECT_EQ(StoredNames(Cache(folder)).size(), 2);
 }
 
 // ---------------------------------------------------------------- merging

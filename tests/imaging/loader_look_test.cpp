@@ -1,5 +1,6 @@
 // Pictures to look at: with PICROVA_SHOT_DIR set, the sound glyph, the
-// placeholder and a few built thumbnails are written there as PNG files.
+// placeholder and a few built thumbnails (Targa pictures with alpha among
+// them) are written there as PNG files.
 #include "imaging/sound_glyph.h"
 #include "imaging/thumb_cache_file.h"
 #include "imaging/thumb_thread.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,31 @@ TEST(LoaderLook, WritesTheGlyphThePlaceholderAndThumbnails)
   buffer.open(QIODevice::WriteOnly);
   alpha.save(&buffer, "PNG");
 
+  // Targa pictures with alpha: grey with alpha at 16 bits, colour with an
+  // alpha byte at 32; the same ellipse, its rim fading out.
+  const auto targa = [&](int depth) {
+    QByteArray file(18, '\0');
+    file[2] = 2 + (depth == 16 ? 1 : 0);  // type 3 grey, type 2 colour
+    file[12] = char(alpha.width() & 0xFF);
+    file[13] = char(alpha.width() >> 8);
+    file[14] = char(alpha.height() & 0xFF);
+    file[15] = char(alpha.height() >> 8);
+    file[16] = char(depth);
+    file[17] = 0x28;  // top row first, 8 attribute bits
+    for (int y = 0; y < alpha.height(); ++y) {
+      for (int x = 0; x < alpha.width(); ++x) {
+        const double dx = (x - 150) / 140.0, dy = (y - 100) / 90.0;
+        const int a = std::clamp(int((1.0 - (dx * dx + dy * dy)) * 4 * 255), 0, 255);
+        const int grey = x * 255 / alpha.width();
+        if (depth == 16)
+          file.append(char(grey)).append(char(a));
+        else
+          file.append(char(200)).append(char(grey)).append(char(40)).append(char(a));
+      }
+    }
+    return file;
+  };
+
   TBmpFileList list;
   const auto add = [&](const QString& name, const QByteArray& bytes, TBmpFileType type) {
     const QString path = dir.filePath(name);
@@ -57,6 +85,8 @@ TEST(LoaderLook, WritesTheGlyphThePlaceholderAndThumbnails)
   add("shape.png", png, tfbImage);
   add("broken.jpg", QByteArray(100, 'x'), tfbImage);
   add("grey.tpgs", loaderfix::PagesFile({loaderfix::TPage{120, 80, 0, 0, 90}}), tfbImage);
+  add("grey_alpha.tga", targa(16), tfbImage);
+  add("colour_alpha.tga", targa(32), tfbImage);
 
   int n = 0;
   TThumbThread builder(1, list, 140, 140);
@@ -68,7 +98,7 @@ TEST(LoaderLook, WritesTheGlyphThePlaceholderAndThumbnails)
     ++n;
   });
   builder.Execute();
-  EXPECT_EQ(n, 5);
+  EXPECT_EQ(n, 7);
 }
 
 }  // namespace

@@ -100,6 +100,40 @@ INSTANTIATE_TEST_SUITE_P(
               Raw({10, 20, 30, 0, 40, 50, 60, 128}),
               QImage::Format_RGB32,
               {qRgb(30, 20, 10), qRgb(60, 50, 40)}},
+    // Eight attribute bits in the descriptor: the fourth byte is alpha.
+    TTargaRow{"thirty_two_bits_with_alpha",
+              {.width = 3, .height = 1, .depth = 32, .descriptor = 0x28},
+              {},
+              Raw({10, 20, 30, 0, 40, 50, 60, 128, 70, 80, 90, 255}),
+              QImage::Format_ARGB32,
+              {qRgba(30, 20, 10, 0), qRgba(60, 50, 40, 128), qRgba(90, 80, 70, 255)}},
+    TTargaRow{"thirty_two_bits_alpha_bottom_up_run_length",
+              {.imageType = 10, .height = 2, .depth = 32, .descriptor = 0x08},
+              {},
+              Raw({0x81, 1, 2, 3, 64, 0x81, 4, 5, 6, 200}),
+              QImage::Format_ARGB32,
+              {qRgba(6, 5, 4, 200), qRgba(6, 5, 4, 200), qRgba(3, 2, 1, 64), qRgba(3, 2, 1, 64)}},
+    // Any other count of attribute bits: opaque.
+    TTargaRow{"thirty_two_bits_four_attribute_bits",
+              {.width = 1, .height = 1, .depth = 32, .descriptor = 0x24},
+              {},
+              Raw({10, 20, 30, 0}),
+              QImage::Format_RGB32,
+              {qRgb(30, 20, 10)}},
+    // Grey then alpha, a byte each, in every 16-bit grey pixel.
+    TTargaRow{"grey_with_alpha",
+              {.imageType = 3, .width = 3, .height = 1, .depth = 16, .descriptor = 0x28},
+              {},
+              Raw({0x00, 0xFF, 0x80, 0x40, 0xFF, 0x00}),
+              QImage::Format_ARGB32,
+              {qRgba(0, 0, 0, 255), qRgba(0x80, 0x80, 0x80, 0x40), qRgba(255, 255, 255, 0)}},
+    TTargaRow{"grey_with_alpha_run_length_bottom_up",
+              {.imageType = 11, .width = 2, .height = 2, .depth = 16, .descriptor = 0x08},
+              {},
+              Raw({0x81, 0x10, 0x20, 0x01, 0x30, 0x40, 0x50, 0x60}),
+              QImage::Format_ARGB32,
+              {qRgba(0x30, 0x30, 0x30, 0x40), qRgba(0x50, 0x50, 0x50, 0x60),
+               qRgba(0x10, 0x10, 0x10, 0x20), qRgba(0x10, 0x10, 0x10, 0x20)}},
     TTargaRow{"colour_map_24",
               {.imageType = 1,
                .colorMapType = 1,
@@ -245,6 +279,20 @@ INSTANTIATE_TEST_SUITE_P(
     TShortRow{"pixels", Targa({}, {}, kRows24.left(11))},
     TShortRow{"packed_pixels", Targa({.imageType = 10}, {}, Raw({0x82, 0, 0, 255}))}),
   [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TargaGraphic, SixteenBitGreyIsGreyWithAlphaAndColourStaysFifteenBits)
+{
+  TTargaGraphic targa;
+  const QByteArray grey = Targa({.imageType = 11, .depth = 16}, {}, {});
+  ASSERT_TRUE(targa.ReadImageProperties(Memory(grey), grey.size(), 0));
+  EXPECT_EQ(targa.ImageProperties().ColorScheme, TColorScheme::csGA);
+  EXPECT_EQ(targa.ImageProperties().SamplesPerPixel, 2);
+  EXPECT_EQ(targa.ImageProperties().BitsPerPixel, 16);
+  const QByteArray colour = Targa({.imageType = 2, .depth = 16}, {}, {});
+  ASSERT_TRUE(targa.ReadImageProperties(Memory(colour), colour.size(), 0));
+  EXPECT_EQ(targa.ImageProperties().ColorScheme, TColorScheme::csRGB);
+  EXPECT_EQ(targa.ImageProperties().BitsPerPixel, 15);
+}
 
 TEST(TargaGraphic, AnUnknownPixelDepthIsRefusedByTheColourManager)
 {

@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <ctime>
+#include <fcntl.h>
 
 #include <sys/stat.h>
 
@@ -187,6 +191,66 @@ TEST_F(RegistryStoreTest, ARewriteReplacesTheFileInOneStep)
   EXPECT_NE(before.st_ino, after.st_ino);
   EXPECT_EQ(FolderEntries(), QStringList{"current-user.settings"});
   EXPECT_TRUE(testenv::ReadFile(FilePath()).contains("integer \"v\" 2\n"));
+}
+
+TEST_F(RegistryStoreTest, ALinkedSettingsFileIsRewrittenWhereItLives)
+{
+  // Settings kept elsewhere (a dotfiles folder) and linked into place.
+  const QString real = FDir.path() + "/dotfiles/current-user.settings";
+  testenv::WriteFile(real, "orvane-settings 1\nend\n");
+  ASSERT_TRUE(QDir().mkpath(FDir.path() + "/Orvane Group"));
+  ASSERT_EQ(::symlink("../dotfiles/current-user.settings", QFile::encodeName(FilePath()).constData()),
+            0);
+  {
+    RegistryStore store(FilePath());
+    TRegistry reg(store);
+    ASSERT_TRUE(reg.OpenKey("\\K", true));
+    reg.WriteInteger("v", 7);
+    ASSERT_TRUE(reg.Flush());
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(FilePath()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(testenv::ReadFile(real).contains("integer \"v\" 7\n"));
+  EXPECT_EQ(FolderEntries(), QStringList{"current-user.settings"});
+  EXPECT_EQ(QDir(FDir.path() + "/dotfiles").entryList(QDir::Files | QDir::Hidden),
+            QStringList{"current-user.settings"});
+}
+
+TEST_F(RegistryStoreTest, ALinkThatLeadsNowhereIsNotReplaced)
+{
+  ASSERT_TRUE(QDir().mkpath(FDir.path() + "/Orvane Group"));
+  ASSERT_EQ(::symlink("../gone/current-user.settings", QFile::encodeName(FilePath()).constData()),
+            0);
+  RegistryStore store(FilePath());
+  EXPECT_FALSE(store.CanWrite());
+  TRegistry reg(store);
+  EXPECT_FALSE(reg.OpenKey("\\K", true));
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(FilePath()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_FALSE(QFileInfo::exists(FDir.path() + "/gone"));
+}
+
+TEST_F(RegistryStoreTest, AWriteClearsTheLeftoversOfAKilledWrite)
+{
+  RegistryStore store(FilePath());
+  TRegistry reg(store);
+  ASSERT_TRUE(reg.OpenKey("\\K", true));
+  reg.WriteInteger("v", 1);
+  ASSERT_TRUE(reg.Flush());
+  const QString folder = FDir.path() + "/Orvane Group/";
+  const QString stale = folder + ".current-user.settings.Xy12Ab";
+  const QString young = folder + ".current-user.settings.Cd34Ef";
+  testenv::WriteFile(stale, "half");
+  testenv::WriteFile(young, "being written");
+  const time_t then = ::time(nullptr) - 300;
+  const struct timespec times[2] = {{then, 0}, {then, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), times, 0), 0);
+
+  reg.WriteInteger("v", 2);
+  ASSERT_TRUE(reg.Flush());
+  EXPECT_EQ(FolderEntries(), (QStringList{".current-user.settings.Cd34Ef", "current-user.settings"}));
 }
 
 TEST_F(RegistryStoreTest, AStoreTooLargeToReadBackIsNotWritten)

@@ -269,6 +269,11 @@ void TPSDGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   default:
     break;
   }
+  // Indexed documents without colour data, and schemes nothing converts
+  // (which keep their size and draw nothing), still need colours for the
+  // indexes of their bitmap.
+  if (FBitmap.Image().format() == QImage::Format_Indexed8 && FBitmap.Image().colorCount() == 0)
+    SetBitmapPalette(ColorManager().CreateGrayscalePalette(false));
   PopProgressSection(false);
 
   TPSDCursor resources = source.LengthSection();

@@ -102,11 +102,20 @@ bool PaletteCoversIndexes(const QImage& image)
     if (colors >= 256)
       return true;
     const int width = image.width();
+    // The bits of all indexes together first: below the table's size, no
+    // index can be past it; only otherwise is each one compared.
+    unsigned bits = 0;
     for (int y = 0; y < image.height(); ++y) {
       const uchar* row = image.constScanLine(y);
       for (int x = 0; x < width; ++x)
-        if (row[x] >= colors)
-          return false;
+        bits |= row[x];
+    }
+    if (int(bits) < colors)
+      return true;
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      if (std::any_of(row, row + width, [colors](uchar index) { return index >= colors; }))
+        return false;
     }
     return true;
   }

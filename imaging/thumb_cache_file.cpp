@@ -52,6 +52,15 @@ void PutU32(char* p, std::uint32_t value)
   qToLittleEndian<std::uint32_t>(value, p);
 }
 
+// Deflate gives at most 1032 bytes for each byte of its stream (a longest
+// match in two bits); the zlib wrapper around it gives none.
+constexpr qint64 kDeflateMaxRatio = 1032;
+
+bool DirectoryCountFits(std::uint32_t count, qint64 compressedBytes)
+{
+  return qint64(count) * kThumbCacheRecordSize <= compressedBytes * kDeflateMaxRatio;
+}
+
 bool ReadExactly(QIODevice& stream, char* data, qint64 size)
 {
   while (size > 0) {
@@ -664,8 +673,13 @@ bool TJPGStreamer::ReadDirectory()
   FDirValid = false;
   // The directory lies behind the header and has at least its zlib header.
   const qint64 size = FStream->size();
-  if (FNextFreePos < kThumbCacheHeaderSize || qint64(FNextFreePos) >= size ||
-      !FStream->seek(FNextFreePos))
+  if (FNextFreePos < kThumbCacheHeaderSize || qint64(FNextFreePos) >= size)
+    return false;
+  // A count the compressed bytes could not hold even at deflate's highest
+  // ratio is damage: refused before anything is inflated, so a damaged
+  // header never makes the reading run through a long stream for records
+  // that cannot be there.
+  if (!DirectoryCountFits(FHdDirCount, size - qint64(FNextFreePos)) || !FStream->seek(FNextFreePos))
     return false;
 
   TRecordSink sink(FHdDirCount, [this](const char* record) {

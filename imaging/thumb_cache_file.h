@@ -216,6 +216,10 @@ public:
   // The header alone: magic, 258 and 256; takes the directory offset and the
   // record count.
   bool ReadHeader();
+  // The directory the header names: refused, before anything is inflated,
+  // when it lies outside the file or when its record count could not fit in
+  // the compressed bytes at deflate's highest ratio; no more than the count's
+  // records are inflated.
   bool ReadDirectory();
   // Reads an entry's data from this file; refused for a position outside the
   // data area and for a length that runs past it.

@@ -218,7 +218,8 @@ TMainForm::TMainForm(QWidget* owner)
   BuildNavigation();
   BuildDragDrop();
 
-  connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); });
+  FAppConnections.push_back(
+      connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); }));
 
   FShutdown.SetSaves({[this] { SavePreferences(); }, [this] { SaveMainFormPosition(this); },
                       [this] {
@@ -232,6 +233,8 @@ TMainForm::TMainForm(QWidget* owner)
 
 TMainForm::~TMainForm()
 {
+  for (const QMetaObject::Connection& connection : FAppConnections)
+    disconnect(connection);
   FState.FClosing = true;
   FMasterTimer->Stop();
   FShutdown.Destroy(FState.FSwUninstall, FState.FSwNoHistory);
@@ -269,10 +272,11 @@ void TMainForm::BuildNavigation()
                                                     static_cast<TFolderChangeHost&>(*this));
   FFolderWatch = new TFolderWatch(this);
   connect(FFolderWatch, &TFolderWatch::Changed, this, [this] { FChangeRule->ShellChange(); });
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive)
-      FChangeRule->AppEventsActivate();
-  });
+  FAppConnections.push_back(connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                                    [this](Qt::ApplicationState state) {
+                                      if (state == Qt::ApplicationActive)
+                                        FChangeRule->AppEventsActivate();
+                                    }));
   FMasterTimer->Start();
 
   FTreeChangeDelay = new QTimer(this);
@@ -947,7 +951,7 @@ void TMainForm::WatchFolder(const QString& AFolder)
 void TMainForm::ShowStatusText(const QString& AText)
 {
   if (AText.isEmpty()) {
-    StatusBarImg->clearMessage();
+    ClearStatusMessage();
     return;
   }
   StatusBarImg->showMessage(AText);
@@ -1004,7 +1008,7 @@ void TMainForm::ClearGrid()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
   FreeThumbWait();
-  StatusBarImg->clearMessage();
+  ClearStatusMessage();
 }
 
 bool TMainForm::ThumbCacheProgress(TThumbCacheWork AWork, int APercent, const QString& AFolder)
@@ -1105,7 +1109,7 @@ void TMainForm::ShowLoading(const QString& AFileName)
 
 void TMainForm::EndLoading()
 {
-  StatusBarImg->clearMessage();
+  ClearStatusMessage();
 }
 
 void TMainForm::ShowBitmap(TImageLoaderJob& AJob, bool ATransform, int ARotation, int AFlip)

@@ -19,6 +19,7 @@
 #include "core/time_left.h"
 #include "platform/run_checker.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -27,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -154,6 +156,9 @@ class TMainForm : public QMainWindow,
   void RefreshShellTree() override;
   void WatchFolder(const QString& AFolder) override;
   void ShowStatusText(const QString& AText) override;
+  void ShowListingNote(const QString& ANote) override;
+  // The status bar back to its panels, or to the listing note while it lasts.
+  void ClearStatusMessage();
   void SetBusy(bool ABusy) override;
   void ShowRecurseBox(bool AChecked) override;
   void UncheckRecurseBox() override;
@@ -297,4 +302,11 @@ class TMainForm : public QMainWindow,
   // their first progress report and freed when that work ends.
   QPointer<TfmWait> FfmWaitThumbs;
   TTimeLeft FThumbTimeLeft;
+  // The note of the last listing, until its time is up.
+  QString FListingNote;
+  QDeadlineTimer FListingNoteEnd;
+  // Connections to the application's signals, which outlive the window:
+  // cut first thing in the destructor, so that none reaches a window whose
+  // widgets are being deleted.
+  std::vector<QMetaObject::Connection> FAppConnections;
 };

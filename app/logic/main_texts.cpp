@@ -23,3 +23,5 @@ QString slngBrowsingFolder = QStringLiteral("Browsing folder %s ...");
 QString slngSortingImages = QStringLiteral("Sorting images %s ...");
 QString slngLoadingThumbs = QStringLiteral("Loading thumbnails (picrovai.dat) ...");
 QString slngSavingThumbs = QStringLiteral("Saving thumbnails (picrovai.dat) ...");
+QString slngNamesLeftOut =
+    QStringLiteral("%d files or folders left out because their names cannot be shown");

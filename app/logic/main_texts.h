@@ -23,3 +23,5 @@ extern QString slngBrowsingFolder;
 extern QString slngSortingImages;
 extern QString slngLoadingThumbs;
 extern QString slngSavingThumbs;
+// After a listing: how many files or folders were left out, "%d" their number.
+extern QString slngNamesLeftOut;

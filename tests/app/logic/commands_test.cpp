@@ -355,6 +355,29 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(s.FFileName.isEmpty());
                    }}));
 
+TEST_F(MainCommands, ANameWhoseBytesAreNoTextIsReportedWithTheBytesEscaped)
+{
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const QByteArray bad = folder + "/bad\xFF\xFE.jpg";
+  // The file the name's lossy text would name: it must not be opened.
+  for (const QByteArray& path : {bad, folder + "/bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg"}) {
+    QFile file(QFile::decodeName(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.constData();
+  }
+  const char* argv[] = {"picrova", bad.constData()};
+  SetProgramArgumentBytes(2, argv);
+  struct TForget {
+    ~TForget() { SetProgramArgumentBytes(0, nullptr); }
+  } forget;
+  commands = std::make_unique<TMainCommands>(state, host);
+  commands->RunStartupQueue();
+  commands->FinishFirstActivation();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Invalid command line file or folder: " +
+                                                     dir.path().toStdString() +
+                                                     "/bad\\xFF\\xFE.jpg"});
+  EXPECT_TRUE(state.FFileName.isEmpty());
+}
+
 TEST_F(MainCommands, UninstallWhileAnotherInstanceRunsOnlyInforms)
 {
   host.OtherInstance = true;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -55,6 +56,7 @@ public:
     if (onStatus)
       onStatus(t);
   }
+  void ShowListingNote(const QString& n) override { notes << n; }
   void SetBusy(bool b) override { busy = b; }
   void ShowRecurseBox(bool c) override { box = c; }
   void UncheckRecurseBox() override
@@ -88,7 +90,7 @@ public:
 
   FakeList& list;
   QString tree, watched, status;
-  QStringList treeMoves, loads;
+  QStringList treeMoves, loads, notes;
   std::vector<Fill> fills;
   bool busy = false, box = false, failFill = false, fullScreen = false;
   int treeRefreshes = 0, sortUpdates = 0, gridClears = 0, posts = 0, viewClears = 0,
@@ -147,6 +149,26 @@ TEST_F(FolderNavigatorTest, NewFolderListsSortedAndShowsTheFirstEntry)
   EXPECT_TRUE(host.status.isEmpty());
   EXPECT_FALSE(host.busy);
   EXPECT_TRUE(list.IsSelected(0));
+}
+
+TEST_F(FolderNavigatorTest, NamesThatCannotBeShownAreLeftOutAndCountedAfterTheListing)
+{
+  nav.RefreshFolder(folder, QString());
+  EXPECT_EQ(host.notes, QStringList({QString()}));
+
+  // Two names whose bytes are no valid text, beside the ones that are.
+  for (const QByteArray& name : {QByteArray("bad\xFF\xFE.jpg"), QByteArray("\xE9t\xE9.jpg")}) {
+    const QByteArray path = QFile::encodeName(other) + name;
+    FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  nav.RefreshFolder(other, QString());
+  ASSERT_EQ(host.fills.size(), 2u);
+  EXPECT_EQ(host.fills[1].names, QStringList({"x.jpg"}));
+  ASSERT_EQ(host.notes.size(), 2);
+  EXPECT_EQ(host.notes[1], "2 files or folders left out because their names cannot be shown");
+  EXPECT_TRUE(host.status.isEmpty());
 }
 
 TEST_F(FolderNavigatorTest, FileOfAFolderIsShownBeforeTheListingAndStaysCurrent)

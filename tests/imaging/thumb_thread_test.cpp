@@ -3,9 +3,8 @@
 #include "imaging/bitmap_res.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
-#include "tests/imaging/gif_lzw_encoder.h"
+#include "tests/imaging/gif_fixture.h"
 #include "tests/imaging/loader_fixtures.h"
-#include "tests/imaging/reader_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
@@ -216,32 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                     tfbImage, {16, 16}}),
   [](const auto& info) { return std::string(info.param.name); });
 
-// A 200 x 100 GIF with neither a global nor a local colour table: the left
-// half index 0, the right half index 1.
-QByteArray ColourlessGif()
-{
-  constexpr int kWidth = 200;
-  constexpr int kHeight = 100;
-  std::vector<std::uint8_t> pixels;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      pixels.push_back(x < kWidth / 2 ? 0 : 1);
-  const std::vector<std::uint8_t> packed = gifcodec::LzwEncode(pixels, 2, true);
-  readertest::TFileBuilder out;
-  out.Text("GIF89a").Word(kWidth).Word(kHeight).Byte(0).Byte(0).Byte(0);
-  out.Byte(',').Word(0).Word(0).Word(kWidth).Word(kHeight).Byte(0).Byte(2);
-  for (std::size_t at = 0; at < packed.size(); at += 255) {
-    const std::size_t length = std::min<std::size_t>(packed.size() - at, 255);
-    out.Byte(int(length));
-    out.Append(QByteArray(reinterpret_cast<const char*>(packed.data() + at), qsizetype(length)));
-  }
-  out.Byte(0).Byte(';');
-  return out.Data();
-}
-
 TEST_F(ThumbThreadTest, AGifWithoutColoursIsShrunkInTheDefaultColours)
 {
-  Add("plain.gif", ColourlessGif());
+  // The left half index 0, the right half index 1.
+  Add("plain.gif", giffix::ColourlessGif(200, 100, [](int x, int) { return x < 100 ? 0 : 1; }));
   Build();
   const std::vector<TDelivery> items = FCollector.Items();
   ASSERT_EQ(items.size(), 1u);

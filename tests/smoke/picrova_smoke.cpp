@@ -12,7 +12,7 @@
 #include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
 #include "platform/execute_channel.h"
-#include "tests/imaging/gif_lzw_encoder.h"
+#include "tests/imaging/gif_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -83,36 +83,6 @@ QByteArray Jpeg(int width, int height, int seed)
   return jpeg.Data();
 }
 
-// A GIF with neither a global nor a local colour table.
-QByteArray ColourlessGif()
-{
-  constexpr int kWidth = 240;
-  constexpr int kHeight = 120;
-  std::vector<std::uint8_t> pixels;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      pixels.push_back(std::uint8_t((x / 20 + y / 20) % 4));
-  const std::vector<std::uint8_t> packed = gifcodec::LzwEncode(pixels, 2, true);
-  QByteArray gif("GIF89a");
-  const auto word = [&gif](int v) { gif.append(char(v & 0xFF)).append(char(v >> 8)); };
-  word(kWidth);
-  word(kHeight);
-  gif.append(3, '\0');
-  gif.append(',');
-  word(0);
-  word(0);
-  word(kWidth);
-  word(kHeight);
-  gif.append('\0').append('\2');
-  for (std::size_t at = 0; at < packed.size(); at += 255) {
-    const std::size_t length = std::min<std::size_t>(packed.size() - at, 255);
-    gif.append(char(length));
-    gif.append(reinterpret_cast<const char*>(packed.data() + at), qsizetype(length));
-  }
-  gif.append('\0').append(';');
-  return gif;
-}
-
 // A cache file whose header claims more records than any stream could hold.
 QByteArray DamagedCacheFile()
 {
@@ -148,7 +118,8 @@ std::set<QByteArray> MakeFolder(const QString& folder, bool quick)
     return names;
   add("second.jpg", Jpeg(300, 400, 2));
   add("third.jpg", Jpeg(200, 200, 3));
-  add("colourless.gif", ColourlessGif());
+  add("colourless.gif",
+      giffix::ColourlessGif(240, 120, [](int x, int y) { return (x / 20 + y / 20) % 4; }));
   add("broken.jpg", QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + QByteArray(200, 'x'));
   if (!WriteBytes(base + kUnshowableName, Jpeg(100, 100, 4)))
     throw std::runtime_error("cannot write the unshowable name");

@@ -103,6 +103,11 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
   TJPEGImage jpg;
   jpg.SetPerformance(TJPEGPerformance::jpBestQuality);
   jpg.LoadFromBytes(bytes);
+  // A thumbnail is never larger than the largest thumbnail box; one whose
+  // header says otherwise is damage, and decoding it (on the thread that
+  // paints the grid) would take the time of a photo of that size.
+  if (jpg.Width() > kMaxThumbnailSide || jpg.Height() > kMaxThumbnailSide)
+    return false;
   const QImage& image = jpg.Image();
   if (image.isNull())
     return false;

@@ -145,11 +145,9 @@ TEST(CommandLine, AnArgumentWhoseBytesAreNoTextIsReportedEscapedAndNeverOpened)
   Files files;
   const QByteArray folder = QFile::encodeName(files.Root());
   // The name of stray bytes, and beside it the file its lossy text names.
-  const QByteArray bad = folder + "/bad\xFF\xFE.jpg";
-  for (const QByteArray& path : {bad, folder + "/bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg"}) {
-    QFile file(QFile::decodeName(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.constData();
-  }
+  const testenv::TRawNamedFile badFile(folder + "/bad\xFF\xFE.jpg", "a");
+  const QByteArray& bad = badFile.Path();
+  testenv::WriteFile(files.Path(QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg")), "b");
   struct TForget {
     ~TForget() { SetProgramArgumentBytes(0, nullptr); }
   } forget;

@@ -243,16 +243,16 @@ TEST_P(FolderScanNames, NamesThatAreNoTextAreLeftOutAndCounted)
   // Bytes that are no UTF-8; beside them the name their lossy text would
   // give (the replacement character twice), a real file of its own.
   const QByteArray base = QFile::encodeName(root);
-  const auto create = [](const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0) << path.constData();
-    ::close(fd);
-  };
-  create(base + "bad\xFF\xFE.jpg");
-  create(base + "bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg");
-  create(base + "\xE9t\xE9.txt");
-  ASSERT_EQ(::mkdir((base + "sub\xFF").constData(), 0700), 0);
-  create(base + "sub\xFF/n.jpg");
+  const testenv::TRawNamedFile bad(base + "bad\xFF\xFE.jpg");
+  testenv::WriteFile(root + QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg"), "x");
+  const testenv::TRawNamedFile latin(base + "\xE9t\xE9.txt");
+  // A folder of such a name, removed again after its file.
+  struct TRawFolder {
+    QByteArray path;
+    ~TRawFolder() { ::rmdir(path.constData()); }
+  } folder{base + "sub\xFF"};
+  ASSERT_EQ(::mkdir(folder.path.constData(), 0700), 0);
+  const testenv::TRawNamedFile inside(folder.path + "/n.jpg");
 
   const TUnshownRow& row = GetParam();
   TBmpFileList list;

@@ -493,6 +493,18 @@ TEST_F(ThumbCacheFile, ADamagedThumbnailRaisesTheCodecError)
   EXPECT_FALSE(entry->GetJPGImage(jpg));
 }
 
+TEST_F(ThumbCacheFile, AThumbnailLargerThanAnyBoxIsNotDecoded)
+{
+  // Its decoding would take a photo's time, on the thread that paints.
+  const auto entry = EntryWithData("a.jpg", SolidJpeg(kMaxThumbnailSide + 1, 8, Qt::blue));
+  TBitmap bitmap;
+  EXPECT_FALSE(entry->GetBitmap(bitmap));
+  EXPECT_TRUE(bitmap.Empty());
+  const auto largest = EntryWithData("b.jpg", SolidJpeg(8, kMaxThumbnailSide, Qt::blue));
+  ASSERT_TRUE(largest->GetBitmap(bitmap));
+  EXPECT_EQ(bitmap.Height(), kMaxThumbnailSide);
+}
+
 TEST_F(ThumbCacheFile, ThumbnailsAreProgressiveJpegs)
 {
   TJPGEntry entry("p.jpg", 0, 0, 0, 0, false);

@@ -358,12 +358,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainCommands, ANameWhoseBytesAreNoTextIsReportedWithTheBytesEscaped)
 {
   const QByteArray folder = QFile::encodeName(dir.path());
-  const QByteArray bad = folder + "/bad\xFF\xFE.jpg";
+  const testenv::TRawNamedFile badFile(folder + "/bad\xFF\xFE.jpg", "a");
+  const QByteArray& bad = badFile.Path();
   // The file the name's lossy text would name: it must not be opened.
-  for (const QByteArray& path : {bad, folder + "/bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg"}) {
-    QFile file(QFile::decodeName(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.constData();
-  }
+  testenv::WriteFile(QFile::decodeName(bad), "b");
   const char* argv[] = {"picrova", bad.constData()};
   SetProgramArgumentBytes(2, argv);
   struct TForget {

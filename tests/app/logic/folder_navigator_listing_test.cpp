@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -157,12 +156,8 @@ TEST_F(FolderNavigatorTest, NamesThatCannotBeShownAreLeftOutAndCountedAfterTheLi
   EXPECT_EQ(host.notes, QStringList({QString()}));
 
   // Two names whose bytes are no valid text, beside the ones that are.
-  for (const QByteArray& name : {QByteArray("bad\xFF\xFE.jpg"), QByteArray("\xE9t\xE9.jpg")}) {
-    const QByteArray path = QFile::encodeName(other) + name;
-    FILE* f = std::fopen(path.constData(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-  }
+  const testenv::TRawNamedFile bad(QFile::encodeName(other) + "bad\xFF\xFE.jpg");
+  const testenv::TRawNamedFile latin(QFile::encodeName(other) + "\xE9t\xE9.jpg");
   nav.RefreshFolder(other, QString());
   ASSERT_EQ(host.fills.size(), 2u);
   EXPECT_EQ(host.fills[1].names, QStringList({"x.jpg"}));

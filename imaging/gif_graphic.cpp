@@ -54,17 +54,6 @@ std::int64_t ShownExtent(std::int64_t screen, std::int64_t offset, std::int64_t 
   return std::clamp<std::int64_t>(screen - offset, 0, frame);
 }
 
-// The most pixels LZW data of this many bytes can give. A code gives at
-// most the longest string of the dictionary, which grows by one entry per
-// code, and the codes widen as it fills, to 12 bits for its 4096 entries:
-// no code gives more than 4096 pixels per 12 bits of its width.
-std::int64_t GifLzwOutputBound(std::int64_t packedBytes)
-{
-  constexpr std::int64_t kMaxString = 4096;
-  constexpr std::int64_t kFullWidth = 12;
-  return (packedBytes * 8 / kFullWidth + 1) * kMaxString;
-}
-
 }  // namespace
 
 bool TGIFGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
@@ -205,7 +194,7 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   // A frame is refused before anything is allocated for it when it lies off
   // the screen, or when its data could not fill the part shown even at the
   // highest ratio LZW has: a size declared far beyond what stands behind it.
-  const std::int64_t producible = GifLzwOutputBound(packedSize);
+  const std::int64_t producible = LzwMostUnpacked(packedSize);
   if (width <= 0 || height <= 0 || width * height > producible)
     RaiseInvalidFormat(kFormatName);
 

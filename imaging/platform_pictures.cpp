@@ -1,5 +1,7 @@
 #include "imaging/platform_pictures.h"
 
+#include "imaging/decoders.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -11,10 +13,10 @@ namespace {
 
 // The most pixels one byte of a file can stand for: a BMP's runs give 255
 // pixels for 2 bytes (its skips and early end, which give more, are left
-// to files whose data is there); deflate, inside PNG files and icons, 1032
-// bytes of 1-bit rows for each byte it stores.
+// to files whose data is there); deflate, inside PNG files and icons, its
+// most bytes of 1-bit rows.
 constexpr std::int64_t kBmpPixelsPerByte = 128;
-constexpr std::int64_t kDeflatePixelsPerByte = 1032 * 8;
+constexpr std::int64_t kDeflatePixelsPerByte = kDeflateMostPerByte * 8;
 
 // Reads one image with Qt's reader of the given format. The size in the
 // header is checked before Qt allocates anything: against the cap, and

@@ -186,14 +186,13 @@ bool TPSDGraphic::CompositeDataFits() const
   case TCompressionType::ctNone:
     return rows * rowSize <= FCompositeBytes;
   case TCompressionType::ctPackedBits: {
-    // The table of row lengths, then each row packed: PackBits gives at most
-    // 128 bytes for every 2 it stores.
-    const std::int64_t packedRow = (rowSize + 127) / 128 * 2;
+    // The table of row lengths, then each row packed in runs of 2 bytes.
+    const std::int64_t runBytes = kRunsMostPerByte * 2;
+    const std::int64_t packedRow = (rowSize + runBytes - 1) / runBytes * 2;
     return rows * (2 + packedRow) <= FCompositeBytes;
   }
   default:
-    // Deflate gives at most 1032 bytes for each one it stores.
-    return rows * rowSize <= FCompositeBytes * 1032;
+    return rows * rowSize <= FCompositeBytes * kDeflateMostPerByte;
   }
 }
 

@@ -65,15 +65,14 @@ void SkipToChunkEnd(TByteCursor& source, std::int64_t start, std::uint32_t chunk
   source.Seek(start + chunkSize);
 }
 
-// The most bytes a channel's data of this size can unpack to: a run takes
-// 2 bytes for at most 127, deflate at most 1032 bytes for each it stores.
+// The most bytes a channel's data of this size can unpack to.
 std::int64_t MostUnpackedBytes(TCompressionType compression, std::int64_t packed)
 {
   switch (compression) {
   case TCompressionType::ctRLE:
-    return packed * 64;
+    return packed * kRunsMostPerByte;
   case TCompressionType::ctLZ77:
-    return packed * 1032;
+    return packed * kDeflateMostPerByte;
   default:
     return packed;
   }

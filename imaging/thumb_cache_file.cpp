@@ -2,6 +2,7 @@
 
 #include "core/streams.h"
 #include "core/text_codec.h"
+#include "imaging/decoders.h"
 #include "imaging/jpeg_image.h"
 
 #include <QBuffer>
@@ -52,13 +53,9 @@ void PutU32(char* p, std::uint32_t value)
   qToLittleEndian<std::uint32_t>(value, p);
 }
 
-// Deflate gives at most 1032 bytes for each byte of its stream (a longest
-// match in two bits); the zlib wrapper around it gives none.
-constexpr qint64 kDeflateMaxRatio = 1032;
-
 bool DirectoryCountFits(std::uint32_t count, qint64 compressedBytes)
 {
-  return qint64(count) * kThumbCacheRecordSize <= compressedBytes * kDeflateMaxRatio;
+  return qint64(count) * kThumbCacheRecordSize <= compressedBytes * kDeflateMostPerByte;
 }
 
 bool ReadExactly(QIODevice& stream, char* data, qint64 size)

@@ -202,21 +202,20 @@ private:
 
 namespace {
 
-// The most bytes of rows a file of this size can give at the compression:
-// deflate 1032 for each byte it stores, LZW 4096 for a 12-bit code, a run
-// 128 for 2 bytes; -1 for the schemes without a useful bound (fax codes,
-// JPEG, and the rarer ones).
+// The most bytes of rows a file of this size can give at the compression;
+// -1 for the schemes without a useful bound (fax codes, JPEG, and the rarer
+// ones).
 std::int64_t MostDecodedBytes(TCompressionType compression, std::int64_t fileBytes)
 {
   switch (compression) {
   case TCompressionType::ctNone:
     return fileBytes;
   case TCompressionType::ctPackedBits:
-    return fileBytes * 64;
+    return fileBytes * kRunsMostPerByte;
   case TCompressionType::ctLZW:
-    return fileBytes * 8 / 12 * 4096 + 4096;
+    return LzwMostUnpacked(fileBytes);
   case TCompressionType::ctLZ77:
-    return fileBytes * 1032;
+    return fileBytes * kDeflateMostPerByte;
   default:
     return -1;
   }

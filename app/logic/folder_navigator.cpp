@@ -148,9 +148,11 @@ public:
   {
     try {
       FHost.ShowStatusText(QString());
-      FHost.ShowListingNote(FUnshownNames > 0 ? QString(slngNamesLeftOut).replace(
-                                                  QStringLiteral("%d"), QString::number(FUnshownNames))
-                                              : QString());
+      QString note;
+      if (FUnshownNames > 0)
+        note = QString(slngNamesLeftOut)
+                 .replace(QStringLiteral("%d"), QString::number(FUnshownNames));
+      FHost.ShowListingNote(note);
       FHost.SetBusy(false);
       S.FPathChanged = true;
       FMirror.SyncListSelection();

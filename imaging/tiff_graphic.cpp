@@ -433,10 +433,14 @@ void TTIFFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size,
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    const std::int64_t rows = (std::int64_t(width) * samples * bits + 7) / 8 * height;
-    const std::int64_t most = MostDecodedBytes(p.Compression, size);
-    if (most >= 0 && rows > most)
-      handle.Fail();
+    // Past the cap the page is refused where it is read; within it the
+    // product cannot overflow.
+    if (IsImageSizeAllowed(width, height)) {
+      const std::int64_t rows = (std::int64_t(width) * samples * bits + 7) / 8 * height;
+      const std::int64_t most = MostDecodedBytes(p.Compression, size);
+      if (most >= 0 && rows > most)
+        handle.Fail();
+    }
   }
   if (p.SamplesPerPixel == 1 && IsPlainSampleDepth(p.BitsPerSample))
     LoadSingleSample(handle);

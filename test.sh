@@ -27,6 +27,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 (cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs")
 
+# Smoke run of the sanitizer build of the program itself: a small folder of
+# JPEGs and of the files that once made it crash or stall, offscreen, ended
+# by "[quit]" over its execute channel; it must end by itself with exit 0, no
+# sanitizer report and a well-formed cache file (the driver bounds each wait).
+timeout 600 "$build/tests/picrova_smoke" "$build/app/picrova"
+
 # Fuzzing: clang's libFuzzer in a build folder of its own, each target for a
 # short fixed time on a scratch copy of its seed corpus.
 fuzz_build=build/fuzz

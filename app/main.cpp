@@ -39,6 +39,9 @@ bool OpenProgramLink(const QUrl& url)
 int main(int argc, char* argv[])
 {
   QApplication app(argc, argv);
+  // The arguments' bytes, as Qt left them: a name that is no valid text is
+  // then reported instead of opened as the file its text might name.
+  SetProgramArgumentBytes(argc, argv);
   QApplication::setApplicationName(QStringLiteral(PICROVA_TITLE));
   QApplication::setApplicationVersion(QStringLiteral(PICROVA_VERSION));
   ovinfo::SetProductName(QStringLiteral(PICROVA_TITLE));

@@ -222,7 +222,8 @@ TMainForm::TMainForm(QWidget* owner)
   BuildDragDrop();
   BuildFullScreen();
 
-  connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); });
+  FAppConnections.push_back(
+      connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); }));
 
   FShutdown.SetSaves({[this] { SavePreferences(); }, [this] { SaveMainFormPosition(this); },
                       [this] {
@@ -239,6 +240,8 @@ TMainForm::TMainForm(QWidget* owner)
 
 TMainForm::~TMainForm()
 {
+  for (const QMetaObject::Connection& connection : FAppConnections)
+    disconnect(connection);
   FState.FClosing = true;
   FMasterTimer->Stop();
   FShutdown.Destroy(FState.FSwUninstall, FState.FSwNoHistory);
@@ -276,10 +279,11 @@ void TMainForm::BuildNavigation()
                                                     static_cast<TFolderChangeHost&>(*this));
   FFolderWatch = new TFolderWatch(this);
   connect(FFolderWatch, &TFolderWatch::Changed, this, [this] { FChangeRule->ShellChange(); });
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive)
-      FChangeRule->AppEventsActivate();
-  });
+  FAppConnections.push_back(connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                                    [this](Qt::ApplicationState state) {
+                                      if (state == Qt::ApplicationActive)
+                                        FChangeRule->AppEventsActivate();
+                                    }));
   FMasterTimer->Start();
 
   FTreeChangeDelay = new QTimer(this);
@@ -959,7 +963,7 @@ void TMainForm::WatchFolder(const QString& AFolder)
 void TMainForm::ShowStatusText(const QString& AText)
 {
   if (AText.isEmpty()) {
-    StatusBarImg->clearMessage();
+    ClearStatusMessage();
     return;
   }
   StatusBarImg->showMessage(AText);
@@ -1016,7 +1020,7 @@ void TMainForm::ClearGrid()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   });
   FreeThumbWait();
-  StatusBarImg->clearMessage();
+  ClearStatusMessage();
 }
 
 bool TMainForm::ThumbCacheProgress(TThumbCacheWork AWork, int APercent, const QString& AFolder)
@@ -1117,7 +1121,7 @@ void TMainForm::ShowLoading(const QString& AFileName)
 
 void TMainForm::EndLoading()
 {
-  StatusBarImg->clearMessage();
+  ClearStatusMessage();
 }
 
 void TMainForm::ShowBitmap(TImageLoaderJob& AJob, bool ATransform, int ARotation, int AFlip)

@@ -21,6 +21,7 @@
 #include "core/time_left.h"
 #include "platform/run_checker.h"
 
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -29,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -160,6 +162,9 @@ class TMainForm : public QMainWindow,
   void RefreshShellTree() override;
   void WatchFolder(const QString& AFolder) override;
   void ShowStatusText(const QString& AText) override;
+  void ShowListingNote(const QString& ANote) override;
+  // The status bar back to its panels, or to the listing note while it lasts.
+  void ClearStatusMessage();
   void SetBusy(bool ABusy) override;
   void ShowRecurseBox(bool AChecked) override;
   void UncheckRecurseBox() override;
@@ -376,4 +381,11 @@ class TMainForm : public QMainWindow,
   QAction* FActViewFullScreenImage = nullptr;
   QAction* FActSlideShow = nullptr;
   QAction* FActViewMinimize = nullptr;
+  // The note of the last listing, until its time is up.
+  QString FListingNote;
+  QDeadlineTimer FListingNoteEnd;
+  // Connections to the application's signals, which outlive the window:
+  // cut first thing in the destructor, so that none reaches a window whose
+  // widgets are being deleted.
+  std::vector<QMetaObject::Connection> FAppConnections;
 };

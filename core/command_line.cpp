@@ -1,8 +1,10 @@
 #include "core/command_line.h"
 
+#include "core/file_helpers.h"
 #include "platform/execute_channel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,6 +18,12 @@ std::unique_ptr<TCommandLine>& Instance()
 {
   static std::unique_ptr<TCommandLine> instance;
   return instance;
+}
+
+std::vector<QByteArray>& ArgumentBytes()
+{
+  static std::vector<QByteArray> bytes;
+  return bytes;
 }
 
 bool NamesSomething(const QString& path)
@@ -37,6 +45,27 @@ QString ProgramFile()
 }
 
 }  // namespace
+
+void SetProgramArgumentBytes(int argc, const char* const* argv)
+{
+  std::vector<QByteArray>& bytes = ArgumentBytes();
+  bytes.clear();
+  for (int i = 0; i < argc; ++i)
+    bytes.emplace_back(argv[i]);
+}
+
+QStringList ProgramArguments()
+{
+  const std::vector<QByteArray>& bytes = ArgumentBytes();
+  if (bytes.empty())
+    return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+  QStringList arguments;
+  for (const QByteArray& argument : bytes)
+    arguments << (FileNameRoundTrips(argument)
+                    ? QFile::decodeName(argument)
+                    : kUnshowableArgumentMark + EscapedNameBytes(argument));
+  return arguments;
+}
 
 // ---- TCommandLine
 
@@ -90,6 +119,11 @@ void TCommandLine::DecodeCmdLine(bool acceptNewFiles, const QStringList& argumen
     }
     if (havePath)
       continue;
+    if (argument.startsWith(kUnshowableArgumentMark)) {
+      if (OnInvalidFile)
+        OnInvalidFile(argument.mid(1));
+      continue;
+    }
     const QFileInfo info(argument);
     if (!argument.isEmpty() && info.isFile()) {
       AddCommand(cmd_FileOpen, LongPathName(argument), 0);

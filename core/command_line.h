@@ -28,6 +28,19 @@ struct TCmdSwitch {
 
 class TCommandLine;
 
+// The program's arguments as the system handed them over, taken once the
+// application has removed its own options (argc and argv after the
+// QApplication is made); argc 0 forgets them.
+void SetProgramArgumentBytes(int argc, const char* const* argv);
+// The program's arguments as texts. An argument whose bytes do not survive
+// the way to a text and back (FileNameRoundTrips) can name no file, and its
+// text could name another one: it comes as kUnshowableArgumentMark followed
+// by its bytes escaped (EscapedNameBytes). The mark is a NUL, which no
+// argument can hold, so nothing takes such an argument for a path or a
+// switch. Without the bytes set, QCoreApplication::arguments().
+QStringList ProgramArguments();
+inline constexpr QChar kUnshowableArgumentMark = QChar(0);
+
 using TNotifyEvent = std::function<void(TCommandLine& sender)>;
 using TOnFileEvent = std::function<bool(const QString& fileName)>;
 using TOnCmdLineArg = std::function<bool(std::int32_t ATag, const QString& Argument)>;
@@ -57,8 +70,11 @@ class TCommandLine {
   // existing file or folder before them; then OnNewCmd when anything is
   // queued. With acceptNewFiles a path that names nothing yet still opens as
   // a file.
-  void DecodeCmdLine(bool acceptNewFiles,
-                     const QStringList& arguments = QCoreApplication::arguments());
+  //
+  // An argument given as unshowable (see ProgramArguments) is reported to
+  // OnInvalidFile with its escaped bytes when it stands where the path may
+  // come, and is never taken for a path or a switch.
+  void DecodeCmdLine(bool acceptNewFiles, const QStringList& arguments = ProgramArguments());
 
   // Opens the execute channel of topic "System" once; later calls do nothing.
   void EnableDDEOpen();
@@ -115,7 +131,7 @@ void FreeCommandLine();
 void SetupCommandLine(TNotifyEvent onNewCmd, TOnFileEvent onOpen, TOnFileEvent onPaste,
                       TOnFileEvent onFldOpen, TOnFileEvent onInvalidFile,
                       TOnFileEvent onQuitApp, TOnCmdLineArg onCmdSwitch,
-                      const QStringList& arguments = QCoreApplication::arguments());
+                      const QStringList& arguments = ProgramArguments());
 // Switches are registered before SetupCommandLine.
 void RegisterCmdSwitch(std::int32_t tag, const QString& switchText);
 void MoveCommandToFront(std::int32_t tag);
@@ -151,4 +167,4 @@ QString CommandLineChannelPath();
 // A start whose arguments name a file or folder and hold no switch hands the
 // path to the running instance: true when that instance acknowledged it (the
 // start then ends); false when there is nothing to hand on or nobody took it.
-bool ForwardCommandLine(const QStringList& arguments = QCoreApplication::arguments());
+bool ForwardCommandLine(const QStringList& arguments = ProgramArguments());

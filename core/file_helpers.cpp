@@ -1,6 +1,7 @@
 #include "core/file_helpers.h"
 
 #include "core/posix_io.h"
+#include "core/text_codec.h"
 #include "platform/xdg_paths.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <dirent.h>
@@ -529,4 +531,31 @@ QString GetDefaultBitmapFileName()
   TTempState& state = TempState();
   std::lock_guard guard(state.lock);
   return state.defaultBitmapFileName;
+}
+
+bool FileNameRoundTrips(QByteArrayView name)
+{
+  // Plain ASCII comes back from every encoding a locale can have; only the
+  // rest is worth the trip (folders of many files list mostly ASCII names).
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; }))
+    return true;
+  const QByteArray bytes = name.toByteArray();
+  return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+QString EscapedNameBytes(const QByteArray& name)
+{
+  QString text;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.constData());
+  for (qsizetype i = 0; i < name.size();) {
+    const int length = Utf8SequenceLength(bytes + i, name.size() - i);
+    if (length == 0 || bytes[i] < 0x20 || bytes[i] == 0x7F) {
+      text += QStringLiteral("\\x") + QString::number(bytes[i], 16).rightJustified(2, u'0').toUpper();
+      ++i;
+      continue;
+    }
+    text += QString::fromUtf8(name.constData() + i, length);
+    i += length;
+  }
+  return text;
 }

@@ -6,6 +6,7 @@
 // the default bitmap file name.
 #include "core/date_time.h"
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,16 @@ bool SetFileDateTimeEx(const QString& fileName, bool useTimeZone, TDateTime date
 // file with "..", and a run of them with "...". The file name is never cut,
 // so the result may stay longer than maxLen.
 QString ShortenPathName(const QString& fileName, int maxLen);
+
+// Whether a file name's bytes come back unchanged from the text made of them
+// (QFile::decodeName, then QFile::encodeName). A name that does not (bytes
+// that are not valid in the locale's encoding) cannot be shown, and the path
+// made of its text names nothing, or another file: such a name is never
+// turned into a path.
+bool FileNameRoundTrips(QByteArrayView name);
+// A name's bytes for a message: valid UTF-8 as its characters, every other
+// byte (and every control byte) as \xHH.
+QString EscapedNameBytes(const QByteArray& name);
 
 // The canonical form of a path (links and "." and ".." resolved); empty when
 // it does not exist.

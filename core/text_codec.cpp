@@ -11,53 +11,61 @@
 #include <mutex>
 #include <utility>
 
-namespace {
-
 // ---- strict UTF-8 ----
+
+int Utf8SequenceLength(const unsigned char* s, qsizetype n)
+{
+  if (n <= 0)
+    return 0;
+  const unsigned char b = s[0];
+  int length;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (b < 0x80)
+    return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0)
+      lo = 0xA0;  // overlong below U+0800
+    else if (b == 0xED)
+      hi = 0x9F;  // surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0)
+      lo = 0x90;  // overlong below U+10000
+    else if (b == 0xF4)
+      hi = 0x8F;  // beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (n < length)
+    return 0;
+  for (int k = 1; k < length; ++k) {
+    const unsigned char c = s[k];
+    if (k == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF))
+      return 0;
+  }
+  return length;
+}
+
+namespace {
 
 // Decodes UTF-8 strictly; writes the UTF-16 units to `out` when given.
 // Returns the number of units, or -1 for invalid input.
 qsizetype DecodeUtf8Strict(const unsigned char* s, qsizetype n, char16_t* out)
 {
+  static constexpr unsigned char kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
   qsizetype units = 0;
   qsizetype i = 0;
   while (i < n) {
-    const unsigned char b = s[i];
-    char32_t cp;
-    int extra;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b < 0x80) {
-      cp = b;
-      extra = 0;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      cp = b & 0x1F;
-      extra = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      cp = b & 0x0F;
-      extra = 2;
-      if (b == 0xE0)
-        lo = 0xA0;  // overlong below U+0800
-      else if (b == 0xED)
-        hi = 0x9F;  // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      cp = b & 0x07;
-      extra = 3;
-      if (b == 0xF0)
-        lo = 0x90;  // overlong below U+10000
-      else if (b == 0xF4)
-        hi = 0x8F;  // beyond U+10FFFF
-    } else {
+    const int length = Utf8SequenceLength(s + i, n - i);
+    if (length == 0)
       return -1;
-    }
-    if (n - i <= extra)
-      return -1;
-    for (int k = 1; k <= extra; ++k) {
-      const unsigned char c = s[i + k];
-      if (k == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF))
-        return -1;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i += extra + 1;
+    char32_t cp = s[i] & kLeadMask[length];
+    for (int k = 1; k < length; ++k)
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    i += length;
     if (cp >= 0x10000) {
       if (out) {
         out[units] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));

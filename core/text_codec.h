@@ -35,6 +35,11 @@ TColor ColorToGrey(TColor Color);
 // sequence.
 int EncodeUTF8ToBuffer(char* Buffer, int MaxLen, const QString& Text);
 
+// The length (1 to 4) of the well-formed UTF-8 sequence at s, of n bytes
+// left; 0 for bytes that are none: a bad, overlong or cut sequence, an
+// encoded surrogate, a value past U+10FFFF.
+int Utf8SequenceLength(const unsigned char* s, qsizetype n);
+
 // Strict UTF-8 to UTF-16: invalid input (bad, overlong or truncated
 // sequences, encoded surrogates, values past U+10FFFF) gives 0. SourceBytes
 // < 0 means up to and including the terminating zero. Without a destination

@@ -2,11 +2,14 @@
 // the first byte picks the extension (from the sorted list of the registry's
 // extensions), the rest is written to a file of that name in the run's
 // private temporary folder, which is then loaded without and with a size
-// hint, decoded, and for the hint made into a thumbnail-sized bitmap as the
-// builders do. Seeds: fuzz/make_graphic_loader_corpus.py.
+// hint and decoded; each picture then goes the program's way: into a bitmap
+// with resolution, turned a quarter and mirrored as the image view does
+// (without the hint), or shrunk to a thumbnail as the builders do (with it).
+// Seeds: fuzz/make_graphic_loader_corpus.py.
 #include "fuzz/fuzz_target.h"
 
 #include "core/file_helpers.h"
+#include "imaging/bitmap_rotation.h"
 #include "imaging/bitmap_shrink.h"
 #include "imaging/format_registry.h"
 #include "imaging/graphic_loader.h"
@@ -62,9 +65,17 @@ PICROVA_FUZZ_TARGET(bytes)
       if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.get());
           jpeg && !DecodeJpegPicture(*jpeg))
         continue;
-      std::unique_ptr<TBitmapRes> bitmap = PictureToBitmapRes(*picture);
-      if (hint.isValid())
-        ShrinkBitmapToFit(bitmap->Bitmap(), hint.width(), hint.height(), false, false);
+      bool fromPalette = false;
+      std::unique_ptr<TBitmapRes> bitmap = PictureToBitmapRes(*picture, &fromPalette);
+      picture.reset();
+      if (hint.isValid()) {
+        // The thumbnail builder's way.
+        ShrinkBitmapToFit(bitmap->Bitmap(), hint.width(), hint.height(), fromPalette, false);
+      } else {
+        // The image view's turns of the shown picture.
+        RotateBitmapQuarter(bitmap->Bitmap());
+        MirrorBitmap(bitmap->Bitmap(), true, false);
+      }
     } catch (const std::exception&) {
     }
   }

@@ -57,6 +57,13 @@ def gif():
             b",\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x84\x1d\x05\x00;")
 
 
+def gif_without_colours():
+    # Neither a global nor a local colour table; wider than the thumbnail
+    # box, so the shrink really scales it.
+    return (b"GIF89a\x78\x00\x02\x00\x00\x00\x00"
+            b",\x00\x00\x00\x00\x78\x00\x02\x00\x00\x02\x03\x84\x1d\x05\x00;")
+
+
 def jpeg(width, height, progressive):
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "in.ppm")
@@ -74,6 +81,7 @@ def main():
     write("targa", "tga", targa(2, 2))
     write("gif", "gif", gif())
     write("gif_named_sgi", "sgi", gif())
+    write("gif_without_colours", "gif", gif_without_colours())
     write("pnm_family", "pnm", ppm(2, 2))
     try:
         write("jpeg", "jpg", jpeg(24, 16, False))

@@ -2,8 +2,9 @@
 // The shared body of the image reader targets. The input's first byte picks
 // the page index (a few are negative); the rest is the file, handed over in a
 // buffer of exactly its size. Each target runs the reader's content test, its
-// header reading and a whole load. A load that ends without an error must
-// hand back one of the program's bitmap formats.
+// header reading and a whole load with the palette check every way of
+// loading ends with. A load that ends without an error must hand back one of
+// the program's bitmap formats.
 #include "imaging/reader_graphic.h"
 
 #include <QByteArray>
@@ -53,6 +54,7 @@ void RunReaderFuzz(const QByteArray& bytes)
   }
   try {
     reader.LoadFromMemory(file.get(), length, imageIndex);
+    reader.CheckBitmapPalette();
   } catch (const std::exception&) {
     return;
   }

@@ -11,6 +11,20 @@
 #include <span>
 #include <stdexcept>
 
+// The most bytes packed data can unpack to, for the bounds that keep a
+// reader from making more than its data could ever fill. Deflate: 1032 for
+// each byte it stores (a longest match in two bits). Runs of a count and a
+// byte: 128 for 2. LZW with a 4096-entry dictionary (GIF, TIFF): a code
+// gives at most the dictionary's longest string, which grows by one entry
+// per code while the codes widen to 12 bits, so no more than 4096 for
+// each 12 bits.
+inline constexpr std::int64_t kDeflateMostPerByte = 1032;
+inline constexpr std::int64_t kRunsMostPerByte = 64;
+constexpr std::int64_t LzwMostUnpacked(std::int64_t packedBytes)
+{
+  return (packedBytes * 8 / 12 + 1) * 4096;
+}
+
 // A decompression error (only the deflate member reports any).
 class EGraphicCompression : public std::runtime_error {
 public:

@@ -1,6 +1,7 @@
 #include "imaging/folder_scan.h"
 
 #include "core/bd_timer.h"
+#include "core/file_helpers.h"
 #include "imaging/format_registry.h"
 #include "imaging/thumb_cache_file.h"
 
@@ -194,9 +195,19 @@ void BuildGraphicOpenFilter(bool IncludeSounds, QString& Filter)
 }
 
 void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFileList& List,
-                     const TScanProgress& OnProgress, bool Recurse)
+                     const TScanProgress& OnProgress, bool Recurse, int* UnshownNames)
 {
   List.Clear();
+  int unshown = 0;
+  struct TCountOut {
+    int* out;
+    const int& count;
+    ~TCountOut()
+    {
+      if (out)
+        *out = count;
+    }
+  } countOut{UnshownNames, unshown};
   if (Folder.isEmpty())
     return;
 
@@ -261,8 +272,12 @@ void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFil
           continue;
         statDone = true;
         if (S_ISDIR(st.st_mode)) {
-          if (Recurse && name[0] != '.')
-            queue.push_back(folder + QFile::decodeName(name) + u'/');
+          if (Recurse && name[0] != '.') {
+            if (FileNameRoundTrips(name))
+              queue.push_back(folder + QFile::decodeName(name) + u'/');
+            else
+              ++unshown;
+          }
           continue;
         }
         // A link is listed as the file it names; a link to a folder is
@@ -294,6 +309,11 @@ void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFil
         type = GetSoundFileType(QFile::decodeName(extension));
       else if (!listAll)
         continue;
+      // The path made of such a name would name nothing, or another file.
+      if (!FileNameRoundTrips(name)) {
+        ++unshown;
+        continue;
+      }
 
       if (!statDone && ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         continue;

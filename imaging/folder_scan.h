@@ -17,9 +17,11 @@ using TScanProgress = std::function<void(const QString& fileName, bool& cancel)>
 // through, in the order the folders give them (not sorted). With Recurse
 // the sub-folders are visited breadth first, except those whose names
 // begin with "." and those reached through a symbolic link. A folder that
-// cannot be read is skipped.
+// cannot be read is skipped. A file or sub-folder whose name's bytes do not
+// survive the way to a text and back (FileNameRoundTrips) is left out, since
+// no path could name it, and counted in UnshownNames when given.
 void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFileList& List,
-                     const TScanProgress& OnProgress, bool Recurse);
+                     const TScanProgress& OnProgress, bool Recurse, int* UnshownNames = nullptr);
 
 // The kind of a file by the sound table; tfbImage for every other extension.
 TBmpFileType GetSoundFileType(const QString& FileName);

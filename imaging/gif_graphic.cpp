@@ -1,5 +1,6 @@
 #include "imaging/gif_graphic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,27 @@ void SkipSubBlocks(TByteCursor& source)
 {
   for (std::uint8_t length = source.ReadByte(); length != 0; length = source.ReadByte())
     source.Skip(length);
+}
+
+// The colours of a picture that has no colour table at all: black and
+// white first, as the format recommends, then a grey ramp.
+QVector<QRgb> DefaultPalette()
+{
+  QVector<QRgb> palette(256);
+  palette[0] = qRgb(0, 0, 0);
+  palette[1] = qRgb(255, 255, 255);
+  for (int i = 2; i < 256; ++i)
+    palette[i] = qRgb(i, i, i);
+  return palette;
+}
+
+// How much of a frame's side lies on the logical screen. A screen side of 0
+// says nothing about the size, so the frame keeps its own.
+std::int64_t ShownExtent(std::int64_t screen, std::int64_t offset, std::int64_t frame)
+{
+  if (screen == 0)
+    return frame;
+  return std::clamp<std::int64_t>(screen - offset, 0, frame);
 }
 
 }  // namespace
@@ -88,12 +110,15 @@ bool TGIFGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t s
     source.Skip(3 * ColorTableEntries(screenFlags));
   }
   if (SkipExtensions(source) == kImageSeparator) {
-    source.Skip(4);
+    const std::uint16_t left = source.ReadWord();
+    const std::uint16_t top = source.ReadWord();
     const std::uint16_t width = source.ReadWord();
     const std::uint16_t height = source.ReadWord();
     const std::uint8_t flags = source.ReadByte();
-    properties.Width = width != 0 ? width : screenWidth;
-    properties.Height = height != 0 ? height : screenHeight;
+    // The size shown: the part of the frame that lies on the logical screen.
+    properties.Width = std::int32_t(ShownExtent(screenWidth, left, width != 0 ? width : screenWidth));
+    properties.Height =
+      std::int32_t(ShownExtent(screenHeight, top, height != 0 ? height : screenHeight));
     properties.LocalColorTable = (flags & kColorTableFlag) != 0;
     if (properties.LocalColorTable)
       properties.BitsPerSample = std::uint8_t((flags & 7) + 1);
@@ -122,7 +147,9 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
     return colors.CreateColorPalette({source.Read(3 * entries)},
                                      TRawPaletteFormat::pfInterlaced8Triple, entries, false);
   };
-  source.Seek(kScreenDescriptorEnd - 3);
+  source.Seek(kScreenDescriptorEnd - 7);
+  const std::uint16_t screenWidth = source.ReadWord();
+  const std::uint16_t screenHeight = source.ReadWord();
   const std::uint8_t screenFlags = source.ReadByte();
   source.Skip(2);
   QVector<QRgb> palette;
@@ -136,23 +163,23 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   }
 
   StartProgressStage(kStageLoadingData);
-  source.Skip(8);
-  const std::uint8_t flags = source.ReadByte();
+  source.Skip(4);
+  // The rows are stored at the frame's own width, whatever part is shown.
+  const std::uint16_t storedWidth = source.ReadWord();
+  const std::uint16_t storedHeight = source.ReadWord();
+  const std::int64_t frameWidth = storedWidth != 0 ? storedWidth : screenWidth;
+  const std::int64_t frameHeight = storedHeight != 0 ? storedHeight : screenHeight;
   const std::int64_t width = FImageProperties.Width;
   const std::int64_t height = FImageProperties.Height;
-  CreateBitmap(width, height, kFormatName);
+  const std::uint8_t flags = source.ReadByte();
   if ((flags & kColorTableFlag) != 0)
     palette = readColorTable(flags);
-  if (!palette.isEmpty()) {
-    if (FTransparentColorIndex >= 0 && FTransparentColorIndex < palette.size()) {
-      QRgb& entry = palette[FTransparentColorIndex];
-      FBitmap.Transparent = true;
-      FBitmap.TransparentMode = TTransparentMode::tmFixed;
-      FBitmap.TransparentColor = color::FromQRgb(entry);
-      entry = qRgba(qRed(entry), qGreen(entry), qBlue(entry), 0);
-    }
-    SetBitmapPalette(palette);
-  }
+  // Without any colour table the indexes still need colours.
+  if (palette.isEmpty())
+    palette = DefaultPalette();
+  // The table that was read decides which index can be transparent; entries
+  // added for indexes past it below cannot.
+  const qsizetype tableEntries = palette.size();
 
   const std::uint8_t codeSize = source.ReadByte();
   // The sub-blocks are walked once to size the joined data, so that nothing is
@@ -163,6 +190,14 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
     blocks.Skip(length);
     packedSize += length;
   }
+
+  // A frame is refused before anything is allocated for it when it lies off
+  // the screen, or when its data could not fill the part shown even at the
+  // highest ratio LZW has: a size declared far beyond what stands behind it.
+  const std::int64_t producible = LzwMostUnpacked(packedSize);
+  if (width <= 0 || height <= 0 || width * height > producible)
+    RaiseInvalidFormat(kFormatName);
+
   std::vector<std::uint8_t> packed;
   packed.reserve(std::size_t(packedSize));
   for (std::uint8_t length = source.ReadByte(); length != 0; length = source.ReadByte()) {
@@ -170,17 +205,39 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
     packed.insert(packed.end(), block.begin(), block.end());
   }
 
-  // One spare row, as the decoder's output room; the bitmap size is checked above.
-  std::vector<std::uint8_t> pixels(std::size_t(width * (height + 1)), 0);
+  // The stored rows up to the last one shown: all of them when interlaced,
+  // since the passes spread the shown rows over the whole frame.
+  const std::int64_t storedRows = FImageProperties.Interlaced ? frameHeight : height;
+  const std::int64_t wanted = std::min(frameWidth * storedRows, producible);
+  std::vector<std::uint8_t> pixels(std::size_t(wanted), 0);
   Decoder = std::make_unique<TGIFLZWDecoder>(codeSize);
   std::span<const std::uint8_t> in(packed);
   std::span<std::uint8_t> out(pixels);
-  Decoder->Decode(in, out, width * height, packedSize);
+  Decoder->Decode(in, out, wanted, packedSize);
   EndProgressStage();
 
+  CreateBitmap(width, height, kFormatName);
+  // Damaged data can hold indexes past the table; they show as black.
+  const std::uint8_t largest = pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+  while (palette.size() <= largest)
+    palette.append(qRgb(0, 0, 0));
+  if (FTransparentColorIndex >= 0 && FTransparentColorIndex < tableEntries) {
+    QRgb& entry = palette[FTransparentColorIndex];
+    FBitmap.Transparent = true;
+    FBitmap.TransparentMode = TTransparentMode::tmFixed;
+    FBitmap.TransparentColor = color::FromQRgb(entry);
+    entry = qRgba(qRed(entry), qGreen(entry), qBlue(entry), 0);
+  }
+  SetBitmapPalette(palette);
+
   StartProgressStage(kStageTransfering);
+  // Rows the data did not reach stay at index 0.
   const auto copyRow = [&](std::int64_t row, int y) {
-    std::memcpy(FBitmap.ScanLine(y), pixels.data() + row * width, std::size_t(width));
+    const std::int64_t start = row * frameWidth;
+    if (start >= std::int64_t(pixels.size()))
+      return;
+    const std::int64_t count = std::min(width, std::int64_t(pixels.size()) - start);
+    std::memcpy(FBitmap.ScanLine(y), pixels.data() + start, std::size_t(count));
   };
   if (FImageProperties.Interlaced) {
     struct TPass {
@@ -190,10 +247,12 @@ void TGIFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
     constexpr TPass kPasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
     std::int64_t row = 0;
     for (const TPass& pass : kPasses) {
-      for (int y = pass.start; y < height; y += pass.step) {
-        copyRow(row++, y);
+      for (std::int64_t y = pass.start; y < frameHeight; y += pass.step, ++row) {
+        if (y >= height)
+          continue;
+        copyRow(row, int(y));
         if (pass.start == 1)
-          RowProgress(y);
+          RowProgress(int(y));
       }
     }
   } else {

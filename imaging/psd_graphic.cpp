@@ -128,6 +128,7 @@ bool TPSDGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
 bool TPSDGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t size,
                                       int imageIndex)
 {
+  FCompositeBytes = 0;
   TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
   if (memory == nullptr || size < kHeaderSize || !TextAt(memory, "8BPS", false))
     return false;
@@ -153,7 +154,9 @@ bool TPSDGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t s
   properties.Height = std::int32_t(std::min<std::uint32_t>(height, 0x7FFFFFFF));
   for (int section = 0; section < 3; ++section)
     source.LengthSection();
-  switch (source.ReadWordBE()) {
+  const std::uint16_t compression = source.ReadWordBE();
+  FCompositeBytes = source.Remaining();
+  switch (compression) {
   case 0:
     properties.Compression = TCompressionType::ctNone;
     break;
@@ -171,6 +174,26 @@ bool TPSDGraphic::ReadImageProperties(const std::uint8_t* memory, std::int64_t s
     break;
   }
   return true;
+}
+
+bool TPSDGraphic::CompositeDataFits() const
+{
+  // The merged image stores every channel, drawn or not, row by row.
+  const TImageProperties& properties = FImageProperties;
+  const std::int64_t rows = std::int64_t(FChannels) * properties.Height;
+  const std::int64_t rowSize = (std::int64_t(properties.Width) * properties.BitsPerSample + 7) / 8;
+  switch (properties.Compression) {
+  case TCompressionType::ctNone:
+    return rows * rowSize <= FCompositeBytes;
+  case TCompressionType::ctPackedBits: {
+    // The table of row lengths, then each row packed in runs of 2 bytes.
+    const std::int64_t runBytes = kRunsMostPerByte * 2;
+    const std::int64_t packedRow = (rowSize + runBytes - 1) / runBytes * 2;
+    return rows * (2 + packedRow) <= FCompositeBytes;
+  }
+  default:
+    return rows * rowSize <= FCompositeBytes * kDeflateMostPerByte;
+  }
 }
 
 TPixelFormat TPSDGraphic::SetupColorManager(int channels)
@@ -241,6 +264,10 @@ void TPSDGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   PushProgressSection(0, QString());
   PushProgressSection(1, kStagePreparing);
   SetupColorManager(properties.SamplesPerPixel);
+  // The document's bitmap is as large as its header says only when the file
+  // holds enough data for it; a header alone allocates nothing.
+  if (IsImageSizeAllowed(properties.Width, properties.Height) && !CompositeDataFits())
+    RaisePSDCorrupt();
   CreateBitmap(properties.Width, properties.Height, kFormatName);
 
   TPSDCursor source({memory, std::size_t(size)});
@@ -269,6 +296,11 @@ void TPSDGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   default:
     break;
   }
+  // Indexed documents without colour data, and schemes nothing converts
+  // (which keep their size and draw nothing), still need colours for the
+  // indexes of their bitmap.
+  if (FBitmap.Image().format() == QImage::Format_Indexed8 && FBitmap.Image().colorCount() == 0)
+    SetBitmapPalette(ColorManager().CreateGrayscalePalette(false));
   PopProgressSection(false);
 
   TPSDCursor resources = source.LengthSection();

@@ -48,11 +48,16 @@ private:
   void ReadLayerSection(TPSDCursor& source);
   void CreateLayerImage(TPhotoshopLayer& layer);
   void ReadComposite(TPSDCursor& source);
+  // Whether the bytes behind the sections can hold the merged image the
+  // header describes, at its compression's highest ratio.
+  bool CompositeDataFits() const;
 
   std::uint16_t FChannels = 0;
   std::uint16_t FMode = 0;
   TPhotoshopLayers FLayers;
   TPSDGridSettings FGridSettings;
+  // The bytes behind the three sections and the compression word.
+  std::int64_t FCompositeBytes = 0;
   // The pixels of the layer bitmaps made so far, against a budget.
   std::int64_t FLayerPixels = 0;
 };

@@ -65,6 +65,19 @@ void SkipToChunkEnd(TByteCursor& source, std::int64_t start, std::uint32_t chunk
   source.Seek(start + chunkSize);
 }
 
+// The most bytes a channel's data of this size can unpack to.
+std::int64_t MostUnpackedBytes(TCompressionType compression, std::int64_t packed)
+{
+  switch (compression) {
+  case TCompressionType::ctRLE:
+    return packed * kRunsMostPerByte;
+  case TCompressionType::ctLZ77:
+    return packed * kDeflateMostPerByte;
+  default:
+    return packed;
+  }
+}
+
 [[noreturn]] void RaiseUnsupportedCompression()
 {
   GraphicErrorFmt(QStringLiteral("Cannot load image. %s not supported for %s files."),
@@ -173,6 +186,11 @@ void TPSPGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   default:
     GraphicErrorFmt(QStringLiteral("Invalid color format in %s file."), {kFormatName});
   }
+  // The bitmap is made only when the blocks behind the header could hold
+  // its pixels; a header alone allocates nothing.
+  if (IsImageSizeAllowed(width, properties.Height) &&
+      rowSize * properties.Height > MostUnpackedBytes(properties.Compression, source.Remaining()))
+    RaiseInvalidFormat(kFormatName);
   CreateBitmap(width, properties.Height, kFormatName);
   // A grey image draws with a grey ramp unless the file brings a palette.
   if (properties.ColorScheme == TColorScheme::csG)
@@ -271,7 +289,8 @@ void TPSPGraphic::ReadRasterLayer(TByteCursor& layer, int channelCount, std::int
     const std::uint16_t channelType = channel.ReadWord();
     if (!IsVersion3(major))
       SkipToChunkEnd(channel, start, chunkSize);
-    if (std::int64_t(unpackedSize) < planeSize)
+    if (std::int64_t(unpackedSize) < planeSize ||
+        planeSize > MostUnpackedBytes(properties.Compression, packedSize))
       RaiseInvalidFormat(kFormatName);
     std::span<const std::uint8_t> packed = channel.Read(packedSize);
     if (channelType >= kChannelTypes)

@@ -72,6 +72,58 @@ std::uint32_t SwapLong(std::uint32_t value)
   return (value >> 24) | ((value >> 8) & 0xFF00u) | ((value << 8) & 0xFF0000u) | (value << 24);
 }
 
+bool PaletteCoversIndexes(const QImage& image)
+{
+  if (image.isNull())
+    return true;
+  switch (image.format()) {
+  case QImage::Format_Mono:
+  case QImage::Format_MonoLSB: {
+    if (image.colorCount() >= 2)
+      return true;
+    if (image.colorCount() == 0)
+      return false;
+    // One colour: only index 0 may appear. The bits past the width of a
+    // row are padding and are not looked at.
+    const int width = image.width();
+    const bool msbFirst = image.format() == QImage::Format_Mono;
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      for (int x = 0; x < width; ++x) {
+        const int bit = msbFirst ? 7 - (x & 7) : (x & 7);
+        if ((row[x >> 3] >> bit) & 1)
+          return false;
+      }
+    }
+    return true;
+  }
+  case QImage::Format_Indexed8: {
+    const int colors = image.colorCount();
+    if (colors >= 256)
+      return true;
+    const int width = image.width();
+    // The bits of all indexes together first: below the table's size, no
+    // index can be past it; only otherwise is each one compared.
+    unsigned bits = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      for (int x = 0; x < width; ++x)
+        bits |= row[x];
+    }
+    if (int(bits) < colors)
+      return true;
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* row = image.constScanLine(y);
+      if (std::any_of(row, row + width, [colors](uchar index) { return index >= colors; }))
+        return false;
+    }
+    return true;
+  }
+  default:
+    return true;
+  }
+}
+
 // ---- TByteCursor
 
 TByteCursor::TByteCursor(const std::uint8_t* data, std::int64_t size, QString formatName)
@@ -238,6 +290,7 @@ void TReaderGraphic::LoadFromFileByIndex(const QString& fileName, int imageIndex
 {
   const TFileMapping mapping(fileName);
   LoadFromMemory(mapping.Memory(), mapping.Size(), imageIndex);
+  CheckBitmapPalette();
 }
 
 void TReaderGraphic::LoadFromStreamByIndex(QIODevice& stream, int imageIndex)
@@ -249,6 +302,15 @@ void TReaderGraphic::LoadFromBytesByIndex(const QByteArray& bytes, int imageInde
 {
   LoadFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(),
                  imageIndex);
+  CheckBitmapPalette();
+}
+
+void TReaderGraphic::CheckBitmapPalette() const
+{
+  // Drawing or scaling an indexed image reads its colour table at each
+  // index: a missing entry is a read outside the table.
+  if (!PaletteCoversIndexes(FBitmap.Image()))
+    GraphicError(QStringLiteral("Cannot load image. Its colour table does not cover its pixels."));
 }
 
 bool TReaderGraphic::CanLoad(const std::uint8_t*, std::int64_t)

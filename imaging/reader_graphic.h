@@ -188,6 +188,11 @@ private:
   QString FFormatName;
 };
 
+// Whether every pixel of an image has a colour: for a 1- or 8-bit indexed
+// image, its colour table has an entry for the largest index it holds; any
+// other image has its colours in its pixels.
+bool PaletteCoversIndexes(const QImage& image);
+
 class TReaderGraphic : public TBitmapPicture {
 public:
   static const TGraphicClass Class;
@@ -199,6 +204,10 @@ public:
   void Assign(const TGraphic& source) override;
 
   void LoadFromFile(const QString& fileName) override { LoadFromFileByIndex(fileName, 0); }
+  // Every way of loading hands back only a bitmap the program can draw: an
+  // indexed one whose colour table misses an index it uses is refused with
+  // EInvalidGraphic, whichever reader made it.
+  //
   // The whole file read at once; a file that cannot be read, also an empty
   // one, raises EGraphicFileError.
   void LoadFromFileByIndex(const QString& fileName, int imageIndex);
@@ -215,6 +224,11 @@ public:
   // Readers call the base first (it clears the record, FileGamma 1.0) and
   // then fill the record from the header; False when the data is not theirs.
   virtual bool ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex);
+
+  // Raises EInvalidGraphic when the bitmap is indexed and its colour table
+  // misses an index it uses. Every way of loading calls it after
+  // LoadFromMemory; a caller of LoadFromMemory itself calls it too.
+  void CheckBitmapPalette() const;
 
   TColorManager& ColorManager() { return *FColorManager; }
   const TImageProperties& ImageProperties() const { return FImageProperties; }

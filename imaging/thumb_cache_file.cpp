@@ -2,6 +2,7 @@
 
 #include "core/streams.h"
 #include "core/text_codec.h"
+#include "imaging/decoders.h"
 #include "imaging/jpeg_image.h"
 
 #include <QBuffer>
@@ -52,6 +53,11 @@ void PutU32(char* p, std::uint32_t value)
   qToLittleEndian<std::uint32_t>(value, p);
 }
 
+bool DirectoryCountFits(std::uint32_t count, qint64 compressedBytes)
+{
+  return qint64(count) * kThumbCacheRecordSize <= compressedBytes * kDeflateMostPerByte;
+}
+
 bool ReadExactly(QIODevice& stream, char* data, qint64 size)
 {
   while (size > 0) {
@@ -94,6 +100,11 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
   TJPEGImage jpg;
   jpg.SetPerformance(TJPEGPerformance::jpBestQuality);
   jpg.LoadFromBytes(bytes);
+  // A thumbnail is never larger than the largest thumbnail box; one whose
+  // header says otherwise is damage, and decoding it (on the thread that
+  // paints the grid) would take the time of a photo of that size.
+  if (jpg.Width() > kMaxThumbnailSide || jpg.Height() > kMaxThumbnailSide)
+    return false;
   const QImage& image = jpg.Image();
   if (image.isNull())
     return false;
@@ -664,8 +675,13 @@ bool TJPGStreamer::ReadDirectory()
   FDirValid = false;
   // The directory lies behind the header and has at least its zlib header.
   const qint64 size = FStream->size();
-  if (FNextFreePos < kThumbCacheHeaderSize || qint64(FNextFreePos) >= size ||
-      !FStream->seek(FNextFreePos))
+  if (FNextFreePos < kThumbCacheHeaderSize || qint64(FNextFreePos) >= size)
+    return false;
+  // A count the compressed bytes could not hold even at deflate's highest
+  // ratio is damage: refused before anything is inflated, so a damaged
+  // header never makes the reading run through a long stream for records
+  // that cannot be there.
+  if (!DirectoryCountFits(FHdDirCount, size - qint64(FNextFreePos)) || !FStream->seek(FNextFreePos))
     return false;
 
   TRecordSink sink(FHdDirCount, [this](const char* record) {

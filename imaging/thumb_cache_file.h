@@ -27,6 +27,9 @@ inline constexpr std::uint16_t kThumbCacheVersion = 258;
 inline constexpr std::uint32_t kThumbCacheHeaderSize = 256;
 inline constexpr int kThumbCacheRecordSize = 2048;
 inline constexpr int kThumbCacheNameBytes = 1023;
+// The largest side a stored thumbnail may have: well above the largest
+// thumbnail box, far below a photo.
+inline constexpr int kMaxThumbnailSide = 1024;
 // Offsets in the format are 32-bit.
 inline constexpr std::uint64_t kThumbCacheMaxOffset = 0xFFFFFFFFu;
 
@@ -102,8 +105,9 @@ public:
   // Loads the held data into a JPEG picture; false without data or when the
   // data is not a JPEG.
   bool GetJPGImage(TJPEGImage& AJPG) const;
-  // Decodes the held data at best quality; false without data. A damaged
-  // thumbnail raises the JPEG codec's error. For data that lives in a shared
+  // Decodes the held data at best quality; false without data and for a
+  // thumbnail of more than kMaxThumbnailSide on a side. A damaged thumbnail
+  // raises the JPEG codec's error. For data that lives in a shared
   // file, go through the streamer, which holds its lock while reading.
   bool GetBitmap(TBitmap& ABitmap) const;
   // The held JPEG bytes (empty without data).
@@ -216,6 +220,10 @@ public:
   // The header alone: magic, 258 and 256; takes the directory offset and the
   // record count.
   bool ReadHeader();
+  // The directory the header names: refused, before anything is inflated,
+  // when it lies outside the file or when its record count could not fit in
+  // the compressed bytes at deflate's highest ratio; no more than the count's
+  // records are inflated.
   bool ReadDirectory();
   // Reads an entry's data from this file; refused for a position outside the
   // data area and for a length that runs past it.
@@ -234,8 +242,8 @@ public:
   // the same reasons Add refuses.
   TJPGEntry* AddCopyOf(const TJPGEntry& AEntry);
   // Decodes an entry, reading its data from the file first when it holds
-  // none; false for none or without data. A damaged thumbnail raises the
-  // JPEG codec's error.
+  // none; false for none, without data, or too large (as the entry's
+  // GetBitmap). A damaged thumbnail raises the JPEG codec's error.
   bool GetBitmap(TJPGEntry* AEntry, TBitmap& ABitmap);
   // Writes the directory and the header unless they are known to match.
   bool UpdateFile();

@@ -154,7 +154,7 @@ public:
     TIFFOpenOptionsSetErrorHandlerExtR(options, &TTIFFClient::Error, &reader);
     TIFFOpenOptionsSetWarningHandlerExtR(options, &TTIFFClient::Warning, &reader);
     FTiff = TIFFClientOpenExt("",
-                              "r",
+                              "rO",
                               &reader,
                               &TTIFFClient::Read,
                               &TTIFFClient::Write,
@@ -201,6 +201,25 @@ private:
 };
 
 namespace {
+
+// The most bytes of rows a file of this size can give at the compression;
+// -1 for the schemes without a useful bound (fax codes, JPEG, and the rarer
+// ones).
+std::int64_t MostDecodedBytes(TCompressionType compression, std::int64_t fileBytes)
+{
+  switch (compression) {
+  case TCompressionType::ctNone:
+    return fileBytes;
+  case TCompressionType::ctPackedBits:
+    return fileBytes * kRunsMostPerByte;
+  case TCompressionType::ctLZW:
+    return LzwMostUnpacked(fileBytes);
+  case TCompressionType::ctLZ77:
+    return fileBytes * kDeflateMostPerByte;
+  default:
+    return -1;
+  }
+}
 
 TCompressionType CompressionOf(TIFF* tif, std::uint16_t compression)
 {
@@ -402,6 +421,27 @@ void TTIFFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size,
     handle.Fail();
   handle.Check();
   const TImageProperties& p = FImageProperties;
+  // A page declared far larger than the file could fill is refused before
+  // anything is made for it: libtiff's own buffers follow the declared size.
+  {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samples = 1;
+    std::uint16_t bits = 1;
+    TIFF* tif = handle.Get();
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    // Past the cap the page is refused where it is read; within it the
+    // product cannot overflow.
+    if (IsImageSizeAllowed(width, height)) {
+      const std::int64_t rows = (std::int64_t(width) * samples * bits + 7) / 8 * height;
+      const std::int64_t most = MostDecodedBytes(p.Compression, size);
+      if (most >= 0 && rows > most)
+        handle.Fail();
+    }
+  }
   if (p.SamplesPerPixel == 1 && IsPlainSampleDepth(p.BitsPerSample))
     LoadSingleSample(handle);
   else if (p.Height > 0)

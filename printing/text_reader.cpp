@@ -11,6 +11,18 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+// Whether a record's line lies inside a text of `size` bytes. Every value
+// read from an index file passes here before any arithmetic is done with
+// it: the file may be damaged or another program's.
+bool LineWithin(const TTextLineEntry& entry, std::int64_t size)
+{
+  return entry.FilePos >= 0 && entry.FilePos <= size && entry.Len <= size - entry.FilePos;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TLineScanner
 
@@ -219,11 +231,11 @@ bool TTextReader::IndexFitsText()
     return false;
   for (int i = 1; i < n; ++i) {
     TTextLineEntry entry;
-    if (!FStreamIdxR->SetSetIndex(i) || !FStreamIdxR->Read(entry))
+    if (!FStreamIdxR->SetSetIndex(i) || !FStreamIdxR->Read(entry) ||
+        !LineWithin(entry, FTextIn->size()) || entry.FilePos < 2)
       return false;
-    const std::int64_t at = entry.FilePos - 2;
     char pair[2];
-    if (at < 0 || !FTextIn->seek(at) || FTextIn->read(pair, 2) != 2 || pair[0] != '\r' ||
+    if (!FTextIn->seek(entry.FilePos - 2) || FTextIn->read(pair, 2) != 2 || pair[0] != '\r' ||
         pair[1] != '\n')
       return false;
   }
@@ -245,7 +257,8 @@ bool TTextReader::GetNextLine(TColor& AColor, QString& AText)
   if (!FTextIn || !FStreamIdxR || !FStreamIdxR->Read(entry))
     return false;
   AColor = static_cast<TColor>(entry.Color);
-  if (entry.FilePos < 0 || !FTextIn->seek(entry.FilePos) || FTextIn->pos() != entry.FilePos)
+  if (!LineWithin(entry, FTextIn->size()) || !FTextIn->seek(entry.FilePos) ||
+      FTextIn->pos() != entry.FilePos)
     return false;
   FLineBuffer.resize(entry.Len);
   if (FTextIn->read(FLineBuffer.data(), entry.Len) != entry.Len)
@@ -288,7 +301,7 @@ bool TTextReader::UpdateIndexedStreamFile()
   } else if (index.StreamMode() == TStreamMode::smRead && index.SetsOnFile() > 0) {
     const int records = index.SetsOnFile();
     TTextLineEntry last;
-    if (index.SetSetIndex(records - 1) && index.Read(last) && last.FilePos >= 0) {
+    if (index.SetSetIndex(records - 1) && index.Read(last) && LineWithin(last, text.size())) {
       const std::int64_t end = last.FilePos + last.Len;
       char pair[2];
       const bool closed = last.Len >= 2 && text.seek(end - 2) && text.read(pair, 2) == 2 &&

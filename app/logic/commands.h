@@ -6,6 +6,7 @@
 // need of the window goes through TCommandHost, so that a test can record
 // it; messages go through the message seam.
 #include "app/logic/mainstate.h"
+#include "core/command_line.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -109,7 +110,7 @@ class TMainCommands {
   // Opens the execute channel first of all, so that requests arriving while
   // the window is built wait in the queue.
   TMainCommands(TMainState& state, TCommandHost& host,
-                QStringList arguments = QCoreApplication::arguments());
+                QStringList arguments = ProgramArguments());
   TMainCommands(const TMainCommands&) = delete;
   TMainCommands& operator=(const TMainCommands&) = delete;
 

@@ -135,10 +135,18 @@ public:
   }
   TListingEnd(const TListingEnd&) = delete;
   TListingEnd& operator=(const TListingEnd&) = delete;
+  // Names the scan left out, told once the listing has ended.
+  int FUnshownNames = 0;
+
   ~TListingEnd()
   {
     try {
       FHost.ShowStatusText(QString());
+      QString note;
+      if (FUnshownNames > 0)
+        note = QString(slngNamesLeftOut)
+                 .replace(QStringLiteral("%d"), QString::number(FUnshownNames));
+      FHost.ShowListingNote(note);
       FHost.SetBusy(false);
       S.FPathChanged = true;
       FMirror.SyncListSelection();
@@ -189,7 +197,7 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
   FHost.ShowRecurseBox(S.FRecursive);
   FHost.UpdateItems();
   {
-    const TListingEnd end(S, FHost, FMirror);
+    TListingEnd end(S, FHost, FMirror);
     FHost.SetBusy(true);
     if (S.FPath.isEmpty() || !QFileInfo(S.FPath).isDir())
       FHost.WatchFolder(QString());
@@ -220,7 +228,7 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
                     [this](const QString& AScanned, bool& ACancel) {
                       ScanFolderProgress(AScanned, ACancel);
                     },
-                    S.FRecursive);
+                    S.FRecursive, &end.FUnshownNames);
     FHost.ShowStatusText(SubstText(slngSortingImages, S.FPath));
     S.FFileList.SortList(S.FCompare, S.FCompareForward);
     if (newFolder)

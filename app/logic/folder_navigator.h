@@ -77,6 +77,9 @@ public:
   virtual void WatchFolder(const QString& AFolder) = 0;
   // The status bar's simple text; empty: back to its panels.
   virtual void ShowStatusText(const QString& AText) = 0;
+  // What the status bar says for a while once a listing has ended (the
+  // panels come back after it); empty: nothing to say.
+  virtual void ShowListingNote(const QString& ANote) = 0;
   // Busy cursor and the busy lamp hidden, or both back.
   virtual void SetBusy(bool ABusy) = 0;
   virtual void ShowRecurseBox(bool AChecked) = 0;

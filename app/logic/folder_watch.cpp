@@ -3,6 +3,7 @@
 #include "app/logic/path_compare.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -29,10 +30,14 @@ bool FolderListingDiffers(const QString& AFolder, const TBmpFileList& AList,
     if (SameFolder(info.absolutePath(), dir.absolutePath()))
       listed.insert(info.fileName(), TStamp{entry.FileSize, entry.FileDateUTC});
   }
-  qsizetype seen = 0;
+  QSet<QString> seen;
   const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : names) {
     if (AListed && !AListed(name))
+      continue;
+    // A name whose bytes are no valid text comes as the text of another
+    // (the replacement character's spelling): that file is counted once.
+    if (seen.contains(name))
       continue;
     struct stat st {};
     if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
@@ -42,9 +47,9 @@ bool FolderListingDiffers(const QString& AFolder, const TBmpFileList& AList,
     if (found == listed.constEnd() || found->Size != std::int64_t(st.st_size) ||
         found->Date != FileTimeToUtcDate(st.st_mtim))
       return true;
-    ++seen;
+    seen.insert(name);
   }
-  return seen != listed.size();
+  return seen.size() != listed.size();
 }
 
 TFolderWatch::TFolderWatch(QObject* AParent) : QObject(AParent)

@@ -36,3 +36,5 @@ QString slng3rdPartyWarning = QStringLiteral(
     "system and/or data in any other way. Orvane Group does not take any responsibility for the "
     "application you are calling and for what it does.\r\r"
     "Are you sure you want to launch this application anyway?");
+QString slngNamesLeftOut =
+    QStringLiteral("%d files or folders left out because their names cannot be shown");

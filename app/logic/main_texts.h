@@ -29,3 +29,5 @@ extern QString slngLoadingImage;
 QString SubstText(const QString& AText, const QString& AValue);
 // The warning before a program outside the system starts.
 extern QString slng3rdPartyWarning;
+// After a listing: how many files or folders were left out, "%d" their number.
+extern QString slngNamesLeftOut;

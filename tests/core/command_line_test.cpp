@@ -140,6 +140,47 @@ TEST(CommandLine, AcceptNewFilesQueuesAMissingFile)
   EXPECT_EQ(folder.Commands().front().Cmd, cmd_FolderOpen);
 }
 
+TEST(CommandLine, AnArgumentWhoseBytesAreNoTextIsReportedEscapedAndNeverOpened)
+{
+  Files files;
+  const QByteArray folder = QFile::encodeName(files.Root());
+  // The name of stray bytes, and beside it the file its lossy text names.
+  const testenv::TRawNamedFile badFile(folder + "/bad\xFF\xFE.jpg", "a");
+  const QByteArray& bad = badFile.Path();
+  testenv::WriteFile(files.Path(QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg")), "b");
+  struct TForget {
+    ~TForget() { SetProgramArgumentBytes(0, nullptr); }
+  } forget;
+
+  for (const bool withGoodPath : {false, true}) {
+    const QByteArray good = QFile::encodeName(files.Path("a.jpg"));
+    std::vector<const char*> argv = {"/usr/bin/picrova", bad.constData()};
+    if (withGoodPath)
+      argv.push_back(good.constData());
+    SetProgramArgumentBytes(int(argv.size()), argv.data());
+    const QStringList arguments = ProgramArguments();
+    ASSERT_EQ(arguments.size(), qsizetype(argv.size()));
+    EXPECT_EQ(arguments[0], "/usr/bin/picrova");
+    EXPECT_FALSE(IsSwitchArgument(arguments[1]));
+
+    TCommandLine line;
+    QStringList invalid;
+    line.OnInvalidFile = [&](const QString& name) {
+      invalid << name;
+      return true;
+    };
+    line.DecodeCmdLine(false, arguments);
+    EXPECT_EQ(invalid, QStringList({files.Root() + "/bad\\xFF\\xFE.jpg"}));
+    // The next argument may still give the path; the twin is never opened.
+    if (withGoodPath) {
+      ASSERT_EQ(line.Count(), 1);
+      EXPECT_EQ(line.Commands().front(), (TCommand{cmd_FileOpen, 0, files.Path("a.jpg")}));
+    } else {
+      EXPECT_EQ(line.Count(), 0);
+    }
+  }
+}
+
 // The program-wide queue with the main window's switches and recording
 // handlers; each test starts with a fresh one.
 class ProgramQueue : public ::testing::Test {

@@ -496,4 +496,40 @@ TEST(FileHandleTest, StreamOwnsItsHandleOrLeavesItOpen)
   EXPECT_FALSE(OpenFileStream(dir.filePath("no/such/s.bin"), true));
 }
 
+struct TNameBytesRow {
+  const char* name;
+  QByteArray bytes;
+  bool roundTrips;
+  QString escaped;
+};
+PICROVA_PRINT_ROW_BY_NAME(TNameBytesRow)
+
+class NameBytesTest : public ::testing::TestWithParam<TNameBytesRow> {};
+
+TEST_P(NameBytesTest, RoundTripAndEscapedText)
+{
+  const TNameBytesRow& row = GetParam();
+  EXPECT_EQ(FileNameRoundTrips(row.bytes), row.roundTrips);
+  EXPECT_EQ(EscapedNameBytes(row.bytes), row.escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, NameBytesTest,
+  ::testing::Values(
+    TNameBytesRow{"ascii", "a b.jpg", true, "a b.jpg"},
+    TNameBytesRow{"utf8", "caf\xC3\xA9.jpg", true, QString::fromUtf8("caf\xC3\xA9.jpg")},
+    TNameBytesRow{"four_byte_character", "\xF0\x9F\x98\x80.jpg", true,
+                  QString::fromUtf8("\xF0\x9F\x98\x80.jpg")},
+    // The replacement character itself is a valid name of its own.
+    TNameBytesRow{"replacement_character", "\xEF\xBF\xBD.jpg", true,
+                  QString::fromUtf8("\xEF\xBF\xBD.jpg")},
+    TNameBytesRow{"stray_bytes", "bad\xFF\xFE.jpg", false, "bad\\xFF\\xFE.jpg"},
+    TNameBytesRow{"latin1_accent", "caf\xE9.jpg", false, "caf\\xE9.jpg"},
+    TNameBytesRow{"overlong_slash", "a\xC0\xAF", false, "a\\xC0\\xAF"},
+    TNameBytesRow{"surrogate", "\xED\xA0\x80", false, "\\xED\\xA0\\x80"},
+    TNameBytesRow{"cut_sequence", "x\xE2\x82", false, "x\\xE2\\x82"},
+    // Valid, but a line break would break the message's line.
+    TNameBytesRow{"control_byte", "a\nb", true, "a\\x0Ab"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
@@ -226,6 +227,57 @@ TEST_F(FolderScan, AnUnreadableFolderIsSkipped)
   ::chmod(QFile::encodeName(root + "sub/deeper").constData(), 0700);
   EXPECT_EQ(status, 0);
 }
+
+struct TUnshownRow {
+  const char* name;
+  TThumbFileFilter filter;
+  bool recurse;
+  int unshown;
+};
+PICROVA_PRINT_ROW_BY_NAME(TUnshownRow)
+
+class FolderScanNames : public FolderScan, public testing::WithParamInterface<TUnshownRow> {};
+
+TEST_P(FolderScanNames, NamesThatAreNoTextAreLeftOutAndCounted)
+{
+  // Bytes that are no UTF-8; beside them the name their lossy text would
+  // give (the replacement character twice), a real file of its own.
+  const QByteArray base = QFile::encodeName(root);
+  const testenv::TRawNamedFile bad(base + "bad\xFF\xFE.jpg");
+  testenv::WriteFile(root + QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg"), "x");
+  const testenv::TRawNamedFile latin(base + "\xE9t\xE9.txt");
+  // A folder of such a name, removed again after its file.
+  struct TRawFolder {
+    QByteArray path;
+    ~TRawFolder() { ::rmdir(path.constData()); }
+  } folder{base + "sub\xFF"};
+  ASSERT_EQ(::mkdir(folder.path.constData(), 0700), 0);
+  const testenv::TRawNamedFile inside(folder.path + "/n.jpg");
+
+  const TUnshownRow& row = GetParam();
+  TBmpFileList list;
+  int unshown = -1;
+  ScanFolderFiles(root, row.filter, list, {}, row.recurse, &unshown);
+  EXPECT_EQ(unshown, row.unshown);
+  QStringList names;
+  for (int i = 0; i < list.Count(); ++i) {
+    // Every listed path names the very file it was listed for.
+    EXPECT_TRUE(QFileInfo::exists(list.Items(i)->FileName)) << list.Items(i)->FileName.toStdString();
+    names << list.Items(i)->FileName.mid(root.size());
+  }
+  EXPECT_TRUE(names.contains(QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg")));
+  EXPECT_EQ(names.count(QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg")), 1);
+  EXPECT_FALSE(names.contains(QString::fromUtf8("sub\xEF\xBF\xBD/n.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, FolderScanNames,
+  testing::Values(TUnshownRow{"images", ffImages, false, 1},
+                  // The folder is left out whole, and counted once.
+                  TUnshownRow{"images_recursive", ffImages, true, 2},
+                  // The text file counts only where the filter lists it.
+                  TUnshownRow{"all_files", ffAll, false, 2}),
+  [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderScan, NothingForNoFolder)
 {

@@ -24,6 +24,8 @@ struct TGifShape {
   std::vector<QRgb> globalTable;
   QByteArray extensions;  // raw bytes between the screen and the image
   bool image = true;
+  int left = 0;           // the frame's place on the screen
+  int top = 0;
   int width = 4;          // as stored in the image descriptor (0 allowed)
   int height = 3;
   int pixelWidth = 4;     // the size the pixel data is made for
@@ -66,7 +68,7 @@ QByteArray BuildGif(const TGifShape& shape)
     int flags = shape.interlaced ? 0x40 : 0;
     if (!shape.localTable.empty())
       flags |= 0x80 | TableBits(shape.localTable);
-    out.Byte(',').Word(0).Word(0).Word(shape.width).Word(shape.height).Byte(flags);
+    out.Byte(',').Word(shape.left).Word(shape.top).Word(shape.width).Word(shape.height).Byte(flags);
     if (!shape.localTable.empty())
       AppendTable(out, shape.localTable);
     out.Byte(shape.codeSize);
@@ -320,6 +322,105 @@ TEST(GIFGraphic, ExtensionsOfEveryKindArePassedOver)
   EXPECT_EQ(Indexes(gif.Image()), kPixels);
 }
 
+TEST(GIFGraphic, WithoutAnyColourTableTheIndexesGetTheDefaultColours)
+{
+  TGifShape shape = PlainShape();
+  shape.globalTable.clear();
+  TGIFGraphic gif;
+  Load(gif, BuildGif(shape));
+  const QImage& image = gif.Image();
+  ASSERT_EQ(image.format(), QImage::Format_Indexed8);
+  EXPECT_EQ(Indexes(image), kPixels);
+  EXPECT_TRUE(PaletteCoversIndexes(image));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(2, 0), qRgb(2, 2, 2));
+  EXPECT_EQ(image.pixel(3, 0), qRgb(3, 3, 3));
+  // The format's default colours serve for the transparency too.
+  shape.extensions = GraphicControl(true, 1);
+  Load(gif, BuildGif(shape));
+  EXPECT_TRUE(gif.GetTransparent());
+  EXPECT_EQ(qAlpha(gif.Image().color(1)), 0);
+}
+
+TEST(GIFGraphic, IndexesPastTheTableShowBlack)
+{
+  // A four-entry table, data of 3-bit codes that use indexes up to 7.
+  TGifShape shape = PlainShape();
+  shape.codeSize = 3;
+  shape.pixels = {0, 7, 2, 3, 5, 2, 1, 0, 1, 1, 2, 2};
+  TGIFGraphic gif;
+  Load(gif, BuildGif(shape));
+  const QImage& image = gif.Image();
+  EXPECT_EQ(Indexes(image), shape.pixels);
+  EXPECT_TRUE(PaletteCoversIndexes(image));
+  EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(0, 1), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(2, 0), qRgb(0, 255, 0));
+}
+
+struct TClipCase {
+  const char* name;
+  int screenWidth, screenHeight;
+  int left, top;
+  bool interlaced;
+  QSize shown;  // the frame is 4 x 3, its pixels row * 4 + column
+};
+PICROVA_PRINT_ROW_BY_NAME(TClipCase)
+
+class GIFClipping : public ::testing::TestWithParam<TClipCase> {};
+
+TEST_P(GIFClipping, ShowsThePartOfTheFrameOnTheScreen)
+{
+  const TClipCase& row = GetParam();
+  TGifShape shape;
+  shape.globalTable.resize(16, qRgb(0, 0, 0));
+  shape.codeSize = 4;
+  shape.screenWidth = row.screenWidth;
+  shape.screenHeight = row.screenHeight;
+  shape.left = row.left;
+  shape.top = row.top;
+  shape.interlaced = row.interlaced;
+  // Interlaced rows are stored in pass order: 0, 2, 1 for three rows.
+  for (const int y : row.interlaced ? std::vector<int>{0, 2, 1} : std::vector<int>{0, 1, 2})
+    for (int x = 0; x < 4; ++x)
+      shape.pixels.push_back(std::uint8_t(y * 4 + x));
+  TGIFGraphic gif;
+  Load(gif, BuildGif(shape));
+  const QImage& image = gif.Image();
+  ASSERT_EQ(image.size(), row.shown);
+  EXPECT_EQ(gif.ImageProperties().Width, row.shown.width());
+  EXPECT_EQ(gif.ImageProperties().Height, row.shown.height());
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      EXPECT_EQ(image.pixelIndex(x, y), y * 4 + x) << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, GIFClipping,
+  ::testing::Values(TClipCase{"FitsTheScreen", 4, 3, 0, 0, false, {4, 3}},
+                    TClipCase{"LargerThanTheScreen", 2, 2, 0, 0, false, {2, 2}},
+                    TClipCase{"PlacedOverTheEdge", 10, 10, 7, 8, false, {3, 2}},
+                    TClipCase{"InterlacedCut", 3, 2, 0, 0, true, {3, 2}},
+                    TClipCase{"ScreenWithoutASize", 0, 0, 5, 5, false, {4, 3}}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GIFGraphic, AHugeFrameOnATinyScreenLoadsAsTheScreenShows)
+{
+  // A few bytes of data behind a frame of 141 megapixels: only the 2 x 2
+  // part the screen shows is made.
+  TGifShape shape = PlainShape();
+  shape.screenWidth = 2;
+  shape.screenHeight = 2;
+  shape.width = 8466;
+  shape.height = 16689;
+  shape.pixels = {1, 2, 3, 0, 1, 2};
+  TGIFGraphic gif;
+  Load(gif, BuildGif(shape));
+  EXPECT_EQ(gif.Image().size(), QSize(2, 2));
+  EXPECT_EQ(Indexes(gif.Image()), (std::vector<std::uint8_t>{1, 2, 0, 0}));
+}
+
 TEST(GIFGraphic, TrailerFirstGivesAnEmpty8BitImage)
 {
   TGifShape shape = PlainShape();
@@ -370,8 +471,25 @@ QByteArray WithoutTail(int bytes)
 QByteArray HugeDescriptor()
 {
   TGifShape shape = PlainShape();
-  shape.width = 65535;
-  shape.height = 65535;
+  shape.screenWidth = shape.width = 65535;
+  shape.screenHeight = shape.height = 65535;
+  return BuildGif(shape);
+}
+
+// A frame the screen shows whole, of far more pixels than its few bytes of
+// data could ever give.
+QByteArray FrameBeyondItsData()
+{
+  TGifShape shape = PlainShape();
+  shape.screenWidth = shape.width = 17993;
+  shape.screenHeight = shape.height = 14648;
+  return BuildGif(shape);
+}
+
+QByteArray FrameOffTheScreen()
+{
+  TGifShape shape = PlainShape();
+  shape.left = 4;
   return BuildGif(shape);
 }
 
@@ -383,7 +501,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TRefusalCase{"EndsInTheGlobalTable", BuildGif(PlainShape()).left(16)},
                     TRefusalCase{"EndsInAnExtension",
                                  QByteArray("GIF89a\x04\x00\x03\x00\x00\x00\x00!\xFE\x09zz", 18)},
-                    TRefusalCase{"OverTheSizeCap", HugeDescriptor()}),
+                    TRefusalCase{"OverTheSizeCap", HugeDescriptor()},
+                    TRefusalCase{"FrameBeyondItsData", FrameBeyondItsData()},
+                    TRefusalCase{"FrameOffTheScreen", FrameOffTheScreen()}),
   [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GIFGraphic, ReaderIsReusableAfterAFailure)

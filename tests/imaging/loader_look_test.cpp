@@ -1,9 +1,10 @@
 // Pictures to look at: with PICROVA_SHOT_DIR set, the sound glyph, the
-// placeholder and a few built thumbnails (Targa pictures with alpha among
-// them) are written there as PNG files.
+// placeholder and a few built thumbnails (Targa pictures with alpha and a
+// GIF without colours among them) are written there as PNG files.
 #include "imaging/sound_glyph.h"
 #include "imaging/thumb_cache_file.h"
 #include "imaging/thumb_thread.h"
+#include "tests/imaging/gif_fixture.h"
 #include "tests/imaging/loader_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -87,6 +88,9 @@ TEST(LoaderLook, WritesTheGlyphThePlaceholderAndThumbnails)
   add("grey.tpgs", loaderfix::PagesFile({loaderfix::TPage{120, 80, 0, 0, 90}}), tfbImage);
   add("grey_alpha.tga", targa(16), tfbImage);
   add("colour_alpha.tga", targa(32), tfbImage);
+  // Stripes of the four first default colours: black, white, dark greys.
+  add("colourless.gif",
+      giffix::ColourlessGif(280, 140, [](int x, int y) { return (x + y) / 35 % 4; }), tfbImage);
 
   int n = 0;
   TThumbThread builder(1, list, 140, 140);
@@ -98,7 +102,7 @@ TEST(LoaderLook, WritesTheGlyphThePlaceholderAndThumbnails)
     ++n;
   });
   builder.Execute();
-  EXPECT_EQ(n, 7);
+  EXPECT_EQ(n, 8);
 }
 
 }  // namespace

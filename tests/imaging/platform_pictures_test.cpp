@@ -66,6 +66,26 @@ TEST(PlatformPictures, ABitmapHeaderOverTheCapIsRefused)
   EXPECT_THROW(picture.LoadFromBytes(QByteArray("BM garbage")), EInvalidGraphic);
 }
 
+TEST(PlatformPictures, AHeaderFarLargerThanItsDataIsRefused)
+{
+  // 768 x 9984 pixels of 24 bits declared, a few bytes behind the header:
+  // Qt would make and fill the whole image for it.
+  QByteArray bmp = Written(Checker(), "bmp");
+  const char width[4] = {0, 3, 0, 0};
+  const char height[4] = {0, 0x27, 0, 0};
+  bmp.replace(18, 4, width, 4);
+  bmp.replace(22, 4, height, 4);
+  TBitmapPicture picture;
+  EXPECT_THROW(picture.LoadFromBytes(bmp), EInvalidGraphic);
+
+  // An ordinary PNG, of many more pixels than bytes, is still read.
+  QImage tall(1, 400, QImage::Format_RGB32);
+  tall.fill(qRgb(1, 2, 3));
+  TPngImage png;
+  png.LoadFromBytes(Written(tall, "png"));
+  EXPECT_EQ(png.Height(), 400);
+}
+
 TEST(PlatformPictures, MetafilesCannotBeShownHere)
 {
   TMetafile metafile;

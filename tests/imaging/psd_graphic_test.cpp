@@ -875,6 +875,20 @@ INSTANTIATE_TEST_SUITE_P(
                    d.image = PackedPlanes({RGBPlanes(1, 2, 3)}, 2).chopped(1);
                  }),
                  kCorrupt},
+    // A header of 200 megapixels over the data of four: refused before
+    // anything is allocated for it.
+    TRefusalCase{"RawCompositeBeyondItsData", DocumentWith([](TPsd& d) {
+                   d.width = 20000;
+                   d.height = 10000;
+                 }),
+                 kCorrupt},
+    TRefusalCase{"PackedCompositeBeyondItsData", DocumentWith([](TPsd& d) {
+                   d.compression = 1;
+                   d.image = PackedPlanes({RGBPlanes(1, 2, 3)}, 2);
+                   d.width = 20000;
+                   d.height = 10000;
+                 }),
+                 kCorrupt},
     TRefusalCase{"LowerCaseSignature", LowerCaseSignature(), InvalidFormatText("PSD or PDD")},
     TRefusalCase{"DocumentOverTheSizeCap", DocumentWith([](TPsd& d) { d.width = 70000; }),
                  InvalidFormatText("PSD or PDD")}),

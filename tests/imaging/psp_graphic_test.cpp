@@ -543,6 +543,20 @@ INSTANTIATE_TEST_SUITE_P(
     TRefusalCase{"SixteenBitDepth", PaletteWith([](TPsp& p) { p.bitDepth = 16; }),
                  "Invalid color format in PSP file."},
     TRefusalCase{"OverTheSizeCap", PaletteWith([](TPsp& p) { p.width = 70000; }), kInvalid},
+    // 200 megapixels declared over a few bytes: refused before the bitmap
+    // or a plane is allocated.
+    TRefusalCase{"ImageBeyondItsData", PaletteWith([](TPsp& p) {
+                   p.width = 20000;
+                   p.height = 10000;
+                 }),
+                 kInvalid},
+    TRefusalCase{"PackedImageBeyondItsData", [] {
+                   TPsp p = PaletteImage(5, 1);
+                   p.width = 20000;
+                   p.height = 10000;
+                   return Build(p);
+                 }(),
+                 kInvalid},
     TRefusalCase{"AttributesCutShort", Build(PaletteImage(5)).left(36 + 10 + 30), kInvalid},
     TRefusalCase{"VersionTwo", PaletteWith([](TPsp& p) { p.major = 2; }), kInvalid},
     TRefusalCase{"NotAPSPFile", QByteArray("Paint Shop Pro Image Fil!").append(40, '\0'),

@@ -37,6 +37,8 @@ void LoadExact(TReaderGraphic& reader, const QByteArray& bytes, int imageIndex)
 {
   const std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
   reader.LoadFromMemory(exact.data(), std::int64_t(exact.size()), imageIndex);
+  // As every way of loading does: what comes back can be drawn.
+  reader.CheckBitmapPalette();
 }
 
 std::vector<qsizetype> UnsafePrefixes(TReaderGraphic& reader, const QByteArray& file,

@@ -16,8 +16,9 @@
 namespace {
 
 // A reader of a tiny format of the test's own, written as the program's
-// readers are: "ROW", a scheme byte (0 RGB, 1 grey 4-bit indexed, 2 RLE RGB),
-// width and height as big-endian words, then the rows.
+// readers are: "ROW", a scheme byte (0 RGB, 1 grey 4-bit indexed, 2 RLE RGB,
+// 3 8-bit indexed with a two-entry palette), width and height as big-endian
+// words, then the rows.
 class TRowReader : public TReaderGraphic {
 public:
   static const TGraphicClass Class;
@@ -52,6 +53,8 @@ public:
     const int width = FImageProperties.Width;
     const int height = FImageProperties.Height;
     TColorManager& cm = ColorManager();
+    if (FScheme == 3)
+      SetIndexedLayout(8);
     if (FScheme == 1) {
       cm.SetSourceColorScheme(TColorScheme::csIndexed);
       cm.SetTargetColorScheme(TColorScheme::csIndexed);
@@ -63,10 +66,14 @@ public:
     CreateBitmap(width, height, "ROW");
     if (FScheme == 1)
       SetBitmapPalette(cm.CreateGrayscalePalette(false));
+    if (FScheme == 3)
+      SetBitmapPalette({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     if (FScheme == 2)
       Decoder = std::make_unique<TPCXRLEDecoder>();
     StartProgressStage(kStageLoadingData);
-    const std::int64_t rowBytes = FScheme == 1 ? (width + 1) / 2 : std::int64_t(width) * 3;
+    const std::int64_t rowBytes = FScheme == 1   ? (width + 1) / 2
+                                  : FScheme == 3 ? std::int64_t(width)
+                                                 : std::int64_t(width) * 3;
     std::vector<std::uint8_t> unpacked(static_cast<std::size_t>(rowBytes));
     for (int y = 0; y < height; ++y) {
       std::span<const std::uint8_t> row;
@@ -203,6 +210,83 @@ TEST(ReaderGraphic, PackedRowsGoThroughTheDecoderWhichIsFreedAtTheEnd)
   EXPECT_THROW(reader.LoadFromBytes(RowFile(2, 2, 2, QByteArray("\xC6\x40", 2))), EInvalidGraphic);
   EXPECT_FALSE(reader.HasDecoder());
 }
+
+TEST(ReaderGraphic, AnIndexPastThePaletteIsRefusedByEveryWayOfLoading)
+{
+  // Index 2 of a two-entry palette: drawing it would read past the table.
+  const QByteArray bad = RowFile(3, 3, 1, QByteArray("\x00\x01\x02", 3));
+  const std::string expected = "Cannot load image. Its colour table does not cover its pixels.";
+  TRowReader reader;
+  EXPECT_EQ(LoadError(reader, bad), expected);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bad.row");
+  testenv::WriteFile(path, bad);
+  EXPECT_THROW(reader.LoadFromFile(path), EInvalidGraphic);
+  EXPECT_THROW(reader.LoadFromFileByIndex(path, 1), EInvalidGraphic);
+  QBuffer buffer;
+  buffer.setData(bad);
+  buffer.open(QIODevice::ReadOnly);
+  EXPECT_THROW(reader.LoadFromStream(buffer), EInvalidGraphic);
+
+  // The indexes the palette covers load as they are.
+  EXPECT_EQ(LoadError(reader, RowFile(3, 3, 1, QByteArray("\x00\x01\x01", 3))), "no error");
+  EXPECT_EQ(reader.Image().pixel(1, 0), qRgb(255, 255, 255));
+}
+
+struct TPaletteCase {
+  const char* name;
+  QImage image;
+  bool covered;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPaletteCase)
+
+QImage Indexed(int colors, std::initializer_list<int> pixels)
+{
+  QImage image(int(pixels.size()), 1, QImage::Format_Indexed8);
+  QVector<QRgb> table;
+  for (int i = 0; i < colors; ++i)
+    table.append(qRgb(i, i, i));
+  image.setColorTable(table);
+  int x = 0;
+  for (const int index : pixels)
+    image.scanLine(0)[x++] = uchar(index);
+  return image;
+}
+
+// A 3-pixel wide 1-bit image of `colors` entries whose row byte is `bits`
+// (the five low bits of a row are padding).
+QImage Mono(int colors, uchar bits)
+{
+  QImage image(3, 1, QImage::Format_Mono);
+  QVector<QRgb> table;
+  for (int i = 0; i < colors; ++i)
+    table.append(qRgb(255 * i, 255 * i, 255 * i));
+  image.setColorTable(table);
+  image.scanLine(0)[0] = bits;
+  return image;
+}
+
+class ReaderPalette : public ::testing::TestWithParam<TPaletteCase> {};
+
+TEST_P(ReaderPalette, CoversEveryIndexInUse)
+{
+  EXPECT_EQ(PaletteCoversIndexes(GetParam().image), GetParam().covered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, ReaderPalette,
+  ::testing::Values(TPaletteCase{"IndexedWithoutTable", Indexed(0, {0, 0}), false},
+                    TPaletteCase{"LargestIndexHasItsEntry", Indexed(4, {0, 3, 1}), true},
+                    TPaletteCase{"IndexOnePastTheTable", Indexed(4, {0, 4, 1}), false},
+                    TPaletteCase{"FullTableCoversAll", Indexed(256, {255, 0}), true},
+                    TPaletteCase{"MonoWithoutTable", Mono(0, 0x00), false},
+                    TPaletteCase{"MonoOneColourOnlyZeros", Mono(1, 0x1F), true},
+                    TPaletteCase{"MonoOneColourWithAOne", Mono(1, 0x20), false},
+                    TPaletteCase{"MonoTwoColours", Mono(2, 0xFF), true},
+                    TPaletteCase{"TrueColour", QImage(2, 2, QImage::Format_RGB888), true},
+                    TPaletteCase{"NoImage", QImage(), true}),
+  [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReaderGraphic, HeaderOverTheCapIsRefusedBeforeAllocating)
 {

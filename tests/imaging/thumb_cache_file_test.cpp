@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -333,8 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
                },
                false, 0},
     TDamageRow{"directory_cut", [](QByteArray& f, std::uint32_t) { f.chop(4); }, false, 0},
+    // More records than the stream could hold at deflate's best: damage.
     TDamageRow{"huge_count_short_stream",
-               [](QByteArray& f, std::uint32_t) { PutU32At(f, 48, 0xFFFFFFFFu); }, true, 2},
+               [](QByteArray& f, std::uint32_t) { PutU32At(f, 48, 0xFFFFFFFFu); }, false, 0},
     TDamageRow{"count_below_records", [](QByteArray& f, std::uint32_t) { PutU32At(f, 48, 1); }, true,
                1},
     TDamageRow{"count_zero", [](QByteArray& f, std::uint32_t) { PutU32At(f, 48, 0); }, true, 0},
@@ -352,6 +354,91 @@ INSTANTIATE_TEST_SUITE_P(
                  PutU32At(f, 48, 3);
                },
                true, 2}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// A stream over bytes in memory that counts what is read from it.
+class TCountingStream : public QIODevice {
+public:
+  explicit TCountingStream(const QByteArray& bytes) : FBytes(bytes)
+  {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  qint64 BytesRead() const { return FRead; }
+  qint64 size() const override { return FBytes.size(); }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override
+  {
+    const qint64 count = std::clamp<qint64>(FBytes.size() - pos(), 0, maxSize);
+    std::memcpy(data, FBytes.constData() + pos(), size_t(count));
+    FRead += count;
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray FBytes;
+  qint64 FRead = 0;
+};
+
+struct TCountRow {
+  const char* name;
+  // The header's count, from the size of the compressed directory.
+  std::function<std::uint32_t(qint64 compressed)> count;
+  bool loads;
+  int entries;
+};
+PICROVA_PRINT_ROW_BY_NAME(TCountRow)
+
+// The most records a stream of this size can hold at deflate's best ratio.
+std::uint32_t MostRecords(qint64 compressed)
+{
+  return std::uint32_t(compressed * 1032 / 2048);
+}
+
+class ThumbCacheCount : public testing::TestWithParam<TCountRow> {};
+
+TEST_P(ThumbCacheCount, InflatesNoMoreThanTheCountAndTheStreamCanHold)
+{
+  // 200 records whose unused bytes are noise, so the directory does not
+  // compress: what is read of it is what is inflated.
+  std::mt19937 noise(7);
+  QByteArray records;
+  for (int i = 0; i < 200; ++i) {
+    TRecord r;
+    r.name = "n" + QByteArray::number(i) + ".jpg";
+    r.id = std::uint32_t(i + 1);
+    QByteArray record = cachefix::RecordBytes(r);
+    for (int at = 100; at < 1024; ++at)
+      record[at] = char(noise());
+    for (int at = 1068; at < 2048; ++at)
+      record[at] = char(noise());
+    records += record;
+  }
+  const QByteArray directory = cachefix::Zlib9(records);
+  const std::uint32_t count = GetParam().count(directory.size());
+  const QByteArray file =
+    cachefix::HeaderBytes(std::uint32_t(256 + directory.size()), 256, count) + directory;
+
+  TCountingStream stream(file);
+  TJPGStreamer streamer(&stream);
+  EXPECT_EQ(streamer.Load(false), GetParam().loads);
+  EXPECT_EQ(streamer.Count(), GetParam().entries);
+  // The header, then at most the records counted and what the inflater takes
+  // in at one time (64 KiB); of a refused count nothing past the header.
+  const qint64 bound = GetParam().loads ? 256 + qint64(count) * 2048 + 65536 : 256;
+  EXPECT_LE(stream.BytesRead(), std::min<qint64>(bound, file.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, ThumbCacheCount,
+  testing::Values(
+    TCountRow{"all_records", [](qint64) { return 200u; }, true, 200},
+    TCountRow{"fewer_than_stored", [](qint64) { return 3u; }, true, 3},
+    TCountRow{"as_many_as_the_stream_can_hold", MostRecords, true, 200},
+    TCountRow{"one_more_than_the_stream_can_hold",
+              [](qint64 compressed) { return MostRecords(compressed) + 1; }, false, 0},
+    TCountRow{"count_of_a_damaged_header", [](qint64) { return 0x7FFFFFFFu; }, false, 0}),
   [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ThumbCacheFile, DataEntriesOutsideTheDataAreaHoldNoThumbnail)
@@ -404,6 +491,18 @@ TEST_F(ThumbCacheFile, ADamagedThumbnailRaisesTheCodecError)
   EXPECT_THROW(entry->GetBitmap(bitmap), EInvalidGraphic);
   TJPEGImage jpg;
   EXPECT_FALSE(entry->GetJPGImage(jpg));
+}
+
+TEST_F(ThumbCacheFile, AThumbnailLargerThanAnyBoxIsNotDecoded)
+{
+  // Its decoding would take a photo's time, on the thread that paints.
+  const auto entry = EntryWithData("a.jpg", SolidJpeg(kMaxThumbnailSide + 1, 8, Qt::blue));
+  TBitmap bitmap;
+  EXPECT_FALSE(entry->GetBitmap(bitmap));
+  EXPECT_TRUE(bitmap.Empty());
+  const auto largest = EntryWithData("b.jpg", SolidJpeg(8, kMaxThumbnailSide, Qt::blue));
+  ASSERT_TRUE(largest->GetBitmap(bitmap));
+  EXPECT_EQ(bitmap.Height(), kMaxThumbnailSide);
 }
 
 TEST_F(ThumbCacheFile, ThumbnailsAreProgressiveJpegs)

@@ -3,6 +3,7 @@
 #include "imaging/bitmap_res.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
+#include "tests/imaging/gif_fixture.h"
 #include "tests/imaging/loader_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -213,6 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
     TPlaceholderRow{"too_many_scans", "scans.jpg", [] { return loaderfix::ManyScansJpeg(); },
                     tfbImage, {16, 16}}),
   [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ThumbThreadTest, AGifWithoutColoursIsShrunkInTheDefaultColours)
+{
+  // The left half index 0, the right half index 1.
+  Add("plain.gif", giffix::ColourlessGif(200, 100, [](int x, int) { return x < 100 ? 0 : 1; }));
+  Build();
+  const std::vector<TDelivery> items = FCollector.Items();
+  ASSERT_EQ(items.size(), 1u);
+  const TDelivery& d = items[0];
+  EXPECT_FALSE(d.redCross);
+  EXPECT_EQ(d.source, QSize(200, 100));
+  ASSERT_EQ(d.image.size(), QSize(100, 50));
+  EXPECT_LT(qGray(d.image.pixel(20, 25)), 40);
+  EXPECT_GT(qGray(d.image.pixel(80, 25)), 215);
+}
 
 TEST_F(ThumbThreadTest, AnOrdinaryProgressiveJpegIsNoFailure)
 {

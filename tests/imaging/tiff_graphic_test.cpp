@@ -709,6 +709,27 @@ INSTANTIATE_TEST_SUITE_P(
         return file;
       }(),
       {}},
+    // 16 megapixels declared over a few hundred bytes: refused before
+    // libtiff or the bitmap makes anything of that size.
+    TErrorRow{"page_beyond_its_data",
+              [] {
+                QByteArray file = kGrey;
+                SetTagValue(file, TIFFTAG_IMAGEWIDTH, 4000);
+                SetTagValue(file, TIFFTAG_IMAGELENGTH, 4000);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
+    TErrorRow{"page_beyond_its_deflate_data",
+              [] {
+                QByteArray file = WriteTiff({.width = 8,
+                                             .height = 8,
+                                             .compression = COMPRESSION_ADOBE_DEFLATE,
+                                             .pixels = GreyRamp(8, 8)});
+                SetTagValue(file, TIFFTAG_IMAGEWIDTH, 4000);
+                SetTagValue(file, TIFFTAG_IMAGELENGTH, 4000);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
     TErrorRow{"size_outside_the_cap",
               WriteTiff({.width = 70000, .height = 1, .bits = 1, .pixels = Bytes(8750, 0)}),
               InvalidText("TIF/TIFF")}),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/text_codec.h"
 #include "tests/printing/line_index_fixtures.h"
 #include "tests/support/test_env.h"
@@ -207,6 +209,17 @@ INSTANTIATE_TEST_SUITE_P(
                   IndexBytes({MakeEntry(0, 1, 5), MakeEntry(6, 2, 4), MakeEntry(10, 3, 7)}), false},
         IndexCase{"RecordBeforeTheText", kThreeLines,
                   IndexBytes({MakeEntry(0, 1, 5), MakeEntry(-9, 2, 5), MakeEntry(10, 3, 7)}), false},
+        // Positions and lengths of a damaged index: each is checked before
+        // anything is computed from it.
+        IndexCase{"PositionOfTheSmallestValue", kThreeLines,
+                  IndexBytes({MakeEntry(0, 1, 5), MakeEntry(INT64_MIN, 2, 5), MakeEntry(10, 3, 7)}),
+                  false},
+        IndexCase{"PositionOfTheLargestValue", kThreeLines,
+                  IndexBytes({MakeEntry(0, 1, 5), MakeEntry(INT64_MAX, 2, 5), MakeEntry(10, 3, 7)}),
+                  false},
+        IndexCase{"LineLongerThanTheText", kThreeLines,
+                  IndexBytes({MakeEntry(0, 1, 5), MakeEntry(5, 2, 60000), MakeEntry(10, 3, 7)}),
+                  false},
         IndexCase{"EmptyIndexForAText", kThreeLines, QByteArray(), false},
         IndexCase{"EmptyIndexForAnEmptyText", QByteArray(), QByteArray(), true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -404,6 +417,28 @@ TEST_F(TextReader, AnIndexPointingPastTheTextReadsNothing)
   line = "stale";
   EXPECT_FALSE(reader.GetFirstLine(31, color, line));
   EXPECT_EQ(line, "");
+}
+
+TEST_F(TextReader, ADamagedLastRecordMakesTheIndexingStartAnew)
+{
+  // The first records fit, so the index is taken; its last record, where
+  // the indexing would go on, lies at the far end of the 64-bit range.
+  QByteArray text;
+  std::vector<TTextLineEntry> entries;
+  for (int i = 0; i < 30; ++i) {
+    entries.push_back(MakeEntry(text.size(), 1, 5));
+    text += QByteArray::number(100 + i) + "\r\n";
+  }
+  entries.push_back(MakeEntry(INT64_MAX - 10, 4, 65535));
+  const QString path = Put("list.txt", text);
+  Put("list.lox", IndexBytes(entries));
+  ASSERT_TRUE(reader.OpenFile(path, true));
+  ASSERT_FALSE(reader.StreamIdx()->TempFile());
+  ASSERT_TRUE(reader.UpdateIndexedStreamFile());
+  const std::vector<QString> lines = ReadAll(reader);
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines.front(), "100");
+  EXPECT_EQ(lines.back(), "129");
 }
 
 TEST_F(TextReader, OpenCloseAndDelete)

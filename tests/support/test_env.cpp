@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
 namespace testenv {
 
 QString DataPath(const QString& name)
@@ -27,6 +32,21 @@ QByteArray ReadFile(const QString& path)
   if (!f.open(QIODevice::ReadOnly))
     return {};
   return f.readAll();
+}
+
+TRawNamedFile::TRawNamedFile(QByteArray path, const QByteArray& bytes) : FPath(std::move(path))
+{
+  const int fd = ::open(FPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  EXPECT_GE(fd, 0) << FPath.constData();
+  if (fd < 0)
+    return;
+  EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+  ::close(fd);
+}
+
+TRawNamedFile::~TRawNamedFile()
+{
+  ::unlink(FPath.constData());
 }
 
 }  // namespace testenv

@@ -16,6 +16,21 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray ReadFile(const QString& path);
 
+// A file made under a name of raw bytes (which may be no valid text, so Qt
+// could neither make nor remove it), with the given bytes; removed again
+// with the object. Fails the test when it cannot be made.
+class TRawNamedFile {
+public:
+  TRawNamedFile(QByteArray path, const QByteArray& bytes = QByteArray());
+  ~TRawNamedFile();
+  TRawNamedFile(const TRawNamedFile&) = delete;
+  TRawNamedFile& operator=(const TRawNamedFile&) = delete;
+  const QByteArray& Path() const { return FPath; }
+
+private:
+  QByteArray FPath;
+};
+
 }  // namespace testenv
 
 // For a TEST_P row struct with a `name` member: prints the row by its name, so

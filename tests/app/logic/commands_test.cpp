@@ -355,6 +355,27 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(s.FFileName.isEmpty());
                    }}));
 
+TEST_F(MainCommands, ANameWhoseBytesAreNoTextIsReportedWithTheBytesEscaped)
+{
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const testenv::TRawNamedFile badFile(folder + "/bad\xFF\xFE.jpg", "a");
+  const QByteArray& bad = badFile.Path();
+  // The file the name's lossy text would name: it must not be opened.
+  testenv::WriteFile(QFile::decodeName(bad), "b");
+  const char* argv[] = {"picrova", bad.constData()};
+  SetProgramArgumentBytes(2, argv);
+  struct TForget {
+    ~TForget() { SetProgramArgumentBytes(0, nullptr); }
+  } forget;
+  commands = std::make_unique<TMainCommands>(state, host);
+  commands->RunStartupQueue();
+  commands->FinishFirstActivation();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Invalid command line file or folder: " +
+                                                     dir.path().toStdString() +
+                                                     "/bad\\xFF\\xFE.jpg"});
+  EXPECT_TRUE(state.FFileName.isEmpty());
+}
+
 TEST_F(MainCommands, UninstallWhileAnotherInstanceRunsOnlyInforms)
 {
   host.OtherInstance = true;

@@ -55,6 +55,7 @@ public:
     if (onStatus)
       onStatus(t);
   }
+  void ShowListingNote(const QString& n) override { notes << n; }
   void SetBusy(bool b) override { busy = b; }
   void ShowRecurseBox(bool c) override { box = c; }
   void UncheckRecurseBox() override
@@ -88,7 +89,7 @@ public:
 
   FakeList& list;
   QString tree, watched, status;
-  QStringList treeMoves, loads;
+  QStringList treeMoves, loads, notes;
   std::vector<Fill> fills;
   bool busy = false, box = false, failFill = false, fullScreen = false;
   int treeRefreshes = 0, sortUpdates = 0, gridClears = 0, posts = 0, viewClears = 0,
@@ -147,6 +148,22 @@ TEST_F(FolderNavigatorTest, NewFolderListsSortedAndShowsTheFirstEntry)
   EXPECT_TRUE(host.status.isEmpty());
   EXPECT_FALSE(host.busy);
   EXPECT_TRUE(list.IsSelected(0));
+}
+
+TEST_F(FolderNavigatorTest, NamesThatCannotBeShownAreLeftOutAndCountedAfterTheListing)
+{
+  nav.RefreshFolder(folder, QString());
+  EXPECT_EQ(host.notes, QStringList({QString()}));
+
+  // Two names whose bytes are no valid text, beside the ones that are.
+  const testenv::TRawNamedFile bad(QFile::encodeName(other) + "bad\xFF\xFE.jpg");
+  const testenv::TRawNamedFile latin(QFile::encodeName(other) + "\xE9t\xE9.jpg");
+  nav.RefreshFolder(other, QString());
+  ASSERT_EQ(host.fills.size(), 2u);
+  EXPECT_EQ(host.fills[1].names, QStringList({"x.jpg"}));
+  ASSERT_EQ(host.notes.size(), 2);
+  EXPECT_EQ(host.notes[1], "2 files or folders left out because their names cannot be shown");
+  EXPECT_TRUE(host.status.isEmpty());
 }
 
 TEST_F(FolderNavigatorTest, FileOfAFolderIsShownBeforeTheListingAndStaysCurrent)

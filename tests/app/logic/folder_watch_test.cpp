@@ -70,6 +70,20 @@ TEST_F(FolderWatchTest, NewDeletedOrResizedFilesAreDifferences)
   EXPECT_TRUE(Differs());
 }
 
+TEST_F(FolderWatchTest, ANameThatIsNoTextBesideItsLossySpellingIsNoDifference)
+{
+  // The folder lists the file of the replacement characters' spelling; the
+  // one of stray bytes comes from the folder under that same name.
+  const testenv::TRawNamedFile bad(QFile::encodeName(fDir.path()) + "/bad\xFF\xFE.jpg");
+  const QString twin = In(QString::fromUtf8("bad\xEF\xBF\xBD\xEF\xBF\xBD.jpg"));
+  Write(twin.mid(fDir.path().size() + 1), "twin");
+  List();
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(twin).constData(), &st), 0);
+  fList.AddFile(twin, st.st_mtim, st.st_size, tfbImage);
+  EXPECT_FALSE(Differs());
+}
+
 TEST_F(FolderWatchTest, CheckListingRaisesChangedOnlyOnADifference)
 {
   TFolderWatch watch;

@@ -1,15 +1,19 @@
-// A picture to look at: with PICROVA_SHOT_DIR set, the launcher's window
+// Pictures to look at: with PICROVA_SHOT_DIR set, the launcher's window
 // with the title picture the build puts beside the program, written there
-// as PNG files: the window, and the screen around it (no frame). Run on a
+// as PNG files: the window, the screen around it (no frame), and the two
+// messages of a start that fails. Run on a
 // real display (xvfb-run with QT_QPA_PLATFORM=xcb); there the window's
 // state as the window system holds it (on top, no decorations) is read
 // back with xprop where that is installed and written beside them.
 #include "launcher/logic/launcher_form.h"
 
+#include "core/message_dlg.h"
 #include "core/message_sink.h"
 #include "tests/launcher/logic/launcher_fixture.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -63,6 +67,29 @@ TEST(LauncherFormLook, WritesTheWindowOnTheScreen)
   ASSERT_TRUE(hints.hasMatch()) << properties.toStdString();
   EXPECT_TRUE(hints.captured(1).toUInt(nullptr, 16) & 0x2);
   EXPECT_EQ(hints.captured(2).toUInt(nullptr, 16), 0u);
+}
+
+TEST(LauncherFormLook, WritesTheMessagesOfAStartThatFails)
+{
+  const QString target = qEnvironmentVariable("PICROVA_SHOT_DIR");
+  if (target.isEmpty())
+    GTEST_SKIP() << "set PICROVA_SHOT_DIR to write the pictures";
+  ASSERT_TRUE(QDir().mkpath(target));
+  launcherfix::TLauncherFolder folder;
+  folder.WriteTitlePicture();
+  folder.WriteIni("[tollwick]\nPicrova_Path=gone\\picrova\nPicrova_Params=-ss:5 \"My Photos\"\n");
+  TRecordingMessageSink sink;
+  const TScopedMessageSink sinkInUse(&sink);
+  TMainFormTollw form(folder.Path());
+  form.show();
+  form.BtnStart->click();
+  ASSERT_EQ(sink.Messages().size(), 2u);
+  for (std::size_t i = 0; i < sink.Messages().size(); ++i) {
+    const std::unique_ptr<QMessageBox> box = CreateMessageDialog(sink.Messages()[i]);
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    ASSERT_TRUE(box->grab().save(target + QStringLiteral("/launcher_message_%1.png").arg(i + 1)));
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,10 @@ TEST_F(LauncherProgram, RunsItsWindowAsTheOneInstanceAndAnswersTheRestore)
   FFolder.WriteTitlePicture();
   FFolder.WriteIni("[tollwick]\nPicrova_Path=picrova\n");
   FFolder.WriteFakePicrova(QStringLiteral("picrova"));
+  // Started from elsewhere, it works in its own folder.
+  const QTemporaryDir elsewhere;
+  ASSERT_TRUE(elsewhere.isValid());
+  FFirst.setWorkingDirectory(elsewhere.path());
   FFirst.start(FProgram, {});
   ASSERT_TRUE(FFirst.waitForStarted());
 
@@ -101,9 +106,12 @@ TEST_F(LauncherProgram, RunsItsWindowAsTheOneInstanceAndAnswersTheRestore)
   }
   ASSERT_TRUE(answered) << FFirst.readAllStandardError().toStdString();
   EXPECT_TRUE(TRunChecker(QString::fromLatin1(kLauncherTitle)).IsAlreadyRunning());
-  // It takes nothing else: a request is answered and changes nothing.
+  const QString workingFolder =
+      QFileInfo(QStringLiteral("/proc/%1/cwd").arg(FFirst.processId())).canonicalFilePath();
+  EXPECT_EQ(workingFolder.toStdString(), FFolder.Canonical().toStdString());
+  // It takes nothing else: a request is answered and changes nothing (it
+  // still runs below, when the second start hands over to it).
   EXPECT_TRUE(SendExecuteRequest(ChannelPath(), QStringLiteral("[quit]")));
-  EXPECT_FALSE(FFirst.waitForFinished(300));
 
   // A second start of the same program hands over to it and ends.
   FSecond.start(FProgram, {});

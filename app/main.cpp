@@ -6,6 +6,7 @@
 #include "core/command_line.h"
 #include "core/form_f1help.h"
 #include "core/link_label.h"
+#include "core/product_settings.h"
 #include "core/program_cursors.h"
 #include "core/shell_helpers.h"
 #include "core/version_info.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr char kSupportMail[] = "support@orvane.example";
-constexpr char kSupportWeb[] = "https://www.orvane.example/picrova";
 // The execute channel's name, as the running window listens on it.
 constexpr char kChannelClass[] = "picrova-System";
 

@@ -5,6 +5,21 @@
 #include "core/text_codec.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LEMark[] = "\xFF\xFE";
+constexpr char kUtf16BEMark[] = "\xFE\xFF";
+
+QStringConverter::Encoding Utf16Of(bool bigEndian)
+{
+  return bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+}
+
+}  // namespace
 
 TIniFile::TIniFile(const QString& AFileName) : FFileName(AFileName)
 {
@@ -17,14 +32,26 @@ void TIniFile::LoadFromBytes(const QByteArray& ABytes)
 {
   FPreamble.clear();
   FSections.clear();
-  QByteArray bytes = ABytes;
-  FByteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-  if (FByteOrderMark)
-    bytes.remove(0, 3);
-  const qsizetype firstBreak = bytes.indexOf('\n');
-  FCrLf = firstBreak > 0 && bytes.at(firstBreak - 1) == '\r';
+  QString text;
+  const bool utf16LE = ABytes.startsWith(kUtf16LEMark);
+  if (utf16LE || ABytes.startsWith(kUtf16BEMark)) {
+    FEncoding = utf16LE ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+    // Only the first mark is the file's; a second one is text. An odd last
+    // byte is half a unit and is dropped.
+    QStringDecoder decoder(Utf16Of(!utf16LE), QStringConverter::Flag::ConvertInitialBom);
+    const QByteArray units = ABytes.sliced(2, (ABytes.size() - 2) & ~qsizetype(1));
+    text = decoder.decode(units);
+  } else if (ABytes.startsWith(kUtf8Mark)) {
+    FEncoding = TEncoding::Utf8Mark;
+    text = DecodeRawBytesText(ABytes.sliced(3));
+  } else {
+    FEncoding = TEncoding::Utf8;
+    text = DecodeRawBytesText(ABytes);
+  }
+  const qsizetype firstBreak = text.indexOf(u'\n');
+  FCrLf = firstBreak > 0 && text.at(firstBreak - 1) == u'\r';
 
-  for (const QString& raw : SplitTextLines(DecodeRawBytesText(bytes))) {
+  for (const QString& raw : SplitTextLines(text)) {
     const QString line = raw.trimmed();
     if (line.startsWith(u'[')) {
       const qsizetype close = line.indexOf(u']');
@@ -55,8 +82,17 @@ QByteArray TIniFile::ToBytes() const
   add(FPreamble);
   for (const TSection& section : FSections)
     add(section.Lines);
-  QByteArray bytes = FByteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-  return bytes + text.toUtf8();
+  switch (FEncoding) {
+  case TEncoding::Utf8: return text.toUtf8();
+  case TEncoding::Utf8Mark: return kUtf8Mark + text.toUtf8();
+  case TEncoding::Utf16LE:
+  case TEncoding::Utf16BE: {
+    const bool bigEndian = FEncoding == TEncoding::Utf16BE;
+    QStringEncoder encoder(Utf16Of(bigEndian));
+    return QByteArray(bigEndian ? kUtf16BEMark : kUtf16LEMark) + QByteArray(encoder.encode(text));
+  }
+  }
+  return text.toUtf8();
 }
 
 bool TIniFile::UpdateFile(QString* AError) const

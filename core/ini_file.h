@@ -2,9 +2,10 @@
 // A small INI file reader and writer ("picrova.ini", "tollwick.ini", the
 // language options): section and key names are compared ignoring case,
 // values are taken raw (no escapes, no quotes, no list splitting) with the
-// blanks around them trimmed, and the bytes are decoded as UTF-8 or in the
-// ANSI code page. Writing keeps every other line (comments, order, unknown
-// lines) as it was.
+// blanks around them trimmed, and the bytes are decoded as UTF-16 when a
+// byte-order mark says so, else as UTF-8 or in the ANSI code page. Writing
+// keeps every other line (comments, order, unknown lines) as it was, and a
+// UTF-16 file stays UTF-16 in its byte order.
 #include <QByteArray>
 #include <QString>
 
@@ -48,6 +49,8 @@ private:
   QString FFileName;
   std::vector<TLine> FPreamble;  // lines before the first section
   std::vector<TSection> FSections;
-  bool FByteOrderMark = false;
+  // How the bytes were read, so that they are written back the same way.
+  enum class TEncoding { Utf8, Utf8Mark, Utf16LE, Utf16BE };
+  TEncoding FEncoding = TEncoding::Utf8;
   bool FCrLf = false;
 };

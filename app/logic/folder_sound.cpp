@@ -31,6 +31,8 @@ TFolderSound FolderSoundFromIni(const TIniFile& AIni, const QString& AFolder)
   TFolderSound sound;
   if (name.isEmpty())
     return sound;
+  // Folders set up on Windows separate their names with backslashes.
+  name.replace(u'\\', u'/');
   // A NUL cannot be part of a path; the name would be cut where it stands.
   const QString path = QDir::cleanPath(QDir(AFolder).absoluteFilePath(name));
   if (!name.contains(QChar(0)) && IsRegularFile(path))

@@ -3,8 +3,9 @@
 // "FileNameMid") of "SoundSetup" in the folder's "picrova.ini". The folder
 // is whatever the user opened, so its file is outside input: the name is
 // resolved against the folder (the process's current directory is shared
-// with the workers and never changed), and only an existing local regular
-// file is accepted; anything else, a URL included, is a file not found.
+// with the workers and never changed), each "\" in it separates folders,
+// and only an existing local regular file is accepted; anything else, a URL
+// included, is a file not found.
 #include "core/ini_file.h"
 
 #include <QString>

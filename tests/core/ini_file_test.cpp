@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,11 +22,25 @@ const QByteArray kSample =
     "[SoundSetup]\r\n"
     "FileNameMP3=music/\xC3\xA9t\xC3\xA9.mp3\r\n";
 
+// A text as UTF-16 behind its byte-order mark.
+QByteArray Utf16Bytes(const QString& text, bool bigEndian)
+{
+  QStringEncoder encoder(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                         QStringConverter::Flag::WriteBom);
+  return encoder.encode(text);
+}
+
+QByteArray Utf16Sample(bool bigEndian)
+{
+  return Utf16Bytes(QString::fromUtf8(kSample), bigEndian);
+}
+
 struct TReadRow {
   const char* name;
   QString section;
   QString key;
   QString expected;
+  QByteArray bytes = kSample;
 };
 PICROVA_PRINT_ROW_BY_NAME(TReadRow)
 
@@ -34,7 +49,7 @@ class IniFileRead : public testing::TestWithParam<TReadRow> {};
 TEST_P(IniFileRead, TakesTheRawValue)
 {
   TIniFile ini;
-  ini.LoadFromBytes(kSample);
+  ini.LoadFromBytes(GetParam().bytes);
   EXPECT_EQ(ini.ReadString(GetParam().section, GetParam().key, QStringLiteral("<default>")),
             GetParam().expected);
 }
@@ -48,7 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
                     TReadRow{"utf8", "SoundSetup", "FileNameMP3", "music/\u00e9t\u00e9.mp3"},
                     TReadRow{"comment_is_no_key", "", "; comment", "<default>"},
                     TReadRow{"missing_key", "Options", "Other", "<default>"},
-                    TReadRow{"missing_section", "Nothing", "Version", "<default>"}));
+                    TReadRow{"missing_section", "Nothing", "Version", "<default>"},
+                    TReadRow{"utf16le_names_ignore_case", "options", "VERSION", "2.00",
+                             Utf16Sample(false)},
+                    TReadRow{"utf16le_backslashes_stay", "Options", "Path",
+                             "C:\\Program Files\\picrova.exe", Utf16Sample(false)},
+                    TReadRow{"utf16le_accents", "SoundSetup", "FileNameMP3",
+                             "music/\u00e9t\u00e9.mp3", Utf16Sample(false)},
+                    TReadRow{"utf16be_quotes_stay", "Options", "Quoted", "\"kept\"",
+                             Utf16Sample(true)},
+                    TReadRow{"utf16be_accents", "SoundSetup", "FileNameMP3",
+                             "music/\u00e9t\u00e9.mp3", Utf16Sample(true)},
+                    // Half a unit at the end is dropped; the text before it reads.
+                    TReadRow{"utf16_odd_last_byte_dropped", "SoundSetup", "FileNameMP3",
+                             "music/\u00e9t\u00e9.mp3", Utf16Sample(false) + 'x'}));
 
 TEST(IniFile, AnsiBytesAreReadInTheCodePage)
 {
@@ -99,6 +127,21 @@ TEST(IniFile, AByteOrderMarkIsKeptAndAFileIsReplaced)
   const TIniFile missing(dir.filePath(QStringLiteral("none.ini")));
   EXPECT_FALSE(missing.SectionExists(QStringLiteral("SoundSetup")));
   EXPECT_EQ(missing.ToBytes(), "");
+}
+
+TEST(IniFile, AUtf16FileIsWrittenBackInItsByteOrder)
+{
+  for (const bool bigEndian : {false, true}) {
+    TIniFile ini;
+    ini.LoadFromBytes(Utf16Sample(bigEndian));
+    ini.WriteString(QStringLiteral("SoundSetup"), QStringLiteral("FileNameMid"),
+                    QStringLiteral("\u00e9t\u00e9.mid"));
+    // The new line ends in CR LF as the others do, which only the decoded
+    // text can tell.
+    EXPECT_EQ(ini.ToBytes(),
+              Utf16Bytes(QString::fromUtf8(kSample) + QStringLiteral("FileNameMid=\u00e9t\u00e9.mid\r\n"), bigEndian))
+        << bigEndian;
+  }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST_P(FolderSoundLookupTest, Resolves)
 const LookupRow kLookupRows[] = {
     {"RelativeName", "[SoundSetup]\nFileNameMP3=song.mp3\n", "song.mp3", ""},
     {"RelativeWithFolder", "[soundsetup]\nfilenamemp3 = sub/../sub/deep.mp3\n", "sub/deep.mp3", ""},
+    {"BackslashesSeparateFolders", "[SoundSetup]\nFileNameMP3=sub\\deep.mp3\n", "sub/deep.mp3", ""},
     {"AbsoluteName", "[SoundSetup]\nFileNameMP3=$/song.mp3\n", "song.mp3", ""},
     {"MidWhenNoMp3", "[SoundSetup]\nFileNameMid=tune.mid\n", "tune.mid", ""},
     {"Mp3BeforeMid", "[SoundSetup]\nFileNameMid=tune.mid\nFileNameMP3=song.mp3\n", "song.mp3",

@@ -12,6 +12,8 @@
 #include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
 #include "platform/execute_channel.h"
+#include "platform/registry_store.h"
+#include "picrova_config.h"
 #include "tests/imaging/gif_fixture.h"
 
 #include <QCoreApplication>
@@ -251,6 +253,17 @@ int Run(const QString& program, bool quick)
   const QString temporary = folder("TMPDIR", QStringLiteral("tmp"));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const QString photos = folder(nullptr, QStringLiteral("photos"));
+  // A user who has started the program before: the first start's setup
+  // wizard would wait for an answer before the folder is shown.
+  {
+    RegistryStore store(root + QStringLiteral("/home/.config/Orvane Group/current-user.settings"));
+    TRegistry settings(store);
+    if (!settings.OpenKey(QStringLiteral("\\Software\\Orvane Group\\") +
+                              QStringLiteral(PICROVA_TITLE),
+                          true))
+      return Fail("cannot write the settings file");
+    settings.WriteInteger(QStringLiteral("FirstStart"), 0);
+  }
   // Qt's removal of the work folder cannot name the file that is no text.
   struct TRemoveUnshowable {
     QByteArray path;

@@ -17,7 +17,10 @@ TTagUpdater::TTagUpdater(TMP3TagList& index, TMP3TagList& playList, TTagUpdateSe
 
 QString TTagUpdater::ErrorMessage(const QString& fileName)
 {
-  return FormatMessage(slngMP3TagError, {fileName}).replace(u'\r', u'\n');
+  // The line break of the text, whichever form a language gives it.
+  return FormatMessage(slngMP3TagError, {fileName})
+      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(u'\r', u'\n');
 }
 
 PMP3Tag TTagUpdater::IndexRecordOf(const QString& fileName)

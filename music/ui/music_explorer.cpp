@@ -289,6 +289,11 @@ TPnMP3Explorer::~TPnMP3Explorer()
   }
   TvTreeMP3->LvMP3 = nullptr;
   TvTreeMP3->OnListChange = nullptr;
+  // The lists' records go before the views, which must not read them then.
+  FDragTags.Clear();
+  LvMP3->Setup(nullptr);
+  LvPlayList->Setup(nullptr);
+  TvTreeMP3->Setup(nullptr);
 }
 
 QAction* TPnMP3Explorer::NewAction(const QString& glyph, QWidget* owner,
@@ -792,9 +797,10 @@ void TPnMP3Explorer::DeleteFromPlayList()
   const int oldRow = LvPlayList->SelectedRows().value(0, 0);
   const PMP3Tag active = LvPlayList->ActiveTag();
   const bool activeGoes = active && selected.Items().contains(active);
-  FPlayList.DeleteTags(selected);
-  // The view still holds the freed records until it is shown anew.
+  // The view lets go of the records before they are freed.
   LvPlayList->SetActiveIdx(-1);
+  LvPlayList->Setup(nullptr);
+  FPlayList.DeleteTags(selected);
   LvPlayList->Setup(&FPlayList);
   if (!activeGoes && active)
     LvPlayList->SetActiveTag(active);
@@ -829,6 +835,10 @@ void TPnMP3Explorer::NextTitle(QString& fileName)
 
 void TPnMP3Explorer::SongComplete()
 {
+  // The panel tells the end of every title, also when the next one already
+  // plays; only an end without a next title clears the play list's marks.
+  if (FPlayer->Playing())
+    return;
   LvPlayList->selectionModel()->clearSelection();
   LvPlayList->SetActiveIdx(-1);
   UpdateItems();
@@ -1016,7 +1026,11 @@ void TPnMP3Explorer::DeleteFile()
     selected.FastAssign(gone);
   }
   if (selected.Count() > 0) {
+    // The track list lets go of the records before they are freed; the
+    // tree's copy is only read again by the refresh below, which replaces
+    // it first.
     FDragTags.Clear();
+    LvMP3->Setup(nullptr);
     FTagList.DeleteTags(selected);
   }
   TvTreeMP3->Resynchronize(FTagList);
@@ -1179,7 +1193,7 @@ QStringList TPnMP3Explorer::DroppedFiles(const QDropEvent* event) const
   return files;
 }
 
-void TPnMP3Explorer::PlayListDragOver(QDragMoveEvent* event)
+void TPnMP3Explorer::PlayListDragOver(QDropEvent* event)
 {
   const TDropSource source = DragSourceOf(event);
   if (source != TDropSource::Other || event->mimeData()->hasFormat(kRecordsMimeType)) {
@@ -1202,7 +1216,7 @@ void TPnMP3Explorer::PlayListDragOver(QDragMoveEvent* event)
 
 void TPnMP3Explorer::PlayListDrop(QDropEvent* event)
 {
-  PlayListDragOver(static_cast<QDragMoveEvent*>(event));
+  PlayListDragOver(event);
   if (!event->isAccepted())
     return;
   const bool wasEmpty = FPlayList.Count() == 0;
@@ -1259,7 +1273,7 @@ void TPnMP3Explorer::PlayListDrop(QDropEvent* event)
   UpdateItems();
 }
 
-void TPnMP3Explorer::TreeDragOver(QDragMoveEvent* event)
+void TPnMP3Explorer::TreeDragOver(QDropEvent* event)
 {
   TTreeNode* node = TvTreeMP3->NodeAt(event->position().toPoint());
   const TTreeDropTarget target = TreeDropTargetOf(TvTreeMP3->Model(), node);
@@ -1273,7 +1287,7 @@ void TPnMP3Explorer::TreeDragOver(QDragMoveEvent* event)
 
 void TPnMP3Explorer::TreeDrop(QDropEvent* event)
 {
-  TreeDragOver(static_cast<QDragMoveEvent*>(event));
+  TreeDragOver(event);
   if (!event->isAccepted())
     return;
   TTreeNode* node = TvTreeMP3->NodeAt(event->position().toPoint());

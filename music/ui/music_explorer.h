@@ -22,7 +22,6 @@
 #include <memory>
 
 class QAction;
-class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
 class QMimeData;
@@ -189,9 +188,10 @@ public:
   void MovePlayListSelection(bool up);
 
   // Drops, as the views hand them on.
-  void PlayListDragOver(QDragMoveEvent* event);
+  // A drop event asks the same as the move events before it.
+  void PlayListDragOver(QDropEvent* event);
   void PlayListDrop(QDropEvent* event);
-  void TreeDragOver(QDragMoveEvent* event);
+  void TreeDragOver(QDropEvent* event);
   void TreeDrop(QDropEvent* event);
   // The data a drag from one of the lists carries (the records are kept
   // here); the caller runs the drag and calls EndDrag afterwards.

@@ -132,8 +132,13 @@ void TLvMP3::SelectRow(int row)
   if (row < 0 || row >= Count())
     return;
   const QModelIndex index = FModel->index(row, 0);
+  // The view would scroll to every new current row; only MakeVisible's rule
+  // decides here.
+  const bool autoScroll = hasAutoScroll();
+  setAutoScroll(false);
   selectionModel()->setCurrentIndex(
       index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  setAutoScroll(autoScroll);
   MakeVisible(row);
 }
 

@@ -52,7 +52,8 @@ protected:
     return tree.visualRect(tree.NodeModel()->IndexOf(node)).center();
   }
   // A double click as the window system delivers it: the widget overload of
-  // QTest::mouseDClick sends the second press alone.
+  // QTest::mouseDClick sends the double-click event alone, without the
+  // press and release before it.
   void DoubleClick(TTreeNode* node)
   {
     const QPoint at = At(node);

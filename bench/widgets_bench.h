@@ -14,7 +14,9 @@ inline bool EnsureWidgetsApplication(benchmark::State& state)
   if (!QCoreApplication::instance()) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: a static one would run Qt's post routines at exit,
+    // after some of Qt's own statics (the icon loader's) are gone.
+    new QApplication(argc, argv);
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     state.SkipWithError("widgets need a QApplication");

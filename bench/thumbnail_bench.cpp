@@ -3,8 +3,10 @@
 // work per file in a 100 x 100 box, that is the load at the scale chosen for
 // the box (1/8 here), the shrink and the progressive JPEG of quality 85.
 // With PICROVA_BENCH_WORK set, the photos go to $PICROVA_BENCH_WORK/thumbs,
-// where bench/compare/thumbnail.sh puts vipsthumbnail and djpeg | cjpeg on
-// the same files.
+// where bench/compare/thumbnail.sh puts vipsthumbnail on the same files.
+// Beside it the floor of this way of building: a bare libjpeg-turbo decode
+// of the same files at 1/8, in this process, from reading the file to the
+// last row.
 #include "bench/bench_photos.h"
 #include "imaging/format_registry.h"
 #include "imaging/jpeg_image.h"
@@ -25,6 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+// After <cstdio>: the library header needs FILE.
+#include <jpeglib.h>
 
 namespace {
 
@@ -89,5 +95,45 @@ void BM_ThumbnailBuildFolder(benchmark::State& state)
     benchmark::Counter(double(bytes) / double(std::max<std::int64_t>(1, state.iterations() * list.Count())));
 }
 BENCHMARK(BM_ThumbnailBuildFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same files read and decoded at 1/8 into RGB rows with the library's
+// own calls and nothing else; one iteration is the folder.
+void BM_ThumbnailBareDecodeFolder(benchmark::State& state)
+{
+  const TBmpFileList& list = Photos().List();
+  std::vector<unsigned char> pixels;
+  for (auto _ : state) {
+    for (int i = 0; i < list.Count(); ++i) {
+      QFile file(list.Items(i)->FileName);
+      if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("a photo cannot be read");
+        return;
+      }
+      const QByteArray bytes = file.readAll();
+      jpeg_decompress_struct info {};
+      jpeg_error_mgr errors {};
+      info.err = jpeg_std_error(&errors);
+      jpeg_create_decompress(&info);
+      jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                   static_cast<unsigned long>(bytes.size()));
+      jpeg_read_header(&info, TRUE);
+      info.scale_num = 1;
+      info.scale_denom = 8;
+      info.out_color_space = JCS_EXT_RGB;
+      jpeg_start_decompress(&info);
+      const std::size_t stride = std::size_t(info.output_width) * 3;
+      pixels.resize(stride * info.output_height);
+      while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+      }
+      jpeg_finish_decompress(&info);
+      jpeg_destroy_decompress(&info);
+      benchmark::DoNotOptimize(pixels.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * list.Count());
+}
+BENCHMARK(BM_ThumbnailBareDecodeFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -1,0 +1,279 @@
+#pragma once
+// What the main window does when a folder is asked for (RefreshFolder of
+// its folder navigator): the listing, the sort and the file list, and the
+// fill of a thumbnail grid on screen; or the same without any grid, the
+// listing alone, which is the floor of a folder open. The grid's paint
+// reports the first one in which every visible cell shows its thumbnail.
+#include "app/logic/folder_navigator.h"
+#include "app/logic/mainstate.h"
+#include "app/logic/selection_mirror.h"
+#include "imaging/format_registry.h"
+#include "imaging/thumb_cache_file.h"
+#include "imaging/ui/thumb_grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+inline void EnsureBenchFileFormats()
+{
+  static const bool formats = [] {
+    if (!GlobalFileFormatList()) {
+      InitializeReaderFileFormats();
+      InitializeThumbnailFileFormats();
+    }
+    return true;
+  }();
+  (void)formats;
+}
+
+// The grid at the main window's place: a client of 1920 x 1080.
+class TWatchedGrid : public TThumbGrid {
+public:
+  static constexpr int kClientWidth = 1920;
+  static constexpr int kClientHeight = 1080;
+
+  explicit TWatchedGrid(int AThumbSize)
+  {
+    SetThumbWidthHeight(AThumbSize, AThumbSize);
+    resize(kClientWidth + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(),
+           kClientHeight + 2 * frameWidth());
+    show();
+  }
+
+  // Called after the first paint that showed every visible cell's picture.
+  std::function<void()> OnFullPaint;
+  [[nodiscard]] int VisibleCells() const { return FVisibleCells; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override
+  {
+    TThumbGrid::paintEvent(event);
+    if (OnFullPaint && AllVisibleShown())
+      OnFullPaint();
+  }
+
+private:
+  bool AllVisibleShown()
+  {
+    const TThumbGridLayout& layout = Layout();
+    TBmpFileImageList& files = FileList();
+    const std::lock_guard<QRecursiveMutex> lock(files.ListLock());
+    int cells = 0;
+    for (int i = layout.FirstVisibleIndex(); i < layout.FCount; ++i) {
+      const QRect cell = layout.CellRect(i);
+      if (cell.top() >= viewport()->height())
+        break;
+      const TBmpFileEntry& entry = *files.Items(i);
+      if (entry.FileType == tfbImage && (!entry.JPGEntry || !entry.JPGEntry->HasData()))
+        return false;
+      ++cells;
+    }
+    FVisibleCells = cells;
+    return cells > 0;
+  }
+
+  int FVisibleCells = 0;
+};
+
+// The window around the navigator: everything but the grid is a no-op, as
+// cheap as the window's own bookkeeping would be.
+class TBenchNavHost : public TFolderNavHost, public TFileListView, public TThumbGridView,
+                      public TSelectionHost {
+public:
+  explicit TBenchNavHost(TThumbGrid* AGrid) : FGrid(AGrid) {}
+
+  void ShowTreeFolder(const QString& AFolder) override { FTree = AFolder; }
+  [[nodiscard]] QString TreePath() const override { return FTree; }
+  void RefreshShellTree() override {}
+  void WatchFolder(const QString&) override {}
+  void ShowStatusText(const QString&) override {}
+  void SetBusy(bool) override {}
+  void ShowRecurseBox(bool) override {}
+  void UncheckRecurseBox() override {}
+  void FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild) override
+  {
+    if (!FGrid)
+      return;
+    if (ANewFolder)
+      FGrid->ThreadCreateThumbNailsList(AList, ARebuild, {});
+    else
+      FGrid->ThreadUpdateThumbNailsList(AList, ARebuild);
+    FGrid->viewport()->update();
+  }
+  void UpdateGridSortOrder(const TBmpFileList& AList) override
+  {
+    if (FGrid)
+      FGrid->UpdateSortOrderFrom(AList);
+  }
+  void ClearGrid() override
+  {
+    if (FGrid)
+      FGrid->Clear();
+  }
+  void SetListCount(int ACount) override { FRows = ACount; }
+  void LoadImage(const QString&, int) override {}
+  void PostDelayedLoad(int) override {}
+  [[nodiscard]] bool ViewHasBitmap() const override { return false; }
+  void ClearView() override {}
+  void PlayFolderSound() override {}
+  void StopSlideShow() override {}
+  [[nodiscard]] bool FullScreenImageOpen() const override { return false; }
+  void LeaveFullScreen() override {}
+  void Beep() override {}
+  void UpdateItems() override {}
+
+  // The file list: no row selected.
+  [[nodiscard]] int ItemCount() const override { return FRows; }
+  [[nodiscard]] int SelectedCount() const override { return 0; }
+  [[nodiscard]] bool IsSelected(int) const override { return false; }
+  [[nodiscard]] int FirstSelected() const override { return -1; }
+  void SetSelected(int, bool) override {}
+  void ClearSelection() override {}
+  void SelectAndFocus(int) override {}
+  void ScrollIntoView(int) override {}
+
+  // The grid as the selection sees it.
+  void SetFocusedIndex(int AIndex) override
+  {
+    if (FGrid)
+      FGrid->SetFocusedIndex(AIndex);
+  }
+  void SetItemSelected(int AIndex, bool ASelected) override
+  {
+    if (FGrid)
+      FGrid->SelectItem(AIndex, ASelected);
+  }
+  void ScrollFocusedIntoView() override
+  {
+    if (FGrid)
+      FGrid->ScrollIntoVisibleRange(-1);
+  }
+
+private:
+  TThumbGrid* FGrid;
+  QString FTree;
+  int FRows = 0;
+};
+
+// One navigator over a fresh window state, with or without a grid.
+class TBenchNavigation {
+public:
+  explicit TBenchNavigation(TThumbGrid* AGrid) : FHost(AGrid)
+  {
+    FState.FInitialized = true;
+    FState.FPreferences.FileFilter = ffImages;
+  }
+
+  void RefreshFolder(const QString& AFolder) { FNavigator.RefreshFolder(AFolder, QString()); }
+  [[nodiscard]] const TBmpFileList& Files() const { return FState.FFileList; }
+
+private:
+  TMainState FState;
+  TBenchNavHost FHost;
+  TSelectionMirror FMirror{FState, FHost, FHost, FHost};
+  TFolderNavigator FNavigator{FState, FHost, FMirror, FHost};
+};
+
+// The folder request until the first paint that shows every visible cell's
+// thumbnail; false when that paint did not come within the limit.
+inline bool OpenUntilFullPaint(TWatchedGrid& AGrid, TBenchNavigation& ANavigation,
+                               const QString& AFolder, int ALimitMs)
+{
+  QEventLoop loop;
+  bool painted = false;
+  AGrid.OnFullPaint = [&] {
+    painted = true;
+    loop.quit();
+  };
+  ANavigation.RefreshFolder(AFolder);
+  if (!painted) {
+    QTimer::singleShot(ALimitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  AGrid.OnFullPaint = {};
+  return painted;
+}
+
+// Serves the event loop until the grid's workers have ended; true when
+// every one of `ACount` files then has a cached thumbnail in the buffer
+// (none built: a red cross would mean a file's cached one was not taken).
+inline bool WaitAllCached(TThumbWindowEx& AGrid, int ACount, int ALimitMs)
+{
+  QElapsedTimer waited;
+  waited.start();
+  while (AGrid.ThreadsRunning() && waited.elapsed() < ALimitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  const std::lock_guard<QRecursiveMutex> lock(AGrid.GridLock());
+  TBmpFileImageList& files = AGrid.FileList();
+  if (AGrid.ThreadsRunning() || files.Count() != ACount)
+    return false;
+  for (int i = 0; i < files.Count(); ++i) {
+    const TJPGEntry* thumbnail = files.Items(i)->JPGEntry;
+    if (!thumbnail || !thumbnail->HasData() || thumbnail->RedCross())
+      return false;
+  }
+  return true;
+}
+
+inline double MedianOf(std::vector<double> AValues)
+{
+  if (AValues.empty())
+    return 0;
+  std::sort(AValues.begin(), AValues.end());
+  const std::size_t n = AValues.size();
+  return n % 2 ? AValues[n / 2] : (AValues[n / 2 - 1] + AValues[n / 2]) / 2;
+}
+
+// Each iteration lists the folder alone, then opens it in the grid through
+// AOpen (which returns when the open is complete, false when it failed);
+// the iteration's time is the open's. Medians of the pairs go into the
+// counters "open_ms", "listing_ms" and "ratio"; the grid is cleared after
+// each open, untimed.
+template <typename Open>
+void TimePairedOpens(benchmark::State& AState, TThumbGrid& AGrid, const QString& AFolder,
+                     int ACount, Open&& AOpen)
+{
+  std::vector<double> opens;
+  std::vector<double> listings;
+  std::vector<double> ratios;
+  for (auto _ : AState) {
+    QElapsedTimer clock;
+    {
+      TBenchNavigation listing(nullptr);
+      clock.start();
+      listing.RefreshFolder(AFolder);
+      listings.push_back(double(clock.nsecsElapsed()) / 1e6);
+      if (listing.Files().Count() != ACount) {
+        AState.SkipWithError("the listing missed files");
+        break;
+      }
+    }
+    TBenchNavigation navigation(&AGrid);
+    clock.start();
+    const bool complete = AOpen(navigation);
+    const double open = double(clock.nsecsElapsed()) / 1e6;
+    AState.SetIterationTime(open / 1e3);
+    opens.push_back(open);
+    ratios.push_back(open / std::max(listings.back(), 1e-3));
+    if (!complete) {
+      AState.SkipWithError("the open did not show every cached thumbnail");
+      break;
+    }
+    AGrid.Clear();
+  }
+  AState.counters["open_ms"] = MedianOf(opens);
+  AState.counters["listing_ms"] = MedianOf(listings);
+  AState.counters["ratio"] = MedianOf(ratios);
+}

@@ -83,9 +83,8 @@ void BM_CachedOpenFirstPaint(benchmark::State& state)
   const int count = int(state.range(0));
   const QString folder = CachedFolder(count);
   TWatchedGrid grid(kThumbSize);
-  TimePairedOpens(state, grid, folder, count, [&](TBenchNavigation& navigation) {
-    return OpenUntilFullPaint(grid, navigation, folder, kPaintLimitMs) &&
-           WaitAllCached(grid, count, kPaintLimitMs);
+  TimePairedOpens(state, grid, folder, count, kPaintLimitMs, [&](TBenchNavigation& navigation) {
+    return OpenUntilFullPaint(grid, navigation, folder, kPaintLimitMs);
   });
   state.counters["images"] = count;
   state.counters["cells"] = grid.VisibleCells();

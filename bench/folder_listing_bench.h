@@ -67,21 +67,18 @@ protected:
 private:
   bool AllVisibleShown()
   {
-    const TThumbGridLayout& layout = Layout();
+    const auto [first, count] = CellsOnScreen();
     TBmpFileImageList& files = FileList();
     const std::lock_guard<QRecursiveMutex> lock(files.ListLock());
-    int cells = 0;
-    for (int i = layout.FirstVisibleIndex(); i < layout.FCount; ++i) {
-      const QRect cell = layout.CellRect(i);
-      if (cell.top() >= viewport()->height())
-        break;
+    for (int i = first; i < first + count; ++i) {
       const TBmpFileEntry& entry = *files.Items(i);
-      if (entry.FileType == tfbImage && (!entry.JPGEntry || !entry.JPGEntry->HasData()))
+      // A thumbnail read or decoded is drawn; one still awaited is not.
+      if (entry.FileType == tfbImage &&
+          (!entry.JPGEntry || files.Buffer().EntryAwaited(entry.JPGEntry)))
         return false;
-      ++cells;
     }
-    FVisibleCells = cells;
-    return cells > 0;
+    FVisibleCells = count;
+    return count > 0;
   }
 
   int FVisibleCells = 0;
@@ -111,6 +108,11 @@ public:
     else
       FGrid->ThreadUpdateThumbNailsList(AList, ARebuild);
     FGrid->viewport()->update();
+  }
+  void PrefetchThumbnails(const QString& AFolder) override
+  {
+    if (FGrid)
+      FGrid->PrefetchThumbnails(AFolder);
   }
   void UpdateGridSortOrder(const TBmpFileList& AList) override
   {
@@ -238,12 +240,12 @@ inline double MedianOf(std::vector<double> AValues)
 
 // Each iteration lists the folder alone, then opens it in the grid through
 // AOpen (which returns when the open is complete, false when it failed);
-// the iteration's time is the open's. Medians of the pairs go into the
-// counters "open_ms", "listing_ms" and "ratio"; the grid is cleared after
-// each open, untimed.
+// the iteration's time is the open's. Untimed, ACheck then sees that every
+// file got its cached thumbnail, and the grid is cleared. Medians of the
+// pairs go into the counters "open_ms", "listing_ms" and "ratio".
 template <typename Open>
-void TimePairedOpens(benchmark::State& AState, TThumbGrid& AGrid, const QString& AFolder,
-                     int ACount, Open&& AOpen)
+void TimePairedOpens(benchmark::State& AState, TWatchedGrid& AGrid, const QString& AFolder,
+                     int ACount, int ALimitMs, Open&& AOpen)
 {
   std::vector<double> opens;
   std::vector<double> listings;
@@ -262,11 +264,12 @@ void TimePairedOpens(benchmark::State& AState, TThumbGrid& AGrid, const QString&
     }
     TBenchNavigation navigation(&AGrid);
     clock.start();
-    const bool complete = AOpen(navigation);
+    bool complete = AOpen(navigation);
     const double open = double(clock.nsecsElapsed()) / 1e6;
     AState.SetIterationTime(open / 1e3);
     opens.push_back(open);
     ratios.push_back(open / std::max(listings.back(), 1e-3));
+    complete = complete && WaitAllCached(AGrid, ACount, ALimitMs);
     if (!complete) {
       AState.SkipWithError("the open did not show every cached thumbnail");
       break;

@@ -182,7 +182,7 @@ void BM_FolderOpenWarm(benchmark::State& state)
   }
   const int count = photos.List().Count();
   TWatchedGrid grid(kThumbSize);
-  TimePairedOpens(state, grid, photos.Folder(), count, [&](TBenchNavigation& navigation) {
+  TimePairedOpens(state, grid, photos.Folder(), count, kFillLimitMs, [&](TBenchNavigation& navigation) {
     navigation.RefreshFolder(photos.Folder());
     return WaitAllCached(grid, count, kFillLimitMs);
   });

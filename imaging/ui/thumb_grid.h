@@ -15,6 +15,9 @@
 
 #include <array>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 class TThumbGrid : public TThumbWindowEx {
   Q_OBJECT
@@ -49,9 +52,11 @@ public:
   [[nodiscard]] QRect CellRect(int Index);
   // The hint text as shown, line breaks in place of "\r".
   [[nodiscard]] QString HintText(int Index) const;
+  std::pair<int, int> CellsOnScreen() override;
 
 protected:
   void RepaintEntry(int Index) override;
+  void ThumbnailsArrived() override;
   // Starts the drag of the selected files; tests stand in its way.
   virtual void StartDrag();
 
@@ -79,6 +84,11 @@ private:
   TThumbGridSelection FSelection;
   TOnSelectEvent FOnSelectItem;
   std::array<QPixmap, kBmpFileTypeCount> FBmpSounds;
+  // Cells last painted without their thumbnail, which was still being read;
+  // repainted when it arrives.
+  std::set<int> FPendingCells;
+  // The pending thumbnails a paint met, to be read first.
+  std::vector<TJPGEntry*> FWanted;
   QString FLastHintFile;
   QPoint FMousePoint;
   int FWheelRemainder = 0;

@@ -1,11 +1,13 @@
 #include "imaging/ui/thumb_window_ex.h"
 
+#include "core/message_sink.h"
 #include "imaging/thumb_cache_file.h"
 
 #include <QMetaObject>
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 // ---------------------------------------------------------------- TThumbWindow
@@ -47,12 +49,20 @@ void TThumbWindow::RepaintEntry(int Index)
     viewport()->update();
 }
 
+void TThumbWindow::ThumbnailsArrived()
+{
+  if (isVisible())
+    viewport()->update();
+}
+
 // ---------------------------------------------------------------- TThumbWindowEx
 
 TThumbWindowEx::TThumbWindowEx(QWidget* parent) : TThumbWindow(parent) {}
 
 TThumbWindowEx::~TThumbWindowEx()
 {
+  StopReader();
+  FPrefetch.reset();
   const QList<TThumbThread*> threads = FThreadList;
   FThreadList.clear();
   for (TThumbThread* thread : threads) {
@@ -75,8 +85,127 @@ bool TThumbWindowEx::LoadImageFile(const QString& FileName, TBitmapRes& Bitmap, 
 
 void TThumbWindowEx::TerminateThread()
 {
+  FWaitingBuilder.reset();
   for (qsizetype i = FThreadList.size(); i-- > 0;)
     FThreadList[i]->Terminate();
+}
+
+bool TThumbWindowEx::ThreadsRunning() const
+{
+  return !FThreadList.isEmpty() || FReader || (FPrefetch && FPrefetch->isRunning());
+}
+
+void TThumbWindowEx::PrefetchThumbnails(const QString& AFolder)
+{
+  FPrefetch.reset();
+  if (AFolder.isEmpty())
+    return;
+  FPrefetch = std::make_unique<TThumbCachePrefetch>(AFolder);
+  FPrefetch->SetOnTerminate([this](TThumbCachePrefetch*) { ReportCanClose(); });
+  FPrefetch->start();
+}
+
+void TThumbWindowEx::LoadThumbnails(const TProgressEventCancel& LoadProgress)
+{
+  TFolderThumbCache prefetched;
+  if (FPrefetch) {
+    // Started when the folder was asked for; most of it is done by now.
+    FPrefetch->wait();
+    prefetched = FPrefetch->TakeResult();
+    FPrefetch.reset();
+  }
+  const auto [first, count] = CellsOnScreen();
+  FFileList->BeginLoadThumbnails(LoadProgress, std::move(prefetched), first, count);
+  // What is on screen is decoded at once, so the first paint shows it; the
+  // reader brings the data, and the rest.
+  if (count > 0)
+    FFileList->ShowPendingThumbnails(count);
+}
+
+void TThumbWindowEx::ReadThumbnailsInPlace(int AMax)
+{
+  int failed = 0;
+  int taken = 0;
+  while (taken < AMax) {
+    const int slice = FFileList->ReadPendingThumbnails(AMax - taken, failed);
+    if (slice == 0)
+      break;
+    taken += slice;
+  }
+  {
+    const std::lock_guard<QRecursiveMutex> grid(FLock);
+    FFileList->DropFailedThumbnails();
+  }
+  for (int i = 0; i < failed; ++i)
+    DefaultBeep();
+}
+
+void TThumbWindowEx::StartReader()
+{
+  if (FReader || !FFileList->ThumbnailsPending())
+    return;
+  FReader = new TThumbCacheReader(*FFileList, this);
+  FReader->SetOnSliceRead([this](TThumbCacheReader*, int failed) {
+    if (failed > 0) {
+      const std::lock_guard<QRecursiveMutex> grid(FLock);
+      FFileList->DropFailedThumbnails();
+    }
+    // A worker never paints; it holds no lock while this waits in the queue.
+    QMetaObject::invokeMethod(
+      this,
+      [this, failed] {
+        for (int i = 0; i < failed; ++i)
+          DefaultBeep();
+        ThumbnailsArrived();
+      },
+      Qt::QueuedConnection);
+  });
+  FReader->SetOnTerminate([this](TThumbCacheReader* sender) { ReaderTerminated(sender); });
+  // Beside the builders and the main thread it only copies bytes: it gives
+  // way on a busy machine, what is on screen was read first.
+  FReader->start(QThread::LowPriority);
+}
+
+void TThumbWindowEx::StopReader()
+{
+  if (!FReader)
+    return;
+  TThumbCacheReader* reader = std::exchange(FReader, nullptr);
+  reader->SetOnTerminate({});
+  reader->Terminate();
+  reader->wait();
+  // Deleting it drops its queued end event.
+  delete reader;
+}
+
+void TThumbWindowEx::FinishReading()
+{
+  if (!FReader)
+    return;
+  StopReader();
+  ReadThumbnailsInPlace(std::numeric_limits<int>::max());
+  ThumbnailsArrived();
+  if (FWaitingBuilder) {
+    const TWaitingBuilder waiting = *std::exchange(FWaitingBuilder, std::nullopt);
+    LaunchBuilder(waiting.ID, waiting.Factory);
+  }
+}
+
+void TThumbWindowEx::ReaderTerminated(TThumbCacheReader* Sender)
+{
+  if (Sender == FReader)
+    FReader = nullptr;
+  if (FWaitingBuilder) {
+    const TWaitingBuilder waiting = *std::exchange(FWaitingBuilder, std::nullopt);
+    LaunchBuilder(waiting.ID, waiting.Factory);
+  }
+  ReportCanClose();
+}
+
+void TThumbWindowEx::ReportCanClose()
+{
+  if (!ThreadsRunning() && FOnCanClose)
+    FOnCanClose(this);
 }
 
 void TThumbWindowEx::ThreadCreateThumbNailsList(const TBmpFileList& AFileList,
@@ -85,6 +214,7 @@ void TThumbWindowEx::ThreadCreateThumbNailsList(const TBmpFileList& AFileList,
                                                 const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   TerminateThread();
+  StopReader();
   {
     // An earlier builder may be delivering right now: the list is replaced
     // between two deliveries, never during one.
@@ -94,8 +224,9 @@ void TThumbWindowEx::ThreadCreateThumbNailsList(const TBmpFileList& AFileList,
     FKeyIndex = -1;
   }
   FFileList->SetThumbWidthHeight(FThumbWidth, FThumbHeight);
-  FFileList->LoadThumbnails(LoadProgress);
+  LoadThumbnails(LoadProgress);
   FFileList->UpdateRebuildFlag(CheckRebuildSize);
+  StartReader();
   StartBuilder(AOnCreateLoadGraphic);
   viewport()->update();
 }
@@ -105,6 +236,7 @@ void TThumbWindowEx::ThreadUpdateThumbNailsList(const TBmpFileList& AFileList,
                                                 const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   TerminateThread();
+  StopReader();
   {
     std::lock_guard<QRecursiveMutex> grid(FLock);
     FFileList->UpdateFrom(AFileList);
@@ -112,6 +244,8 @@ void TThumbWindowEx::ThreadUpdateThumbNailsList(const TBmpFileList& AFileList,
   FFileList->SetThumbWidthHeight(FThumbWidth, FThumbHeight);
   FFileList->VerifyBufferFile();
   FFileList->UpdateRebuildFlag(CheckRebuildSize);
+  // The thumbnails of the last fill still to be read.
+  StartReader();
   StartBuilder(AOnCreateLoadGraphic);
   FFocusedIndex = -1;
   FKeyIndex = -1;
@@ -121,11 +255,19 @@ void TThumbWindowEx::ThreadUpdateThumbNailsList(const TBmpFileList& AFileList,
 void TThumbWindowEx::StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   ++FThreadID;
+  if (FReader)
+    FWaitingBuilder = TWaitingBuilder{FThreadID, AOnCreateLoadGraphic};
+  else
+    LaunchBuilder(FThreadID, AOnCreateLoadGraphic);
+}
+
+void TThumbWindowEx::LaunchBuilder(int AID, const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
+{
   TThumbThread* thread;
   {
     // Older builders may be storing thumbnails into the list meanwhile.
     std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
-    thread = new TThumbThread(FThreadID, *FFileList, std::uint32_t(std::max(FThumbWidth, 0)),
+    thread = new TThumbThread(AID, *FFileList, std::uint32_t(std::max(FThumbWidth, 0)),
                               std::uint32_t(std::max(FThumbHeight, 0)), this);
   }
   thread->SetOnThumbReady([this](TThumbThread* sender, PBmpFileEntry entry, TJPGEntry* thumbnail) {
@@ -140,8 +282,7 @@ void TThumbWindowEx::StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnC
 void TThumbWindowEx::ThumbThreadTerminated(TThumbThread* Sender)
 {
   FThreadList.removeAll(Sender);
-  if (FThreadList.isEmpty() && FOnCanClose)
-    FOnCanClose(this);
+  ReportCanClose();
 }
 
 void TThumbWindowEx::UpdateEntry(TThumbThread*, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry)

@@ -271,7 +271,10 @@ TEST_F(ThumbWindowExTest, CachedThumbnailsShowAtOnceAndTheOthersArriveInListOrde
     }
   };
   grid.ThreadCreateThumbNailsList(list, false, {});
-  arrived.acquire();  // the builder holds its first thumbnail back
+  // The builder holds its first thumbnail back; it starts once the cache
+  // read has ended, which the main thread learns through its events.
+  while (!arrived.tryAcquire(1, 10))
+    QCoreApplication::processEvents();
   EXPECT_EQ(grid.Thumbnails(), (std::map<QString, QString>{{"f_0.jpg", "thumb"},
                                                            {"f_1.jpg", ""},
                                                            {"f_2.jpg", "thumb"},

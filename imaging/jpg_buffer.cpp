@@ -197,9 +197,13 @@ std::vector<TJPGBuffer::TFetched> TJPGBuffer::FetchPending(
 {
   if (!FJPGStreamer)
     return {};
+  std::vector<bool> shown;
   {
     const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
     AReads = FPending.Take(AMax, AOnlyDecoded);
+    // Some were decoded already while the folder was listed.
+    for (const TThumbPendingReads::TRead& read : AReads)
+      shown.push_back(read.Entry->Bitmap() != nullptr);
   }
   std::vector<TFetched> got(AReads.size());
   std::vector<std::size_t> decode;
@@ -207,7 +211,7 @@ std::vector<TJPGBuffer::TFetched> TJPGBuffer::FetchPending(
     // Each source file has its own lock; the buffer's is not held.
     if (!AReads[i].Source->ReadDataAt(AReads[i].Pos, got[i].Data))
       got[i].Data.clear();
-    else if (ADecode && AReads[i].Decode)
+    else if (ADecode && AReads[i].Decode && !shown[i])
       decode.push_back(i);
   }
   // What is on screen is decoded here, so that the paint only draws it.

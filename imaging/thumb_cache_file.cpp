@@ -846,7 +846,9 @@ TJPGEntry* TJPGStreamer::AddCopyOf(const TJPGEntry& AEntry)
 TJPGEntry* TJPGStreamer::AddPending(std::unique_ptr<TJPGEntry> AEntry)
 {
   std::lock_guard<QRecursiveMutex> guard(FLockSeek);
-  AEntry->ClearStream();
+  // A decoded copy it brings stays: it is of the data still to come.
+  AEntry->FJPGStream.reset();
+  AEntry->FStreamSize = 0;
   AEntry->FDataPos = 0;
   TJPGEntry* result = AEntry.get();
   FDirectory.Add(std::move(AEntry), false);

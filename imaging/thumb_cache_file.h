@@ -272,7 +272,8 @@ public:
   TJPGEntry* AddCopyOf(const TJPGEntry& AEntry);
   // Appends (new ID) an entry whose data is still in another cache file: it
   // holds none here and its position is cleared, so nothing is ever read for
-  // it from this file before StoreEntriesData. Returns the entry.
+  // it from this file before StoreEntriesData; a decoded copy of that data
+  // it holds stays. Returns the entry.
   TJPGEntry* AddPending(std::unique_ptr<TJPGEntry> AEntry);
   // Writes the data of entries of this directory that hold none (AData[i]
   // for AEntries[i]) one after another at the end of the data area, in one

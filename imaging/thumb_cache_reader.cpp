@@ -1,5 +1,7 @@
 #include "imaging/thumb_cache_reader.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
 
 // Thumbnails copied at a time: few enough that the paint never waits long
@@ -8,24 +10,26 @@ constexpr int kSliceEntries = 256;
 
 }  // namespace
 
-TThumbCachePrefetch::TThumbCachePrefetch(const QString& AFolder, QObject* parent)
-    : TEndingThread(false, parent), FFolder(AFolder)
+TThumbCachePrefetch::TThumbCachePrefetch(const QString& AFolder, int ADecodeFirst)
+    : FFolder(AFolder), FShared(std::make_shared<TShared>())
 {
+  FDone = QtConcurrent::run([shared = FShared, AFolder, ADecodeFirst] {
+    shared->Result = ReadFolderThumbCache(AFolder, ADecodeFirst, &shared->Hurry);
+  });
 }
 
 TThumbCachePrefetch::~TThumbCachePrefetch()
 {
-  StopAndWait();
+  FShared->Hurry.store(true);
+  FDone.waitForFinished();
 }
 
 TFolderThumbCache TThumbCachePrefetch::TakeResult()
 {
-  return std::move(FResult);
-}
-
-void TThumbCachePrefetch::run()
-{
-  FResult = ReadFolderThumbCache(FFolder);
+  FShared->Hurry.store(true);
+  // A task the pool has not begun runs here.
+  FDone.waitForFinished();
+  return std::move(FShared->Result);
 }
 
 TThumbCacheReader::TThumbCacheReader(TBmpFileImageList& AList, QObject* parent)

@@ -1,34 +1,48 @@
 #pragma once
-// The threads that read a grid fill's thumbnail caches. TThumbCachePrefetch
-// reads one folder's cache directory while the main thread lists that
-// folder; TThumbCacheReader copies the pending thumbnails' data into the
-// grid's buffer after the fill, slice by slice, what is on screen first.
-// Neither touches a widget.
+// The reads of a grid fill's thumbnail caches off the main thread.
+// TThumbCachePrefetch reads one folder's cache directory while the main
+// thread lists that folder; TThumbCacheReader, a worker thread, copies the
+// pending thumbnails' data into the grid's buffer after the fill, slice by
+// slice, what is on screen first. Neither touches a widget.
 #include "imaging/bmp_file_image_list.h"
 #include "imaging/image_loader.h"
 #include "imaging/thumb_pending_reads.h"
 
+#include <QFuture>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
-class TThumbCachePrefetch : public TEndingThread<TThumbCachePrefetch> {
+class TThumbCachePrefetch {
 public:
-  // Created suspended; its owner frees it.
-  explicit TThumbCachePrefetch(const QString& AFolder, QObject* parent = nullptr);
-  // A prefetch still running is waited for.
-  ~TThumbCachePrefetch() override;
+  // Starts the read on a thread of the pool. The first ADecodeFirst
+  // thumbnails of the file are decoded too (see ReadFolderThumbCache).
+  TThumbCachePrefetch(const QString& AFolder, int ADecodeFirst);
+  // Waits for a read under way; one not begun yet is done here.
+  ~TThumbCachePrefetch();
+  TThumbCachePrefetch(const TThumbCachePrefetch&) = delete;
+  TThumbCachePrefetch& operator=(const TThumbCachePrefetch&) = delete;
 
   [[nodiscard]] const QString& Folder() const { return FFolder; }
-  // Once it has ended: the folder's cache, handed over once.
+  // The read, with its decoding, has ended.
+  [[nodiscard]] bool Done() const { return FDone.isFinished(); }
+  // For the fill, once: the folder's cache as read there, waited for; when
+  // the pool has not got to it yet it is read here instead, as the fill
+  // would without a prefetch. The thumbnails not decoded by then are left
+  // to the fill.
   TFolderThumbCache TakeResult();
-
-protected:
-  void run() override;
 
 private:
   QString FFolder;
-  TFolderThumbCache FResult;
+  // Shared with the pool's task, which may outlive a dropped prefetch.
+  struct TShared {
+    std::atomic<bool> Hurry{false};
+    TFolderThumbCache Result;
+  };
+  std::shared_ptr<TShared> FShared;
+  QFuture<void> FDone;
 };
 
 class TThumbCacheReader : public TEndingThread<TThumbCacheReader> {

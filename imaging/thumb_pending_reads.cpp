@@ -2,11 +2,17 @@
 
 #include "core/streams.h"
 
+#include <QFile>
+#include <QFuture>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,10 +36,15 @@ struct TDecodeWork {
       : Data(data), Bitmaps(data.size()), State(data.size())
   {
   }
-  // Decodes items until none is free; the caller's results go to `own`.
-  void Share(std::vector<std::unique_ptr<TBitmap>>* own)
+  // Decodes items until none is free or it is stopped; the caller's results
+  // go to `own`, and it passes a stop on from `stop`.
+  void Share(std::vector<std::unique_ptr<TBitmap>>* own, const std::atomic<bool>* stop)
   {
-    for (std::size_t i; (i = Next.fetch_add(1)) < Data.size();) {
+    for (std::size_t i; !Stopped.load() && (i = Next.fetch_add(1)) < Data.size();) {
+      if (stop && stop->load()) {
+        Stopped.store(true);
+        break;
+      }
       int expected = kFree;
       if (!State[i].compare_exchange_strong(expected, kTaken))
         continue;
@@ -50,11 +61,53 @@ struct TDecodeWork {
   std::vector<std::unique_ptr<TBitmap>> Bitmaps;
   std::vector<std::atomic<int>> State;
   std::atomic<std::size_t> Next{0};
+  // The helpers see the caller's stop only here: what it watches may be
+  // gone when one of them comes to it.
+  std::atomic<bool> Stopped{false};
 };
+
+struct TFirstThumbnail {
+  std::uint32_t Pos;
+  std::uint32_t Size;
+  std::shared_ptr<TBitmap> Bitmap;
+};
+
+// The first data entries of the cache file open as `fd`, walked from the
+// start of the data area with pread (the file's position is the directory
+// reader's), at most `count`, until a length that cannot be; decoded.
+std::vector<TFirstThumbnail> DecodeFirstThumbnails(int fd, int count, const std::atomic<bool>* stop)
+{
+  std::vector<TFirstThumbnail> first;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return first;
+  std::vector<QByteArray> data;
+  std::uint64_t pos = kThumbCacheHeaderSize;
+  while (int(first.size()) < count && pos + 4 <= std::uint64_t(st.st_size) &&
+         pos + 4 <= kThumbCacheMaxOffset) {
+    unsigned char length[4];
+    if (::pread(fd, length, 4, off_t(pos)) != 4)
+      break;
+    const std::uint32_t n = qFromLittleEndian<std::uint32_t>(length);
+    if (n == 0 || pos + 4 + n > std::uint64_t(st.st_size))
+      break;
+    QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+    if (::pread(fd, bytes.data(), n, off_t(pos + 4)) != qint64(n))
+      break;
+    first.push_back({std::uint32_t(pos), n, nullptr});
+    data.push_back(std::move(bytes));
+    pos += 4 + std::uint64_t(n);
+  }
+  std::vector<std::unique_ptr<TBitmap>> bitmaps = DecodeThumbnails(data, stop);
+  for (std::size_t i = 0; i < first.size(); ++i)
+    first[i].Bitmap = std::move(bitmaps[i]);
+  return first;
+}
 
 }  // namespace
 
-std::vector<std::unique_ptr<TBitmap>> DecodeThumbnails(const std::vector<QByteArray>& AData)
+std::vector<std::unique_ptr<TBitmap>> DecodeThumbnails(const std::vector<QByteArray>& AData,
+                                                       const std::atomic<bool>* AStop)
 {
   constexpr std::size_t kItemsPerHelper = 16;
   std::vector<std::unique_ptr<TBitmap>> result(AData.size());
@@ -63,20 +116,24 @@ std::vector<std::unique_ptr<TBitmap>> DecodeThumbnails(const std::vector<QByteAr
     std::min<std::size_t>({std::size_t(std::max(QThread::idealThreadCount() - 1, 0)), 3,
                            AData.size() / kItemsPerHelper});
   for (std::size_t h = 0; h < helpers; ++h)
-    (void)QtConcurrent::run([work] { work->Share(nullptr); });
-  work->Share(&result);
+    (void)QtConcurrent::run([work] { work->Share(nullptr, nullptr); });
+  work->Share(&result, AStop);
   for (std::size_t i = 0; i < AData.size(); ++i) {
     if (result[i])
       continue;
-    if (work->State[i].load(std::memory_order_acquire) == TDecodeWork::kDone)
+    const int state = work->State[i].load(std::memory_order_acquire);
+    if (state == TDecodeWork::kDone)
       result[i] = std::move(work->Bitmaps[i]);
-    else
+    else if (state == TDecodeWork::kTaken && !work->Stopped.load())
       result[i] = DecodeOne(AData[i]);  // a helper's, not finished yet
   }
+  // Whatever a helper is still at is not needed any more.
+  work->Stopped.store(true);
   return result;
 }
 
-TFolderThumbCache ReadFolderThumbCache(const QString& AFolder)
+TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
+                                       const std::atomic<bool>* AStop)
 {
   TFolderThumbCache cache;
   cache.Folder = AFolder.endsWith(u'/') ? AFolder : AFolder + u'/';
@@ -87,11 +144,27 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder)
   } catch (const EStreamError&) {
     return cache;  // no cache file, or none we may read
   }
-  if (!file->Load(false))
+  // Beside the directory, which takes the longer: the same open file, so
+  // both see the same one even if it is replaced meanwhile.
+  QFuture<std::vector<TFirstThumbnail>> first;
+  if (const auto* handle = qobject_cast<const QFile*>(file->Stream()); handle && ADecodeFirst > 0)
+    first = QtConcurrent::run(DecodeFirstThumbnails, handle->handle(), ADecodeFirst, AStop);
+  const bool loaded = file->Load(false);
+  const std::vector<TFirstThumbnail> decoded = first.isValid() ? first.result() : std::vector<TFirstThumbnail>();
+  if (!loaded)
     return cache;
+  std::unordered_map<std::uint32_t, const TFirstThumbnail*> byPos;
+  for (const TFirstThumbnail& one : decoded)
+    // Read past where the directory says the data area ends: not data.
+    if (one.Bitmap && std::uint64_t(one.Pos) + 4 + std::uint64_t(one.Size) <= file->NextFreePos())
+      byPos.emplace(one.Pos, &one);
   TJPGEntryList& directory = file->Directory();
-  for (int i = 0; i < directory.Count(); ++i)
-    directory[i]->SetFileName(cache.Folder + directory[i]->FileName());
+  for (int i = 0; i < directory.Count(); ++i) {
+    TJPGEntry& entry = *directory[i];
+    entry.SetFileName(cache.Folder + entry.FileName());
+    if (const auto found = byPos.find(entry.DataPos()); found != byPos.end())
+      entry.SetDecodedBitmap(std::make_unique<TBitmap>(*found->second->Bitmap));
+  }
   cache.File = std::move(file);
   return cache;
 }

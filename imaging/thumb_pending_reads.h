@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -23,15 +24,23 @@ struct TFolderThumbCache {
 };
 
 // Opens the folder's cache file and reads its header and directory (the
-// data stays in the file); the entries are named by their full paths.
-TFolderThumbCache ReadFolderThumbCache(const QString& AFolder);
+// data stays in the file); the entries are named by their full paths. With
+// ADecodeFirst, meanwhile the first thumbnails of the data area, that many,
+// are decoded and kept by the entries whose data they are: the file holds
+// them in name order, so they are the first screen of a grid sorted by
+// name, which then shows them at once. Once AStop is set that decoding
+// ends, with what it has: the directory is what the caller waits for.
+TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst = 0,
+                                       const std::atomic<bool>* AStop = nullptr);
 
 // Thumbnail data decoded as an entry's GetBitmap decodes it, one bitmap per
 // item (none where it does not decode), by the calling thread with a few
 // helpers of the pool. It never waits for a helper: an item a helper began
 // but has not finished when the caller is through is decoded by the caller
-// as well, so a helper the busy machine does not get to costs nothing.
-std::vector<std::unique_ptr<TBitmap>> DecodeThumbnails(const std::vector<QByteArray>& AData);
+// as well, so a helper the busy machine does not get to costs nothing. Once
+// AStop is set no further item is begun (those get none).
+std::vector<std::unique_ptr<TBitmap>> DecodeThumbnails(const std::vector<QByteArray>& AData,
+                                                       const std::atomic<bool>* AStop = nullptr);
 
 // Where each pending entry's data lies and in which order they are read.
 // It guards nothing itself: the buffer holds its stream lock around every

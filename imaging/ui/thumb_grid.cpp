@@ -228,6 +228,13 @@ std::pair<int, int> TThumbGrid::CellsOnScreen()
   return {first, count};
 }
 
+int TThumbGrid::ScreenCapacity()
+{
+  UpdateLayout();
+  // With the row cut at the bottom.
+  return FLayout.FCols * (FLayout.FVisibleRowCount + 1);
+}
+
 void TThumbGrid::ThumbnailsArrived()
 {
   if (!isVisible())

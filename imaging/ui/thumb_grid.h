@@ -53,6 +53,7 @@ public:
   // The hint text as shown, line breaks in place of "\r".
   [[nodiscard]] QString HintText(int Index) const;
   std::pair<int, int> CellsOnScreen() override;
+  int ScreenCapacity() override;
 
 protected:
   void RepaintEntry(int Index) override;

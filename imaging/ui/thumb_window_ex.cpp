@@ -92,7 +92,7 @@ void TThumbWindowEx::TerminateThread()
 
 bool TThumbWindowEx::ThreadsRunning() const
 {
-  return !FThreadList.isEmpty() || FReader || (FPrefetch && FPrefetch->isRunning());
+  return !FThreadList.isEmpty() || FReader;
 }
 
 void TThumbWindowEx::PrefetchThumbnails(const QString& AFolder)
@@ -100,9 +100,7 @@ void TThumbWindowEx::PrefetchThumbnails(const QString& AFolder)
   FPrefetch.reset();
   if (AFolder.isEmpty())
     return;
-  FPrefetch = std::make_unique<TThumbCachePrefetch>(AFolder);
-  FPrefetch->SetOnTerminate([this](TThumbCachePrefetch*) { ReportCanClose(); });
-  FPrefetch->start();
+  FPrefetch = std::make_unique<TThumbCachePrefetch>(AFolder, ScreenCapacity());
 }
 
 void TThumbWindowEx::LoadThumbnails(const TProgressEventCancel& LoadProgress)
@@ -110,7 +108,6 @@ void TThumbWindowEx::LoadThumbnails(const TProgressEventCancel& LoadProgress)
   TFolderThumbCache prefetched;
   if (FPrefetch) {
     // Started when the folder was asked for; most of it is done by now.
-    FPrefetch->wait();
     prefetched = FPrefetch->TakeResult();
     FPrefetch.reset();
   }
@@ -145,25 +142,29 @@ void TThumbWindowEx::StartReader()
   if (FReader || !FFileList->ThumbnailsPending())
     return;
   FReader = new TThumbCacheReader(*FFileList, this);
-  FReader->SetOnSliceRead([this](TThumbCacheReader*, int failed) {
-    if (failed > 0) {
-      const std::lock_guard<QRecursiveMutex> grid(FLock);
-      FFileList->DropFailedThumbnails();
-    }
-    // A worker never paints; it holds no lock while this waits in the queue.
-    QMetaObject::invokeMethod(
-      this,
-      [this, failed] {
-        for (int i = 0; i < failed; ++i)
-          DefaultBeep();
-        ThumbnailsArrived();
-      },
-      Qt::QueuedConnection);
-  });
+  FReader->SetOnSliceRead(
+    [this](TThumbCacheReader* sender, int failed) { ThumbnailsRead(sender, failed); });
   FReader->SetOnTerminate([this](TThumbCacheReader* sender) { ReaderTerminated(sender); });
   // Beside the builders and the main thread it only copies bytes: it gives
   // way on a busy machine, what is on screen was read first.
   FReader->start(QThread::LowPriority);
+}
+
+void TThumbWindowEx::ThumbnailsRead(TThumbCacheReader*, int AFailed)
+{
+  if (AFailed > 0) {
+    const std::lock_guard<QRecursiveMutex> grid(FLock);
+    FFileList->DropFailedThumbnails();
+  }
+  // A worker never paints; it holds no lock while this waits in the queue.
+  QMetaObject::invokeMethod(
+    this,
+    [this, AFailed] {
+      for (int i = 0; i < AFailed; ++i)
+        DefaultBeep();
+      ThumbnailsArrived();
+    },
+    Qt::QueuedConnection);
 }
 
 void TThumbWindowEx::StopReader()

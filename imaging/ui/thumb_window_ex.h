@@ -62,6 +62,8 @@ public:
   // The cells on screen, whole or in part: the first entry and how many;
   // none here.
   virtual std::pair<int, int> CellsOnScreen() { return {0, 0}; }
+  // How many cells a screen holds, whatever the list; none here.
+  virtual int ScreenCapacity() { return 0; }
   virtual bool CanClose();
 
 protected:
@@ -94,7 +96,7 @@ public:
   // cache read not to start; does not wait. The read goes on: it is short.
   void TerminateThread() override;
   bool CanClose() override { return !ThreadsRunning(); }
-  // Builders, the cache read or a prefetch.
+  // Builders or the cache read (a prefetch is waited for where it matters).
   [[nodiscard]] bool ThreadsRunning() const;
 
   // A folder is about to be listed for a new fill: its cache file's
@@ -116,6 +118,10 @@ public:
   // thumbnail for the entry of exactly that path and has its cell
   // repainted. Virtual for tests that need to stand in the delivery's way.
   virtual void UpdateEntry(TThumbThread* Sender, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry);
+  // The cache reader's report after each slice, on its thread: drops the
+  // thumbnails whose data could not be read (AFailed of them) and has the
+  // cells repainted. Virtual for tests that need to stand in the read's way.
+  virtual void ThumbnailsRead(TThumbCacheReader* Sender, int AFailed);
 
   // The fill counter: the number of the newest builder.
   [[nodiscard]] int ThreadID() const { return FThreadID; }

@@ -491,6 +491,8 @@ TEST_P(ThumbCacheLookup, FindsTheExactPathFirst)
     streamer.Directory().Add(std::make_unique<TJPGEntry>(name, 0, 0, 0, 0, false), false);
 
   const TJPGEntry* found = streamer.FastFindEntryByName(row.query);
+  // The table of a fill's lookups answers alike, to the very entry.
+  EXPECT_EQ(TJPGNameIndex(streamer.Directory()).Find(row.query), found);
   if (row.expected.isEmpty()) {
     EXPECT_EQ(found, nullptr);
     return;
@@ -542,13 +544,17 @@ TEST(ThumbCacheLookups, EveryStoredNameIsFoundInAnyOrder)
   TJPGStreamer streamer(&buffer);
   for (const QString& name : names)
     streamer.Directory().Add(std::make_unique<TJPGEntry>(name, 0, 0, 0, 0, false), false);
+  streamer.Directory().ValidateSortFullName();
+  const TJPGNameIndex index(streamer.Directory());
   for (const QString& name : names) {
     const TJPGEntry* exact = streamer.FastFindEntryByName(name);
     ASSERT_NE(exact, nullptr) << name.toStdString();
     EXPECT_EQ(exact->FileName(), name);
+    EXPECT_EQ(index.Find(name), exact);
     const TJPGEntry* folded = streamer.FastFindEntryByName(name.toUpper());
     ASSERT_NE(folded, nullptr) << name.toStdString();
     EXPECT_EQ(CompareTextAZ(folded->FileName(), name), 0);
+    EXPECT_EQ(index.Find(name.toUpper()), folded) << name.toStdString();
   }
 }
 

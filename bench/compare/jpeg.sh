@@ -71,18 +71,25 @@ tiny="$work/tiny.jpg"
 
 # name, ours, the tool's time, the tool's start-up (all in nanoseconds).
 report() {
-  awk -v name="$1" -v a="$2" -v t="$3" -v u="$4" 'BEGIN {
+  awk -v name="$1" -v a="$2" -v t="$3" -v u="$4" -v note="${5:-}" 'BEGIN {
     b = t - u
     if (b < 1000) b = 1000
-    printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms, the tool'"'"'s start-up of %.1f ms taken off)\n",
-      name, a / b, a / 1e6, b / 1e6, u / 1e6
+    if (note == "") note = sprintf("the tool'"'"'s start-up of %.1f ms taken off", u / 1e6)
+    printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms, %s)\n", name, a / b, a / 1e6, b / 1e6, note
   }'
 }
 
 report "jpeg_rotate_90" "$(ours BM_JpegTransformRot90)" "$(theirs 8 rotate_one)" \
   "$(startup_ns jpegtran -copy all -trim -rotate 90 -outfile "$work/tiny_out.jpg" "$tiny")"
-report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$(theirs 5 exiv2 -pa "${exif_files[@]}")" \
-  "$(startup_ns exiv2 -pa "$tiny")"
+# exiv2 spends most of a run over 40 small files starting up: it reads them
+# 25 times in one run, and a 25th of that run less its start-up is set
+# beside ours.
+exif_runs=()
+for _ in $(seq 1 25); do exif_runs+=("${exif_files[@]}"); done
+exif_startup=$(startup_ns exiv2 -pa "$tiny")
+exif_theirs=$(( ($(theirs 3 exiv2 -pa "${exif_runs[@]}") - exif_startup) / 25 ))
+report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$exif_theirs" 0 \
+  "a 25th of exiv2 over the files 25 times, its start-up of $((exif_startup / 1000000)) ms taken off"
 djpeg_startup=$(startup_ns djpeg -outfile /dev/null "$tiny")
 report "jpeg_decode_1_1" "$(ours BM_JpegDecode/0)" "$(theirs 6 decode_one 1/1)" "$djpeg_startup"
 report "jpeg_decode_1_8" "$(ours BM_JpegDecode/3)" "$(theirs 12 decode_one 1/8)" "$djpeg_startup"

@@ -7,8 +7,14 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <limits>
 #include <mutex>
+
+namespace {
+
+// Pending thumbnails read at a time on the main thread.
+constexpr int kSliceInPlace = 512;
+
+}  // namespace
 
 // ---------------------------------------------------------------- TThumbWindow
 
@@ -119,15 +125,10 @@ void TThumbWindowEx::LoadThumbnails(const TProgressEventCancel& LoadProgress)
     FFileList->ShowPendingThumbnails(count);
 }
 
-void TThumbWindowEx::ReadThumbnailsInPlace(int AMax)
+void TThumbWindowEx::ReadRestInPlace()
 {
   int failed = 0;
-  int taken = 0;
-  while (taken < AMax) {
-    const int slice = FFileList->ReadPendingThumbnails(AMax - taken, failed);
-    if (slice == 0)
-      break;
-    taken += slice;
+  while (FFileList->ReadPendingThumbnails(kSliceInPlace, failed) > 0) {
   }
   {
     const std::lock_guard<QRecursiveMutex> grid(FLock);
@@ -145,9 +146,7 @@ void TThumbWindowEx::StartReader()
   FReader->SetOnSliceRead(
     [this](TThumbCacheReader* sender, int failed) { ThumbnailsRead(sender, failed); });
   FReader->SetOnTerminate([this](TThumbCacheReader* sender) { ReaderTerminated(sender); });
-  // Beside the builders and the main thread it only copies bytes: it gives
-  // way on a busy machine, what is on screen was read first.
-  FReader->start(QThread::LowPriority);
+  FReader->start();
 }
 
 void TThumbWindowEx::ThumbnailsRead(TThumbCacheReader*, int AFailed)
@@ -184,23 +183,25 @@ void TThumbWindowEx::FinishReading()
   if (!FReader)
     return;
   StopReader();
-  ReadThumbnailsInPlace(std::numeric_limits<int>::max());
+  ReadRestInPlace();
   ThumbnailsArrived();
-  if (FWaitingBuilder) {
-    const TWaitingBuilder waiting = *std::exchange(FWaitingBuilder, std::nullopt);
-    LaunchBuilder(waiting.ID, waiting.Factory);
-  }
+  LaunchWaitingBuilder();
 }
 
 void TThumbWindowEx::ReaderTerminated(TThumbCacheReader* Sender)
 {
   if (Sender == FReader)
     FReader = nullptr;
-  if (FWaitingBuilder) {
-    const TWaitingBuilder waiting = *std::exchange(FWaitingBuilder, std::nullopt);
-    LaunchBuilder(waiting.ID, waiting.Factory);
-  }
+  LaunchWaitingBuilder();
   ReportCanClose();
+}
+
+void TThumbWindowEx::LaunchWaitingBuilder()
+{
+  if (!FWaitingBuilder)
+    return;
+  const TWaitingBuilder waiting = *std::exchange(FWaitingBuilder, std::nullopt);
+  LaunchBuilder(waiting.ID, waiting.Factory);
 }
 
 void TThumbWindowEx::ReportCanClose()

@@ -166,11 +166,12 @@ private:
   // The cache read of a fill: its directories at once, its data on a reader.
   void LoadThumbnails(const TProgressEventCancel& LoadProgress);
   void StartReader();
-  // Up to AMax pending thumbnails read on this thread, the failed ones
-  // dropped with a beep each.
-  void ReadThumbnailsInPlace(int AMax);
+  // The pending thumbnails read on this thread, the failed ones dropped
+  // with a beep each.
+  void ReadRestInPlace();
   // The rest of the read in place (before printing): every thumbnail known.
   void FinishReading();
+  void LaunchWaitingBuilder();
   void ReaderTerminated(TThumbCacheReader* Sender);
   void ReportCanClose();
 

@@ -50,7 +50,8 @@ QString CachedFolder(int count)
   QDir().mkpath(folder);
   std::vector<QImage> pictures;
   for (int i = 0; i < kPictures; ++i)
-    pictures.push_back(NoisyPhoto(kThumbSize, kThumbSize * 3 / 4, 0x2545F491u * std::uint32_t(i + 1)));
+    pictures.push_back(
+      NoisyPhoto(kThumbSize, kThumbSize * 3 / 4, 0x2545F491u * std::uint32_t(i + 1)));
   auto cache = TJPGStreamer::CreateAsFileStream(folder + QLatin1String(kThumbCacheFileName),
                                                 TJPGFileMode::jfmCreate);
   const QByteArray photo(2048, '\x5a');

@@ -182,10 +182,11 @@ void BM_FolderOpenWarm(benchmark::State& state)
   }
   const int count = photos.List().Count();
   TWatchedGrid grid(kThumbSize);
-  TimePairedOpens(state, grid, photos.Folder(), count, kFillLimitMs, [&](TBenchNavigation& navigation) {
-    navigation.RefreshFolder(photos.Folder());
-    return WaitAllCached(grid, count, kFillLimitMs);
-  });
+  TimePairedOpens(state, grid, photos.Folder(), count, kFillLimitMs,
+                  [&](TBenchNavigation& navigation) {
+                    navigation.RefreshFolder(photos.Folder());
+                    return WaitAllCached(grid, count, kFillLimitMs);
+                  });
   Report(state, photos);
 }
 BENCHMARK(BM_FolderOpenWarm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

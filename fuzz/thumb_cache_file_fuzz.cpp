@@ -73,8 +73,8 @@ void OpenInGrid()
   if (cache.File) {
     const TJPGEntryList& directory = cache.File->Directory();
     for (int i = 0; i < std::min(directory.Count(), 64); ++i)
-      files.AddFile(i % 2 ? directory[i]->FileName() : directory[i]->FileName().toUpper(), timespec{},
-                    directory[i]->FileSize(), tfbImage);
+      files.AddFile(i % 2 ? directory[i]->FileName() : directory[i]->FileName().toUpper(),
+                    timespec{}, directory[i]->FileSize(), tfbImage);
   }
   files.AddFile(Folder() + QStringLiteral("none.jpg"), timespec{}, 0, tfbImage);
   TBmpFileImageList grid(100, 100);

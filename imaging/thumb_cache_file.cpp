@@ -659,7 +659,8 @@ TJPGNameIndex::TJPGNameIndex(const TJPGEntryList& AList)
   FChains.reserve(std::size_t(AList.Count()));
   for (int i = 0; i < AList.Count(); ++i) {
     const TJPGEntry& entry = *AList[i];
-    const auto [chain, added] = FChains.try_emplace(TKey{entry.IntPath(), entry.IntName()}, TChain{i, i});
+    const auto [chain, added] =
+      FChains.try_emplace(TKey{entry.IntPath(), entry.IntName()}, TChain{i, i});
     if (!added) {
       FNext[std::size_t(chain->second.Last)] = i;
       chain->second.Last = i;
@@ -874,7 +875,8 @@ std::size_t TJPGStreamer::StoreEntriesData(const std::vector<TJPGEntry*>& AEntri
     PutU32(length, std::uint32_t(AData[i].size()));
     block.append(length, 4).append(AData[i]);
   }
-  if (count == 0 || !FStream->seek(FNextFreePos) || !WriteExactly(*FStream, block.constData(), block.size()))
+  if (count == 0 || !FStream->seek(FNextFreePos) ||
+      !WriteExactly(*FStream, block.constData(), block.size()))
     return 0;
   std::uint32_t pos = FNextFreePos;
   for (std::size_t i = 0; i < count; ++i) {

@@ -150,7 +150,8 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
   if (const auto* handle = qobject_cast<const QFile*>(file->Stream()); handle && ADecodeFirst > 0)
     first = QtConcurrent::run(DecodeFirstThumbnails, handle->handle(), ADecodeFirst, AStop);
   const bool loaded = file->Load(false);
-  const std::vector<TFirstThumbnail> decoded = first.isValid() ? first.result() : std::vector<TFirstThumbnail>();
+  const std::vector<TFirstThumbnail> decoded =
+    first.isValid() ? first.result() : std::vector<TFirstThumbnail>();
   if (!loaded)
     return cache;
   std::unordered_map<std::uint32_t, const TFirstThumbnail*> byPos;

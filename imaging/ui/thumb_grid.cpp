@@ -242,7 +242,8 @@ void TThumbGrid::ThumbnailsArrived()
   // Only the cells that waited for their thumbnail: the others are drawn.
   const std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
   for (auto it = FPendingCells.begin(); it != FPendingCells.end();) {
-    const TJPGEntry* thumbnail = *it < FFileList->Count() ? FFileList->Items(*it)->JPGEntry : nullptr;
+    const TJPGEntry* thumbnail =
+      *it < FFileList->Count() ? FFileList->Items(*it)->JPGEntry : nullptr;
     if (thumbnail && FFileList->Buffer().EntryAwaited(thumbnail)) {
       ++it;
       continue;

@@ -263,7 +263,8 @@ void TThumbWindowEx::StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnC
     LaunchBuilder(FThreadID, AOnCreateLoadGraphic);
 }
 
-void TThumbWindowEx::LaunchBuilder(int AID, const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
+void TThumbWindowEx::LaunchBuilder(int AID,
+                                   const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   TThumbThread* thread;
   {

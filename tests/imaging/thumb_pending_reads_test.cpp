@@ -18,7 +18,8 @@ protected:
   void SetUp() override
   {
     for (int i = 0; i < 10; ++i) {
-      FEntries.push_back(std::make_unique<TJPGEntry>(QStringLiteral("/f/e%1.jpg").arg(i), 0, 0, 0, 0, false));
+      FEntries.push_back(
+        std::make_unique<TJPGEntry>(QStringLiteral("/f/e%1.jpg").arg(i), 0, 0, 0, 0, false));
       FReads.Add(FEntries.back().get(), nullptr, std::uint32_t(256 + i));
     }
   }

@@ -24,7 +24,8 @@ void MakeFiles(const QString& folder, const QString& prefix, int count, TBmpFile
   // 2021-01-01 00:00:00 UTC.
   const timespec times[2] = {{1609459200, 0}, {1609459200, 0}};
   for (int i = 0; i < count; ++i) {
-    const QString path = QStringLiteral("%1/%2_%3.jpg").arg(folder, prefix).arg(i, 3, 10, QChar(u'0'));
+    const QString path =
+      QStringLiteral("%1/%2_%3.jpg").arg(folder, prefix).arg(i, 3, 10, QChar(u'0'));
     testenv::WriteFile(path, QByteArray(40 + i % 7, 'x'));
     const QByteArray name = QFile::encodeName(path);
     ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);

@@ -131,10 +131,12 @@ TEST(ThumbGridLook, WritesTheGridWhileItsCachedThumbnailsAreRead)
   // The last thumbnail read at the middle of the screen, those still to
   // come below it.
   int waiting = 0;
-  while (waiting < list.Count() && !grid.FileList().Buffer().EntryAwaited(grid.FileList().Items(waiting)->JPGEntry))
+  const TJPGBuffer& buffer = grid.FileList().Buffer();
+  while (waiting < list.Count() && !buffer.EntryAwaited(grid.FileList().Items(waiting)->JPGEntry))
     ++waiting;
   ASSERT_LT(waiting, list.Count());
-  grid.verticalScrollBar()->setValue(std::max(grid.CellRect(waiting).top() + grid.verticalScrollBar()->value() - 150, 0));
+  QScrollBar* bar = grid.verticalScrollBar();
+  bar->setValue(std::max(grid.CellRect(waiting).top() + bar->value() - 150, 0));
   QTest::qWait(200);
   ASSERT_TRUE(grid.viewport()->grab().save(target + "/thumb_grid_reading.png"));
   grid.Gate.Release();

@@ -384,6 +384,16 @@ void TJPGEntry::SetFileName(const QString& value)
   FIntName = LowerCaseAZ(QStringView(value).mid(start));
 }
 
+void TJPGEntry::PutInFolder(const QString& AFolder, const QString& AIntFolder)
+{
+  if (!FIntPath.isEmpty()) {
+    SetFileName(AFolder + FFileName);
+    return;
+  }
+  FFileName.prepend(AFolder);
+  FIntPath = AIntFolder;
+}
+
 std::unique_ptr<TJPGEntry> TJPGEntry::CreateAsCopyToOffsetStream(const TJPGEntry& AEntry,
                                                                  QIODevice& AStream)
 {

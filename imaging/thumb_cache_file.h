@@ -69,6 +69,10 @@ public:
   [[nodiscard]] const QString& FileName() const { return FFileName; }
   // Also sets the lower-cased folder and name parts.
   void SetFileName(const QString& value);
+  // SetFileName(AFolder + FileName()) for a name read from a cache file,
+  // with AIntFolder, the folder lower-cased as SetFileName does it, shared
+  // by every entry of that folder instead of made again for each one.
+  void PutInFolder(const QString& AFolder, const QString& AIntFolder);
   [[nodiscard]] TDateTime FileDateUTC() const { return FFileDateUTC; }
   [[nodiscard]] std::int64_t FileSize() const { return FFileSize; }
   [[nodiscard]] const QString& IntName() const { return FIntName; }

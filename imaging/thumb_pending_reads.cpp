@@ -160,9 +160,10 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
     if (one.Bitmap && std::uint64_t(one.Pos) + 4 + std::uint64_t(one.Size) <= file->NextFreePos())
       byPos.emplace(one.Pos, &one);
   TJPGEntryList& directory = file->Directory();
+  const QString intFolder = LowerCaseAZ(cache.Folder);  // it ends with its "/"
   for (int i = 0; i < directory.Count(); ++i) {
     TJPGEntry& entry = *directory[i];
-    entry.SetFileName(cache.Folder + entry.FileName());
+    entry.PutInFolder(cache.Folder, intFolder);
     if (const auto found = byPos.find(entry.DataPos()); found != byPos.end())
       entry.SetDecodedBitmap(std::make_unique<TBitmap>(*found->second->Bitmap));
   }

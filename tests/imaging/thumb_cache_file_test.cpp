@@ -461,6 +461,41 @@ TEST_F(ThumbCacheFile, IdsReadFromAFileRaiseTheNextId)
   EXPECT_EQ(file->Directory()[2]->ID(), 9);
 }
 
+// ---------------------------------------------------------------- names put in a folder
+
+struct TPutInFolderRow {
+  const char* name;
+  QString stored;  // the entry's name as a cache file gives it
+  QString folder;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPutInFolderRow)
+
+class ThumbCachePutInFolder : public testing::TestWithParam<TPutInFolderRow> {};
+
+// A read folder's entries share its lower-cased path; every lookup and the
+// name written back see what a full SetFileName would have made.
+TEST_P(ThumbCachePutInFolder, GivesWhatSetFileNameGives)
+{
+  const TPutInFolderRow& row = GetParam();
+  TJPGEntry put(row.stored, 0, 0, 0, 0, false);
+  put.PutInFolder(row.folder, LowerCaseAZ(row.folder));
+  TJPGEntry set(row.folder + row.stored, 0, 0, 0, 0, false);
+  EXPECT_EQ(put.FileName(), set.FileName());
+  EXPECT_EQ(put.IntPath(), set.IntPath());
+  EXPECT_EQ(put.IntName(), set.IntName());
+  EXPECT_EQ(put.ExactPath(), set.ExactPath());
+  EXPECT_EQ(put.ExactName(), set.ExactName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, ThumbCachePutInFolder,
+  testing::Values(TPutInFolderRow{"plain", "a.jpg", "/fotos/"},
+                  TPutInFolderRow{"mixed_case", "Zeta_[1].JPG", "/Fotos/Urlaub 2020/"},
+                  TPutInFolderRow{"non_ascii", "\u00c4pfel.jpg", "/B\u00e4ume/"},
+                  TPutInFolderRow{"with_a_folder_part", "sub/B.jpg", "/Fotos/"},
+                  TPutInFolderRow{"empty_name", "", "/x/"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- lookups
 
 struct TLookupRow {

@@ -7,6 +7,7 @@
 #include "app/logic/folder_navigator.h"
 #include "app/logic/mainstate.h"
 #include "app/logic/selection_mirror.h"
+#include "bench/bench_stats.h"
 #include "imaging/format_registry.h"
 #include "imaging/thumb_cache_file.h"
 #include "imaging/ui/thumb_grid.h"
@@ -227,15 +228,6 @@ inline bool WaitAllCached(TThumbWindowEx& AGrid, int ACount, int ALimitMs)
       return false;
   }
   return true;
-}
-
-inline double MedianOf(std::vector<double> AValues)
-{
-  if (AValues.empty())
-    return 0;
-  std::sort(AValues.begin(), AValues.end());
-  const std::size_t n = AValues.size();
-  return n % 2 ? AValues[n / 2] : (AValues[n / 2 - 1] + AValues[n / 2]) / 2;
 }
 
 // Each iteration lists the folder alone, then opens it in the grid through

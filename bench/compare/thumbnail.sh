@@ -21,8 +21,11 @@ trap 'rm -rf "$work"' EXIT
 
 # Ours first: this also writes the photos into $work/thumbs.
 csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" \
-  --benchmark_filter='^BM_Thumbnail(BuildFolder|BareDecodeFolder)' \
+  --benchmark_filter='^BM_ThumbnailBuildFolder/' \
   --benchmark_format=csv 2>/dev/null)
+# The paired runs in a run of their own: the CSV holds one set of counters.
+PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_ThumbnailBuildOverBareDecode/' \
+  --benchmark_out="$work/thumbnail.json" --benchmark_out_format=json >/dev/null 2>&1
 
 photos=("$work"/thumbs/photo_*.jpg)
 if [ ! -e "${photos[0]}" ]; then
@@ -41,8 +44,7 @@ per_photo_ours() {
     }' <<<"$csv"
 }
 ours=$(per_photo_ours BM_ThumbnailBuildFolder)
-bare=$(per_photo_ours BM_ThumbnailBareDecodeFolder)
-if [ -z "$ours" ] || [ -z "$bare" ]; then
+if [ -z "$ours" ]; then
   echo "thumbnail: no result from the benchmark"
   exit 1
 fi
@@ -55,9 +57,23 @@ startup=$(startup_ns vipsthumbnail -s 100 -o "$out/%s_tiny.jpg[Q=85,interlace]" 
 folder=$(best_ns 3 vipsthumbnail -s 100 -o "$out/%s_vips.jpg[Q=85,interlace]" "${photos[@]}")
 vips=$(((folder - startup) / count))
 
-awk -v a="$ours" -v b="$bare" \
-  'BEGIN { printf "thumbnail_vs_bare_decode_1_8: ours/theirs = %.3f (%.1f ms / %.1f ms per photo, both in this process)\n",
-    a / b, a / 1e6, b / 1e6 }'
+# The ratio is the median of builds paired with bare decodes in turn, in
+# processor time of the one thread both run on, as are its milliseconds.
+paired=$("$PYTHON" - "$work/thumbnail.json" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+run = next((r for r in runs if r["name"].startswith("BM_ThumbnailBuildOverBareDecode")), None)
+print(f"{run['ratio']:.3f} {run['iterations']} {run['build_ms']:.1f} {run['bare_ms']:.1f}"
+      if run and not run.get("error_occurred") else "")
+PY
+)
+if [ -z "$paired" ]; then
+  echo "thumbnail: no paired result from the benchmark"
+  exit 1
+fi
+read -r ratio pairs build_ms bare_ms <<<"$paired"
+echo "thumbnail_vs_bare_decode_1_8: ours/theirs = $ratio ($build_ms ms / $bare_ms ms per photo," \
+  "medians of $pairs paired runs over the folder in processor time, both on one thread of this process)"
 awk -v a="$ours" -v b="$vips" -v u="$startup" \
   'BEGIN { printf "thumbnail_vs_vipsthumbnail: ours/theirs = %.2f (%.1f ms / %.1f ms per photo, vipsthumbnail start-up of %.1f ms taken off)\n",
     a / b, a / 1e6, b / 1e6, u / 1e6 }'

@@ -1008,6 +1008,11 @@ void TMainForm::FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebui
   FThumbNails->viewport()->update();
 }
 
+void TMainForm::PrefetchThumbnails(const QString& AFolder)
+{
+  FThumbNails->PrefetchThumbnails(AFolder);
+}
+
 void TMainForm::UpdateGridSortOrder(const TBmpFileList& AList)
 {
   FThumbNails->UpdateSortOrderFrom(AList);

@@ -169,6 +169,7 @@ class TMainForm : public QMainWindow,
   void ShowRecurseBox(bool AChecked) override;
   void UncheckRecurseBox() override;
   void FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild) override;
+  void PrefetchThumbnails(const QString& AFolder) override;
   void UpdateGridSortOrder(const TBmpFileList& AList) override;
   void ClearGrid() override;
   // ThumbLoadProgress and ThumbSaveProgress: true when the user cancelled.

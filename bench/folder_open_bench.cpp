@@ -1,13 +1,16 @@
 // Opening a folder of camera-like photos (noisy content, 1600 x 1200,
 // quality 92; 2,000 of them, or PICROVA_FOLDER_OPEN_PHOTOS) in the thumbnail
-// grid at the grid's default size (100): the time from the fill request
-// until every file's thumbnail is in the grid's buffer. Cold: the folder has
-// no "picrovai.dat", so the builders make every thumbnail. Warm: the cache
-// file written by a cold fill is merged and nothing is built. The photos go
-// to $PICROVA_BENCH_WORK/folderopen/photos_<count>, where
+// grid at the grid's default size (100), until every file's thumbnail is in
+// the grid's buffer. Cold: from the fill request, the folder without
+// "picrovai.dat", so the builders make every thumbnail. Warm: from the
+// folder request of the main window's navigator, the cache file written by a
+// cold fill read and nothing built; each warm open is paired with the
+// listing alone of the folder (its floor), and the counters are the medians.
+// The photos go to $PICROVA_BENCH_WORK/folderopen/photos_<count>, where
 // bench/compare/folder_open.sh puts vipsthumbnail on the same files.
 #include "bench/bench_photos.h"
 #include "bench/bench_work.h"
+#include "bench/folder_listing_bench.h"
 #include "bench/widgets_bench.h"
 #include "imaging/format_registry.h"
 #include "imaging/jpeg_image.h"
@@ -68,6 +71,7 @@ public:
     QFile(done).open(QIODevice::WriteOnly);
   }
   [[nodiscard]] const TBmpFileList& List() const { return FList; }
+  [[nodiscard]] const QString& Folder() const { return FFolder; }
   [[nodiscard]] QString CacheFile() const { return FFolder + u'/' + QLatin1String(kThumbCacheFileName); }
   [[nodiscard]] std::int64_t Bytes() const { return FBytes; }
 
@@ -79,14 +83,7 @@ private:
 
 const TPhotoFolder& Photos()
 {
-  static const bool formats = [] {
-    if (!GlobalFileFormatList()) {
-      InitializeReaderFileFormats();
-      InitializeThumbnailFileFormats();
-    }
-    return true;
-  }();
-  (void)formats;
+  EnsureBenchFileFormats();
   static const TPhotoFolder folder;
   return folder;
 }
@@ -183,14 +180,15 @@ void BM_FolderOpenWarm(benchmark::State& state)
       return;
     }
   }
-  for (auto _ : state) {
-    TimedFill(state, photos, [](TThumbWindowEx& grid) {
-      const std::lock_guard<QRecursiveMutex> lock(grid.GridLock());
-      grid.FileList().Clear();
-    });
-  }
+  const int count = photos.List().Count();
+  TWatchedGrid grid(kThumbSize);
+  TimePairedOpens(state, grid, photos.Folder(), count, kFillLimitMs,
+                  [&](TBenchNavigation& navigation) {
+                    navigation.RefreshFolder(photos.Folder());
+                    return WaitAllCached(grid, count, kFillLimitMs);
+                  });
   Report(state, photos);
 }
-BENCHMARK(BM_FolderOpenWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FolderOpenWarm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -18,13 +18,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export PICROVA_BENCH_WORK="$work"
 
-"$build/bench/picrova_bench" --benchmark_format=console "$@"
+failed=()
+"$build/bench/picrova_bench" --benchmark_format=console "$@" || failed+=(picrova_bench)
 
 # Comparisons: each script in bench/compare/ times one of our operations and
 # the public tool doing the same work, and prints "name: ours/theirs = ratio".
-if [ -d bench/compare ]; then
-  for script in bench/compare/*.sh; do
-    [ -e "$script" ] || continue
-    PICROVA_BENCH="$root/$build/bench/picrova_bench" bash "$script"
-  done
+# Every one runs, also after another has failed; the run fails if any did.
+for script in bench/compare/*.sh; do
+  [ -e "$script" ] || continue
+  PICROVA_BENCH="$root/$build/bench/picrova_bench" bash "$script" || failed+=("$script")
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench/run.sh: failed: ${failed[*]}" >&2
+  exit 1
 fi

@@ -91,20 +91,6 @@ public:
 
   // One paint of the whole client into an image, as the screen would get it.
   void Paint(QImage& target) { viewport()->render(&target); }
-
-  int CellsOnScreen()
-  {
-    const TThumbGridLayout& layout = Layout();
-    int cells = 0;
-    for (int i = layout.FirstVisibleIndex(); i < layout.FCount; ++i) {
-      const QRect cell = layout.CellRect(i);
-      if (cell.top() >= viewport()->height())
-        break;
-      if (cell.bottom() >= 0)
-        ++cells;
-    }
-    return cells;
-  }
 };
 
 // Start, middle and end of the scroll range.
@@ -136,7 +122,7 @@ void BM_ThumbGridFirstPaint(benchmark::State& state)
     state.ResumeTiming();
     grid.Paint(target);
   }
-  state.counters["cells"] = grid.CellsOnScreen();
+  state.counters["cells"] = grid.CellsOnScreen().second;
   state.SetLabel(PlaceName(int(state.range(0))));
 }
 BENCHMARK(BM_ThumbGridFirstPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -151,7 +137,7 @@ void BM_ThumbGridRepeatedPaint(benchmark::State& state)
   grid.Paint(target);
   for (auto _ : state)
     grid.Paint(target);
-  state.counters["cells"] = grid.CellsOnScreen();
+  state.counters["cells"] = grid.CellsOnScreen().second;
   state.SetLabel(PlaceName(int(state.range(0))));
 }
 BENCHMARK(BM_ThumbGridRepeatedPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -165,7 +151,7 @@ void BM_ThumbGridPaintWhileDelivering(benchmark::State& state)
   const int place = ScrollPlace(grid, int(state.range(0)));
   grid.verticalScrollBar()->setValue(place);
   const int first = grid.Layout().FirstVisibleIndex();
-  const int cells = grid.CellsOnScreen();
+  const int cells = grid.CellsOnScreen().second;
   std::atomic<bool> stop{false};
   std::atomic<long long> delivered{0};
   // Deliveries into the cells on screen, as a builder of this folder would.

@@ -3,9 +3,12 @@
 // work per file in a 100 x 100 box, that is the load at the scale chosen for
 // the box (1/8 here), the shrink and the progressive JPEG of quality 85.
 // With PICROVA_BENCH_WORK set, the photos go to $PICROVA_BENCH_WORK/thumbs,
-// where bench/compare/thumbnail.sh puts vipsthumbnail and djpeg | cjpeg on
-// the same files.
+// where bench/compare/thumbnail.sh puts vipsthumbnail on the same files.
+// Beside it the floor of this way of building: a bare libjpeg-turbo decode
+// of the same files at 1/8, in this process, from reading the file to the
+// last row.
 #include "bench/bench_photos.h"
+#include "bench/bench_stats.h"
 #include "imaging/format_registry.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
@@ -19,12 +22,18 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
+
+// After <cstdio>: the library header needs FILE.
+#include <jpeglib.h>
 
 namespace {
 
@@ -69,25 +78,132 @@ const TPhotoFolder& Photos()
   return folder;
 }
 
-// One builder over the whole folder, run in place; one iteration is the
-// folder, the items are its photos.
+// One builder over the whole folder, run in place: the thumbnails' bytes,
+// or -1 when a photo gave the placeholder.
+std::int64_t BuildFolder(const TBmpFileList& AList)
+{
+  std::int64_t bytes = 0;
+  bool crossed = false;
+  TThumbThread builder(1, AList, kBox, kBox);
+  builder.SetOnThumbReady([&](TThumbThread*, PBmpFileEntry, TJPGEntry* thumbnail) {
+    bytes += thumbnail->StreamSize();
+    crossed = crossed || thumbnail->RedCross();
+  });
+  builder.Execute();
+  return crossed ? -1 : bytes;
+}
+
+// One iteration is the folder, the items are its photos.
 void BM_ThumbnailBuildFolder(benchmark::State& state)
 {
   const TBmpFileList& list = Photos().List();
   std::int64_t bytes = 0;
   for (auto _ : state) {
-    TThumbThread builder(1, list, kBox, kBox);
-    builder.SetOnThumbReady([&](TThumbThread*, PBmpFileEntry, TJPGEntry* thumbnail) {
-      bytes += thumbnail->StreamSize();
-      if (thumbnail->RedCross())
-        state.SkipWithError("a photo gave the placeholder");
-    });
-    builder.Execute();
+    const std::int64_t built = BuildFolder(list);
+    if (built < 0) {
+      state.SkipWithError("a photo gave the placeholder");
+      return;
+    }
+    bytes += built;
   }
   state.SetItemsProcessed(state.iterations() * list.Count());
   state.counters["thumb_bytes"] =
     benchmark::Counter(double(bytes) / double(std::max<std::int64_t>(1, state.iterations() * list.Count())));
 }
 BENCHMARK(BM_ThumbnailBuildFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same files read and decoded at 1/8 into RGB rows with the library's
+// own calls and nothing else; false when a photo cannot be read.
+bool BareDecodeFolder(const TBmpFileList& AList, std::vector<unsigned char>& APixels)
+{
+  for (int i = 0; i < AList.Count(); ++i) {
+    QFile file(AList.Items(i)->FileName);
+    if (!file.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray bytes = file.readAll();
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.out_color_space = JCS_EXT_RGB;
+    jpeg_start_decompress(&info);
+    const std::size_t stride = std::size_t(info.output_width) * 3;
+    APixels.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = APixels.data() + stride * info.output_scanline;
+      jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(APixels.data());
+  }
+  return true;
+}
+
+// One iteration is the folder.
+void BM_ThumbnailBareDecodeFolder(benchmark::State& state)
+{
+  const TBmpFileList& list = Photos().List();
+  std::vector<unsigned char> pixels;
+  for (auto _ : state) {
+    if (!BareDecodeFolder(list, pixels)) {
+      state.SkipWithError("a photo cannot be read");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * list.Count());
+}
+BENCHMARK(BM_ThumbnailBareDecodeFolder)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// This thread's processor time in nanoseconds: both sides run on it alone,
+// so the waits of a shared machine count on neither.
+double ThreadCpuNs()
+{
+  timespec now {};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// The two above in pairs, a build of the folder right after its bare
+// decode, so that a shared machine's load falls on both alike; the time is
+// the build's, the counter "ratio" the median of build over decode in this
+// thread's processor time, "build_ms" and "bare_ms" the medians per photo.
+void BM_ThumbnailBuildOverBareDecode(benchmark::State& state)
+{
+  const TBmpFileList& list = Photos().List();
+  std::vector<unsigned char> pixels;
+  std::vector<double> ratios;
+  std::vector<double> builds;
+  std::vector<double> bares;
+  for (auto _ : state) {
+    const double start = ThreadCpuNs();
+    if (!BareDecodeFolder(list, pixels)) {
+      state.SkipWithError("a photo cannot be read");
+      return;
+    }
+    const double between = ThreadCpuNs();
+    if (BuildFolder(list) < 0) {
+      state.SkipWithError("a photo gave the placeholder");
+      return;
+    }
+    const double end = ThreadCpuNs();
+    state.SetIterationTime((end - between) / 1e9);
+    ratios.push_back((end - between) / std::max(between - start, 1.0));
+    builds.push_back((end - between) / 1e6 / list.Count());
+    bares.push_back((between - start) / 1e6 / list.Count());
+  }
+  state.counters["ratio"] = MedianOf(std::move(ratios));
+  state.counters["build_ms"] = MedianOf(std::move(builds));
+  state.counters["bare_ms"] = MedianOf(std::move(bares));
+}
+BENCHMARK(BM_ThumbnailBuildOverBareDecode)
+  ->Unit(benchmark::kMillisecond)
+  ->UseManualTime()
+  ->Iterations(15);
 
 }  // namespace

@@ -80,14 +80,10 @@ BENCHMARK(BM_WrapTextLinesFixed)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_WrapTextLinesFont(benchmark::State& state)
 {
-  // Font metrics need the GUI; the benchmark program has no application.
-  static int argc = 1;
-  static char name[] = "picrova_bench";
-  static char* argv[] = {name, nullptr};
+  // Font metrics need the GUI application of the benchmark program's main.
   if (!QGuiApplication::instance()) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-      qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
+    state.SkipWithError("font metrics need a QGuiApplication");
+    return;
   }
   QFont font(GetPropFontName());
   font.setPixelSize(13);

@@ -1,10 +1,13 @@
 // The thumbnail cache file reader on arbitrary bytes: header, directory and
 // data entries through the streamer in memory (with all data, lookups and
 // one decode), then the same bytes as a folder's "picrovai.dat" merged into
-// a thumbnail buffer the way the grid does it.
+// a thumbnail buffer, and opened the way a grid opens a folder: the
+// directory read ahead, the records linked, the first ones decoded for the
+// screen, the data read in slices and the unreadable ones dropped.
 #include "core/file_helpers.h"
 #include "core/message_sink.h"
 #include "fuzz/fuzz_target.h"
+#include "imaging/bmp_file_image_list.h"
 #include "imaging/graphic.h"
 #include "imaging/jpg_buffer.h"
 #include "imaging/thumb_cache_file.h"
@@ -53,18 +56,48 @@ void ReadInMemory(const QByteArray& bytes)
   }
 }
 
-void MergeIntoBuffer(const QByteArray& bytes)
+const QString& Folder()
 {
   static const QString folder = [] {
     const QString path = GetTempFolder() + QStringLiteral("folder/");
     QDir().mkpath(path);
     return path;
   }();
+  return folder;
+}
+
+void OpenInGrid()
+{
+  TFolderThumbCache cache = ReadFolderThumbCache(Folder());
+  TBmpFileList files;
+  if (cache.File) {
+    const TJPGEntryList& directory = cache.File->Directory();
+    for (int i = 0; i < std::min(directory.Count(), 64); ++i)
+      files.AddFile(i % 2 ? directory[i]->FileName() : directory[i]->FileName().toUpper(),
+                    timespec{}, directory[i]->FileSize(), tfbImage);
+  }
+  files.AddFile(Folder() + QStringLiteral("none.jpg"), timespec{}, 0, tfbImage);
+  TBmpFileImageList grid(100, 100);
+  grid.Assign(files, false);
+  grid.BeginLoadThumbnails({}, std::move(cache), 1, 4);
+  grid.ShowPendingThumbnails(4);
+  grid.UpdateRebuildFlag(true);
+  int failed = 0;
+  while (grid.ReadPendingThumbnails(16, failed) > 0) {
+  }
+  grid.DropFailedThumbnails();
+  grid.Clear();
+}
+
+void MergeIntoBuffer(const QByteArray& bytes)
+{
+  const QString& folder = Folder();
   {
     QFile file(folder + QLatin1String(kThumbCacheFileName));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
       return;
   }
+  OpenInGrid();
   TJPGBuffer buffer(100, 100);
   buffer.OpenCreate(GetTempFolder() + QStringLiteral("buffer.tmp"));
   buffer.LoadFolderFiles({folder}, {});

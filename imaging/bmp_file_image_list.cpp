@@ -1,11 +1,21 @@
 #include "imaging/bmp_file_image_list.h"
 
 #include "core/file_helpers.h"
+#include "core/message_sink.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Pending thumbnails read at a time where nothing waits for them.
+constexpr int kThumbnailsPerSlice = 512;
+
+}  // namespace
 
 TBmpFileImageList::TBmpFileImageList(int AThumbWidth, int AThumbHeight)
     : FBuffer(std::make_unique<TJPGBuffer>(AThumbWidth, AThumbHeight)),
@@ -79,6 +89,19 @@ void TBmpFileImageList::VerifyBufferFile()
 
 void TBmpFileImageList::LoadThumbnails(const TProgressEventCancel& AOnProgress)
 {
+  BeginLoadThumbnails(AOnProgress);
+  int failed = 0;
+  while (ReadPendingThumbnails(kThumbnailsPerSlice, failed) > 0) {
+  }
+  DropFailedThumbnails();
+  for (; failed > 0; --failed)
+    DefaultBeep();
+}
+
+void TBmpFileImageList::BeginLoadThumbnails(const TProgressEventCancel& AOnProgress,
+                                            TFolderThumbCache APrefetched, int AFirst,
+                                            int ADecode)
+{
   VerifyBufferFile();
   std::lock_guard<QRecursiveMutex> guard(FLock);
 
@@ -97,7 +120,7 @@ void TBmpFileImageList::LoadThumbnails(const TProgressEventCancel& AOnProgress)
     const int c = CompareTextAZ(a, b);
     return c != 0 ? c < 0 : CompareOrdinal(a, b) < 0;
   });
-  FBuffer->LoadFolderFiles(folders, AOnProgress);
+  FBuffer->BeginLoadFolderFiles(folders, AOnProgress, std::move(APrefetched));
 
   TJPGStreamer* streamer = FBuffer->Streamer();
   if (!streamer) {
@@ -109,20 +132,52 @@ void TBmpFileImageList::LoadThumbnails(const TProgressEventCancel& AOnProgress)
   TJPGEntryList& directory = streamer->Directory();
   for (int i = 0; i < directory.Count(); ++i)
     directory[i]->SetReferenced(false);
+  directory.ValidateSortFullName();
+  const TJPGNameIndex names(directory);
   for (int i = 0; i < Count(); ++i) {
     TBmpFileEntry& record = *Items(i);
     record.JPGEntry = nullptr;
     // A thumbnail serves one record only ("A.jpg" and "a.jpg" may both find
     // the cached "a.jpg"): replacing it for one must not free it under the
     // other.
-    TJPGEntry* thumbnail = streamer->FastFindEntryByName(record.FileName);
+    TJPGEntry* thumbnail = names.Find(record.FileName);
     if (thumbnail && !thumbnail->Referenced()) {
       record.JPGEntry = thumbnail;
       record.Rebuild = false;
       thumbnail->SetReferenced(true);
     }
   }
-  streamer->DeleteUnreferenced();
+  FBuffer->DeleteUnreferenced();
+
+  std::vector<TJPGEntry*> order;
+  order.reserve(std::size_t(Count()));
+  const int first = std::clamp(AFirst, 0, Count());
+  for (int i = first; i < Count(); ++i)
+    order.push_back(Items(i)->JPGEntry);
+  for (int i = 0; i < first; ++i)
+    order.push_back(Items(i)->JPGEntry);
+  FBuffer->OrderPending(order, ADecode);
+}
+
+int TBmpFileImageList::ReadPendingThumbnails(int AMax, int& AFailed)
+{
+  return FBuffer->ReadPendingEntries(AMax, AFailed);
+}
+
+int TBmpFileImageList::DropFailedThumbnails()
+{
+  std::lock_guard<QRecursiveMutex> guard(FLock);
+  // Under the list lock nothing else frees a thumbnail of the buffer.
+  const std::vector<TJPGEntry*> failed = FBuffer->TakeFailedEntries();
+  if (failed.empty())
+    return 0;
+  const std::unordered_set<const TJPGEntry*> gone(failed.begin(), failed.end());
+  for (int i = 0; i < Count(); ++i)
+    if (gone.count(Items(i)->JPGEntry) > 0)
+      Items(i)->JPGEntry = nullptr;
+  for (TJPGEntry* entry : failed)
+    FBuffer->DeleteEntry(entry);
+  return int(failed.size());
 }
 
 void TBmpFileImageList::UpdateRebuildFlag(bool CheckSize)

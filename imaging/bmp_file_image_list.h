@@ -38,6 +38,25 @@ public:
   // Merges the folders' cache files into the buffer and links every record
   // to its thumbnail; thumbnails of files not in the list are dropped.
   void LoadThumbnails(const TProgressEventCancel& AOnProgress);
+  // LoadThumbnails in steps, for a grid that shows itself meanwhile. First
+  // the directories and the links, the data left pending in the buffer
+  // (APrefetched: a folder's cache read while it was listed), to be read
+  // in the order of the records from AFirst on, the first ADecode of them
+  // decoded for the screen. A pending thumbnail is known but has no data:
+  // it is drawn as one still to come, and it is not built.
+  void BeginLoadThumbnails(const TProgressEventCancel& AOnProgress,
+                           TFolderThumbCache APrefetched = {}, int AFirst = 0, int ADecode = 0);
+  // Then the pictures of up to AMax on screen, at once (they are drawn from
+  // them while their data waits); see TJPGBuffer::DecodePendingEntries.
+  int ShowPendingThumbnails(int AMax) { return FBuffer->DecodePendingEntries(AMax); }
+  // Then slices of the data, from any thread, until it gives 0 (see
+  // TJPGBuffer::ReadPendingEntries); AFailed counts the thumbnails whose
+  // data could not be read, for one beep each.
+  int ReadPendingThumbnails(int AMax, int& AFailed);
+  // And those are unlinked and freed: their records are built as missing.
+  // Under the grid's lock while builders or a read run. The number dropped.
+  int DropFailedThumbnails();
+  [[nodiscard]] bool ThumbnailsPending() const { return FBuffer->EntriesPending(); }
   // Marks the records whose thumbnail must be built again.
   void UpdateRebuildFlag(bool CheckSize);
   // Stores a copy of a newly built thumbnail for record Index in the buffer

@@ -25,6 +25,8 @@ namespace {
 
 constexpr std::uint32_t kProgressMs = 200;
 constexpr int kEntriesPerClockCheck = 100;
+// Pending entries read at a time where nothing waits for them.
+constexpr int kEntriesPerSlice = 512;
 
 using TEntries = std::vector<std::unique_ptr<TJPGEntry>>;
 
@@ -137,6 +139,20 @@ void TJPGBuffer::SetDrawWidth(int AWidth, int AHeight)
 
 bool TJPGBuffer::LoadFolderFiles(const QStringList& S, const TProgressEventCancel& AOnProgress)
 {
+  BeginLoadFolderFiles(S, AOnProgress);
+  int failed = 0;
+  while (ReadPendingEntries(kEntriesPerSlice, failed, false) > 0) {
+  }
+  for (TJPGEntry* entry : TakeFailedEntries()) {
+    DeleteEntry(entry);
+    DefaultBeep();
+  }
+  return true;
+}
+
+bool TJPGBuffer::BeginLoadFolderFiles(const QStringList& S, const TProgressEventCancel& AOnProgress,
+                                      TFolderThumbCache APrefetched)
+{
   if (!FJPGStreamer)
     return true;
   TBdTimer timer;
@@ -156,28 +172,26 @@ bool TJPGBuffer::LoadFolderFiles(const QStringList& S, const TProgressEventCance
     if (cancelled)
       break;
 
-    std::unique_ptr<TJPGStreamer> source;
-    try {
-      source = TJPGStreamer::CreateAsFileStream(folder + QLatin1String(kThumbCacheFileName),
-                                                TJPGFileMode::jfmOpenRead);
-    } catch (const EStreamError&) {
-      continue;  // no cache file, or none we may read
-    }
-    if (!source->Load(false))
+    TFolderThumbCache cache = APrefetched.File && APrefetched.Folder == folder
+                                ? std::move(APrefetched)
+                                : ReadFolderThumbCache(folder);
+    if (!cache.File)
       continue;
-    TJPGEntryList& directory = source->Directory();
-    for (int j = 0; j < directory.Count(); ++j) {
+    const std::shared_ptr<TJPGStreamer> source(std::move(cache.File));
+    std::vector<std::unique_ptr<TJPGEntry>> entries = source->Directory().TakeAll();
+    for (std::size_t j = 0; j < entries.size(); ++j) {
       // Reading the clock for every entry would cost more than the entry.
       if (j % kEntriesPerClockCheck == 0)
         report();
-      TJPGEntry& entry = *directory[j];
-      if (source->LoadEntryData(entry)) {
-        entry.SetFileName(folder + entry.FileName());
-        AddCopyOf(&entry);
-      } else {
+      const std::uint64_t pos = entries[j]->DataPos();
+      // Data that cannot lie in the file's data area is not looked for.
+      if (pos < kThumbCacheHeaderSize || pos + 4 > source->NextFreePos()) {
         DefaultBeep();
+      } else {
+        const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+        FPending.Add(FJPGStreamer->AddPending(std::move(entries[j])), source,
+                     std::uint32_t(pos));
       }
-      entry.ClearStream();
       if (cancelled)
         break;
     }
@@ -185,11 +199,150 @@ bool TJPGBuffer::LoadFolderFiles(const QStringList& S, const TProgressEventCance
   return true;
 }
 
+std::vector<TJPGBuffer::TFetched> TJPGBuffer::FetchPending(
+  int AMax, bool AOnlyDecoded, bool ADecode, std::vector<TThumbPendingReads::TRead>& AReads)
+{
+  if (!FJPGStreamer)
+    return {};
+  std::vector<bool> shown;
+  {
+    const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+    AReads = FPending.Take(AMax, AOnlyDecoded);
+    // Some were decoded already while the folder was listed.
+    for (const TThumbPendingReads::TRead& read : AReads)
+      shown.push_back(read.Entry->Bitmap() != nullptr);
+  }
+  std::vector<TFetched> got(AReads.size());
+  std::vector<std::size_t> decode;
+  for (std::size_t i = 0; i < AReads.size(); ++i) {
+    // Each source file has its own lock; the buffer's is not held.
+    if (!AReads[i].Source->ReadDataAt(AReads[i].Pos, got[i].Data))
+      got[i].Data.clear();
+    else if (ADecode && AReads[i].Decode && !shown[i])
+      decode.push_back(i);
+  }
+  // What is on screen is decoded here, so that the paint only draws it.
+  std::vector<QByteArray> data;
+  for (const std::size_t i : decode)
+    data.push_back(got[i].Data);
+  std::vector<std::unique_ptr<TBitmap>> bitmaps = DecodeThumbnails(data);
+  for (std::size_t k = 0; k < decode.size(); ++k)
+    got[decode[k]].Bitmap = std::move(bitmaps[k]);
+  return got;
+}
+
+int TJPGBuffer::ReadPendingEntries(int AMax, int& AFailed, bool ADecode)
+{
+  std::vector<TThumbPendingReads::TRead> reads;
+  std::vector<TFetched> got = FetchPending(AMax, false, ADecode, reads);
+  if (reads.empty())
+    return 0;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  std::vector<TJPGEntry*> entries;
+  std::vector<QByteArray> data;
+  std::vector<std::size_t> from;
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    TJPGEntry* entry = reads[i].Entry;
+    // Gone meanwhile (replaced by a builder, or dropped).
+    if (!FPending.Contains(entry))
+      continue;
+    if (got[i].Data.isEmpty()) {
+      FPending.Fail(entry);
+      ++AFailed;
+      continue;
+    }
+    entries.push_back(entry);
+    data.push_back(std::move(got[i].Data));
+    from.push_back(i);
+  }
+  const std::size_t stored = FJPGStreamer->StoreEntriesData(entries, data);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (k < stored) {
+      if (got[from[k]].Bitmap && !entries[k]->Bitmap())
+        entries[k]->SetDecodedBitmap(std::move(got[from[k]].Bitmap));
+      FPending.Remove(entries[k]);
+    } else {
+      FPending.Fail(entries[k]);
+      ++AFailed;
+    }
+  }
+  return int(reads.size());
+}
+
+int TJPGBuffer::DecodePendingEntries(int AMax)
+{
+  std::vector<TThumbPendingReads::TRead> reads;
+  std::vector<TFetched> got = FetchPending(AMax, true, true, reads);
+  if (reads.empty())
+    return 0;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  for (std::size_t i = 0; i < reads.size(); ++i)
+    if (got[i].Bitmap && FPending.Contains(reads[i].Entry))
+      reads[i].Entry->SetDecodedBitmap(std::move(got[i].Bitmap));
+  // Their data follows first of all, with the next slice.
+  FPending.Return(reads);
+  return int(reads.size());
+}
+
+std::vector<TJPGEntry*> TJPGBuffer::TakeFailedEntries()
+{
+  if (!FJPGStreamer)
+    return {};
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  return FPending.TakeFailed();
+}
+
+bool TJPGBuffer::EntriesPending() const
+{
+  if (!FJPGStreamer)
+    return false;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  return !FPending.Empty();
+}
+
+bool TJPGBuffer::EntryPending(const TJPGEntry* AEntry) const
+{
+  if (!FJPGStreamer)
+    return false;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  return FPending.Contains(AEntry);
+}
+
+bool TJPGBuffer::EntryAwaited(const TJPGEntry* AEntry) const
+{
+  if (!FJPGStreamer)
+    return false;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  return FPending.Contains(AEntry) && !AEntry->Bitmap();
+}
+
+void TJPGBuffer::OrderPending(const std::vector<TJPGEntry*>& AEntries, int ADecode)
+{
+  if (!FJPGStreamer)
+    return;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  FPending.Order(AEntries, ADecode);
+}
+
+void TJPGBuffer::PrioritizePending(const std::vector<TJPGEntry*>& AEntries)
+{
+  if (!FJPGStreamer)
+    return;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  FPending.Prioritize(AEntries);
+}
+
 bool TJPGBuffer::SaveFolderFiles(const TProgressEventCancel& AOnProgress)
 {
   if (!FThumbsSave || !FJPGStreamer)
     return false;
   std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  // A close during the read still writes every thumbnail; one whose data
+  // could not be read has none and is left out, as the merge leaves it out.
+  int failed = 0;
+  while (ReadPendingEntries(kEntriesPerSlice, failed, false) > 0) {
+  }
+  FPending.Clear();
   TBdTimer timer;
   timer.SetTime(kProgressMs);
 
@@ -260,14 +413,23 @@ bool TJPGBuffer::GetBitmap(TJPGEntry* AEntry, TBitmap& ABitmap)
 
 void TJPGBuffer::DeleteUnreferenced()
 {
-  if (FJPGStreamer)
-    FJPGStreamer->DeleteUnreferenced();
+  if (!FJPGStreamer)
+    return;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  const TJPGEntryList& directory = FJPGStreamer->Directory();
+  for (int i = 0; i < directory.Count(); ++i)
+    if (!directory[i]->Referenced())
+      FPending.Remove(directory[i]);
+  FJPGStreamer->DeleteUnreferenced();
 }
 
 void TJPGBuffer::DeleteEntry(TJPGEntry* AEntry)
 {
-  if (FJPGStreamer && AEntry)
-    FJPGStreamer->DeleteEntry(AEntry);
+  if (!FJPGStreamer || !AEntry)
+    return;
+  const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+  FPending.Remove(AEntry);
+  FJPGStreamer->DeleteEntry(AEntry);
 }
 
 TJPGEntry* TJPGBuffer::AddCopyOf(const TJPGEntry* AEntry)
@@ -279,6 +441,7 @@ TJPGEntry* TJPGBuffer::AddCopyOf(const TJPGEntry* AEntry)
 
 void TJPGBuffer::CloseFile()
 {
+  FPending.Clear();
   FJPGStreamer.reset();
 }
 
@@ -298,8 +461,14 @@ void TJPGBuffer::DrawImage(TJPGEntry* AEntry, QPainter& ACanvas, int X, int Y, b
   if (!AEntry || !FJPGStreamer)
     return;
   TBitmap bitmap;
+  {
+    // Decoded already when it was read for the screen.
+    const std::lock_guard<QRecursiveMutex> guard(FJPGStreamer->SeekLock());
+    if (AEntry->Bitmap())
+      bitmap = *AEntry->Bitmap();
+  }
   try {
-    if (!FJPGStreamer->GetBitmap(AEntry, bitmap))
+    if (bitmap.Image().isNull() && !FJPGStreamer->GetBitmap(AEntry, bitmap))
       return;
   } catch (const std::exception&) {
     return;  // a damaged thumbnail draws nothing

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QVarLengthArray>
 #include <QtEndian>
 
 #include <algorithm>
@@ -110,6 +111,28 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
     return false;
   bitmap = TBitmap(image);
   return true;
+}
+
+}  // namespace
+
+bool DecodeThumbnailData(const QByteArray& AData, TBitmap& ABitmap)
+{
+  return DecodeThumbnail(AData, ABitmap);
+}
+
+namespace {
+
+// A lookup key with A to Z lowered, in a buffer of the caller's: no
+// allocation for names of the usual length.
+using TLowered = QVarLengthArray<char16_t, 512>;
+QStringView LowerAZInto(QStringView text, TLowered& buffer)
+{
+  buffer.resize(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    buffer[i] = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+  }
+  return QStringView(buffer.constData(), buffer.size());
 }
 
 // The key of the name order, as views (the lowered parts live in the
@@ -330,7 +353,13 @@ int CompareOrdinal(QStringView a, QStringView b)
 
 qsizetype FileNameStart(QStringView path)
 {
-  return path.lastIndexOf(u'/') + 1;
+  // A plain scan from the end: the library's search costs more than the
+  // path for a single character, and a fill asks for every file.
+  const QChar* begin = path.data();
+  for (const QChar* p = begin + path.size(); p != begin; --p)
+    if (p[-1] == u'/')
+      return p - begin;
+  return 0;
 }
 
 bool IsSafeStoredName(const QString& name)
@@ -364,6 +393,16 @@ void TJPGEntry::SetFileName(const QString& value)
   const qsizetype start = FileNameStart(value);
   FIntPath = LowerCaseAZ(QStringView(value).left(start));
   FIntName = LowerCaseAZ(QStringView(value).mid(start));
+}
+
+void TJPGEntry::PutInFolder(const QString& AFolder, const QString& AIntFolder)
+{
+  if (!FIntPath.isEmpty()) {
+    SetFileName(AFolder + FFileName);
+    return;
+  }
+  FFileName.prepend(AFolder);
+  FIntPath = AIntFolder;
 }
 
 std::unique_ptr<TJPGEntry> TJPGEntry::CreateAsCopyToOffsetStream(const TJPGEntry& AEntry,
@@ -568,6 +607,15 @@ void TJPGEntryList::ValidateSortFullName()
 {
   if (FSort == TJpegListSort::jsName)
     return;
+  // A cache file's directory comes in name order already: a look at each
+  // pair costs less than a sort.
+  bool ordered = true;
+  for (int i = 1; i < FItems.Count() && ordered; ++i)
+    ordered = CompareNames(*FItems[i - 1], *FItems[i]) <= 0;
+  if (ordered) {
+    FSort = TJpegListSort::jsName;
+    return;
+  }
   FItems.Sort([](const TJPGEntry* a, const TJPGEntry* b) { return CompareNames(*a, *b); });
   FSort = TJpegListSort::jsName;
 }
@@ -588,8 +636,11 @@ int TJPGEntryList::FindByName(const QString& AFileName) const
   if (count == 0)
     return -1;
   const qsizetype start = FileNameStart(AFileName);
-  const QString intPath = LowerCaseAZ(QStringView(AFileName).left(start));
-  const QString intName = LowerCaseAZ(QStringView(AFileName).mid(start));
+  // A fill looks up every file of a folder.
+  TLowered lowered;
+  const QStringView low = LowerAZInto(AFileName, lowered);
+  const QStringView intPath = low.left(start);
+  const QStringView intName = low.mid(start);
   const TNameKey key{intPath, QStringView(AFileName).left(start), intName,
                      QStringView(AFileName).mid(start)};
   const auto keyAt = [this](int i) { return KeyOf(*FItems[i]); };
@@ -614,6 +665,44 @@ int TJPGEntryList::FindByName(const QString& AFileName) const
     lo = runEnd;
   }
   return -1;
+}
+
+// ---------------------------------------------------------------- TJPGNameIndex
+
+std::size_t TJPGNameIndex::THash::operator()(const TKey& key) const
+{
+  return qHashMulti(0, key.Path, key.Name);
+}
+
+TJPGNameIndex::TJPGNameIndex(const TJPGEntryList& AList)
+    : FList(AList), FNext(std::size_t(AList.Count()), -1)
+{
+  FChains.reserve(std::size_t(AList.Count()));
+  for (int i = 0; i < AList.Count(); ++i) {
+    const TJPGEntry& entry = *AList[i];
+    const auto [chain, added] =
+      FChains.try_emplace(TKey{entry.IntPath(), entry.IntName()}, TChain{i, i});
+    if (!added) {
+      FNext[std::size_t(chain->second.Last)] = i;
+      chain->second.Last = i;
+    }
+  }
+}
+
+TJPGEntry* TJPGNameIndex::Find(const QString& AFileName) const
+{
+  if (AFileName.isEmpty() || AFileName == u"<none>")
+    return nullptr;
+  const qsizetype start = FileNameStart(AFileName);
+  TLowered lowered;
+  const QStringView low = LowerAZInto(AFileName, lowered);
+  const auto chain = FChains.find(TKey{low.left(start), low.mid(start)});
+  if (chain == FChains.end())
+    return nullptr;
+  for (int i = chain->second.First; i >= 0; i = FNext[std::size_t(i)])
+    if (FList[i]->FileName() == AFileName)
+      return FList[i];
+  return FList[chain->second.First];
 }
 
 // ---------------------------------------------------------------- TJPGStreamer
@@ -779,6 +868,68 @@ TJPGEntry* TJPGStreamer::AddCopyOf(const TJPGEntry& AEntry)
   TJPGEntry* result = copy.get();
   FDirectory.Add(std::move(copy), false);
   return result;
+}
+
+TJPGEntry* TJPGStreamer::AddPending(std::unique_ptr<TJPGEntry> AEntry)
+{
+  std::lock_guard<QRecursiveMutex> guard(FLockSeek);
+  // A decoded copy it brings stays: it is of the data still to come.
+  AEntry->FJPGStream.reset();
+  AEntry->FStreamSize = 0;
+  AEntry->FDataPos = 0;
+  TJPGEntry* result = AEntry.get();
+  FDirectory.Add(std::move(AEntry), false);
+  return result;
+}
+
+std::size_t TJPGStreamer::StoreEntriesData(const std::vector<TJPGEntry*>& AEntries,
+                                           const std::vector<QByteArray>& AData)
+{
+  std::lock_guard<QRecursiveMutex> guard(FLockSeek);
+  std::size_t count = 0;
+  std::uint64_t end = FNextFreePos;
+  for (; count < AEntries.size() && count < AData.size(); ++count) {
+    const std::uint64_t next = end + 4 + std::uint64_t(AData[count].size());
+    if (AData[count].isEmpty() || next > kThumbCacheMaxOffset)
+      break;
+    end = next;
+  }
+  QByteArray block;
+  block.reserve(qsizetype(end - FNextFreePos));
+  for (std::size_t i = 0; i < count; ++i) {
+    char length[4];
+    PutU32(length, std::uint32_t(AData[i].size()));
+    block.append(length, 4).append(AData[i]);
+  }
+  if (count == 0 || !FStream->seek(FNextFreePos) ||
+      !WriteExactly(*FStream, block.constData(), block.size()))
+    return 0;
+  std::uint32_t pos = FNextFreePos;
+  for (std::size_t i = 0; i < count; ++i) {
+    TJPGEntry& entry = *AEntries[i];
+    auto window = std::make_unique<TOffsetStream>(FStream, qint64(pos) + 4, true, false);
+    if (!window->SetSize(AData[i].size()))
+      return i;
+    // A decoded copy it may hold is of this very data.
+    entry.FJPGStream = std::move(window);
+    entry.FStreamSize = std::uint32_t(AData[i].size());
+    entry.FDataPos = pos;
+    pos += 4 + std::uint32_t(AData[i].size());
+    FNextFreePos = pos;
+    FDirValid = false;
+  }
+  return count;
+}
+
+bool TJPGStreamer::ReadDataAt(std::uint32_t APos, QByteArray& AData)
+{
+  TJPGEntry probe(QString(), 0, 0, 0, 0, false);
+  probe.FDataPos = APos;
+  std::lock_guard<QRecursiveMutex> guard(FLockSeek);
+  if (!LoadEntryData(probe))
+    return false;
+  AData = probe.JPGData();
+  return !AData.isEmpty();
 }
 
 bool TJPGStreamer::GetBitmap(TJPGEntry* AEntry, TBitmap& ABitmap)

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TJPEGImage;
@@ -45,6 +46,9 @@ qsizetype FileNameStart(QStringView path);
 // Whether a name read from a cache file can stand for a file of its folder:
 // not empty, not "." or "..", no "/", "\" or NUL.
 bool IsSafeStoredName(const QString& name);
+// Decodes thumbnail data at best quality, as an entry's GetBitmap does;
+// false for no data. A damaged thumbnail raises the JPEG codec's error.
+bool DecodeThumbnailData(const QByteArray& AData, TBitmap& ABitmap);
 
 class TJPGEntry {
 public:
@@ -68,6 +72,10 @@ public:
   [[nodiscard]] const QString& FileName() const { return FFileName; }
   // Also sets the lower-cased folder and name parts.
   void SetFileName(const QString& value);
+  // SetFileName(AFolder + FileName()) for a name read from a cache file,
+  // with AIntFolder, the folder lower-cased as SetFileName does it, shared
+  // by every entry of that folder instead of made again for each one.
+  void PutInFolder(const QString& AFolder, const QString& AIntFolder);
   [[nodiscard]] TDateTime FileDateUTC() const { return FFileDateUTC; }
   [[nodiscard]] std::int64_t FileSize() const { return FFileSize; }
   [[nodiscard]] const QString& IntName() const { return FIntName; }
@@ -122,6 +130,9 @@ public:
   bool LoadFromStream(QIODevice& AStream, std::int64_t AMaxLength = -1);
   void ClearStream();
   void InternalClearBitmap();
+  // Keeps a decoded copy of the data (Bitmap); the owner's lock guards it as
+  // it guards the data.
+  void SetDecodedBitmap(std::unique_ptr<TBitmap> ABitmap) { FBitmap = std::move(ABitmap); }
   // Whether a thumbnail for the box should be built again: a placeholder, a
   // thumbnail larger than the box, or one that fills neither its source's
   // size nor the box along its longer side.
@@ -197,6 +208,36 @@ private:
   bool FChanged = true;
 };
 
+// FindByName for many names in a row (a fill looks up every file of its
+// folders): the same answers from a table made in one pass over a list in
+// name order. It points into the list and serves while the list stays as
+// it was.
+class TJPGNameIndex {
+public:
+  explicit TJPGNameIndex(const TJPGEntryList& AList);
+  // None for an empty name and "<none>", as the streamer's lookup.
+  [[nodiscard]] TJPGEntry* Find(const QString& AFileName) const;
+
+private:
+  struct TKey {
+    QStringView Path;  // lower-cased
+    QStringView Name;  // lower-cased
+    bool operator==(const TKey& other) const { return Path == other.Path && Name == other.Name; }
+  };
+  struct THash {
+    std::size_t operator()(const TKey& key) const;
+  };
+  struct TChain {
+    int First;
+    int Last;
+  };
+  const TJPGEntryList& FList;
+  // The entries equal ignoring case, in name order: the first is the answer
+  // unless one is the very same path.
+  std::unordered_map<TKey, TChain, THash> FChains;
+  std::vector<int> FNext;
+};
+
 enum class TJPGFileMode {
   jfmCreate,    // a new empty file in place of any old one, for reading and writing
   jfmOpenRead,  // an existing regular file, read only
@@ -241,6 +282,21 @@ public:
   // Appends a copy (new ID) whose data is written into this file; none for
   // the same reasons Add refuses.
   TJPGEntry* AddCopyOf(const TJPGEntry& AEntry);
+  // Appends (new ID) an entry whose data is still in another cache file: it
+  // holds none here and its position is cleared, so nothing is ever read for
+  // it from this file before StoreEntriesData; a decoded copy of that data
+  // it holds stays. Returns the entry.
+  TJPGEntry* AddPending(std::unique_ptr<TJPGEntry> AEntry);
+  // Writes the data of entries of this directory that hold none (AData[i]
+  // for AEntries[i]) one after another at the end of the data area, in one
+  // write; each entry's data becomes a window onto its part. Returns how
+  // many of the first entries got theirs: none on a write error, the ones
+  // before an empty data or before the 32-bit offsets run out.
+  std::size_t StoreEntriesData(const std::vector<TJPGEntry*>& AEntries,
+                               const std::vector<QByteArray>& AData);
+  // The data entry at a position of this file (its u32 length, then the
+  // bytes), within the bounds LoadEntryData keeps; false when it is not there.
+  bool ReadDataAt(std::uint32_t APos, QByteArray& AData);
   // Decodes an entry, reading its data from the file first when it holds
   // none; false for none, without data, or too large (as the entry's
   // GetBitmap). A damaged thumbnail raises the JPEG codec's error.

@@ -208,6 +208,7 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
       if (!SameFolder(FHost.TreePath(), S.FPath))
         FHost.ShowTreeFolder(S.FPath);
       FHost.WatchFolder(QFileInfo(S.FPath).isDir() ? S.FPath : QString());
+      FHost.PrefetchThumbnails(S.FPath);
     }
     if (!AFileName.isEmpty() && !SameFileName(AFileName, S.FFileName) &&
         QFileInfo(AFileName).isFile()) {

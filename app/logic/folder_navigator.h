@@ -88,6 +88,9 @@ public:
   // A new list of another folder (the cache files read first) or a
   // changed list of the same folder; builders make the missing thumbnails.
   virtual void FillGrid(const TBmpFileList& AList, bool ANewFolder, bool ARebuild) = 0;
+  // A new folder is about to be listed: the grid may read its thumbnail
+  // cache meanwhile, for the FillGrid that follows.
+  virtual void PrefetchThumbnails(const QString& AFolder) { (void)AFolder; }
   virtual void UpdateGridSortOrder(const TBmpFileList& AList) = 0;
   // Stops the builders, writes the caches back and empties the grid.
   virtual void ClearGrid() = 0;

@@ -4,11 +4,13 @@
 #   a lossless quarter turn of a file     TransformJpegFile  vs jpegtran -copy all -trim -rotate 90
 #   the EXIF tags of 40 files             ReadExifTags       vs one exiv2 -pa run over the 40
 #   decoding at 1/1 and at 1/8            TJPEGImage         vs djpeg -scale 1/1, 1/8
-# The tools' times include starting their process, as a user would run them.
+# Each tool's start-up (the same command on a tiny JPEG) is taken off its
+# time, as our side is timed without one.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
-for tool in jpegtran djpeg exiv2; do
+for tool in jpegtran djpeg cjpeg exiv2; do
   if ! command -v "$tool" >/dev/null; then
     echo "jpeg: $tool is not installed (bench/debian-packages.txt), comparison skipped"
     exit 0
@@ -64,12 +66,30 @@ decode_one() {
   next_photo=$((next_photo + 1))
 }
 
+make_tiny_inputs "$work"
+tiny="$work/tiny.jpg"
+
+# name, ours, the tool's time, the tool's start-up (all in nanoseconds).
 report() {
-  awk -v name="$1" -v a="$2" -v b="$3" \
-    'BEGIN { printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms)\n", name, a / b, a / 1e6, b / 1e6 }'
+  awk -v name="$1" -v a="$2" -v t="$3" -v u="$4" -v note="${5:-}" 'BEGIN {
+    b = t - u
+    if (b < 1000) b = 1000
+    if (note == "") note = sprintf("the tool'"'"'s start-up of %.1f ms taken off", u / 1e6)
+    printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms, %s)\n", name, a / b, a / 1e6, b / 1e6, note
+  }'
 }
 
-report "jpeg_rotate_90" "$(ours BM_JpegTransformRot90)" "$(theirs 8 rotate_one)"
-report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$(theirs 5 exiv2 -pa "${exif_files[@]}")"
-report "jpeg_decode_1_1" "$(ours BM_JpegDecode/0)" "$(theirs 6 decode_one 1/1)"
-report "jpeg_decode_1_8" "$(ours BM_JpegDecode/3)" "$(theirs 12 decode_one 1/8)"
+report "jpeg_rotate_90" "$(ours BM_JpegTransformRot90)" "$(theirs 8 rotate_one)" \
+  "$(startup_ns jpegtran -copy all -trim -rotate 90 -outfile "$work/tiny_out.jpg" "$tiny")"
+# exiv2 spends most of a run over 40 small files starting up: it reads them
+# 25 times in one run, and a 25th of that run less its start-up is set
+# beside ours.
+exif_runs=()
+for _ in $(seq 1 25); do exif_runs+=("${exif_files[@]}"); done
+exif_startup=$(startup_ns exiv2 -pa "$tiny")
+exif_theirs=$(( ($(theirs 3 exiv2 -pa "${exif_runs[@]}") - exif_startup) / 25 ))
+report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$exif_theirs" 0 \
+  "a 25th of exiv2 over the files 25 times, its start-up of $((exif_startup / 1000000)) ms taken off"
+djpeg_startup=$(startup_ns djpeg -outfile /dev/null "$tiny")
+report "jpeg_decode_1_1" "$(ours BM_JpegDecode/0)" "$(theirs 6 decode_one 1/1)" "$djpeg_startup"
+report "jpeg_decode_1_8" "$(ours BM_JpegDecode/3)" "$(theirs 12 decode_one 1/8)" "$djpeg_startup"

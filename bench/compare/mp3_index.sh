@@ -14,7 +14,8 @@ mkdir -p "$out"
 # Ours: the benchmark writes the files into $work/mp3-index and dumps its rows.
 PICROVA_MP3_INDEX_DUMP="$out/ours.tsv" "$PICROVA_BENCH" --benchmark_filter='^BM_Mp3IndexFolder' \
   --benchmark_out_format=json --benchmark_out="$out/ours.json" >/dev/null
-ours=$(python3 - "$out/ours.json" <<'PY'
+. "$here/../compare_common.sh"
+ours=$("$PYTHON" - "$out/ours.json" <<'PY'
 import json, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b["name"].startswith("BM_Mp3IndexFolder")]
 print(runs[0]["files_per_second"])
@@ -25,7 +26,7 @@ folder="$work/mp3-index"
 # Theirs: built here, never by the test configure.
 g++ -O2 -std=c++17 "$here/taglib_index.cpp" -o "$out/taglib_index" $(pkg-config --cflags --libs taglib)
 taglib=$("$out/taglib_index" "$folder" "$out/taglib.tsv")
-mutagen=$(python3 "$here/mutagen_index.py" "$folder" "$out/mutagen.tsv")
+mutagen=$("$PYTHON" "$here/mutagen_index.py" "$folder" "$out/mutagen.tsv")
 
 for peer in taglib mutagen; do
   if ! cmp -s "$out/ours.tsv" "$out/$peer.tsv"; then
@@ -35,6 +36,6 @@ for peer in taglib mutagen; do
   fi
 done
 
-ratio() { python3 -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }
+ratio() { "$PYTHON" -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }
 echo "mp3_index (files/s) vs TagLib: ours/theirs = $(ratio "$ours" "$taglib")"
 echo "mp3_index (files/s) vs mutagen: ours/theirs = $(ratio "$ours" "$mutagen")"

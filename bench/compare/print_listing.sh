@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The paged listing: page 1 against page 500 of a 1,000-page listing in the
 # preview (equal when only the page's lines are fetched), and the whole
-# listing to PDF beside enscript writing the same text as PostScript.
+# listing to PDF beside enscript writing the same text as PostScript, its
+# start-up (on a one-line text) taken off.
 set -euo pipefail
 : "${PICROVA_BENCH:?}"
+. "$(dirname "$0")/../compare_common.sh"
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
 json="$work/print_listing.json"
@@ -14,17 +16,17 @@ json="$work/print_listing.json"
 text="$work/print_listing.txt"
 [ -f "$text" ] || { echo "print_listing: no listing text was written" >&2; exit 1; }
 
-# best_of_three: the shortest of three wall-clock runs, in seconds.
-. "$(dirname "$0")/../compare_common.sh"
-
-enscript_s=$(best_of_three enscript -q -f Courier10 -p "$work/print_listing.ps" "$text")
+make_tiny_inputs "$work"
+startup=$(startup_ns enscript -q -f Courier10 -p "$work/tiny.ps" "$work/tiny.txt")
+enscript_s=$(minus_startup "$(best_of_three enscript -q -f Courier10 -p "$work/print_listing.ps" "$text")" "$startup")
 enscript_pages=$(grep -c '^%%Page:' "$work/print_listing.ps" || true)
 
-python3 - "$json" "$enscript_s" "$enscript_pages" <<'PY'
+"$PYTHON" - "$json" "$enscript_s" "$enscript_pages" "$startup" <<'PY'
 import json, sys
 runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 enscript_s = float(sys.argv[2])
 enscript_pages = int(sys.argv[3])
+startup_ms = float(sys.argv[4]) / 1e6
 
 def seconds(run):
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
@@ -40,5 +42,6 @@ pdf = runs["BM_PrintListingPdf/iterations:1/real_time"]
 ours = seconds(pdf)
 print(f"print_listing_pdf: ours/theirs = {ours / enscript_s:.3f} "
       f"(s: ours {ours:.2f} for {int(pdf['pages'])} PDF pages, enscript {enscript_s:.2f} "
-      f"for {enscript_pages} PostScript pages; {int(pdf['lines'])} lines)")
+      f"for {enscript_pages} PostScript pages with its start-up of {startup_ms:.1f} ms taken off; "
+      f"{int(pdf['lines'])} lines)")
 PY

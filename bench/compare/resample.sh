@@ -9,8 +9,9 @@
 # timed as well and taken off as its floor, so what is compared is the resize.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
-for tool in vips convert; do
+for tool in vips "$IM_CONVERT"; do
   if ! command -v "$tool" >/dev/null; then
     echo "resample: $tool is not installed (bench/debian-packages.txt), comparison skipped"
     exit 0
@@ -62,9 +63,9 @@ runs=3
 vips_floor=$(theirs $runs vips copy "$in" "$work/out.v")
 vips_lanczos=$(theirs $runs vips resize "$in" "$work/out.v" 0.25 --kernel lanczos3)
 vips_linear=$(theirs $runs vips resize "$in" "$work/out.v" 0.25 --kernel linear)
-im_floor=$(theirs $runs convert -limit thread 1 "$in" "$work/out.ppm")
-im_lanczos=$(theirs $runs convert -limit thread 1 "$in" -filter Lanczos -resize 25% "$work/out.ppm")
-im_triangle=$(theirs $runs convert -limit thread 1 "$in" -filter Triangle -resize 25% "$work/out.ppm")
+im_floor=$(theirs $runs "$IM_CONVERT" -limit thread 1 "$in" "$work/out.ppm")
+im_lanczos=$(theirs $runs "$IM_CONVERT" -limit thread 1 "$in" -filter Lanczos -resize 25% "$work/out.ppm")
+im_triangle=$(theirs $runs "$IM_CONVERT" -limit thread 1 "$in" -filter Triangle -resize 25% "$work/out.ppm")
 
 ours_lanczos=$(ours lanczos3)
 ours_triangle=$(ours triangle)

@@ -6,8 +6,9 @@
 # medians.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
-for tool in qimgv xdotool convert; do
+for tool in qimgv xdotool "$IM_CONVERT"; do
   if ! command -v "$tool" >/dev/null; then
     echo "startup: $tool is not installed (bench/debian-packages.txt), comparison skipped"
     exit 0
@@ -37,7 +38,7 @@ export XDG_CACHE_HOME="$profile/cache" XDG_RUNTIME_DIR="$profile/runtime"
 
 if [ ! -e "$photos/photo_19.jpg" ]; then
   for i in $(seq 0 19); do
-    convert -size 1600x1200 "plasma:fractal" -seed "$i" -quality 90 "$photos/photo_$i.jpg"
+    "$IM_CONVERT" -size 1600x1200 "plasma:fractal" -seed "$i" -quality 90 "$photos/photo_$i.jpg"
   done
 fi
 
@@ -81,7 +82,7 @@ for _ in $(seq 1 "$runs"); do
   theirs+=("$(time_start qimgv "$photos")")
 done
 
-python3 - "${ours[*]}" "${theirs[*]}" <<'PY'
+"$PYTHON" - "${ours[*]}" "${theirs[*]}" <<'PY'
 import statistics, sys
 ours = [int(v) for v in sys.argv[1].split()]
 theirs = [int(v) for v in sys.argv[2].split()]

@@ -5,6 +5,7 @@
 # Both are timed in this one run; the ratio is ours over that floor.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
 if ! command -v tjbench >/dev/null; then
   echo "thumb_grid: tjbench is not installed (libjpeg-turbo-progs), comparison skipped"
@@ -26,7 +27,7 @@ read -r width height mpix < <(tjbench "$thumb" -quiet -benchtime 1 -warmup 0.2 2
   awk '$1 == "BGR" { print $5, $6, $NF; exit }')
 [ -n "${mpix:-}" ] || { echo "thumb_grid: no tjbench result" >&2; exit 1; }
 
-python3 - "$json" "$width" "$height" "$mpix" <<'PY'
+"$PYTHON" - "$json" "$width" "$height" "$mpix" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 width, height, mpix = int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])

@@ -3,9 +3,11 @@
 # tiff_bench.cpp writes, all timed in this one run:
 #   decoding the page    TTIFFGraphic  vs tiffcp -c none (decode, write uncompressed)
 #                                      vs ImageMagick convert to PPM
-# The tools' times include starting their process, as a user would run them.
+# Each tool's start-up (the same command on a 1 x 1 TIFF) is taken off its
+# time, as our side is timed without one.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
 # The real ImageMagick, not a wrapper another package may put before it.
 convert_tool=$(command -v convert-im6.q16 || command -v convert || true)
@@ -46,10 +48,20 @@ theirs() {
   echo $((($(now) - start) / runs))
 }
 
+make_tiny_inputs "$work"
+"$convert_tool" "$work/tiny.ppm" -compress lzw "$work/tiny.tif"
+
+# name, ours, the tool's time, the tool's start-up (all in nanoseconds).
 report() {
-  awk -v name="$1" -v a="$2" -v b="$3" \
-    'BEGIN { printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms)\n", name, a / b, a / 1e6, b / 1e6 }'
+  awk -v name="$1" -v a="$2" -v t="$3" -v u="$4" 'BEGIN {
+    b = t - u
+    if (b < 1000) b = 1000
+    printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms, the tool'"'"'s start-up of %.1f ms taken off)\n",
+      name, a / b, a / 1e6, b / 1e6, u / 1e6
+  }'
 }
 
-report "tiff_decode_vs_tiffcp" "$ours" "$(theirs 5 tiffcp -c none "$photo" "$work/plain.tif")"
-report "tiff_decode_vs_convert_ppm" "$ours" "$(theirs 3 "$convert_tool" "$photo" "ppm:$work/photo.ppm")"
+report "tiff_decode_vs_tiffcp" "$ours" "$(theirs 5 tiffcp -c none "$photo" "$work/plain.tif")" \
+  "$(startup_ns tiffcp -c none "$work/tiny.tif" "$work/tiny_plain.tif")"
+report "tiff_decode_vs_convert_ppm" "$ours" "$(theirs 3 "$convert_tool" "$photo" "ppm:$work/photo.ppm")" \
+  "$(startup_ns "$convert_tool" "$work/tiny.tif" "ppm:$work/tiny_out.ppm")"

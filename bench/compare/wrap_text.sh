@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Word wrapping of a 10 MB text at width 100: ours on fixed metrics of one
 # unit per character against `fold -s -w 100` on the same file, and ours on
-# real font metrics for scale.
+# real font metrics for scale. fold's start-up (on a one-line text) is taken
+# off its time.
 set -euo pipefail
 : "${PICROVA_BENCH:?}"
+. "$(dirname "$0")/../compare_common.sh"
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
 json="$work/wrap_text.json"
@@ -14,19 +16,16 @@ json="$work/wrap_text.json"
 text="$work/wrap_text.txt"
 [ -f "$text" ] || { echo "wrap_text: no text was written" >&2; exit 1; }
 
-best=""
-for _ in 1 2 3; do
-  start=$(date +%s%N)
-  fold -s -w 100 "$text" >/dev/null
-  end=$(date +%s%N)
-  t=$(( end - start ))
-  if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-done
+make_tiny_inputs "$work/wrap_text_tiny"
+startup=$(startup_ns fold -s -w 100 "$work/wrap_text_tiny/tiny.txt")
+best=$(best_ns 3 fold -s -w 100 "$text")
 
-python3 - "$json" "$best" <<'PY'
+"$PYTHON" - "$json" "$best" "$startup" <<'PY'
 import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-fold_s = int(sys.argv[2]) / 1e9
+startup_s = int(sys.argv[3]) / 1e9
+fold_s = max(int(sys.argv[2]) / 1e9 - startup_s, 1e-6)
+note = f"with its start-up of {startup_s * 1e3:.1f} ms taken off"
 
 def seconds(run):
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
@@ -35,8 +34,8 @@ def seconds(run):
 fixed = runs["BM_WrapTextLinesFixed"]
 font = runs["BM_WrapTextLinesFont"]
 print(f"wrap_text_lines_fixed: ours/theirs = {seconds(fixed) / fold_s:.2f} "
-      f"(s: ours {seconds(fixed):.3f}, fold -s -w 100 {fold_s:.3f}; {int(fixed['lines'])} lines)")
+      f"(s: ours {seconds(fixed):.3f}, fold -s -w 100 {fold_s:.3f} {note}; {int(fixed['lines'])} lines)")
 print(f"wrap_text_lines_font: ours/theirs = {seconds(font) / fold_s:.2f} "
-      f"(s: ours {seconds(font):.3f} on font metrics, fold -s -w 100 {fold_s:.3f}; "
+      f"(s: ours {seconds(font):.3f} on font metrics, fold -s -w 100 {fold_s:.3f} {note}; "
       f"{int(font['lines'])} lines)")
 PY

@@ -115,6 +115,8 @@ QRect TThumbGrid::CellRect(int Index)
 void TThumbGrid::Clear(const TProgressEventCancel& ASaveProgress)
 {
   TerminateThread();
+  // What it has not read yet is read by the write-back, here.
+  StopReader();
   FNoPaint = true;
   {
     // A builder told to stop may still be delivering; the cache files are
@@ -131,6 +133,7 @@ void TThumbGrid::Clear(const TProgressEventCancel& ASaveProgress)
   FFocusedIndex = -1;
   FKeyIndex = -1;
   FLastHintFile.clear();
+  FPendingCells.clear();
   verticalScrollBar()->setValue(0);
   FNoPaint = false;
   UpdateLayout();
@@ -215,6 +218,43 @@ void TThumbGrid::RepaintEntry(int Index)
     viewport()->update(cell);
 }
 
+std::pair<int, int> TThumbGrid::CellsOnScreen()
+{
+  UpdateLayout();
+  const int first = FLayout.FirstVisibleIndex();
+  int count = 0;
+  for (int i = first; i < FLayout.FCount && FLayout.CellRect(i).top() < viewport()->height(); ++i)
+    ++count;
+  return {first, count};
+}
+
+int TThumbGrid::ScreenCapacity()
+{
+  UpdateLayout();
+  // With the row cut at the bottom.
+  return FLayout.FCols * (FLayout.FVisibleRowCount + 1);
+}
+
+void TThumbGrid::ThumbnailsArrived()
+{
+  if (!isVisible())
+    return;
+  // Only the cells that waited for their thumbnail: the others are drawn.
+  const std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
+  for (auto it = FPendingCells.begin(); it != FPendingCells.end();) {
+    const TJPGEntry* thumbnail =
+      *it < FFileList->Count() ? FFileList->Items(*it)->JPGEntry : nullptr;
+    if (thumbnail && FFileList->Buffer().EntryAwaited(thumbnail)) {
+      ++it;
+      continue;
+    }
+    // Arrived, or dropped: a builder makes that one and repaints it.
+    if (thumbnail)
+      RepaintEntry(*it);
+    it = FPendingCells.erase(it);
+  }
+}
+
 void TThumbGrid::RepaintSelected()
 {
   for (int i = 0; i < FFileList->Count(); ++i)
@@ -243,6 +283,10 @@ void TThumbGrid::paintEvent(QPaintEvent* event)
     if (cell.bottom() < 0 || !region.intersects(cell))
       continue;
     PaintCell(painter, i, cell);
+  }
+  if (!FWanted.empty()) {
+    FFileList->Buffer().PrioritizePending(FWanted);
+    FWanted.clear();
   }
 }
 
@@ -280,9 +324,17 @@ void TThumbGrid::PaintCell(QPainter& painter, int Index, const QRect& Cell)
   default: {
     // A builder may be linking a new thumbnail to this record right now.
     std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
-    if (entry->JPGEntry)
-      FFileList->Buffer().DrawImage(entry->JPGEntry, painter, origin.x(), origin.y(),
-                                    !entry->Selected);
+    if (!entry->JPGEntry)
+      break;
+    // Still being read from the cache file: an empty frame until it comes.
+    if (FFileList->Buffer().EntryAwaited(entry->JPGEntry)) {
+      FPendingCells.insert(Index);
+      FWanted.push_back(entry->JPGEntry);
+      break;
+    }
+    FPendingCells.erase(Index);
+    FFileList->Buffer().DrawImage(entry->JPGEntry, painter, origin.x(), origin.y(),
+                                  !entry->Selected);
     break;
   }
   }

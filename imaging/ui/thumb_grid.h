@@ -15,6 +15,9 @@
 
 #include <array>
 #include <functional>
+#include <set>
+#include <utility>
+#include <vector>
 
 class TThumbGrid : public TThumbWindowEx {
   Q_OBJECT
@@ -52,9 +55,12 @@ public:
   [[nodiscard]] QRect CellRect(int Index);
   // The hint text as shown, line breaks in place of "\r".
   [[nodiscard]] QString HintText(int Index) const;
+  std::pair<int, int> CellsOnScreen() override;
+  int ScreenCapacity() override;
 
 protected:
   void RepaintEntry(int Index) override;
+  void ThumbnailsArrived() override;
   // Starts the drag of the selected files; tests stand in its way.
   virtual void StartDrag();
 
@@ -83,6 +89,11 @@ private:
   TOnSelectEvent FOnSelectItem;
   TNotifyEvent FOnDblClick;
   std::array<QPixmap, kBmpFileTypeCount> FBmpSounds;
+  // Cells last painted without their thumbnail, which was still being read;
+  // repainted when it arrives.
+  std::set<int> FPendingCells;
+  // The pending thumbnails a paint met, to be read first.
+  std::vector<TJPGEntry*> FWanted;
   QString FLastHintFile;
   QPoint FMousePoint;
   int FWheelRemainder = 0;

@@ -205,6 +205,8 @@ void TThumbWindowEx::PrintThumbnails(TPreviewDialog* Sender, TTargetInfo& Target
 {
   if (FPrinting || !TargetInfo.Canvas || !TargetInfo.Canvas->HandleAllocated())
     return;
+  // A print takes the thumbnails as the finished read has them.
+  FinishReading();
   const TPrintingScope printing(FPrinting);
   const TTargetLock lock(TargetInfo);
   std::vector<TPrintFile> files;
@@ -271,6 +273,8 @@ void TThumbWindowEx::PrintCards(TPreviewDialog* Sender, TTargetInfo& TargetInfo,
 {
   if (FPrinting || !TargetInfo.Canvas || !TargetInfo.Canvas->HandleAllocated())
     return;
+  // A print takes the thumbnails as the finished read has them.
+  FinishReading();
   const TPrintingScope printing(FPrinting);
   const TTargetLock lock(TargetInfo);
   XCount = std::max(1, XCount);

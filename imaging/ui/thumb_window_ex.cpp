@@ -1,5 +1,6 @@
 #include "imaging/ui/thumb_window_ex.h"
 
+#include "core/message_sink.h"
 #include "imaging/thumb_cache_file.h"
 
 #include <QMetaObject>
@@ -7,6 +8,13 @@
 
 #include <algorithm>
 #include <mutex>
+
+namespace {
+
+// Pending thumbnails read at a time on the main thread.
+constexpr int kSliceInPlace = 512;
+
+}  // namespace
 
 // ---------------------------------------------------------------- TThumbWindow
 
@@ -47,12 +55,20 @@ void TThumbWindow::RepaintEntry(int Index)
     viewport()->update();
 }
 
+void TThumbWindow::ThumbnailsArrived()
+{
+  if (isVisible())
+    viewport()->update();
+}
+
 // ---------------------------------------------------------------- TThumbWindowEx
 
 TThumbWindowEx::TThumbWindowEx(QWidget* parent) : TThumbWindow(parent) {}
 
 TThumbWindowEx::~TThumbWindowEx()
 {
+  StopReader();
+  FPrefetch.reset();
   const QList<TThumbThread*> threads = FThreadList;
   FThreadList.clear();
   for (TThumbThread* thread : threads) {
@@ -75,8 +91,123 @@ bool TThumbWindowEx::LoadImageFile(const QString& FileName, TBitmapRes& Bitmap, 
 
 void TThumbWindowEx::TerminateThread()
 {
+  FWaitingBuilder.reset();
   for (qsizetype i = FThreadList.size(); i-- > 0;)
     FThreadList[i]->Terminate();
+}
+
+bool TThumbWindowEx::ThreadsRunning() const
+{
+  return !FThreadList.isEmpty() || FReader;
+}
+
+void TThumbWindowEx::PrefetchThumbnails(const QString& AFolder)
+{
+  FPrefetch.reset();
+  if (AFolder.isEmpty())
+    return;
+  FPrefetch = std::make_unique<TThumbCachePrefetch>(AFolder, ScreenCapacity());
+}
+
+void TThumbWindowEx::LoadThumbnails(const TProgressEventCancel& LoadProgress)
+{
+  TFolderThumbCache prefetched;
+  if (FPrefetch) {
+    // Started when the folder was asked for; most of it is done by now.
+    prefetched = FPrefetch->TakeResult();
+    FPrefetch.reset();
+  }
+  const auto [first, count] = CellsOnScreen();
+  FFileList->BeginLoadThumbnails(LoadProgress, std::move(prefetched), first, count);
+  // What is on screen is decoded at once, so the first paint shows it; the
+  // reader brings the data, and the rest.
+  if (count > 0)
+    FFileList->ShowPendingThumbnails(count);
+}
+
+void TThumbWindowEx::ReadRestInPlace()
+{
+  int failed = 0;
+  while (FFileList->ReadPendingThumbnails(kSliceInPlace, failed) > 0) {
+  }
+  {
+    const std::lock_guard<QRecursiveMutex> grid(FLock);
+    FFileList->DropFailedThumbnails();
+  }
+  for (int i = 0; i < failed; ++i)
+    DefaultBeep();
+}
+
+void TThumbWindowEx::StartReader()
+{
+  if (FReader || !FFileList->ThumbnailsPending())
+    return;
+  FReader = new TThumbCacheReader(*FFileList, this);
+  FReader->SetOnSliceRead(
+    [this](TThumbCacheReader* sender, int failed) { ThumbnailsRead(sender, failed); });
+  FReader->SetOnTerminate([this](TThumbCacheReader* sender) { ReaderTerminated(sender); });
+  FReader->start();
+}
+
+void TThumbWindowEx::ThumbnailsRead(TThumbCacheReader*, int AFailed)
+{
+  if (AFailed > 0) {
+    const std::lock_guard<QRecursiveMutex> grid(FLock);
+    FFileList->DropFailedThumbnails();
+  }
+  // A worker never paints; it holds no lock while this waits in the queue.
+  QMetaObject::invokeMethod(
+    this,
+    [this, AFailed] {
+      for (int i = 0; i < AFailed; ++i)
+        DefaultBeep();
+      ThumbnailsArrived();
+    },
+    Qt::QueuedConnection);
+}
+
+void TThumbWindowEx::StopReader()
+{
+  if (!FReader)
+    return;
+  TThumbCacheReader* reader = std::exchange(FReader, nullptr);
+  reader->SetOnTerminate({});
+  reader->Terminate();
+  reader->wait();
+  // Deleting it drops its queued end event.
+  delete reader;
+}
+
+void TThumbWindowEx::FinishReading()
+{
+  if (!FReader)
+    return;
+  StopReader();
+  ReadRestInPlace();
+  ThumbnailsArrived();
+  LaunchWaitingBuilder();
+}
+
+void TThumbWindowEx::ReaderTerminated(TThumbCacheReader* Sender)
+{
+  if (Sender == FReader)
+    FReader = nullptr;
+  LaunchWaitingBuilder();
+  ReportCanClose();
+}
+
+void TThumbWindowEx::LaunchWaitingBuilder()
+{
+  if (!FWaitingBuilder)
+    return;
+  const TWaitingBuilder waiting = *std::exchange(FWaitingBuilder, std::nullopt);
+  LaunchBuilder(waiting.ID, waiting.Factory);
+}
+
+void TThumbWindowEx::ReportCanClose()
+{
+  if (!ThreadsRunning() && FOnCanClose)
+    FOnCanClose(this);
 }
 
 void TThumbWindowEx::ThreadCreateThumbNailsList(const TBmpFileList& AFileList,
@@ -85,6 +216,7 @@ void TThumbWindowEx::ThreadCreateThumbNailsList(const TBmpFileList& AFileList,
                                                 const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   TerminateThread();
+  StopReader();
   {
     // An earlier builder may be delivering right now: the list is replaced
     // between two deliveries, never during one.
@@ -94,8 +226,9 @@ void TThumbWindowEx::ThreadCreateThumbNailsList(const TBmpFileList& AFileList,
     FKeyIndex = -1;
   }
   FFileList->SetThumbWidthHeight(FThumbWidth, FThumbHeight);
-  FFileList->LoadThumbnails(LoadProgress);
+  LoadThumbnails(LoadProgress);
   FFileList->UpdateRebuildFlag(CheckRebuildSize);
+  StartReader();
   StartBuilder(AOnCreateLoadGraphic);
   viewport()->update();
 }
@@ -105,6 +238,7 @@ void TThumbWindowEx::ThreadUpdateThumbNailsList(const TBmpFileList& AFileList,
                                                 const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   TerminateThread();
+  StopReader();
   {
     std::lock_guard<QRecursiveMutex> grid(FLock);
     FFileList->UpdateFrom(AFileList);
@@ -112,6 +246,8 @@ void TThumbWindowEx::ThreadUpdateThumbNailsList(const TBmpFileList& AFileList,
   FFileList->SetThumbWidthHeight(FThumbWidth, FThumbHeight);
   FFileList->VerifyBufferFile();
   FFileList->UpdateRebuildFlag(CheckRebuildSize);
+  // The thumbnails of the last fill still to be read.
+  StartReader();
   StartBuilder(AOnCreateLoadGraphic);
   FFocusedIndex = -1;
   FKeyIndex = -1;
@@ -121,11 +257,20 @@ void TThumbWindowEx::ThreadUpdateThumbNailsList(const TBmpFileList& AFileList,
 void TThumbWindowEx::StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
 {
   ++FThreadID;
+  if (FReader)
+    FWaitingBuilder = TWaitingBuilder{FThreadID, AOnCreateLoadGraphic};
+  else
+    LaunchBuilder(FThreadID, AOnCreateLoadGraphic);
+}
+
+void TThumbWindowEx::LaunchBuilder(int AID,
+                                   const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic)
+{
   TThumbThread* thread;
   {
     // Older builders may be storing thumbnails into the list meanwhile.
     std::lock_guard<QRecursiveMutex> list(FFileList->ListLock());
-    thread = new TThumbThread(FThreadID, *FFileList, std::uint32_t(std::max(FThumbWidth, 0)),
+    thread = new TThumbThread(AID, *FFileList, std::uint32_t(std::max(FThumbWidth, 0)),
                               std::uint32_t(std::max(FThumbHeight, 0)), this);
   }
   thread->SetOnThumbReady([this](TThumbThread* sender, PBmpFileEntry entry, TJPGEntry* thumbnail) {
@@ -140,8 +285,7 @@ void TThumbWindowEx::StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnC
 void TThumbWindowEx::ThumbThreadTerminated(TThumbThread* Sender)
 {
   FThreadList.removeAll(Sender);
-  if (FThreadList.isEmpty() && FOnCanClose)
-    FOnCanClose(this);
+  ReportCanClose();
 }
 
 void TThumbWindowEx::UpdateEntry(TThumbThread*, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry)

@@ -4,10 +4,15 @@
 // threads: each fill of the grid starts one new builder and tells the
 // earlier ones to stop, without waiting for them. Builders deliver on their
 // own threads under the grid lock; the cell is repainted on the main thread.
+// A fill reads the cache files' directories at once (the folder's own one
+// maybe while it was being listed) and their thumbnails' data on a reader
+// thread, what is on screen first; the builder starts once that read is
+// done, so it never builds a thumbnail that is still to be read.
 // Lock order: grid, then file list, then cache stream.
 #include "imaging/bitmap_res.h"
 #include "imaging/bmp_file_image_list.h"
 #include "imaging/image_loader.h"
+#include "imaging/thumb_cache_reader.h"
 #include "imaging/thumb_thread.h"
 #include "imaging/ui/thumb_printing.h"
 
@@ -17,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TPreviewDialog;
@@ -52,11 +59,18 @@ public:
   virtual bool LoadImageFile(const QString& FileName, TBitmapRes& Bitmap, int ImageIndex,
                              const TThImageLoader::TProgressEvent& OnProgress);
   virtual void TerminateThread();
+  // The cells on screen, whole or in part: the first entry and how many;
+  // none here.
+  virtual std::pair<int, int> CellsOnScreen() { return {0, 0}; }
+  // How many cells a screen holds, whatever the list; none here.
+  virtual int ScreenCapacity() { return 0; }
   virtual bool CanClose();
 
 protected:
   // Repaints the cell of one entry; on the main thread only.
   virtual void RepaintEntry(int Index);
+  // Thumbnails read from the cache files have arrived; on the main thread.
+  virtual void ThumbnailsArrived();
 
   QRecursiveMutex FLock;
   std::unique_ptr<TBmpFileImageList> FFileList;
@@ -78,10 +92,17 @@ public:
 
   bool LoadImageFile(const QString& FileName, TBitmapRes& Bitmap, int ImageIndex,
                      const TThImageLoader::TProgressEvent& OnProgress) override;
-  // Tells every builder to stop, the newest first; does not wait.
+  // Tells every builder to stop, the newest first, and one waiting for the
+  // cache read not to start; does not wait. The read goes on: it is short.
   void TerminateThread() override;
   bool CanClose() override { return !ThreadsRunning(); }
-  [[nodiscard]] bool ThreadsRunning() const { return !FThreadList.isEmpty(); }
+  // Builders or the cache read (a prefetch is waited for where it matters).
+  [[nodiscard]] bool ThreadsRunning() const;
+
+  // A folder is about to be listed for a new fill: its cache file's
+  // directory is read meanwhile, on a thread of its own, for the fill to
+  // take. Another prefetch or a fill without this folder drops it.
+  void PrefetchThumbnails(const QString& AFolder);
 
   // A new list: cached thumbnails from the folders' cache files at once
   // (LoadProgress while they are merged), a builder for the rest.
@@ -97,6 +118,10 @@ public:
   // thumbnail for the entry of exactly that path and has its cell
   // repainted. Virtual for tests that need to stand in the delivery's way.
   virtual void UpdateEntry(TThumbThread* Sender, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry);
+  // The cache reader's report after each slice, on its thread: drops the
+  // thumbnails whose data could not be read (AFailed of them) and has the
+  // cells repainted. Virtual for tests that need to stand in the read's way.
+  virtual void ThumbnailsRead(TThumbCacheReader* Sender, int AFailed);
 
   // The fill counter: the number of the newest builder.
   [[nodiscard]] int ThreadID() const { return FThreadID; }
@@ -119,6 +144,11 @@ public:
   void SetOnPrintInfoBlock(TPrintInfoBlockEvent value) { FOnPrintInfoBlock = std::move(value); }
   [[nodiscard]] bool Printing() const { return FPrinting; }
 
+protected:
+  // Tells the cache reader to stop and waits for it (the rest stays pending:
+  // SaveFolderFiles reads it); never under the grid's lock.
+  void StopReader();
+
 private:
   struct TPrintFile;
   std::vector<TPrintFile> PrintFiles(bool selectedOnly) const;
@@ -129,10 +159,32 @@ private:
   TPrintInfoBlockEvent FOnPrintInfoBlock;
   bool FPrinting = false;
 
+  // The fill's builder: started now, or once the cache read is done.
   void StartBuilder(const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic);
+  void LaunchBuilder(int AID, const TThumbThread::TOnCreateLoadGraphic& AOnCreateLoadGraphic);
   void ThumbThreadTerminated(TThumbThread* Sender);
+  // The cache read of a fill: its directories at once, its data on a reader.
+  void LoadThumbnails(const TProgressEventCancel& LoadProgress);
+  void StartReader();
+  // The pending thumbnails read on this thread, the failed ones dropped
+  // with a beep each.
+  void ReadRestInPlace();
+  // The rest of the read in place (before printing): every thumbnail known.
+  void FinishReading();
+  void LaunchWaitingBuilder();
+  void ReaderTerminated(TThumbCacheReader* Sender);
+  void ReportCanClose();
 
   int FThreadID = 0;
   // The builders that have not ended; each frees itself after its end event.
   QList<TThumbThread*> FThreadList;
+  // The reader of the fill's cached thumbnails; frees itself after its end
+  // event.
+  TThumbCacheReader* FReader = nullptr;
+  std::unique_ptr<TThumbCachePrefetch> FPrefetch;
+  struct TWaitingBuilder {
+    int ID;
+    TThumbThread::TOnCreateLoadGraphic Factory;
+  };
+  std::optional<TWaitingBuilder> FWaitingBuilder;
 };

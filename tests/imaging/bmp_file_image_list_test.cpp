@@ -1,5 +1,6 @@
 #include "imaging/bmp_file_image_list.h"
 
+#include "core/message_sink.h"
 #include "tests/imaging/thumb_cache_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -178,6 +179,61 @@ TEST(BmpFileImageList, LoadThumbnailsDropsThumbnailsOfFilesNotListed)
   EXPECT_TRUE(grid.Items(1)->JPGEntry->Referenced());
   EXPECT_EQ(grid.Items(2)->JPGEntry, nullptr);
   EXPECT_EQ(grid.Buffer().Streamer()->Count(), 2);
+}
+
+// Thumbnails whose data turns out unreadable only when it is read, after
+// the fill has linked them: each costs a beep and goes, and its file is
+// built like one never cached; the others stay.
+TEST(BmpFileImageList, AThumbnailWhoseDataCannotBeReadIsDroppedForBuilding)
+{
+  QTemporaryDir dir;
+  const QString folder = dir.path() + u'/';
+  std::vector<cachefix::TRecord> records(4);
+  const char* names[] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].name = names[i];
+    records[i].size = 10;
+    records[i].date = 44087.51851851852;  // 2020-09-13 12:26:40 UTC
+  }
+  const QByteArray jpeg = cachefix::SolidJpeg(8, 8, Qt::red);
+  cachefix::TBuilt built = cachefix::BuildCacheFile(records, {jpeg, jpeg, jpeg, jpeg});
+  // b's length runs past the data area, d's is 0.
+  const QByteArray past = cachefix::U32(0x7FFFFFF0u);
+  built.bytes.replace(qsizetype(built.dataPos[1]), 4, past);
+  built.bytes.replace(qsizetype(built.dataPos[3]), 4, cachefix::U32(0));
+  testenv::WriteFile(folder + "picrovai.dat", built.bytes);
+
+  TRecordingMessageSink sink;
+  const TScopedMessageSink useSink(&sink);
+  TBmpFileImageList grid(100, 100);
+  TBmpFileList files;
+  Fill(files, {folder + "a.jpg", folder + "b.jpg", folder + "c.jpg", folder + "d.jpg"});
+  grid.Assign(files, false);
+  grid.BeginLoadThumbnails({});
+  for (int i = 0; i < grid.Count(); ++i)
+    EXPECT_TRUE(grid.Buffer().EntryAwaited(grid.Items(i)->JPGEntry)) << i;
+  int failed = 0;
+  while (grid.ReadPendingThumbnails(3, failed) > 0) {
+  }
+  EXPECT_EQ(failed, 2);
+  EXPECT_EQ(sink.Beeps(), 0);  // the caller beeps, on the main thread
+  EXPECT_EQ(grid.DropFailedThumbnails(), 2);
+  EXPECT_FALSE(grid.ThumbnailsPending());
+  EXPECT_EQ(grid.Buffer().Streamer()->Count(), 2);
+  TBmpFileList missing;
+  missing.AssignMissingImages(grid);
+  ASSERT_EQ(missing.Count(), 2);
+  EXPECT_EQ(missing.Items(0)->FileName, folder + "b.jpg");
+  EXPECT_EQ(missing.Items(1)->FileName, folder + "d.jpg");
+  TBitmap bitmap;
+  EXPECT_TRUE(grid.GetBitmap(grid.Items(2)->JPGEntry, bitmap));
+
+  // The one-step form beeps for each itself.
+  grid.Assign(files, false);
+  grid.LoadThumbnails({});
+  EXPECT_EQ(sink.Beeps(), 2);
+  EXPECT_EQ(grid.Items(1)->JPGEntry, nullptr);
+  EXPECT_NE(grid.Items(2)->JPGEntry, nullptr);
 }
 
 // A builder delivering thumbnails and a painter reading them while the main

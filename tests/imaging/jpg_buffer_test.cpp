@@ -487,6 +487,87 @@ TEST_F(ThumbBuffer, MergingSkipsUnreadableEntriesWithABeep)
   EXPECT_FALSE(QFile::exists(dir.path() + "/buffer.tmp"));
 }
 
+// ---------------------------------------------------------------- a save during the read
+
+// How far the thumbnails' data has come when the grid is closed.
+struct TReadStage {
+  const char* name;
+  int decoded;  // on screen, decoded before anything is stored
+  int stored;   // copied into the buffer after that; -1 for all
+};
+
+class ThumbBufferReadStage : public ThumbBuffer, public testing::WithParamInterface<TReadStage> {};
+
+// The closing write depends on what the files and the cache are, never on
+// how much of the data the fill has read: the file it writes is byte for
+// byte the one the format makes of the thumbnails that are left.
+TEST_P(ThumbBufferReadStage, ASaveWritesTheSameFileWhereverTheReadIs)
+{
+  const QString folder = Folder("fotos");
+  MakeImages(folder, 30);
+  std::vector<cachefix::TRecord> records;
+  std::vector<QByteArray> data;
+  const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+  for (int i = 0; i < 30; ++i) {
+    struct stat st {};
+    const QString name = QStringLiteral("Img%1.JPG").arg(i, 2, 10, QChar(u'0'));
+    ASSERT_EQ(::stat(QFile::encodeName(folder + name).constData(), &st), 0);
+    cachefix::TRecord r;
+    r.name = name.toLower().toUtf8();
+    r.date = FileTimeToUtcDate(st.st_mtim);
+    r.size = st.st_size;
+    r.orgWidth = r.width = 8;
+    r.orgHeight = r.height = 8;
+    r.id = 700 + std::uint32_t(i);
+    records.push_back(r);
+    data.push_back(cachefix::SolidJpeg(8, 8, colours[i % 3]));
+  }
+  testenv::WriteFile(Cache(folder), cachefix::BuildCacheFile(records, data).bytes);
+  // One image went meanwhile: the file is written again without it.
+  ASSERT_TRUE(QFile::remove(folder + "Img07.JPG"));
+  records.erase(records.begin() + 7);
+  data.erase(data.begin() + 7);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].id = std::uint32_t(i + 1);
+    records[i].dataPos = 0;
+  }
+  const QByteArray expected = cachefix::BuildCacheFile(records, data).bytes;
+
+  const TReadStage& stage = GetParam();
+  TBmpFileImageList grid(100, 100);
+  TBmpFileList files;
+  ScanFolderFiles(folder, ffImages, files, {}, false);
+  files.SortList(sbName, true);
+  grid.Assign(files, false);
+  grid.BeginLoadThumbnails({}, {}, 3, stage.decoded);
+  EXPECT_EQ(grid.ShowPendingThumbnails(stage.decoded), stage.decoded);
+  int failed = 0;
+  if (stage.stored < 0) {
+    while (grid.ReadPendingThumbnails(8, failed) > 0) {
+    }
+  } else if (stage.stored > 0) {
+    EXPECT_EQ(grid.ReadPendingThumbnails(stage.stored, failed), stage.stored);
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(grid.ThumbnailsPending(), stage.stored >= 0);
+  for (int i = 0; i < grid.Count(); ++i)
+    EXPECT_NE(grid.Items(i)->JPGEntry, nullptr) << i;  // known before its data
+
+  EXPECT_TRUE(grid.Buffer().SaveFolderFiles({}));
+  EXPECT_EQ(testenv::ReadFile(Cache(folder)), expected);
+  grid.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, ThumbBufferReadStage,
+                         testing::Values(TReadStage{"BeforeAnyData", 0, 0},
+                                         TReadStage{"ScreenDecoded", 6, 0},
+                                         TReadStage{"ScreenStored", 6, 6},
+                                         TReadStage{"Halfway", 6, 13},
+                                         TReadStage{"AllRead", 6, -1}),
+                         [](const testing::TestParamInfo<TReadStage>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(ThumbBuffer, ProgressAndCancel)
 {
   const QString a = Folder("a");

@@ -560,6 +560,41 @@ TEST_F(ThumbCacheFile, IdsReadFromAFileRaiseTheNextId)
   EXPECT_EQ(file->Directory()[2]->ID(), 9);
 }
 
+// ---------------------------------------------------------------- names put in a folder
+
+struct TPutInFolderRow {
+  const char* name;
+  QString stored;  // the entry's name as a cache file gives it
+  QString folder;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPutInFolderRow)
+
+class ThumbCachePutInFolder : public testing::TestWithParam<TPutInFolderRow> {};
+
+// A read folder's entries share its lower-cased path; every lookup and the
+// name written back see what a full SetFileName would have made.
+TEST_P(ThumbCachePutInFolder, GivesWhatSetFileNameGives)
+{
+  const TPutInFolderRow& row = GetParam();
+  TJPGEntry put(row.stored, 0, 0, 0, 0, false);
+  put.PutInFolder(row.folder, LowerCaseAZ(row.folder));
+  TJPGEntry set(row.folder + row.stored, 0, 0, 0, 0, false);
+  EXPECT_EQ(put.FileName(), set.FileName());
+  EXPECT_EQ(put.IntPath(), set.IntPath());
+  EXPECT_EQ(put.IntName(), set.IntName());
+  EXPECT_EQ(put.ExactPath(), set.ExactPath());
+  EXPECT_EQ(put.ExactName(), set.ExactName());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, ThumbCachePutInFolder,
+  testing::Values(TPutInFolderRow{"plain", "a.jpg", "/fotos/"},
+                  TPutInFolderRow{"mixed_case", "Zeta_[1].JPG", "/Fotos/Urlaub 2020/"},
+                  TPutInFolderRow{"non_ascii", "\u00c4pfel.jpg", "/B\u00e4ume/"},
+                  TPutInFolderRow{"with_a_folder_part", "sub/B.jpg", "/Fotos/"},
+                  TPutInFolderRow{"empty_name", "", "/x/"}),
+  [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- lookups
 
 struct TLookupRow {
@@ -590,6 +625,8 @@ TEST_P(ThumbCacheLookup, FindsTheExactPathFirst)
     streamer.Directory().Add(std::make_unique<TJPGEntry>(name, 0, 0, 0, 0, false), false);
 
   const TJPGEntry* found = streamer.FastFindEntryByName(row.query);
+  // The table of a fill's lookups answers alike, to the very entry.
+  EXPECT_EQ(TJPGNameIndex(streamer.Directory()).Find(row.query), found);
   if (row.expected.isEmpty()) {
     EXPECT_EQ(found, nullptr);
     return;
@@ -641,13 +678,17 @@ TEST(ThumbCacheLookups, EveryStoredNameIsFoundInAnyOrder)
   TJPGStreamer streamer(&buffer);
   for (const QString& name : names)
     streamer.Directory().Add(std::make_unique<TJPGEntry>(name, 0, 0, 0, 0, false), false);
+  streamer.Directory().ValidateSortFullName();
+  const TJPGNameIndex index(streamer.Directory());
   for (const QString& name : names) {
     const TJPGEntry* exact = streamer.FastFindEntryByName(name);
     ASSERT_NE(exact, nullptr) << name.toStdString();
     EXPECT_EQ(exact->FileName(), name);
+    EXPECT_EQ(index.Find(name), exact);
     const TJPGEntry* folded = streamer.FastFindEntryByName(name.toUpper());
     ASSERT_NE(folded, nullptr) << name.toStdString();
     EXPECT_EQ(CompareTextAZ(folded->FileName(), name), 0);
+    EXPECT_EQ(index.Find(name.toUpper()), folded) << name.toStdString();
   }
 }
 

@@ -73,6 +73,11 @@ public:
       names << QFileInfo(l[i]->FileName).fileName();
     fills.push_back({names, n, r});
   }
+  void PrefetchThumbnails(const QString& f) override
+  {
+    // With the fills made so far: a prefetch comes before its folder's.
+    prefetches << QStringLiteral("%1@%2").arg(QDir(f).dirName()).arg(fills.size());
+  }
   void UpdateGridSortOrder(const TBmpFileList&) override { ++sortUpdates; }
   void ClearGrid() override { ++gridClears; }
   void SetListCount(int c) override { list.selected.assign(std::size_t(c), false); }
@@ -89,7 +94,7 @@ public:
 
   FakeList& list;
   QString tree, watched, status;
-  QStringList treeMoves, loads, notes;
+  QStringList treeMoves, loads, notes, prefetches;
   std::vector<Fill> fills;
   bool busy = false, box = false, failFill = false, fullScreen = false;
   int treeRefreshes = 0, sortUpdates = 0, gridClears = 0, posts = 0, viewClears = 0,
@@ -137,6 +142,8 @@ TEST_F(FolderNavigatorTest, NewFolderListsSortedAndShowsTheFirstEntry)
   ASSERT_EQ(host.fills.size(), 1u);
   EXPECT_EQ(host.fills[0].names, QStringList({"a.jpg", "b.jpg", "c.jpg"}));
   EXPECT_TRUE(host.fills[0].newFolder);
+  // The grid may read the folder's thumbnail cache while it is listed.
+  EXPECT_EQ(host.prefetches, QStringList({"a@0"}));
   EXPECT_EQ(list.ItemCount(), 3);
   EXPECT_EQ(S.FIndex, 1);
   EXPECT_EQ(host.loads, QStringList({"a.jpg"}));
@@ -191,6 +198,7 @@ TEST_F(FolderNavigatorTest, SameFolderRelistedKeepsTheCurrentFileAndItsThumbnail
   EXPECT_EQ(S.FIndex, 4);
   EXPECT_EQ(host.loads, QStringList({"a.jpg"}));  // nothing loaded again
   EXPECT_EQ(host.gridClears, 1);                  // only when the folder was opened
+  EXPECT_EQ(host.prefetches, QStringList({"a@0"}));
 }
 
 TEST_F(FolderNavigatorTest, CurrentFileDeletedGivesItsPlaceToTheNextEntry)

@@ -2,6 +2,7 @@
 
 #include "imaging/format_registry.h"
 #include "imaging/thumb_cache_file.h"
+#include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/imaging/ui/exif_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -20,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -33,6 +35,14 @@ public:
   std::vector<QRegion> Paints;
   int Drags = 0;
   QSemaphore* Gate = nullptr;
+  cachedfix::TReadGate* ReadGate = nullptr;
+
+  void ThumbnailsRead(TThumbCacheReader* Sender, int AFailed) override
+  {
+    TThumbGrid::ThumbnailsRead(Sender, AFailed);
+    if (ReadGate)
+      ReadGate->Pass(Sender);
+  }
 
   void UpdateEntry(TThumbThread* Sender, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry) override
   {
@@ -274,6 +284,121 @@ TEST_F(ThumbGridTest, ClearWritesTheFolderCachesOnceAndEmptiesTheGrid)
   grid.WaitForBuilders();
   grid.Clear();
   EXPECT_TRUE(QFile::exists(FDir.filePath(QStringLiteral("g/") + kThumbCacheFileName)));
+}
+
+// ---------------------------------------------------------------- the cache read
+
+// Where the middle of an entry's picture box is, and the colour the grid
+// shows there.
+QPoint PictureMiddle(TRecordingGrid& grid, int index)
+{
+  return grid.CellRect(index).topLeft() + QPoint(3 + 50, 3 + 50);
+}
+QColor PictureColour(TRecordingGrid& grid, int index)
+{
+  return grid.viewport()->grab().toImage().pixelColor(PictureMiddle(grid, index));
+}
+// The entries on screen whose picture's middle is in view.
+std::vector<int> PicturesInView(TRecordingGrid& grid)
+{
+  std::vector<int> indexes;
+  const auto [first, count] = grid.CellsOnScreen();
+  for (int i = first; i < first + count; ++i)
+    if (grid.viewport()->rect().contains(PictureMiddle(grid, i)))
+      indexes.push_back(i);
+  return indexes;
+}
+
+bool IsBlue(QColor c)
+{
+  return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+// What is on screen comes with the first paint; a cell whose thumbnail is
+// still being read is an empty frame (never the red cross) and is painted
+// again when its thumbnail arrives.
+TEST_F(ThumbGridTest, ACellWaitingForItsCachedThumbnailIsEmptyUntilItArrives)
+{
+  const QString folder = FDir.filePath("f");
+  TBmpFileList list;
+  cachedfix::MakeCachedFolder(folder, "c", 600, Qt::blue, list);
+  TRecordingGrid grid;
+  cachedfix::TReadGate gate;
+  grid.ReadGate = &gate;
+  grid.SetThumbWidthHeight(100, 100);
+  grid.resize(400, 300);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  const std::vector<int> screen = PicturesInView(grid);
+  ASSERT_GT(screen.size(), 2u);
+  for (const int i : screen)
+    EXPECT_TRUE(IsBlue(PictureColour(grid, i))) << i;
+  ASSERT_TRUE(gate.WaitHeld());
+
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+  std::vector<int> waiting;
+  {
+    const std::lock_guard<QRecursiveMutex> lock(grid.FileList().ListLock());
+    for (const int i : PicturesInView(grid))
+      if (grid.FileList().Buffer().EntryAwaited(grid.FileList().Items(i)->JPGEntry))
+        waiting.push_back(i);
+  }
+  ASSERT_FALSE(waiting.empty());
+  for (const int i : waiting) {
+    const QColor c = PictureColour(grid, i);
+    EXPECT_EQ(c, grid.palette().color(QPalette::Base)) << i << " " << c.name().toStdString();
+  }
+
+  grid.Paints.clear();
+  gate.Release();
+  ASSERT_TRUE(WaitFor([&] { return !grid.ThreadsRunning(); }, 60000));
+  ASSERT_TRUE(WaitFor([&] {
+    return std::all_of(waiting.begin(), waiting.end(), [&](int i) {
+      return std::any_of(grid.Paints.begin(), grid.Paints.end(),
+                         [&](const QRegion& r) { return r.intersects(grid.CellRect(i)); });
+    });
+  }));
+  for (const int i : waiting)
+    EXPECT_TRUE(IsBlue(PictureColour(grid, i))) << i;
+}
+
+// Closing the grid while the read is under way writes the cache file that a
+// close after the read writes: every thumbnail, whether it had come or not.
+TEST_F(ThumbGridTest, ClosingDuringTheCacheReadWritesTheWholeFile)
+{
+  QByteArray written[2];
+  for (int run = 0; run < 2; ++run) {
+    const QString folder = FDir.filePath(run == 0 ? "during" : "after");
+    TBmpFileList made;
+    cachedfix::MakeCachedFolder(folder, "c", 600, Qt::blue, made);
+    // One file went: the folder's file is written again.
+    TBmpFileList list;
+    for (int i = 0; i < made.Count(); ++i)
+      if (i != 100)
+        list.AddCopy(*made.Items(i), false);
+    ASSERT_TRUE(QFile::remove(made.Items(100)->FileName));
+
+    TRecordingGrid grid;
+    cachedfix::TReadGate gate;
+    grid.ReadGate = run == 0 ? &gate : nullptr;
+    grid.ThreadCreateThumbNailsList(list, false, {});
+    if (run == 0) {
+      ASSERT_TRUE(gate.WaitHeld());
+      EXPECT_TRUE(grid.FileList().ThumbnailsPending());
+    } else {
+      grid.WaitForBuilders();
+      EXPECT_FALSE(grid.FileList().ThumbnailsPending());
+    }
+    grid.Clear();
+    written[run] = testenv::ReadFile(folder + QStringLiteral("/picrovai.dat"));
+
+    auto file = TJPGStreamer::CreateAsFileStream(folder + QStringLiteral("/picrovai.dat"),
+                                                 TJPGFileMode::jfmOpenRead);
+    ASSERT_TRUE(file->Load(true));
+    EXPECT_EQ(file->Count(), 599);
+  }
+  EXPECT_EQ(written[0], written[1]);
 }
 
 TEST_F(ThumbGridTest, BuildersDeliveringWhileTheGridSortsPaintsAndClearsEndCleanly)

@@ -5,6 +5,7 @@
 #include "imaging/format_registry.h"
 #include "printing/print_preview.h"
 #include "printing/printer_backend.h"
+#include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/imaging/ui/exif_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -316,6 +317,45 @@ TEST_F(ThumbPrintingTest, ThePreviewDrawsCachedThumbnailsAndEmptyFramesForTheRes
       EXPECT_EQ(image.pixel(middle), qRgb(255, 255, 255)) << "no thumbnail, an empty box";
   }
   SaveShot(image, "preview_sheet.png");
+}
+
+// A grid whose cache reader holds after its first slice.
+class THeldPrintGrid : public TPrintGrid {
+public:
+  cachedfix::TReadGate Gate;
+
+  void ThumbnailsRead(TThumbCacheReader* Sender, int AFailed) override
+  {
+    TPrintGrid::ThumbnailsRead(Sender, AFailed);
+    Gate.Pass(Sender);
+  }
+};
+
+// A preview printed while the cached thumbnails are still being read shows
+// them all, also those whose data had not come yet.
+TEST_F(ThumbPrintingTest, APreviewDuringTheCacheReadDrawsEveryCachedThumbnail)
+{
+  TBmpFileList list;
+  cachedfix::MakeCachedFolder(FDir.filePath("f"), "c", 600, Qt::blue, list, QSize(64, 48));
+  THeldPrintGrid held;
+  held.ThreadCreateThumbNailsList(list, false, {});
+  ASSERT_TRUE(held.Gate.WaitHeld());
+  // The last ones, still to come: the print takes the selection.
+  for (int i = 596; i < 600; ++i)
+    held.FileList().SelectIndexEntry(i, false);
+  ASSERT_TRUE(held.FileList().Buffer().EntryAwaited(held.FileList().Items(599)->JPGEntry));
+  TPage page(tdPreview, 100, QSize(500, 300), QRect(0, 0, 500, 300));
+  held.PrintThumbnails(nullptr, page.Target, 30, 2, false, QString());
+  const QImage image = page.Done();
+  EXPECT_FALSE(held.FileList().ThumbnailsPending());
+  const TThumbSheetLayout layout = ThumbSheetLayout(QRect(0, 0, 500, 300), 100, 30, 2,
+                                                    int(std::ceil(page.Target.TextHeight)), 4);
+  for (int n = 0; n < 4; ++n) {
+    const QColor middle = image.pixelColor(layout.PictureBox(n).center());
+    EXPECT_GT(middle.blue(), 200) << "thumbnail of cell " << n;
+    EXPECT_LT(middle.red(), 60) << "thumbnail of cell " << n;
+  }
+  held.WaitForBuilders();
 }
 
 TEST_F(ThumbPrintingTest, ThePrinterLoadsFullImagesAndAFailedLoadLeavesTheBoxEmpty)

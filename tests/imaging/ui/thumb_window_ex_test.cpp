@@ -2,11 +2,14 @@
 
 #include "imaging/format_registry.h"
 #include "imaging/jpeg_image.h"
+#include "core/message_sink.h"
 #include "imaging/thumb_cache_file.h"
+#include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -17,6 +20,8 @@
 
 #include <sys/stat.h>
 
+
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -58,6 +63,14 @@ public:
   std::function<void(TThumbThread* sender, PBmpFileEntry entry)> BeforeDelivery;
   std::vector<int> Repaints;  // main thread only
   bool RepaintsOnMainThread = true;
+  cachedfix::TReadGate* ReadGate = nullptr;
+
+  void ThumbnailsRead(TThumbCacheReader* Sender, int AFailed) override
+  {
+    TThumbWindowEx::ThumbnailsRead(Sender, AFailed);
+    if (ReadGate)
+      ReadGate->Pass(Sender);
+  }
 
   void UpdateEntry(TThumbThread* Sender, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry) override
   {
@@ -271,7 +284,10 @@ TEST_F(ThumbWindowExTest, CachedThumbnailsShowAtOnceAndTheOthersArriveInListOrde
     }
   };
   grid.ThreadCreateThumbNailsList(list, false, {});
-  arrived.acquire();  // the builder holds its first thumbnail back
+  // The builder holds its first thumbnail back; it starts once the cache
+  // read has ended, which the main thread learns through its events.
+  while (!arrived.tryAcquire(1, 10))
+    QCoreApplication::processEvents();
   EXPECT_EQ(grid.Thumbnails(), (std::map<QString, QString>{{"f_0.jpg", "thumb"},
                                                            {"f_1.jpg", ""},
                                                            {"f_2.jpg", "thumb"},
@@ -282,6 +298,119 @@ TEST_F(ThumbWindowExTest, CachedThumbnailsShowAtOnceAndTheOthersArriveInListOrde
   grid.WaitForBuilders();
   EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"f_1.jpg", "f_3.jpg", "f_5.jpg"}));
   EXPECT_EQ(grid.Repaints, (std::vector<int>{1, 3, 5}));
+  for (const auto& [name, thumbnail] : grid.Thumbnails())
+    EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
+}
+
+// ---------------------------------------------------------------- the cache read
+
+// The cached thumbnails' data arrives while the grid shows: what has come is
+// there, the rest is known and waits (nothing builds it); the builder starts
+// when the read is done and makes only the files that were not cached, each
+// once; in the end every file has its own thumbnail and no other.
+TEST_F(ThumbWindowExTest, TheCacheReadFillsTheGridBeforeTheBuilderMakesWhatIsMissing)
+{
+  const QString folder = FDir.filePath("f");
+  TBmpFileList cached;
+  cachedfix::MakeCachedFolder(folder, "c", 600, Qt::blue, cached);
+  TBmpFileList list;
+  Add(list, Write("f/a_new.jpg", JpegBytes(160, 120, qRgb(200, 0, 0))));
+  for (int i = 0; i < cached.Count(); ++i)
+    list.AddCopy(*cached.Items(i), false);
+  Add(list, Write("f/z_new.jpg", JpegBytes(160, 120, qRgb(0, 200, 0))));
+
+  TRecordingGrid grid;
+  cachedfix::TReadGate gate;
+  grid.ReadGate = &gate;
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  ASSERT_TRUE(gate.WaitHeld());
+  {
+    // The reader holds after its first slice.
+    const std::lock_guard<QRecursiveMutex> lock(grid.GridLock());
+    const TBmpFileImageList& files = grid.FileList();
+    int read = 0;
+    int lastRead = -1;
+    int firstWaiting = files.Count();
+    for (int i = 0; i < files.Count(); ++i) {
+      const TJPGEntry* thumbnail = files.Items(i)->JPGEntry;
+      if (i == 0 || i == files.Count() - 1) {
+        EXPECT_EQ(thumbnail, nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(thumbnail, nullptr) << i;  // known before its data
+      if (grid.FileList().Buffer().EntryPending(thumbnail)) {
+        firstWaiting = std::min(firstWaiting, i);
+      } else {
+        ++read;
+        lastRead = i;
+      }
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 600);
+    EXPECT_LT(lastRead, firstWaiting);  // in the list's order
+  }
+  EXPECT_TRUE(grid.ThreadsRunning());
+  EXPECT_TRUE(grid.DeliveredBy(1).empty());
+  gate.Release();
+  grid.WaitForBuilders();
+  EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"a_new.jpg", "z_new.jpg"}));
+  const std::map<QString, QString> thumbnails = grid.Thumbnails();
+  EXPECT_EQ(thumbnails.size(), 602u);
+  for (const auto& [name, thumbnail] : thumbnails)
+    EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
+  EXPECT_EQ(grid.FileList().Buffer().Streamer()->Count(), 602);
+}
+
+// A fill takes the cache its folder's request read meanwhile; a read of
+// another folder is not taken for it: either way every cached thumbnail
+// shows and nothing is built.
+class PrefetchTest : public ThumbWindowExTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PrefetchTest, TheFillTakesTheReadOfItsOwnFolderOnly)
+{
+  TBmpFileList list;
+  AddFolder(list, "f", 4);
+  CacheThumbnails(list);
+  QDir().mkpath(FDir.filePath("g"));
+
+  TRecordingGrid grid;
+  grid.show();
+  grid.PrefetchThumbnails(FDir.filePath(GetParam()) + u'/');
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  grid.WaitForBuilders();
+  EXPECT_TRUE(grid.DeliveredBy(1).empty());
+  for (const auto& [name, thumbnail] : grid.Thumbnails())
+    EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PrefetchTest, testing::Values("f", "g"));
+
+// A cached thumbnail whose data turns out unreadable during the read: a beep,
+// and its file is built like one never cached, not given the red cross.
+TEST_F(ThumbWindowExTest, AThumbnailThatCannotBeReadIsBuiltAfterTheRead)
+{
+  TBmpFileList list;
+  AddFolder(list, "f", 3);
+  CacheThumbnails(list);
+  // The second thumbnail's length now runs past the data area.
+  QByteArray bytes = testenv::ReadFile(FDir.filePath("f/picrovai.dat"));
+  std::uint32_t pos = 0;
+  {
+    auto file = TJPGStreamer::CreateAsFileStream(FDir.filePath("f/picrovai.dat"),
+                                                 TJPGFileMode::jfmOpenRead);
+    ASSERT_TRUE(file->Load(false));
+    pos = file->Directory()[1]->DataPos();
+  }
+  bytes.replace(qsizetype(pos), 4, QByteArray("\xF0\xFF\xFF\x7F", 4));
+  Write("f/picrovai.dat", bytes);
+
+  TRecordingMessageSink sink;
+  const TScopedMessageSink useSink(&sink);
+  TRecordingGrid grid;
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  grid.WaitForBuilders();
+  EXPECT_EQ(sink.Beeps(), 1);
+  EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"f_1.jpg"}));
   for (const auto& [name, thumbnail] : grid.Thumbnails())
     EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
 }

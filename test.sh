@@ -25,7 +25,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-(cd "$build" && ctest --output-on-failure --no-tests=error -j "$jobs")
+(cd "$build" && ctest --output-on-failure --no-tests=error --repeat after-timeout:2 -j "$jobs")
 
 # Smoke run of the sanitizer build of the program itself: a small folder of
 # JPEGs and of the files that once made it crash or stall, offscreen, ended

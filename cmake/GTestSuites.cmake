@@ -2,7 +2,12 @@
 # for its suites and adds one test per suite ("core_tests:TFile"). One process
 # per suite instead of one per case keeps a sanitizer build's start-up cost
 # (a large binary, an offscreen QApplication) from dominating the run.
+# An optional second argument is the seconds a suite may take (600 else).
 function(picrova_discover_suites target)
+  set(timeout 600)
+  if(ARGC GREATER 1)
+    set(timeout ${ARGV1})
+  endif()
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(template [==[
 set(exe "$<TARGET_FILE:@target@>")
@@ -22,7 +27,7 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
     add_test("@target@:${suite}" "${exe}" "--gtest_filter=${suite}.*" --gtest_brief=1)
-    set_tests_properties("@target@:${suite}" PROPERTIES TIMEOUT 600)
+    set_tests_properties("@target@:${suite}" PROPERTIES TIMEOUT @timeout@)
   endif()
 endforeach()
 ]==])

@@ -60,6 +60,10 @@ QString WallpaperFileName();
 // found on the search path; empty when there is none.
 QString ImageEditorProgram(const QString& AImageEditor);
 
+// The program's pop-up picker over the items at the screen point; the
+// chosen item, -1 for none.
+int PopupPickItem(const QStringList& AItems, int AX, int AY);
+
 class TFileActionsHost {
 public:
   virtual ~TFileActionsHost() = default;

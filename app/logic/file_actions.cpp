@@ -1,6 +1,5 @@
 #include "app/logic/file_actions.h"
 
-#include "app/logic/folder_navigator.h"
 #include "app/logic/path_compare.h"
 #include "app/logic/status_panels.h"
 #include "core/file_helpers.h"
@@ -20,18 +19,6 @@
 #include <ctime>
 
 #include <sys/stat.h>
-
-QString CurrentFileAfterDelete(const QStringList& AListed, const QString& ACurrent,
-                               const QStringList& ADeleted)
-{
-  TBmpFileList kept;
-  const timespec time{0, 0};
-  for (const QString& name : AListed)
-    if (!ADeleted.contains(name))
-      kept.AddFile(name, time, 0, tfbImage);
-  const int index = RelistedIndex(AListed, ACurrent, kept);
-  return index > 0 ? kept[index - 1]->FileName : QString();
-}
 
 bool IsPlainEntryName(const QString& AName)
 {
@@ -116,8 +103,6 @@ bool TFileActions::DeleteFiles(bool AAllowUndo)
   const QStringList files = FHost.GetSelectedFiles();
   if (files.isEmpty())
     return false;
-  QStringList listed;
-  S.FFileList.GetFileNames(listed);
   bool done = false;
   {
     const TFlagGuard running(S.FFileOperation);
@@ -126,17 +111,10 @@ bool TFileActions::DeleteFiles(bool AAllowUndo)
     done = AAllowUndo
                ? ShellDeleteToRecycleBin(FHost.OwnerWindow(), text, S.FPreferences.DeleteConfirm)
                : ShellDeleteFiles(FHost.OwnerWindow(), text, S.FPreferences.DeleteConfirm);
-    // The user stays where they were: the entry that took the deleted
-    // current one's place becomes current. A declined question deleted
-    // nothing, and nothing moves.
-    if (files.contains(S.FFileName) && !QFileInfo::exists(S.FFileName)) {
-      QStringList gone;
-      for (const QString& file : files)
-        if (!QFileInfo::exists(file))
-          gone << file;
-      S.FFileName = CurrentFileAfterDelete(listed, S.FFileName, gone);
-    }
   }
+  // The relisting makes current the entry that took the deleted current
+  // one's place, so the user stays where they were; FFileName and FIndex
+  // are left to it.
   EndFileChange(true);
   return done;
 }

@@ -15,13 +15,6 @@ class QWidget;
 class TBitmapRes;
 class TMRUFolders;
 
-// The file that is current once the deleted files are gone from the
-// listing, in which ACurrent was current: the current file when it stays;
-// else the first entry after it that stays, else the nearest before it;
-// empty when nothing stays.
-QString CurrentFileAfterDelete(const QStringList& AListed, const QString& ACurrent,
-                               const QStringList& ADeleted);
-
 // A name typed for a file or folder that stays in its folder: not empty,
 // not "." or "..", no "/" and no NUL.
 bool IsPlainEntryName(const QString& AName);

@@ -1,9 +1,11 @@
 #include "app/logic/file_actions.h"
 
+#include "app/logic/folder_navigator.h"
 #include "app/logic/path_compare.h"
 #include "core/file_helpers.h"
 #include "core/mru_folders.h"
 #include "imaging/bitmap_res.h"
+#include "imaging/folder_scan.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// ---- the current entry after a delete
-
-struct DeleteRow {
-  const char* name;
-  QStringList deleted;
-  QString current;
-  QString expected;
-};
-PICROVA_PRINT_ROW_BY_NAME(DeleteRow)
-
-class CurrentAfterDelete : public testing::TestWithParam<DeleteRow> {};
-
-TEST_P(CurrentAfterDelete, IsTheEntryThatTookItsPlace)
-{
-  const DeleteRow& row = GetParam();
-  const QStringList listed = {"a", "b", "c", "d", "e"};
-  EXPECT_EQ(CurrentFileAfterDelete(listed, row.current, row.deleted), row.expected);
-}
-
-const DeleteRow kDeleteRows[] = {
-    {"CurrentAlone", {"c"}, "c", "d"},
-    {"CurrentAndNext", {"c", "d"}, "c", "e"},
-    {"SelectionBeforeAndWithCurrent", {"a", "b", "c"}, "c", "d"},
-    {"SelectionBeforeCurrentOnly", {"a", "b"}, "c", "c"},
-    {"SelectionAfterCurrentOnly", {"d", "e"}, "c", "c"},
-    {"CurrentIsLast", {"e"}, "e", "d"},
-    {"TailFromCurrent", {"c", "d", "e"}, "c", "b"},
-    {"Everything", {"a", "b", "c", "d", "e"}, "c", ""},
-};
-INSTANTIATE_TEST_SUITE_P(Rows, CurrentAfterDelete, testing::ValuesIn(kDeleteRows));
 
 // ---- the rename target
 
@@ -207,7 +178,48 @@ protected:
   TFileActions FActions{FState, FHost, FTargets};
 };
 
-TEST_F(FileActionsTest, DeleteToTheTrashMovesToTheNextEntry)
+// The current entry after a delete, by the relisting that follows it.
+struct DeleteRow {
+  const char* name;
+  QStringList deleted;
+  const char* current;
+  const char* expected;  // empty: none left
+};
+PICROVA_PRINT_ROW_BY_NAME(DeleteRow)
+
+class DeleteCurrent : public FileActionsTest, public testing::WithParamInterface<DeleteRow> {};
+
+TEST_P(DeleteCurrent, TheEntryThatTookItsPlaceBecomesCurrent)
+{
+  const DeleteRow& row = GetParam();
+  FState.FFileName = File(row.current);
+  QStringList previous;
+  FState.FFileList.GetFileNames(previous);
+  for (const QString& name : row.deleted)
+    FHost.Selected << FState.FPath + name;
+  ASSERT_TRUE(FActions.DeleteFiles(false));
+  EXPECT_EQ(FState.FFileName, File(row.current));
+  TBmpFileList relisted;
+  ScanFolderFiles(FState.FPath, ffAll, relisted, {}, false);
+  relisted.SortList(sbName, true);
+  const int index = RelistedIndex(previous, FState.FFileName, relisted);
+  EXPECT_EQ(index > 0 ? QFileInfo(relisted[index - 1]->FileName).fileName() : QString(),
+            QString::fromLatin1(row.expected));
+}
+
+const DeleteRow kDeleteRows[] = {
+    {"CurrentAlone", {"b.jpg"}, "b.jpg", "c.jpg"},
+    {"CurrentAndNext", {"b.jpg", "c.jpg"}, "b.jpg", "d.jpg"},
+    {"SelectionBeforeAndWithCurrent", {"a.jpg", "b.jpg"}, "b.jpg", "c.jpg"},
+    {"SelectionBeforeCurrentOnly", {"a.jpg"}, "b.jpg", "b.jpg"},
+    {"SelectionAfterCurrentOnly", {"c.jpg", "d.jpg"}, "b.jpg", "b.jpg"},
+    {"CurrentIsLast", {"d.jpg"}, "d.jpg", "c.jpg"},
+    {"TailFromCurrent", {"b.jpg", "c.jpg", "d.jpg"}, "b.jpg", "a.jpg"},
+    {"Everything", {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}, "b.jpg", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, DeleteCurrent, testing::ValuesIn(kDeleteRows));
+
+TEST_F(FileActionsTest, DeleteToTheTrashRelistsAtOnce)
 {
   FHost.Selected = {FFiles.at(1), FFiles.at(2)};
   ASSERT_TRUE(FActions.DeleteFiles(true));
@@ -215,21 +227,19 @@ TEST_F(FileActionsTest, DeleteToTheTrashMovesToTheNextEntry)
   EXPECT_FALSE(QFileInfo::exists(FFiles.at(2)));
   const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/");
   EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("b.jpg")));
-  EXPECT_EQ(FState.FFileName, FFiles.at(3));
   EXPECT_TRUE(FState.FForceUpdateFiles);
   EXPECT_FALSE(FState.FFileOperation);
   EXPECT_EQ(FHost.ShellChanges, 1);
   EXPECT_EQ(FHost.Terminates, 1);
 }
 
-TEST_F(FileActionsTest, PlainDeleteLeavesNothingAndKeepsAnUndeletedCurrentEntry)
+TEST_F(FileActionsTest, PlainDeleteLeavesNothingInTheTrash)
 {
   FHost.Selected = {FFiles.at(0)};
   ASSERT_TRUE(FActions.DeleteFiles(false));
   EXPECT_FALSE(QFileInfo::exists(FFiles.at(0)));
   const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/a.jpg");
   EXPECT_FALSE(QFileInfo::exists(trash));
-  EXPECT_EQ(FState.FFileName, FFiles.at(1));
 }
 
 TEST_F(FileActionsTest, RenameKeepsTheExtensionAndFollowsTheCurrentFile)

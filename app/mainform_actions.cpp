@@ -303,11 +303,10 @@ void TMainForm::BuildActionMenus()
       &TMainForm::ActFileRenameExecute);
   add(fileActions, QStringLiteral("&Delete file..."), {QKeySequence(Qt::Key_Delete)},
       &TMainForm::ActFileDeleteClick);
-  // No caption of its own: the key alone.
-  QAction* noRecycle = add(fileActions, QStringLiteral("Delete file for good"),
-                           {QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-                           &TMainForm::ActFileDeleteNoRecycleExecute);
-  noRecycle->setVisible(false);
+  // No menu item of its own: the key alone, on the window.
+  QAction* noRecycle = new QAction(QStringLiteral("Delete file for good"), this);
+  noRecycle->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+  connect(noRecycle, &QAction::triggered, this, &TMainForm::ActFileDeleteNoRecycleExecute);
   addAction(noRecycle);
   add(fileActions, QStringLiteral("New folder..."), {}, &TMainForm::ActFileNewFolderExecute);
   for (QAction* action : fileActions->actions())

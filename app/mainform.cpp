@@ -198,6 +198,7 @@ TMainForm::TMainForm(QWidget* owner)
   FCopyTarget = new TMRUFolders(nullptr, nullptr, QStringLiteral("TargetFolders"));
   FCopyTarget->setParent(this);
   FCopyTarget->LoadFromRegistry();
+  BuildActions();
 
   UpdateItems();
 
@@ -340,6 +341,7 @@ void TMainForm::BuildMenus()
   FActFileExit = FFileMenu->addAction(QStringLiteral("E&xit"));
   FActFileExit->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4)});
   connect(FActFileExit, &QAction::triggered, this, &QWidget::close);
+  BuildActionMenus();
 
   QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
   FActToolTips = view->addAction(QStringLiteral("Tool tips"));
@@ -1060,6 +1062,7 @@ void TMainForm::SetListCount(int ACount)
 
 void TMainForm::LoadImage(const QString& AFileName, int APage)
 {
+  FImageActions->SetDialogFileName(AFileName);
   FLoadQueue->LoadImage(AFileName, APage);
 }
 
@@ -1136,7 +1139,8 @@ void TMainForm::ShowBitmap(TImageLoaderJob& AJob, bool ATransform, int ARotation
   const TBitmapRes* bitmap = job.Loader().Bitmap();
   if (!bitmap)
     return;
-  FBMPScroller->SetBitmapRes(*bitmap);
+  // The EXIF lines go with the bitmap, for the EXIF window.
+  FBMPScroller->SetBitmap(bitmap->Bitmap(), &job.Loader().Exifs());
   if (!ATransform)
     return;
   // Another page of the same file keeps the turn and the mirroring the

@@ -4,12 +4,14 @@
 // TPreferencesStore and the end in TMainShutdown.
 #include "app/logic/commands.h"
 #include "app/logic/drop_rules.h"
+#include "app/logic/file_actions.h"
 #include "app/logic/explorer_popup.h"
 #include "app/logic/file_list_model.h"
 #include "app/logic/folder_navigator.h"
 #include "app/logic/folder_sound.h"
 #include "app/logic/folder_watch.h"
 #include "app/logic/full_screen.h"
+#include "app/logic/image_actions.h"
 #include "app/logic/image_load_queue.h"
 #include "app/logic/master_timer.h"
 #include "app/logic/mainstate.h"
@@ -57,6 +59,11 @@ class TBitmapScroller;
 class TThumbGrid;
 class TLvFilesView;
 class TThumbsView;
+class TMainActionsHost;
+// The actions' host is the window's own (app/mainform_actions.cpp).
+struct TMainActionsDeleter {
+  void operator()(TMainActionsHost* AHost) const;
+};
 
 class TMainForm : public QMainWindow,
                   private TCommandHost,
@@ -96,6 +103,35 @@ class TMainForm : public QMainWindow,
   void ApplyPreferences();
   // The preferences dialog (TfmOptions::Execute unless replaced).
   std::function<bool(TPicrovaOptions&)> RunOptionsDialog;
+  // The "Image" page becomes active where it shows.
+  void ShowImageTab();
+
+ public slots:
+  // ---- the image and file actions (app/mainform_actions.cpp)
+  void ActImgFlipHorzExecute();
+  void ActImgFlipVertExecute();
+  void ActImgRot180Execute();
+  void ActImgRotLeftExecute();
+  void ActImgRotRightExecute();
+  void ActImgRotAutoExecute();
+  void ActFileOpenExecute();
+  void ActFileSaveAsExecute();
+  void ActEditCopyExecute();
+  void ActEditPasteExecute();
+  void ActImgResampleExecute();
+  void ActImgDownSizeExecute();
+  void ActImgExifInfoExecute();
+  void ActFileDeleteClick();
+  void ActFileDeleteNoRecycleExecute();
+  void ActFileRenameExecute();
+  void ActFileCopyClick();
+  void ActFileMoveClick();
+  void ActFileNewFolderExecute();
+  void ActWPCenterExecute();
+  void ActWPTileExecute();
+  void ActWPStretchExecute();
+  void ActWPClearExecute();
+  void ActEditEditExecute();
 
  protected:
   bool event(QEvent* event) override;
@@ -113,6 +149,11 @@ class TMainForm : public QMainWindow,
   void BuildImageView();
   void BuildStatusBars();
   void BuildMenus();
+  // The image and file actions with their hosts and tool windows, and
+  // their interim menu items.
+  void BuildActions();
+  void BuildActionMenus();
+  friend class TMainActionsHost;
   // The sort action of the key gets the check mark; none for another key.
   void CheckSortAction(TSortBy AKey);
   void LoadPreferences();
@@ -212,7 +253,7 @@ class TMainForm : public QMainWindow,
                         const QString& ACheckText) override;
   void PlaySoundFile(const QString&, bool) override {}
   void StartSlideShow() override;
-  void PasteAction() override {}
+  void PasteAction() override;
   void LoadPlayListAndPlay(const QString&) override {}
   void RestartBringToFrontTimer() override;
   void CloseMainWindow() override { close(); }
@@ -389,4 +430,8 @@ class TMainForm : public QMainWindow,
   // cut first thing in the destructor, so that none reaches a window whose
   // widgets are being deleted.
   std::vector<QMetaObject::Connection> FAppConnections;
+  // The image and file actions; the host first, so that it goes last.
+  std::unique_ptr<TMainActionsHost, TMainActionsDeleter> FActionsHost;
+  std::unique_ptr<TImageActions> FImageActions;
+  std::unique_ptr<TFileActions> FFileActions;
 };

@@ -1,0 +1,369 @@
+#include "app/logic/image_actions.h"
+
+#include "imaging/bitmap_res.h"
+#include "imaging/format_registry.h"
+#include "imaging/image_writers.h"
+#include "imaging/jpeg_image.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+void EnsureFormats()
+{
+  if (!GlobalFileFormatList()) {
+    InitializeReaderFileFormats();
+    InitializeThumbnailFileFormats();
+  }
+}
+
+// Noisy content, sides a multiple of the largest block, so that every turn
+// moves whole blocks and a turn and its inverse give back the coefficients.
+QImage NoisyPicture(int width, int height, quint32 seed)
+{
+  QRandomGenerator random(seed);
+  QImage image(width, height, QImage::Format_RGB888);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y, qRgb((x * 5 + int(random.bounded(40))) & 255, (y * 3) & 255,
+                                int(random.bounded(256))));
+  return image;
+}
+
+void WriteJpeg(const QString& path, quint32 seed)
+{
+  QString error;
+  ASSERT_TRUE(SaveBitmapAsJPG(TBitmap(NoisyPicture(64, 48, seed)), path, {90, false, false}, &error))
+      << error.toStdString();
+}
+
+QImage Decoded(const QString& path)
+{
+  TJPEGImage image;
+  image.LoadFromBytes(testenv::ReadFile(path));
+  return image.Image().convertToFormat(QImage::Format_RGB888);
+}
+
+constexpr time_t kOldDate = 1500000000;
+
+void SetDate(const QString& path)
+{
+  const timeval times[2] = {{kOldDate, 0}, {kOldDate, 0}};
+  ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+struct FakeImageHost : TImageActionsHost {
+  QStringList Selected;
+  QStringList Thumbs;
+  QStringList Errors;
+  QList<TViewTurn> Turns;
+  QList<int> Loads;
+  int ShellChanges = 0;
+  int Ensures = 0;
+  int ImageTabs = 0;
+  int Pastes = 0;
+  int Updates = 0;
+  int WaitShown = 0;
+  int WaitFreed = 0;
+  TBitmapRes Shown;
+  QStringList Exifs;
+
+  QStringList GetSelectedFiles() override { return Selected; }
+  void StopSlideShow() override {}
+  void ShowTransformWait(const QString&, const QString&) override { ++WaitShown; }
+  bool TransformWaitProgress(int, const QString&) override { return false; }
+  void FreeTransformWait() override { ++WaitFreed; }
+  void ThumbModified(const QString& AFileName) override { Thumbs << AFileName; }
+  void ShellChange() override { ++ShellChanges; }
+  void PostDelayedLoad(int APage) override { Loads << APage; }
+  void EnsureImageLoaded() override { ++Ensures; }
+  void TurnView(TViewTurn ATurn) override { Turns << ATurn; }
+  void ShowImageTab() override { ++ImageTabs; }
+  void ShowError(const QString& AText) override { Errors << AText; }
+  void ShowInformation(const QString&) override {}
+  void RefreshFolder(const QString&, const QString&) override {}
+  bool ExecuteOpenDialog(TImageDialogs&) override { return false; }
+  bool ExecuteSaveDialog(TImageDialogs&) override { return false; }
+  bool ExecuteImageOptions(TSaveOptionsImage&) override { return false; }
+  bool LoadUnderWay() const override { return false; }
+  const TBitmapRes* ViewBitmap() const override { return Shown.Empty() ? nullptr : &Shown; }
+  QStringList ViewExifs() const override { return Exifs; }
+  void Repaint() override {}
+  void CopyViewToClipboard() override {}
+  bool ClipboardHasImage() const override
+  {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+  }
+  void PasteIntoView() override { ++Pastes; }
+  void ActivateImageMasterPage() override {}
+  void CloseImage() override {}
+  void ClearTreeSelection() override {}
+  void ActivateImagePageWhenFlipped() override {}
+  void ResampleView(const TImgRebuildSetup&) override {}
+  void UpdateItems() override { ++Updates; }
+};
+
+// A folder of three JPEGs, all selected, the first current.
+class HeldFolder : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    EnsureFormats();
+    ASSERT_TRUE(FDir.isValid());
+    for (int i = 0; i < 3; ++i) {
+      const QString path = FDir.filePath(QStringLiteral("photo %1.jpg").arg(i));
+      WriteJpeg(path, quint32(i + 1));
+      ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+      SetDate(path);
+      FFiles << path;
+      FOriginals << Decoded(path);
+    }
+    FHost.Selected = FFiles;
+    FState.FFileName = FFiles.first();
+  }
+
+  [[nodiscard]] QStringList Names() const
+  {
+    return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+
+  QTemporaryDir FDir;
+  QStringList FFiles;
+  QList<QImage> FOriginals;
+  TMainState FState;
+  FakeImageHost FHost;
+  TImageActions FActions{FState, FHost};
+};
+
+struct TurnRow {
+  const char* name;
+  TJpegTransform op;
+  TJpegTransform inverse;
+  bool swapsSides;
+};
+PICROVA_PRINT_ROW_BY_NAME(TurnRow)
+
+class TurnInPlace : public HeldFolder, public testing::WithParamInterface<TurnRow> {};
+
+TEST_P(TurnInPlace, TurnsEveryFileLosslesslyKeepingDateModeAndNoTemporaryFile)
+{
+  const TurnRow& row = GetParam();
+  // One file is held open for reading, as a viewer or a copy would.
+  const int held = ::open(QFile::encodeName(FFiles.at(1)).constData(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  const QStringList before = Names();
+
+  ASSERT_TRUE(FActions.TransformSelectedJpegs(row.op));
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(FHost.Thumbs, FFiles);
+  EXPECT_EQ(FHost.ShellChanges, 1);
+  EXPECT_EQ(FHost.Loads, QList<int>{-1});
+  EXPECT_TRUE(FState.FForceUpdateFiles);
+  EXPECT_FALSE(FState.FFileOperation);
+  EXPECT_EQ(FHost.WaitShown, 1);
+  EXPECT_EQ(FHost.WaitFreed, 1);
+  EXPECT_TRUE(FHost.Errors.isEmpty());
+  for (int i = 0; i < FFiles.size(); ++i) {
+    const QImage turned = Decoded(FFiles.at(i));
+    const QSize expected = row.swapsSides ? FOriginals.at(i).size().transposed()
+                                          : FOriginals.at(i).size();
+    EXPECT_EQ(turned.size(), expected) << i;
+    EXPECT_NE(turned, FOriginals.at(i)) << i;
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(FFiles.at(i)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << i;
+    EXPECT_EQ(st.st_mtim.tv_sec, kOldDate) << i;
+  }
+
+  ASSERT_TRUE(FActions.TransformSelectedJpegs(row.inverse));
+  for (int i = 0; i < FFiles.size(); ++i)
+    EXPECT_EQ(Decoded(FFiles.at(i)), FOriginals.at(i)) << i;
+  EXPECT_EQ(Names(), before);
+  ::close(held);
+}
+
+const TurnRow kTurnRows[] = {
+    {"RotateLeft", jt_ROT_270, jt_ROT_90, true},
+    {"RotateRight", jt_ROT_90, jt_ROT_270, true},
+    {"Rotate180", jt_ROT_180, jt_ROT_180, false},
+    {"FlipHorizontally", jt_FLIP_H, jt_FLIP_H, false},
+    {"FlipVertically", jt_FLIP_V, jt_FLIP_V, false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, TurnInPlace, testing::ValuesIn(kTurnRows));
+
+TEST_F(HeldFolder, TheActionTurnsTheFilesAndLeavesTheViewAlone)
+{
+  FActions.ActImgRotLeftExecute();
+  EXPECT_TRUE(FHost.Turns.isEmpty());
+  EXPECT_EQ(FState.FImgRot, 0);
+  EXPECT_EQ(Decoded(FFiles.first()).size(), QSize(48, 64));
+  EXPECT_EQ(FState.FInProcedure, 0);
+}
+
+TEST_F(HeldFolder, APngTurnsInTheViewOnlyAndStaysTurnedForLaterPages)
+{
+  const QString png = FDir.filePath(QStringLiteral("drawing.png"));
+  ASSERT_TRUE(NoisyPicture(32, 16, 9).save(png));
+  const QByteArray bytes = testenv::ReadFile(png);
+  FHost.Selected = {png};
+  FState.FFileName = png;
+
+  FActions.ActImgRotLeftExecute();
+  FActions.ActImgFlipHorzExecute();
+  FActions.ActImgRot180Execute();
+  EXPECT_EQ(testenv::ReadFile(png), bytes);
+  EXPECT_EQ(FHost.Turns,
+            (QList<TViewTurn>{TViewTurn::RotLeft, TViewTurn::FlipHorz, TViewTurn::Rot180}));
+  // Rotate by 180 degrees turns what is shown without waiting for the load.
+  EXPECT_EQ(FHost.Ensures, 2);
+  // The loader turns later pages of the file by these.
+  EXPECT_EQ(FState.FImgRot % 4, 1);
+  EXPECT_EQ(FState.FImgFlip, 1);
+  EXPECT_EQ(FHost.ImageTabs, 3);
+  EXPECT_EQ(FHost.ShellChanges, 0);
+}
+
+TEST_F(HeldFolder, APastedImageWithoutFileTurnsTheView)
+{
+  FState.FFileName = QString::fromLatin1(kClipboardFileName);
+  EXPECT_FALSE(FActions.TransformSelectedJpegs(jt_ROT_90));
+  FActions.ActImgRotRightExecute();
+  EXPECT_EQ(FHost.Turns, QList<TViewTurn>{TViewTurn::RotRight});
+  EXPECT_EQ(FHost.WaitShown, 0);
+}
+
+// Writing fails: the original stays byte for byte, no temporary file is
+// left, the view turns instead and the files are named in one message.
+struct FaultRow {
+  const char* name;
+  bool readOnlyFolder;
+};
+PICROVA_PRINT_ROW_BY_NAME(FaultRow)
+
+class TurnFault : public HeldFolder, public testing::WithParamInterface<FaultRow> {};
+
+TEST_P(TurnFault, LeavesTheOriginalAndReportsIt)
+{
+  const FaultRow& row = GetParam();
+  FHost.Selected = {FFiles.first()};
+  const QByteArray original = testenv::ReadFile(FFiles.first());
+  const QStringList before = Names();
+  const auto body = [&]() -> int {
+    if (row.readOnlyFolder &&
+        (!testenv::DropPermissionOverride() ||
+         ::chmod(QFile::encodeName(FDir.path()).constData(), 0555) != 0))
+      return 10;
+    FActions.ActImgRotLeftExecute();
+    ::chmod(QFile::encodeName(FDir.path()).constData(), 0755);
+    if (testenv::ReadFile(FFiles.first()) != original)
+      return 1;
+    if (Names() != before)
+      return 2;
+    if (FHost.Errors.size() != 1 || !FHost.Errors.first().contains(FFiles.first()))
+      return 3;
+    if (FHost.Turns != QList<TViewTurn>{TViewTurn::RotLeft} || FHost.ShellChanges != 0)
+      return 4;
+    return 0;
+  };
+  // The file is far larger than the limit, so the new one cannot be written.
+  const int code = row.readOnlyFolder ? testenv::RunInChild(body)
+                                      : testenv::RunWithFileSizeLimit(1024, body);
+  ::chmod(QFile::encodeName(FDir.path()).constData(), 0755);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testenv::ReadFile(FFiles.first()), original);
+  EXPECT_EQ(Names(), before);
+}
+
+const FaultRow kFaultRows[] = {
+    {"ReadOnlyFolder", true},
+    {"FileSizeLimit", false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, TurnFault, testing::ValuesIn(kFaultRows));
+
+// ---- clipboard and the EXIF window
+
+TEST(ImageActionsPaste, TakesTheClipboardBitmapUnderItsPseudoName)
+{
+  TMainState state;
+  state.FFileName = QStringLiteral("/photos/a.jpg");
+  FakeImageHost host;
+  TImageActions actions(state, host);
+
+  QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+  actions.ActEditPasteExecute();
+  EXPECT_EQ(host.Pastes, 0);
+  EXPECT_EQ(state.FFileName, QStringLiteral("/photos/a.jpg"));
+  EXPECT_EQ(host.Updates, 1);
+
+  QGuiApplication::clipboard()->setImage(NoisyPicture(8, 8, 1));
+  actions.ActEditPasteExecute();
+  EXPECT_EQ(host.Pastes, 1);
+  EXPECT_EQ(state.FFileName, QString::fromLatin1(kClipboardFileName));
+  EXPECT_EQ(state.FFileNameLoaded, state.FFileName);
+  EXPECT_EQ(actions.Dialogs().SaveFileName, QStringLiteral("Clipboard"));
+  EXPECT_EQ(host.Updates, 2);
+}
+
+TEST(ImageActionsExif, OpensTheWindowOnlyForAShownBitmapWithLines)
+{
+  TMainState state;
+  state.FFileName = QStringLiteral("/photos/a.jpg");
+  FakeImageHost host;
+  TImageActions actions(state, host);
+  QStringList shownLines;
+  QString shownFile;
+  actions.Seams.ExifWindow = [&](const QString& AFile, const QStringList& ALines) {
+    shownFile = AFile;
+    shownLines = ALines;
+  };
+  host.Shown.Bitmap() = TBitmap(NoisyPicture(8, 8, 2));
+
+  actions.ActImgExifInfoExecute();
+  EXPECT_TRUE(shownFile.isEmpty());
+
+  host.Exifs = {QStringLiteral("Make=Camera")};
+  actions.ActImgExifInfoExecute();
+  EXPECT_EQ(shownFile, state.FFileName);
+  EXPECT_EQ(shownLines, host.Exifs);
+  EXPECT_EQ(host.Ensures, 2);
+}
+
+TEST(ImageActionsSave, WritesTheShownBitmapInTheChosenTypeUnderTheDialogsName)
+{
+  QTemporaryDir dir;
+  TMainState state;
+  FakeImageHost host;
+  TImageActions actions(state, host);
+  host.Shown.Bitmap() = TBitmap(NoisyPicture(20, 10, 3));
+  state.FSaveOptionsImg.SelectedType = vifPNG;
+  state.FSaveOptionsImg.PNG.Transparency = true;
+  actions.SetSaveFileName(dir.filePath(QStringLiteral("shot")));
+
+  ASSERT_TRUE(actions.SaveImageFromDlg());
+  const QImage saved(dir.filePath(QStringLiteral("shot.png")));
+  EXPECT_EQ(saved.size(), QSize(20, 10));
+  EXPECT_TRUE(saved.hasAlphaChannel());
+
+  EXPECT_FALSE(actions.SaveImageFromDlg(dir.filePath(QStringLiteral("missing/x.png"))));
+  EXPECT_EQ(host.Errors.size(), 1);
+}
+
+}  // namespace

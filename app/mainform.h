@@ -22,6 +22,8 @@
 #include "platform/run_checker.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -57,6 +59,12 @@ class TBitmapScroller;
 class TThumbGrid;
 class TLvFilesView;
 class TThumbsView;
+class TLed;
+class TMainActions;
+class TMainLayout;
+class TToolBar;
+struct TActionRow;
+struct TActionSnapshot;
 
 class TMainForm : public QMainWindow,
                   private TCommandHost,
@@ -91,11 +99,99 @@ class TMainForm : public QMainWindow,
   void SavePreferences();
   // The Preferences action: the dialog edits the record, and what it
   // confirmed is saved and applied.
-  void ActFilePrefersExecute();
+  Q_INVOKABLE void ActFilePrefersExecute();
   // What the window changes when the dialog is confirmed.
   void ApplyPreferences();
   // The preferences dialog (TfmOptions::Execute unless replaced).
   std::function<bool(TPicrovaOptions&)> RunOptionsDialog;
+
+  // ---- the actions (mainform_actions_ui.cpp) and layouts (mainform_layout.cpp)
+  [[nodiscard]] TMainActions& Actions() const { return *FMainActions; }
+  void SetFlipThumbs(bool AFlipped);
+  void PageControlChange();
+  // Re-applies what the language unit does not reach, then UpdateItems.
+  void TranslateTexts();
+
+ public Q_SLOTS:
+  void ActFileBrowseExecute() { BrowseAction(); }
+  void ActFileUpdateExecute();
+  void ActFileUpdateThumbsExecute();
+  void ActFileNextExecute();
+  void ActFilePrevExecute();
+  void ActFileCloseExecute();
+  void ActFileExitExecute();
+  void ActFileSyncMP3Execute();
+  void ActEditSelectAllExecute();
+  void ActSortByClick();
+  void ActSlideShowExecute();
+  void ActViewFullScreenExecute();
+  void ActViewFullScreenImageExecute();
+  void ActViewMinimizeExecute();
+  void ActViewToolbarExecute();
+  void ActViewToolTipsExecute();
+  void ActFlipThumbsExecute();
+  void ActScaleExecute();
+  void ActScaleZoomInExecute();
+  void ActScaleZoomOutExecute();
+  void ActViewPgNextExecute();
+  void ActViewPgPrevExecute();
+  void ScrollerZoomIn();
+  void ScrollerZoomOut();
+  void ScrollerScaleChanged();
+  void PopPageSelectPopup();
+  void MitPageSelectClick(int APage);
+  void UpdatePageButton();
+  void LvPopupMenuPopup();
+
+  // ---- waiting for the image and file, printing and tool, and music
+  // actions (mainform_pending_actions.cpp): each does nothing yet.
+  void ActFileCopyClick();
+  void ActFileDeleteClick();
+  void ActFileMoveClick();
+  void ActImgRotLeftExecute();
+  void ActImgRotRightExecute();
+  void ActImgRot180Execute();
+  void ActImgRotAutoExecute();
+  void ActFileRenameExecute();
+  void ActFileOpenExecute();
+  void ActEditCopyExecute();
+  void ActEditPasteExecute();
+  void ActWPCenterExecute();
+  void ActWPTileExecute();
+  void ActWPStretchExecute();
+  void ActWPClearExecute();
+  void ActFileSaveAsExecute();
+  void ActImgFlipHorzExecute();
+  void ActImgFlipVertExecute();
+  void ActImgResampleExecute();
+  void ActEditEditExecute();
+  void ActImgExifInfoExecute();
+  void ActFileDeleteNoRecycleExecute();
+  void ActFileNewFolderExecute();
+  void ActImgDownSizeExecute();
+  void ActFilePrintImgNoPrevExecute();
+  void ActFilePrintCardsExecute();
+  void ActFilePrintThumbExecute();
+  void ActFilePrintImageExecute();
+  void ActHelpOverviewExecute();
+  void ActHelpAboutExecute();
+  void ActHelpSoundExecute();
+  void ActToolsDuplicatesExecute();
+  void ActScreenshotExecute();
+  void ActHelpUpdateExecute();
+  void ActHelpContactExecute();
+  void ActTwainSourceExecute();
+  void ActTwainAcquireExecute();
+  void ActFileClearMRUExecute();
+  void ActHelpSetupExecute();
+  void ActFileSendtoExecute();
+  void ActImgAutoDateExifExecute();
+  void ActFileMP3ExcelExportExecute();
+  void ActFileMP3ExcelAllExecute();
+  void ActFileMP3ExcelListExecute();
+  void ActFileMP3ExcelPlayListExecute();
+  void ActMP3FindExecute();
+  void ActFileSyncBMPExecute();
 
  protected:
   bool event(QEvent* event) override;
@@ -134,7 +230,7 @@ class TMainForm : public QMainWindow,
   void ActivateMusicMasterPage() override;
   [[nodiscard]] int ActiveMasterPage() const override;
   void ActivateImagePage() override;
-  [[nodiscard]] int GetDisplayMode() const override { return FDisplayMode; }
+  [[nodiscard]] int GetDisplayMode() const override;
   void SetDisplayMode(int mode) override;
   void HideMasterTabs(int pageIndex) override;
   [[nodiscard]] bool ImageFullScreen() const override;
@@ -239,9 +335,6 @@ class TMainForm : public QMainWindow,
 
   // ---- full screen and the slide show (mainform_full_screen.cpp)
   void BuildFullScreen();
-  // The interim actions of the two full screens, the slide show and the
-  // minimize, in the menu and on the window itself.
-  void BuildFullScreenActions(QMenu* AMenu);
   void UpdateFullScreenItems();
   [[nodiscard]] bool SlideShowRunning() const;
   // On activation: the full-screen image window takes the focus.
@@ -327,7 +420,7 @@ class TMainForm : public QMainWindow,
   QStatusBar* StatusBarImg = nullptr;
   QStatusBar* StatusBarSnd = nullptr;
   std::array<QLabel*, 6> FImgPanels{};
-  QLabel* FBusyLed = nullptr;
+  TLed* FBusyLed = nullptr;
   // Made on demand by the long operations, inside their status bar.
   QProgressBar* FProgressBarImg = nullptr;
   QProgressBar* FProgressBarSnd = nullptr;
@@ -355,7 +448,6 @@ class TMainForm : public QMainWindow,
   bool FGridCleared = false;
   bool FChangeEventsConnected = true;
   int FWatchTicks = 0;
-  int FDisplayMode = 1;
   THintFilter* FHints = nullptr;
   // Drag and drop: the press that may start a drag out of the list, the
   // tree node under a drag (FLastDropNode the one timer 3 waits on).
@@ -388,4 +480,20 @@ class TMainForm : public QMainWindow,
   // cut first thing in the destructor, so that none reaches a window whose
   // widgets are being deleted.
   std::vector<QMetaObject::Connection> FAppConnections;
+
+  // ---- actions and layouts
+  [[nodiscard]] QIcon ActionGlyph(const TActionRow& ARow);
+  QHash<QString, QIcon> FGlyphs;
+  [[nodiscard]] TActionSnapshot ActionSnapshot() const;
+  void UpdateScaleChecks();
+  void BuildLayout();
+  void BuildPopups();
+  void ImageLoaderProgress(int APercent, const QString& AFileName);
+  void FreeImageProgress();
+  TMainActions* FMainActions = nullptr;
+  std::unique_ptr<TMainLayout> FLayout;
+  QMenu* LvPopupMenu = nullptr;
+  QMenu* PopupMenuBmp = nullptr;
+  QWidget* FPnPlayerMP3 = nullptr;
+  bool FClipboardBitmap = false;
 };

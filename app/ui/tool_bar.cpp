@@ -5,7 +5,6 @@
 TToolButton::TToolButton(QWidget* AParent) : QToolButton(AParent)
 {
   setAutoRaise(true);
-  setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void TToolButton::SetWholeDropDown(bool AValue)
@@ -36,8 +35,6 @@ TToolButton* TToolBar::AddBtnByAction(QAction* AAction)
     button->setFixedWidth(kSeparatorWidth);
     button->setEnabled(false);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
-    button->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     return AddBtn(button);
   }
   button->setDefaultAction(AAction);

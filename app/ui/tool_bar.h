@@ -12,8 +12,11 @@ class TToolButton : public QToolButton {
 
   [[nodiscard]] bool WholeDropDown() const { return FWholeDropDown; }
   // On, a press anywhere on the face opens the menu and no click follows;
-  // off, the arrow opens it and the face clicks.
+  // off, it is a drop-down button again: the arrow opens the menu and the
+  // face clicks. A button that never had it set has no arrow.
   void SetWholeDropDown(bool AValue);
+  // A drop-down button with the arrow part.
+  void SetDropDown() { setPopupMode(FWholeDropDown ? InstantPopup : MenuButtonPopup); }
 
  private:
   bool FWholeDropDown = false;

@@ -44,6 +44,7 @@ TEST_P(WholeDropDown, PressOpensTheMenuOrClicks)
   menu.addAction(QStringLiteral("All Titles..."));
   TToolButton* button = bar.AddBtnByAction(&action);
   button->setMenu(&menu);
+  button->SetDropDown();
   button->SetWholeDropDown(GetParam().Whole);
   bar.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));

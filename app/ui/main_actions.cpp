@@ -204,6 +204,9 @@ void TMainActions::Apply(const TActionStates& AStates)
     }
   }
   for (auto it = FMenus.cbegin(); it != FMenus.cend(); ++it) {
+    // An action's menu shows with its action.
+    if (FindActionRow(it.key().toStdString()))
+      continue;
     const bool shows = AStates.Shows(it.key().toStdString());
     for (QMenu* menu : it.value())
       if (menu->menuAction()->isVisible() != shows)

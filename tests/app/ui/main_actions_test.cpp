@@ -161,6 +161,9 @@ TEST(MainActions, ApplyShowsMenusSeparatorsAndThePageButtonByTheRules)
   EXPECT_TRUE(w.Bar->BtnVisible(w.Actions.Button("SepNavigation")));
   EXPECT_TRUE(w.Bar->BtnVisible(w.Actions.Button(kPageSelectButton)));
   EXPECT_TRUE(w.Actions.Action(ActViewPgNext)->isEnabled());
+  // The music page's export button goes with its action.
+  EXPECT_FALSE(w.Actions.Action(ActFileMP3ExcelExport)->isVisible());
+  EXPECT_FALSE(w.Bar->BtnVisible(w.Actions.Button("ActFileMP3ExcelExport")));
 }
 
 TEST(MainActions, PopupsCopyTheMainMenusSubMenuCaption)

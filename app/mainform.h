@@ -486,6 +486,7 @@ class TMainForm : public QMainWindow,
   QHash<QString, QIcon> FGlyphs;
   [[nodiscard]] TActionSnapshot ActionSnapshot() const;
   void UpdateScaleChecks();
+  void UpdateMusicStatusBar();
   void BuildLayout();
   void BuildPopups();
   void ImageLoaderProgress(int APercent, const QString& AFileName);

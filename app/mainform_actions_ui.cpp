@@ -6,6 +6,7 @@
 #include "app/logic/action_table.h"
 #include "app/logic/main_texts.h"
 #include "app/logic/status_panels.h"
+#include "app/logic/status_texts.h"
 #include "app/logic/zoom_steps.h"
 #include "app/logic/hints.h"
 #include "app/ui/led.h"
@@ -195,11 +196,31 @@ void TMainForm::UpdateItems()
         FImgPanels[i]->setMinimumWidth(texts[i].isEmpty() ? 0 : StatusPanelWidth(texts[i], metrics));
       FImgPanels[i]->setVisible(i == 1 || !texts[i].isEmpty());
     }
+    if (FPageControl->currentIndex() == 1)
+      UpdateMusicStatusBar();
     Actions().Apply(ComputeActionStates(ActionSnapshot()));
     UpdateScaleChecks();
   }
   // The slide show's own step may end the window; no procedure holds it.
   UpdateFullScreenItems();
+}
+
+void TMainForm::UpdateMusicStatusBar()
+{
+  // The music page's folder and totals come with its explorer; until then
+  // the panels show that there is none.
+  QList<QLabel*> panels = StatusBarSnd->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  while (panels.size() < kMusicStatusPanels) {
+    auto* panel = new QLabel(StatusBarSnd);
+    StatusBarSnd->addWidget(panel, panels.isEmpty() ? 1 : 0);
+    panels.append(panel);
+  }
+  const TFontTextMetrics metrics(StatusBarSnd->font(), nullptr);
+  const auto texts = MusicStatusTexts(TMusicStatus{}, metrics, std::max(80, width() / 2));
+  for (int i = 0; i < kMusicStatusPanels; ++i) {
+    panels[i]->setText(texts[i]);
+    panels[i]->setMinimumWidth(StatusPanelWidth(texts[i], metrics));
+  }
 }
 
 void TMainForm::UpdateScaleChecks()

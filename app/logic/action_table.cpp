@@ -120,7 +120,7 @@ constexpr M kWallpaper[] = {A("ActWPCenter"), A("ActWPTile"), A("ActWPStretch"),
 
 constexpr M kFile[] = {
     A("ActFileOpen"), A("ActFileBrowse"), A("ActFileClose"), Sep, A("ActFileSaveAs"), Sep,
-    {TMenuKind::SubMenu, kMenuTwain, "Twain Import", kTwain},
+    {TMenuKind::SubMenu, kMenuTwain, "SANE Import", kTwain},
     {TMenuKind::SubMenu, kMenuPrint, "&Print", kPrint}, Sep,
     A("ActFileUpdate"), A("ActFileUpdateThumbs"), Sep,
     A("ActFileCopy"), A("ActFileMove"), A("ActFileRename"), A("ActFileDelete"), Sep,

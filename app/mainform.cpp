@@ -5,6 +5,9 @@
 #include "app/tools/first_run_setup.h"
 #include "app/tools/options_dialog.h"
 #include "app/ui/explorer_menu.h"
+#include "app/ui/led.h"
+#include "app/ui/main_actions.h"
+#include "app/ui/main_layout.h"
 #include "app/logic/folder_watch.h"
 #include "app/logic/image_loader_job.h"
 #include "app/logic/hints.h"
@@ -190,6 +193,7 @@ TMainForm::TMainForm(QWidget* owner)
   BuildFilesPanel();
   BuildImageView();
   BuildStatusBars();
+  BuildLayout();
 
   FMRUList->OnMRUClick = [this](const QString& f) { return MRULoadImage(f); };
   FMRUList->LoadFromRegistry();
@@ -222,6 +226,7 @@ TMainForm::TMainForm(QWidget* owner)
   BuildNavigation();
   BuildDragDrop();
   BuildFullScreen();
+  BuildPopups();
 
   FAppConnections.push_back(
       connect(qApp, &QApplication::focusChanged, this, [this] { CMFocusChanged(); }));
@@ -316,67 +321,6 @@ void TMainForm::BuildNavigation()
     if (index == 2)
       FLoadQueue->TabImageShow();
   });
-}
-
-void TMainForm::BuildMenus()
-{
-  FFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-  FImgFoldersMenu = FFileMenu->addMenu(QStringLiteral("History of image folders"));
-  FMP3FoldersMenu = FFileMenu->addMenu(QStringLiteral("History of music folders"));
-  FFileMenu->addSeparator();
-  connect(FFileMenu->addAction(QStringLiteral("&Browse...")), &QAction::triggered, this,
-          [this] { BrowseAction(); });
-  QAction* preferences = FFileMenu->addAction(QStringLiteral("P&references..."));
-  preferences->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-  connect(preferences, &QAction::triggered, this, [this] { ActFilePrefersExecute(); });
-  FFileMenu->addSeparator();
-  QAction* update = FFileMenu->addAction(QStringLiteral("&Update"));
-  update->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
-  connect(update, &QAction::triggered, this, [this] { FNavigator->ActFileUpdateExecute(); });
-  QAction* updateThumbs = FFileMenu->addAction(QStringLiteral("Update &thumbnails"));
-  updateThumbs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
-  connect(updateThumbs, &QAction::triggered, this,
-          [this] { FNavigator->ActFileUpdateThumbsExecute(); });
-  FFileMenu->addSeparator();
-  FActFileExit = FFileMenu->addAction(QStringLiteral("E&xit"));
-  FActFileExit->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_F4)});
-  connect(FActFileExit, &QAction::triggered, this, &QWidget::close);
-  BuildActionMenus();
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-  FActToolTips = view->addAction(QStringLiteral("Tool tips"));
-  FActToolTips->setCheckable(true);
-  FActToolTips->setChecked(true);
-  connect(FActToolTips, &QAction::toggled, this, [this](bool on) { FHints->SetHintsShown(on); });
-  QMenu* sort = view->addMenu(QStringLiteral("&Sort"));
-  FSortActions = new QActionGroup(this);
-  FSortActions->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-  for (const TSortAction& item : kSortActions) {
-    QAction* action = sort->addAction(QString::fromUtf8(item.Caption));
-    action->setCheckable(true);
-    action->setData(int(item.Key));
-    FSortActions->addAction(action);
-    connect(action, &QAction::triggered, this,
-            [this, key = item.Key] { CheckSortAction(FNavigator->ActSortByClick(key)); });
-  }
-  BuildFullScreenActions(view);
-
-  ToolBar = addToolBar(QStringLiteral("Toolbar"));
-  ToolBar->setObjectName(QStringLiteral("ToolBar"));
-  ToolBar->addAction(FActFileExit);
-  view->addAction(ToolBar->toggleViewAction());
-
-  FMRUList = new TMRUList(FFileMenu, FActFileExit, QStringLiteral("BMP&PCX"));
-  FMRUList->setParent(this);
-  FMRUFoldersImg = new TMRUFolders(FMRUList, FImgFoldersMenu, QStringLiteral("IMG"));
-  FMRUFoldersImg->setParent(this);
-  FMRUFoldersImg->OnMRUFolder = [this](const QString& f) { return MRUFolderImg(f); };
-  FMRUFoldersMP3 = new TMRUFolders(FMRUList, FMP3FoldersMenu, QStringLiteral("MP3"));
-  FMRUFoldersMP3->setParent(this);
-  FMRUFoldersMP3->OnMRUFolder = [this](const QString& f) {
-    MRUFolderMP3(f);
-    return true;
-  };
 }
 
 void TMainForm::BuildMasterPages()
@@ -499,19 +443,29 @@ void TMainForm::BuildImageView()
 
 void TMainForm::BuildStatusBars()
 {
-  StatusBarImg = statusBar();
-  FBusyLed = new QLabel(StatusBarImg);
-  FBusyLed->setFixedWidth(kBusyLampPanelWidth);
+  // The two master pages swap their status bars under the pages.
+  auto* host = new QWidget(this);
+  QVBoxLayout* column = FillLayout(host);
+  column->addWidget(takeCentralWidget(), 1);
+  StatusBarImg = new QStatusBar(host);
+  StatusBarImg->setObjectName(QStringLiteral("StatusBarImg"));
+  column->addWidget(StatusBarImg);
+  FBusyLed = new TLed(StatusBarImg);
+  FBusyLed->setObjectName(QStringLiteral("BusyLed"));
+  FBusyLed->SetLedColor(clLedYellow);
+  FBusyLed->setFixedSize(kBusyLampPanelWidth, 18);
   FBusyLed->setToolTip(slngLedImageHint);
   StatusBarImg->addWidget(FBusyLed);
-  FImgPanels[0] = FBusyLed;
   for (int i = 1; i < kImageStatusPanels; ++i) {
     FImgPanels[i] = new QLabel(StatusBarImg);
     FImgPanels[i]->setMinimumWidth(50);
     StatusBarImg->addWidget(FImgPanels[i], i == 1 ? 1 : 0);
   }
-  StatusBarSnd = new QStatusBar(this);
+  StatusBarSnd = new QStatusBar(host);
+  StatusBarSnd->setObjectName(QStringLiteral("StatusBarSnd"));
+  column->addWidget(StatusBarSnd);
   StatusBarSnd->hide();
+  setCentralWidget(host);
 }
 
 // ---- activation and start-up
@@ -564,8 +518,10 @@ void TMainForm::LoadPreferences()
   FState.FSaveOptionsImg = read.SaveOptions;
   if (read.ShowToolbar)
     ToolBar->setVisible(*read.ShowToolbar);
-  if (read.ShowToolTips)
-    FActToolTips->setChecked(*read.ShowToolTips);
+  if (read.ShowToolTips) {
+    Actions().Action(TActionId::ActViewToolTips)->setChecked(*read.ShowToolTips);
+    FHints->SetHintsShown(*read.ShowToolTips);
+  }
   const TPicrovaOptions& p = FState.FPreferences;
   if (p.HideMP3Explorer) {
     FPageControl->tabBar()->hide();
@@ -606,7 +562,7 @@ TPreferencesWrite TMainForm::WindowSettings() const
   w.PageControlWidth = FSplitterBmp->sizes().value(0);
   if (FTvShellTree->isVisibleTo(this))
     w.FolderHeight = FSplitterFld->sizes().value(0);
-  w.DisplayMode = FDisplayMode;
+  w.DisplayMode = GetDisplayMode();
   w.ActivePageIndex = FPageControl->currentIndex();
   w.Compare = FState.FCompare;
   w.CompareForward = FState.FCompareForward;
@@ -644,9 +600,7 @@ void TMainForm::ApplyPreferences()
   ApplyThumbnailBuffer();
   if (p.ThumbNailSize != FThumbNails->ThumbWidth()) {
     FState.FRebuildThumbs =
-        ShowMessageDlg(QStringLiteral("The thumbnail size has changed.\nDo you want to rebuild the "
-                                      "thumbnails in the current folder?"),
-                       mtConfirmation, mbYes | mbNo, 0) == mrYes;
+        ShowMessageDlg(slngRebuildThumbs, mtConfirmation, mbYes | mbNo, 0) == mrYes;
     FThumbNails->SetThumbWidthHeight(p.ThumbNailSize, p.ThumbNailSize);
   }
   SetExifCropFactor(CorrectCropFactor(p.CropFactor));
@@ -686,8 +640,9 @@ void TMainForm::ApplyThumbnailBuffer()
 
 void TMainForm::CheckSortAction(TSortBy AKey)
 {
-  for (QAction* action : FSortActions->actions())
-    action->setChecked(action->data().toInt() == int(AKey));
+  for (std::size_t i = 0; i < std::size(kSortActions); ++i)
+    Actions().Action(TActionId(int(TActionId::ActSortName) + int(i)))
+        ->setChecked(kSortActions[i].Key == AKey);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
@@ -749,20 +704,6 @@ void TMainForm::closeEvent(QCloseEvent* event)
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void TMainForm::UpdateItems()
-{
-  const TImageStatus status = CurrentImageStatus();
-  const TFontTextMetrics metrics(FImgPanels[1]->font(), nullptr);
-  const auto texts = ImageStatusTexts(status, metrics, std::max(80, width() / 3));
-  for (int i = 1; i < kImageStatusPanels; ++i) {
-    FImgPanels[i]->setText(texts[i]);
-    if (i > 1)
-      FImgPanels[i]->setMinimumWidth(texts[i].isEmpty() ? 0 : StatusPanelWidth(texts[i], metrics));
-    FImgPanels[i]->setVisible(i == 1 || !texts[i].isEmpty());
-  }
-  UpdateFullScreenItems();
-}
-
 void TMainForm::RefreshFolder(const QString& folder, const QString& fileName)
 {
   FNavigator->RefreshFolder(folder, fileName);
@@ -814,20 +755,6 @@ int TMainForm::ActiveMasterPage() const
 void TMainForm::ActivateImagePage()
 {
   FPageControlImg->setCurrentIndex(2);
-}
-
-void TMainForm::SetDisplayMode(int mode)
-{
-  // The layouts of the display modes come with their own change; the mode
-  // is kept so that it is written back.
-  if (mode >= 1 && mode <= 4)
-    FDisplayMode = mode;
-}
-
-void TMainForm::HideMasterTabs(int pageIndex)
-{
-  FPageControl->tabBar()->hide();
-  FPageControl->setCurrentIndex(pageIndex);
 }
 
 void TMainForm::FocusFirstControl()
@@ -1110,7 +1037,7 @@ TListedFile TMainForm::ListedFiles() const
 
 std::unique_ptr<TImageLoaderJob> TMainForm::CreateLoader(const QString& AFileName, int APage)
 {
-  return std::make_unique<TThreadImageLoaderJob>(
+  auto loader = std::make_unique<TThreadImageLoaderJob>(
       AFileName, APage, [this](TImageLoaderJob* job) {
         // The end handler runs inside the loader's own finished signal; the
         // queue frees the loader, so it hears of the end one turn later.
@@ -1120,6 +1047,10 @@ std::unique_ptr<TImageLoaderJob> TMainForm::CreateLoader(const QString& AFileNam
               FLoadQueue, [queue = FLoadQueue, job] { queue->ImageLoaderTerminate(job); },
               Qt::QueuedConnection);
       });
+  loader->Loader().SetOnProgress([this](TThImageLoader*, int percent, const QString& fileName) {
+    ImageLoaderProgress(percent, fileName);
+  });
+  return loader;
 }
 
 void TMainForm::ShowLoading(const QString& AFileName)
@@ -1129,6 +1060,7 @@ void TMainForm::ShowLoading(const QString& AFileName)
 
 void TMainForm::EndLoading()
 {
+  FreeImageProgress();
   ClearStatusMessage();
 }
 
@@ -1166,6 +1098,7 @@ void TMainForm::AddRecentImage(const QString& AFileName)
 
 void TMainForm::LoadEnded()
 {
+  UpdatePageButton();
   UpdateItems();
 }
 
@@ -1183,7 +1116,7 @@ bool TMainForm::IsBusy() const
 
 void TMainForm::SetBusyLamp(bool AOn)
 {
-  FBusyLed->setText(AOn ? QStringLiteral("\u25CF") : QString());
+  FBusyLed->SetLedOn(AOn);
 }
 
 void TMainForm::RetryClose()
@@ -1411,13 +1344,18 @@ void TMainForm::ExpandDropNode()
 
 void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
 {
+  // Without the desktop's menu the program's own pop-up opens.
+  const auto ownPopup = [&] {
+    LvPopupMenuPopup();
+    LvPopupMenu->popup(static_cast<QAbstractScrollArea*>(AControl)->viewport()->mapToGlobal(APos));
+  };
   if (!FState.FPreferences.UseCtxExplorer || FState.FFileName.isEmpty())
-    return;
+    return ownPopup();
   FMirror->MarkSelectedEntries();
   const QStringList files = TExplorerPopup::ExistingFiles(FMirror->GetSelectedFiles());
   const std::vector<TExplorerMenuItem> items = TExplorerPopup::MenuItems(files);
   if (items.empty())
-    return;
+    return ownPopup();
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("ExplorerContextMenu"));
   FillExplorerMenu(&menu, items);

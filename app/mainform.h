@@ -24,6 +24,8 @@
 #include "platform/run_checker.h"
 
 #include <QDeadlineTimer>
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QPoint>
@@ -64,6 +66,12 @@ class TMainActionsHost;
 struct TMainActionsDeleter {
   void operator()(TMainActionsHost* AHost) const;
 };
+class TLed;
+class TMainActions;
+class TMainLayout;
+class TToolBar;
+struct TActionRow;
+struct TActionSnapshot;
 
 class TMainForm : public QMainWindow,
                   private TCommandHost,
@@ -98,7 +106,7 @@ class TMainForm : public QMainWindow,
   void SavePreferences();
   // The Preferences action: the dialog edits the record, and what it
   // confirmed is saved and applied.
-  void ActFilePrefersExecute();
+  Q_INVOKABLE void ActFilePrefersExecute();
   // What the window changes when the dialog is confirmed.
   void ApplyPreferences();
   // The preferences dialog (TfmOptions::Execute unless replaced).
@@ -133,6 +141,71 @@ class TMainForm : public QMainWindow,
   void ActWPClearExecute();
   void ActEditEditExecute();
 
+ public:
+  // ---- the actions (mainform_actions_ui.cpp) and layouts (mainform_layout.cpp)
+  [[nodiscard]] TMainActions& Actions() const { return *FMainActions; }
+  void SetFlipThumbs(bool AFlipped);
+  void PageControlChange();
+  // Re-applies what the language unit does not reach, then UpdateItems.
+  void TranslateTexts();
+
+ public Q_SLOTS:
+  void ActFileBrowseExecute() { BrowseAction(); }
+  void ActFileUpdateExecute();
+  void ActFileUpdateThumbsExecute();
+  void ActFileNextExecute();
+  void ActFilePrevExecute();
+  void ActFileCloseExecute();
+  void ActFileExitExecute();
+  void ActFileSyncMP3Execute();
+  void ActEditSelectAllExecute();
+  void ActSortByClick();
+  void ActSlideShowExecute();
+  void ActViewFullScreenExecute();
+  void ActViewFullScreenImageExecute();
+  void ActViewMinimizeExecute();
+  void ActViewToolbarExecute();
+  void ActViewToolTipsExecute();
+  void ActFlipThumbsExecute();
+  void ActScaleExecute();
+  void ActScaleZoomInExecute();
+  void ActScaleZoomOutExecute();
+  void ActViewPgNextExecute();
+  void ActViewPgPrevExecute();
+  void ScrollerZoomIn();
+  void ScrollerZoomOut();
+  void ScrollerScaleChanged();
+  void PopPageSelectPopup();
+  void MitPageSelectClick(int APage);
+  void UpdatePageButton();
+  void LvPopupMenuPopup();
+
+  // ---- waiting for the printing and tool, and music
+  // actions (mainform_pending_actions.cpp): each does nothing yet.
+  void ActFilePrintImgNoPrevExecute();
+  void ActFilePrintCardsExecute();
+  void ActFilePrintThumbExecute();
+  void ActFilePrintImageExecute();
+  void ActHelpOverviewExecute();
+  void ActHelpAboutExecute();
+  void ActHelpSoundExecute();
+  void ActToolsDuplicatesExecute();
+  void ActScreenshotExecute();
+  void ActHelpUpdateExecute();
+  void ActHelpContactExecute();
+  void ActTwainSourceExecute();
+  void ActTwainAcquireExecute();
+  void ActFileClearMRUExecute();
+  void ActHelpSetupExecute();
+  void ActFileSendtoExecute();
+  void ActImgAutoDateExifExecute();
+  void ActFileMP3ExcelExportExecute();
+  void ActFileMP3ExcelAllExecute();
+  void ActFileMP3ExcelListExecute();
+  void ActFileMP3ExcelPlayListExecute();
+  void ActMP3FindExecute();
+  void ActFileSyncBMPExecute();
+
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -152,7 +225,6 @@ class TMainForm : public QMainWindow,
   // The image and file actions with their hosts and tool windows, and
   // their interim menu items.
   void BuildActions();
-  void BuildActionMenus();
   friend class TMainActionsHost;
   // The sort action of the key gets the check mark; none for another key.
   void CheckSortAction(TSortBy AKey);
@@ -175,7 +247,7 @@ class TMainForm : public QMainWindow,
   void ActivateMusicMasterPage() override;
   [[nodiscard]] int ActiveMasterPage() const override;
   void ActivateImagePage() override;
-  [[nodiscard]] int GetDisplayMode() const override { return FDisplayMode; }
+  [[nodiscard]] int GetDisplayMode() const override;
   void SetDisplayMode(int mode) override;
   void HideMasterTabs(int pageIndex) override;
   [[nodiscard]] bool ImageFullScreen() const override;
@@ -281,9 +353,6 @@ class TMainForm : public QMainWindow,
 
   // ---- full screen and the slide show (mainform_full_screen.cpp)
   void BuildFullScreen();
-  // The interim actions of the two full screens, the slide show and the
-  // minimize, in the menu and on the window itself.
-  void BuildFullScreenActions(QMenu* AMenu);
   void UpdateFullScreenItems();
   [[nodiscard]] bool SlideShowRunning() const;
   // On activation: the full-screen image window takes the focus.
@@ -369,7 +438,7 @@ class TMainForm : public QMainWindow,
   QStatusBar* StatusBarImg = nullptr;
   QStatusBar* StatusBarSnd = nullptr;
   std::array<QLabel*, 6> FImgPanels{};
-  QLabel* FBusyLed = nullptr;
+  TLed* FBusyLed = nullptr;
   // Made on demand by the long operations, inside their status bar.
   QProgressBar* FProgressBarImg = nullptr;
   QProgressBar* FProgressBarSnd = nullptr;
@@ -397,7 +466,6 @@ class TMainForm : public QMainWindow,
   bool FGridCleared = false;
   bool FChangeEventsConnected = true;
   int FWatchTicks = 0;
-  int FDisplayMode = 1;
   THintFilter* FHints = nullptr;
   // Drag and drop: the press that may start a drag out of the list, the
   // tree node under a drag (FLastDropNode the one timer 3 waits on).
@@ -434,4 +502,21 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TMainActionsHost, TMainActionsDeleter> FActionsHost;
   std::unique_ptr<TImageActions> FImageActions;
   std::unique_ptr<TFileActions> FFileActions;
+
+  // ---- actions and layouts
+  [[nodiscard]] QIcon ActionGlyph(const TActionRow& ARow);
+  QHash<QString, QIcon> FGlyphs;
+  [[nodiscard]] TActionSnapshot ActionSnapshot() const;
+  void UpdateScaleChecks();
+  void UpdateMusicStatusBar();
+  void BuildLayout();
+  void BuildPopups();
+  void ImageLoaderProgress(int APercent, const QString& AFileName);
+  void FreeImageProgress();
+  TMainActions* FMainActions = nullptr;
+  std::unique_ptr<TMainLayout> FLayout;
+  QMenu* LvPopupMenu = nullptr;
+  QMenu* PopupMenuBmp = nullptr;
+  QWidget* FPnPlayerMP3 = nullptr;
+  bool FClipboardBitmap = false;
 };

@@ -1,8 +1,9 @@
 // The main window's image and file actions: the window behind the two
-// hosts, the tool windows filled into their seams, and the interim menu
-// items that run them.
+// hosts, the tool windows filled into their seams, and the slots that the
+// actions table binds by name.
 #include "mainform.h"
 
+#include "app/logic/display_modes.h"
 #include "app/logic/status_panels.h"
 #include "app/tools/batch_rename_dialog.h"
 #include "app/tools/down_size_dialog.h"
@@ -33,9 +34,6 @@
 #include <QTreeView>
 
 namespace {
-
-// The display mode whose layout shows the grid where the view would be.
-constexpr int kFlippedLayoutMode = 3;
 
 // "All (*.a;*.b)|*.a;*.b|..." as the name filters of a file dialog.
 QStringList DialogNameFilters(const QString& AFilter)
@@ -195,7 +193,8 @@ public:
   }
   void ActivateImagePageWhenFlipped() override
   {
-    if (F.FDisplayMode == kFlippedLayoutMode)
+    // The flipped layout with the grid shown hides the view.
+    if (F.GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
       F.ActivateImagePage();
   }
   void ResampleView(const TImgRebuildSetup& ASetup) override
@@ -276,71 +275,6 @@ void TMainForm::BuildActions()
     QString editor = FState.FPreferences.ImageEditor;
     return ::SelectImageEditor(editor, this) ? editor : QString();
   };
-}
-
-void TMainForm::BuildActionMenus()
-{
-  const auto add = [this](QMenu* AMenu, const QString& ACaption, QList<QKeySequence> AKeys,
-                          void (TMainForm::*AHandler)()) {
-    QAction* action = AMenu->addAction(ACaption);
-    action->setShortcuts(AKeys);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, AHandler);
-    return action;
-  };
-  QMenu* files = FFileMenu;
-  QAction* first = files->actions().value(0);
-  QMenu* fileActions = new QMenu(files);
-  add(fileActions, QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-      &TMainForm::ActFileOpenExecute);
-  add(fileActions, QStringLiteral("Save &As..."), {}, &TMainForm::ActFileSaveAsExecute);
-  fileActions->addSeparator();
-  add(fileActions, QStringLiteral("Cop&y file to..."), {QKeySequence(Qt::CTRL | Qt::Key_C)},
-      &TMainForm::ActFileCopyClick);
-  add(fileActions, QStringLiteral("&Move file to..."), {QKeySequence(Qt::CTRL | Qt::Key_X)},
-      &TMainForm::ActFileMoveClick);
-  add(fileActions, QStringLiteral("&Rename file..."), {QKeySequence(Qt::Key_F2)},
-      &TMainForm::ActFileRenameExecute);
-  add(fileActions, QStringLiteral("&Delete file..."), {QKeySequence(Qt::Key_Delete)},
-      &TMainForm::ActFileDeleteClick);
-  // No menu item of its own: the key alone, on the window.
-  QAction* noRecycle = new QAction(QStringLiteral("Delete file for good"), this);
-  noRecycle->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-  connect(noRecycle, &QAction::triggered, this, &TMainForm::ActFileDeleteNoRecycleExecute);
-  addAction(noRecycle);
-  add(fileActions, QStringLiteral("New folder..."), {}, &TMainForm::ActFileNewFolderExecute);
-  for (QAction* action : fileActions->actions())
-    files->insertAction(first, action);
-  files->insertSeparator(first);
-
-  QMenu* edit = new QMenu(QStringLiteral("&Edit"), this);
-  menuBar()->insertMenu(menuBar()->actions().value(1), edit);
-  add(edit, QStringLiteral("&Copy to clipboard"), {}, &TMainForm::ActEditCopyExecute);
-  add(edit, QStringLiteral("&Paste from clipboard"), {}, &TMainForm::ActEditPasteExecute);
-  add(edit, QStringLiteral("Edit..."), {QKeySequence(Qt::Key_F4)}, &TMainForm::ActEditEditExecute);
-
-  QMenu* image = menuBar()->addMenu(QStringLiteral("&Image"));
-  add(image, QStringLiteral("Rotate &left"),
-      {QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L)},
-      &TMainForm::ActImgRotLeftExecute);
-  add(image, QStringLiteral("Rotate &right"),
-      {QKeySequence(Qt::CTRL | Qt::Key_Period), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R)},
-      &TMainForm::ActImgRotRightExecute);
-  add(image, QStringLiteral("Rotate by 180°"), {}, &TMainForm::ActImgRot180Execute);
-  add(image, QStringLiteral("Flip &horizontally"), {}, &TMainForm::ActImgFlipHorzExecute);
-  add(image, QStringLiteral("Flip &vertically"), {}, &TMainForm::ActImgFlipVertExecute);
-  add(image, QStringLiteral("Image Rotation Wizard..."), {}, &TMainForm::ActImgRotAutoExecute);
-  image->addSeparator();
-  add(image, QStringLiteral("Re&sample..."), {}, &TMainForm::ActImgResampleExecute);
-  add(image, QStringLiteral("&Quick downsize..."), {}, &TMainForm::ActImgDownSizeExecute);
-  add(image, QStringLiteral("EXIF Image Information..."), {}, &TMainForm::ActImgExifInfoExecute);
-  image->addSeparator();
-  QMenu* wallpaper = image->addMenu(QStringLiteral("Desktop wallpaper"));
-  add(wallpaper, QStringLiteral("Set &Centered"), {}, &TMainForm::ActWPCenterExecute);
-  add(wallpaper, QStringLiteral("Set &Tiled"), {}, &TMainForm::ActWPTileExecute);
-  add(wallpaper, QStringLiteral("Set &Stretched (not Windows 95)"), {},
-      &TMainForm::ActWPStretchExecute);
-  add(wallpaper, QStringLiteral("C&lear desktop wallpaper"), {}, &TMainForm::ActWPClearExecute);
 }
 
 void TMainForm::ShowImageTab()

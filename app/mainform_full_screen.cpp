@@ -3,6 +3,8 @@
 // view's events, the files' double click and Enter, and the window's Esc.
 #include "mainform.h"
 
+#include "app/logic/display_modes.h"
+
 #include "app/logic/main_texts.h"
 #include "app/ui/full_screen_form.h"
 #include "app/ui/key_down_filter.h"
@@ -30,8 +32,6 @@ namespace {
 
 // The page of the image page control that holds the grid.
 constexpr int kThumbnailsPage = 1;
-// The display mode whose layout leaves the image view out.
-constexpr int kFlippedDisplayMode = 3;
 
 bool CanFocus(const QWidget* AControl)
 {
@@ -45,19 +45,6 @@ bool FocusIfCan(QWidget* AControl)
     return false;
   AControl->setFocus(Qt::OtherFocusReason);
   return true;
-}
-
-QAction* AddAction(QMenu* AMenu, QWidget* AWindow, const QString& ACaption,
-                   const QKeySequence& AShortcut, bool ACheckable)
-{
-  QAction* action = AMenu->addAction(ACaption);
-  action->setShortcut(AShortcut);
-  action->setCheckable(ACheckable);
-  // Also while the full-screen window is in front and while the menu bar
-  // is hidden during a slide show: the window itself carries the action.
-  action->setShortcutContext(Qt::ApplicationShortcut);
-  AWindow->addAction(action);
-  return action;
 }
 
 }  // namespace
@@ -99,47 +86,10 @@ void TMainForm::BuildFullScreen()
                      });
 }
 
-void TMainForm::BuildFullScreenActions(QMenu* AMenu)
-{
-  // Until the action table comes, plain actions with their shortcuts.
-  AMenu->addSeparator();
-  FActSlideShow = AddAction(AMenu, this, QStringLiteral("Slide sho&w"), QKeySequence(Qt::Key_F10), true);
-  connect(FActSlideShow, &QAction::triggered, this, [this] {
-    FSlideShowCtl->ActSlideShowExecute();
-    UpdateFullScreenItems();
-  });
-  FActViewFullScreen =
-      AddAction(AMenu, this, QStringLiteral("Full screen"), QKeySequence(Qt::Key_F11), true);
-  connect(FActViewFullScreen, &QAction::triggered, this,
-          [this] { FFullScreen->ActViewFullScreenExecute(); });
-  FActViewFullScreenImage = AddAction(AMenu, this, QStringLiteral("Full screen image"),
-                                      QKeySequence(Qt::CTRL | Qt::Key_F11), true);
-  connect(FActViewFullScreenImage, &QAction::triggered, this,
-          [this] { FFullScreen->ActViewFullScreenImageExecute(); });
-  FActViewMinimize =
-      AddAction(AMenu, this, QStringLiteral("&Minimize"), QKeySequence(Qt::Key_Insert), false);
-  connect(FActViewMinimize, &QAction::triggered, this,
-          [this] { FFullScreen->ActViewMinimizeExecute(); });
-}
-
 void TMainForm::UpdateFullScreenItems()
 {
-  if (!FSlideShowCtl)
-    return;
-  const bool image = FPageControl->currentIndex() == 0;
-  const bool ready = image && FState.FInitialized && !FState.FClosing;
-  const bool valid = ready && FBMPScroller->BitmapValid();
-  int images = 0;
-  for (int i = 0; i < FState.FFileList.Count() && images < 2; ++i)
-    images += FState.FFileList[i]->FileType == tfbImage;
-  FActSlideShow->setEnabled(valid && FState.FIndex > 0 && FState.FFileList.Count() > 1 && images > 1);
-  // A running show stays stoppable whatever the rest says.
-  if (SlideShowRunning())
-    FActSlideShow->setEnabled(true);
-  FActSlideShow->setChecked(SlideShowRunning());
-  FActViewFullScreen->setEnabled(FullScreenEnabled());
-  FActViewFullScreenImage->setEnabled(valid || ImageFullScreen());
-  FSlideShowCtl->AppEventsMessage();
+  if (FSlideShowCtl)
+    FSlideShowCtl->AppEventsMessage();
 }
 
 bool TMainForm::SlideShowRunning() const
@@ -196,7 +146,7 @@ bool TMainForm::BitmapScrollerImageInfo(QString& AText, bool& ARotated)
 bool TMainForm::ImageViewShown() const
 {
   return FPageControl->currentIndex() == 0 && FState.FInitialized && !FState.FClosing &&
-         (FDisplayMode != kFlippedDisplayMode || FFullForm);
+         (GetDisplayMode() != DisplayModeOf(true, TImgPage::Thumbnails) || FFullForm);
 }
 
 // ---- the hooks of the commands, the navigation and the loading queue

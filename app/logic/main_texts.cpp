@@ -38,3 +38,94 @@ QString slng3rdPartyWarning = QStringLiteral(
     "Are you sure you want to launch this application anyway?");
 QString slngNamesLeftOut =
     QStringLiteral("%d files or folders left out because their names cannot be shown");
+
+QString slngClipboard = QStringLiteral("Clipboard");
+QString slngClipboardFile = QStringLiteral("<Clipboard>");
+QString slngScanner = QStringLiteral("Scanner");
+QString slngScannerFile = QStringLiteral("<Scanner>");
+QString slngScreenShot = QStringLiteral("ScreenShot");
+QString slngScreenShotFile = QStringLiteral("<ScreenShot>");
+QString slngFolderCopy = QStringLiteral("Select folder to copy %s to.");
+QString slngFolderMove = QStringLiteral("Select folder to move %s to.");
+QString slngRenameFile = QStringLiteral("Rename file");
+QString slngEnterFileName = QStringLiteral("Please enter new filename:");
+QString slngBrowseCaptionImg = QStringLiteral("Please select image folder:");
+QString slngBrowseCaptionSnd = QStringLiteral("Please select music folder:");
+QString slngClearMRU =
+    QStringLiteral("Are you sure you want to delete all lists of last used files and folders?");
+QString slngRebuildThumbs = QStringLiteral(
+    "The thumbnail size has changed.\nDo you want to rebuild the thumbnails in the current folder?");
+QString slngConfirmCancelMP3 = QStringLiteral(
+    "Orvane Picrova is collecting MP3 files. Do you want to cancel this operation?");
+QString slngMP3TagExport = QStringLiteral("Select columns to export:");
+QString slngExcelMessage = QStringLiteral("<Filling in data, please wait...>");
+QString slngNewFolder = QStringLiteral("New Folder");
+QString slngNewFolderPrompt = QStringLiteral("Folder name:");
+QString slngStatusBarSndAll = QStringLiteral("Total: %0.0n; Time: %s");
+QString slngStatusBarSndPL = QStringLiteral("Playlist: %0.0n; Time: %s");
+QString slngEmailResizeQuestion = QStringLiteral("Do you want to resize images before sending?");
+QString main_texts::slngBrowseTitle = QStringLiteral("Browse for Folder");
+
+namespace {
+
+// The English text beside each variable, so that a language without an
+// item leaves the variable as it starts.
+const TTextVariable kMainTexts[] = {
+    {u"*slngClipboard", &slngClipboard, u"Clipboard"},
+    {u"*slngClipboardFile", &slngClipboardFile, u"<Clipboard>"},
+    {u"*slngScanner", &slngScanner, u"Scanner"},
+    {u"*slngScannerFile", &slngScannerFile, u"<Scanner>"},
+    {u"*slngScreenShot", &slngScreenShot, u"ScreenShot"},
+    {u"*slngScreenShotFile", &slngScreenShotFile, u"<ScreenShot>"},
+    {u"*slngFiles", &slngFiles, u"Files"},
+    {u"*slngThumbnails", &slngThumbnails, u"Thumbnails"},
+    {u"*slngImage", &slngImage, u"Image"},
+    {u"*slngSize", &slngSize, u"Size"},
+    {u"*slngModified", &slngModified, u"Modified"},
+    {u"*slngFileFilter", &slngFileFilter,
+     u"Images+Sounds\nAll Images\nJPG images only\nSounds\nAll files"},
+    {u"*slngLedImageHint", &slngLedImageHint, u"When flashing thumbnails are being updated."},
+    {u"*slngTabImgExplorer", &slngTabImgExplorer, u"Image Explorer"},
+    {u"*slngTabSndExplorer", &slngTabSndExplorer, u"MP3 Music Explorer"},
+    {u"*slngScale", &slngScale, u"Scale"},
+    {u"*slngFolderCopy", &slngFolderCopy, u"Select folder to copy %s to."},
+    {u"*slngFolderMove", &slngFolderMove, u"Select folder to move %s to."},
+    {u"*slngRenameFile", &slngRenameFile, u"Rename file"},
+    {u"*slngEnterFileName", &slngEnterFileName, u"Please enter new filename:"},
+    {u"*slngBrowseTitle", &main_texts::slngBrowseTitle, u"Browse for Folder"},
+    {u"*slngBrowseCaptionImg", &slngBrowseCaptionImg, u"Please select image folder:"},
+    {u"*slngBrowseCaptionSnd", &slngBrowseCaptionSnd, u"Please select music folder:"},
+    {u"*slngBrowseRecurse", &slngBrowseRecurse, u"Recurse subfolders for images"},
+    {u"*slngStartSlideShow", &slngStartSlideShow, u"Starting SlideShow..."},
+    {u"*slngWhileLoadPL", &slngWhileLoadPL, u"Please wait while loading PlayList..."},
+    {u"*slngLoadingImage", &slngLoadingImage, u"Loading %s, please wait ..."},
+    {u"*slngClearMRU", &slngClearMRU,
+     u"Are you sure you want to delete all lists of last used files and folders?"},
+    {u"*slngRebuildThumbs", &slngRebuildThumbs,
+     u"The thumbnail size has changed.\nDo you want to rebuild the thumbnails in the current folder?"},
+    {u"*slngBrowsingFolder", &slngBrowsingFolder, u"Browsing folder %s ..."},
+    {u"*slngSortingImages", &slngSortingImages, u"Sorting images %s ..."},
+    {u"*slngLoadingThumbs", &slngLoadingThumbs, u"Loading thumbnails (picrovai.dat) ..."},
+    {u"*slngSavingThumbs", &slngSavingThumbs, u"Saving thumbnails (picrovai.dat) ..."},
+    {u"*slngConfirmCancelMP3", &slngConfirmCancelMP3,
+     u"Orvane Picrova is collecting MP3 files. Do you want to cancel this operation?"},
+    {u"*slngMP3TagExport", &slngMP3TagExport, u"Select columns to export:"},
+    {u"*slngExcelMessage", &slngExcelMessage, u"<Filling in data, please wait...>"},
+    {u"*slngNewFolder", &slngNewFolder, u"New Folder"},
+    {u"*slngNewFolderPrompt", &slngNewFolderPrompt, u"Folder name:"},
+    {u"*slngUninstConfirm", &slngUninstConfirm,
+     u"This will remove Orvane Picrova from this machine.\rDo you want really want to uninstall?"},
+    {u"*slngUninstCloseApp", &slngUninstCloseApp,
+     u"Please close all instances of this program before uninstallation."},
+    {u"*slngStatusBarSndAll", &slngStatusBarSndAll, u"Total: %0.0n; Time: %s"},
+    {u"*slngStatusBarSndPL", &slngStatusBarSndPL, u"Playlist: %0.0n; Time: %s"},
+    {u"*slngEmailResizeQuestion", &slngEmailResizeQuestion,
+     u"Do you want to resize images before sending?"},
+};
+
+}  // namespace
+
+std::span<const TTextVariable> MainTexts()
+{
+  return kMainTexts;
+}

@@ -2,7 +2,11 @@
 // The main window's translatable texts that the start-up, the commands and
 // the status bar use. Plain mutable strings that start with their English
 // text; the language support overwrites them when a language is applied.
+#include "core/common_texts.h"
+
 #include <QString>
+
+#include <span>
 
 extern QString slngFiles;
 extern QString slngThumbnails;
@@ -31,3 +35,35 @@ QString SubstText(const QString& AText, const QString& AValue);
 extern QString slng3rdPartyWarning;
 // After a listing: how many files or folders were left out, "%d" their number.
 extern QString slngNamesLeftOut;
+
+extern QString slngClipboard;
+extern QString slngClipboardFile;
+extern QString slngScanner;
+extern QString slngScannerFile;
+extern QString slngScreenShot;
+extern QString slngScreenShotFile;
+extern QString slngFolderCopy;
+extern QString slngFolderMove;
+extern QString slngRenameFile;
+extern QString slngEnterFileName;
+extern QString slngBrowseCaptionImg;
+extern QString slngBrowseCaptionSnd;
+extern QString slngClearMRU;
+extern QString slngRebuildThumbs;
+extern QString slngConfirmCancelMP3;
+extern QString slngMP3TagExport;
+extern QString slngExcelMessage;
+extern QString slngNewFolder;
+extern QString slngNewFolderPrompt;
+extern QString slngStatusBarSndAll;
+extern QString slngStatusBarSndPL;
+extern QString slngEmailResizeQuestion;
+// The scanning target's unit has a text of this name of its own.
+namespace main_texts {
+extern QString slngBrowseTitle;
+}
+// The duplicates list's pair separator: fixed, never translated.
+inline constexpr QChar kDupPairSeparator = u'\n';
+
+// The "main" unit's texts in their registration order.
+std::span<const TTextVariable> MainTexts();

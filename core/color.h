@@ -28,5 +28,6 @@ constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clMoneyGreen = RGB(192, 220, 192);
 constexpr TColor clCream = RGB(255, 251, 240);
+constexpr TColor clSkyBlue = RGB(166, 202, 240);
 
 }  // namespace color

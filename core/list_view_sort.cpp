@@ -17,9 +17,56 @@ int CompareItemTexts(const QStringList& a, const QStringList& b, int column)
   return subA < subB ? -1 : (subA > subB ? 1 : 0);
 }
 
+// ---- TListSortState
+
+TListSortState::TListSortState()
+{
+  InitDialogBitmaps();
+  FImgBase = ImageListAddResGlyph(FImages, QStringLiteral("bmpSortDown"));
+  ImageListAddResGlyph(FImages, QStringLiteral("bmpSortUp"));
+}
+
+void TListSortState::Reset(bool sorted)
+{
+  FSorted = sorted;
+  FSortedCol = -1;
+  FForward = true;
+}
+
+void TListSortState::Set(int column, bool forward)
+{
+  FSortedCol = column;
+  FForward = forward;
+}
+
+bool TListSortState::ForwardAfterClick(int column) const
+{
+  return !(column == FSortedCol && FForward);
+}
+
+int TListSortState::SortImageIndex(int column) const
+{
+  if (!FSorted || column != FSortedCol || FImgBase < 0)
+    return -1;
+  return FForward ? FImgBase + 1 : FImgBase;
+}
+
+void MoveSortArrowRoom(QTreeView* view, int oldColumn, int newColumn)
+{
+  if (oldColumn == newColumn)
+    return;
+  const int columns = view->model() ? view->model()->columnCount() : 0;
+  if (oldColumn >= 0 && oldColumn < columns)
+    view->setColumnWidth(oldColumn,
+                         std::max(view->columnWidth(oldColumn) - TListViewSort::kArrowRoom, 0));
+  if (newColumn >= 0 && newColumn < columns)
+    view->setColumnWidth(newColumn, view->columnWidth(newColumn) + TListViewSort::kArrowRoom);
+}
+
 // ---- TSortHeader
 
-TSortHeader::TSortHeader(TListViewSort* list) : QHeaderView(Qt::Horizontal, list), FList(list)
+TSortHeader::TSortHeader(QWidget* list, const TListSortState& state)
+    : QHeaderView(Qt::Horizontal, list), FState(state)
 {
   setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -29,10 +76,10 @@ void TSortHeader::paintSection(QPainter* painter, const QRect& rect, int logical
   painter->save();
   QHeaderView::paintSection(painter, rect, logicalIndex);
   painter->restore();
-  const int image = FList->SortImageIndex(logicalIndex);
-  if (image < 0 || image >= FList->SortImages().Count())
+  const int image = FState.SortImageIndex(logicalIndex);
+  if (image < 0 || image >= FState.SortImages().Count())
     return;
-  const QImage& arrow = FList->SortImages().Image(image);
+  const QImage& arrow = FState.SortImages().Image(image);
   const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
                                   : QString();
   const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
@@ -46,7 +93,7 @@ void TSortHeader::paintSection(QPainter* painter, const QRect& rect, int logical
 
 TListViewSort::TListViewSort(QWidget* parent) : QTreeWidget(parent)
 {
-  setHeader(new TSortHeader(this));
+  setHeader(new TSortHeader(this, FSortState));
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -63,17 +110,12 @@ TListViewSort::TListViewSort(QWidget* parent) : QTreeWidget(parent)
     palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
   setPalette(palette);
 
-  InitDialogBitmaps();
-  FImgBase = ImageListAddResGlyph(FImages, QStringLiteral("bmpSortDown"));
-  ImageListAddResGlyph(FImages, QStringLiteral("bmpSortUp"));
   connect(header(), &QHeaderView::sectionClicked, this, &TListViewSort::SortByColumn);
 }
 
 void TListViewSort::ResetSorting()
 {
-  FSorted = FOnSortData || FAutoSortByText;
-  FSortedCol = -1;
-  FForward = true;
+  FSortState.Reset(FOnSortData || FAutoSortByText);
   header()->viewport()->update();
 }
 
@@ -89,26 +131,14 @@ void TListViewSort::SetAutoSortByText(bool value)
   ResetSorting();
 }
 
-int TListViewSort::SortImageIndex(int column) const
-{
-  if (!FSorted || column != FSortedCol || FImgBase < 0)
-    return -1;
-  return FForward ? FImgBase + 1 : FImgBase;
-}
-
 void TListViewSort::SetSortOrder(int column, bool forward)
 {
-  if (!FSorted)
+  if (!FSortState.Sorted())
     return;
   setUpdatesEnabled(false);
-  if (column != FSortedCol && FAutoColExt) {
-    if (FSortedCol >= 0 && FSortedCol < columnCount())
-      setColumnWidth(FSortedCol, std::max(columnWidth(FSortedCol) - kArrowRoom, 0));
-    if (column >= 0 && column < columnCount())
-      setColumnWidth(column, columnWidth(column) + kArrowRoom);
-  }
-  FSortedCol = column;
-  FForward = forward;
+  if (FAutoColExt)
+    MoveSortArrowRoom(this, FSortState.SortedCol(), column);
+  FSortState.Set(column, forward);
   Resort();
   setUpdatesEnabled(true);
   header()->viewport()->update();
@@ -116,17 +146,17 @@ void TListViewSort::SetSortOrder(int column, bool forward)
 
 void TListViewSort::SortByColumn(int column)
 {
-  SetSortOrder(column, !(column == FSortedCol && FForward));
+  SetSortOrder(column, FSortState.ForwardAfterClick(column));
 }
 
 void TListViewSort::Resort()
 {
-  if (FSortedCol < 0)
+  if (FSortState.SortedCol() < 0)
     return;
   if (FAutoSortByText)
     SortItemsByText();
   else if (FOnSortData)
-    FOnSortData(FSortedCol, FForward);
+    FOnSortData(FSortState.SortedCol(), FSortState.Forward());
 }
 
 void TListViewSort::SortItemsByText()
@@ -141,8 +171,8 @@ void TListViewSort::SortItemsByText()
       texts << item->text(c);
     return texts;
   };
-  const int column = FSortedCol;
-  const bool forward = FForward;
+  const int column = FSortState.SortedCol();
+  const bool forward = FSortState.Forward();
   std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
     const int order = CompareItemTexts(textsOf(a), textsOf(b), column);
     return forward ? order < 0 : order > 0;

@@ -1,12 +1,15 @@
 #pragma once
 // A report-style list that sorts by a click on a column header: the owner
 // sorts its data in OnSortData, or the list sorts its items by text; the
-// header shows the direction with an arrow right of the caption.
+// header shows the direction with an arrow right of the caption. The sort
+// state and the header also serve lists on a model of their own.
 #include "core/draw_helpers.h"
 
 #include <QHeaderView>
 #include <QStringList>
 #include <QTreeWidget>
+
+class QTreeView;
 
 #include <functional>
 
@@ -17,19 +20,50 @@ using TSortData = std::function<void(int sortedColumn, bool forward)>;
 // the number of sub-items (fewer first); by character codes.
 int CompareItemTexts(const QStringList& a, const QStringList& b, int column);
 
-class TListViewSort;
+// The sorted column of a list, its direction and the two arrow pictures.
+class TListSortState {
+ public:
+  TListSortState();
+
+  [[nodiscard]] bool Sorted() const { return FSorted; }
+  [[nodiscard]] int SortedCol() const { return FSortedCol; }
+  [[nodiscard]] bool Forward() const { return FForward; }
+  // No column sorted; clicks sort only when `sorted`.
+  void Reset(bool sorted);
+  void Set(int column, bool forward);
+  // The direction a click on the column asks for: backward when the column
+  // is already sorted forward, else forward.
+  [[nodiscard]] bool ForwardAfterClick(int column) const;
+
+  // The sort image a column shows: the base (down), the base + 1 (up), or
+  // -1 for none.
+  [[nodiscard]] int SortImageIndex(int column) const;
+  [[nodiscard]] const TImageList& SortImages() const { return FImages; }
+
+ private:
+  bool FSorted = false;
+  int FSortedCol = -1;
+  bool FForward = true;
+  TImageList FImages;
+  int FImgBase = -1;
+};
+
+// Gives the newly sorted column the room of its arrow and takes it from the
+// column sorted before.
+void MoveSortArrowRoom(QTreeView* view, int oldColumn, int newColumn);
 
 // Draws the sort image of its list right of a section's caption.
 class TSortHeader : public QHeaderView {
   Q_OBJECT
  public:
-  explicit TSortHeader(TListViewSort* list);
+  // The state belongs to the list, which outlives its header.
+  TSortHeader(QWidget* list, const TListSortState& state);
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
  private:
-  TListViewSort* FList;
+  const TListSortState& FState;
 };
 
 class TListViewSort : public QTreeWidget {
@@ -46,30 +80,26 @@ class TListViewSort : public QTreeWidget {
   [[nodiscard]] bool AutoColExtend() const { return FAutoColExt; }
   void SetAutoColExtend(bool value) { FAutoColExt = value; }
 
-  [[nodiscard]] bool Sorted() const { return FSorted; }
-  [[nodiscard]] int SortedCol() const { return FSortedCol; }
-  [[nodiscard]] bool Forward() const { return FForward; }
+  [[nodiscard]] bool Sorted() const { return FSortState.Sorted(); }
+  [[nodiscard]] int SortedCol() const { return FSortState.SortedCol(); }
+  [[nodiscard]] bool Forward() const { return FSortState.Forward(); }
 
   void SetSortOrder(int column, bool forward);
   // Backward when the column is already sorted forward, else forward.
   void SortByColumn(int column);
   void Resort();
 
-  // The sort image a column shows: FImgBase (down), FImgBase + 1 (up), or
-  // -1 for none.
-  [[nodiscard]] int SortImageIndex(int column) const;
-  [[nodiscard]] const TImageList& SortImages() const { return FImages; }
+  // The sort image a column shows: the down arrow's index, the up arrow's
+  // (the next), or -1 for none.
+  [[nodiscard]] int SortImageIndex(int column) const { return FSortState.SortImageIndex(column); }
+  [[nodiscard]] const TImageList& SortImages() const { return FSortState.SortImages(); }
 
  private:
   void ResetSorting();
   void SortItemsByText();
 
   TSortData FOnSortData;
-  bool FSorted = false;
-  int FSortedCol = -1;
-  bool FForward = true;
+  TListSortState FSortState;
   bool FAutoColExt = true;
   bool FAutoSortByText = false;
-  TImageList FImages;
-  int FImgBase = -1;
 };

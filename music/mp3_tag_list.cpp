@@ -145,6 +145,12 @@ void TMP3TagRefList::Sortby(TMP3SortBy sortBy)
   FSortRequired = sortBy != sbInternal;
 }
 
+void TMP3TagRefList::Reverse()
+{
+  std::reverse(FItems.begin(), FItems.end());
+  FSortRequired = true;
+}
+
 void TMP3TagRefList::AppendPointer(PMP3Tag tag)
 {
   FItems.append(tag);
@@ -430,6 +436,14 @@ void TMP3TagList::DeleteTags(const TMP3TagRefList& source)
     std::unique_ptr<TMP3Tag> owned(t);
   }
   FItems = kept;
+}
+
+void TMP3TagList::UpdateTag(PMP3Tag target, const TMP3Tag& values)
+{
+  if (target == &values)
+    return;
+  FTotalDuration += static_cast<qint64>(values.Duration) - target->Duration;
+  *target = values;
 }
 
 void TMP3TagList::AddPlayList(const QString& m3uFile)

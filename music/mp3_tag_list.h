@@ -44,7 +44,11 @@ public:
   // Takes the source's records, total and play lists.
   virtual void FastAssign(const TMP3TagRefList& source);
   void Sortby(TMP3SortBy sortBy);
+  // The records in the opposite order (a descending view of a sort).
+  void Reverse();
   virtual void AddFromList(const TMP3TagRefList& source);
+  // Adds one record: a reference here, a copy in the owning list.
+  void Add(PMP3Tag tag) { AddEntry(tag); }
   // Inserts the source's records from `index` on, for an index from 0 to
   // Count - 1; any other index does nothing.
   virtual void InsertFromListAt(int index, const TMP3TagRefList& source);
@@ -115,6 +119,9 @@ public:
   PMP3Tag InsertTag(int index, const TMP3Tag& tag);
   // Removes and frees each record of this list that the source refers to.
   void DeleteTags(const TMP3TagRefList& source);
+  // Puts the values into one of this list's records, which stays the same
+  // object (views hold it), and keeps the total duration right.
+  void UpdateTag(PMP3Tag target, const TMP3Tag& values);
   void AddPlayList(const QString& m3uFile);
   // By file name without folder, ties by the full name, ignoring case.
   void SortPlayLists();

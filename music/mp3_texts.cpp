@@ -5,29 +5,62 @@
 
 #include <QLocale>
 
+QString slngMP3Title = QStringLiteral("Title");
+QString slngMP3Artist = QStringLiteral("Artist");
+QString slngMP3Album = QStringLiteral("Album");
+QString slngMP3Genre = QStringLiteral("Genre");
+QString slngMP3Duration = QStringLiteral("Duration");
+QString slngMP3Track = QStringLiteral("Track");
+QString slngMP3Year = QStringLiteral("Year");
+QString slngMP3BitRate = QStringLiteral("Bit Rate");
+QString slngMP3SampleRate = QStringLiteral("Sample Rate");
+QString slngMP3PlayListCopy = QStringLiteral("Copy playlist files to...");
+
+namespace {
+
+const TTextVariable kCaptionTexts[] = {
+    {u"*slngMP3Title", &slngMP3Title, u"Title"},
+    {u"*slngMP3Artist", &slngMP3Artist, u"Artist"},
+    {u"*slngMP3Album", &slngMP3Album, u"Album"},
+    {u"*slngMP3Genre", &slngMP3Genre, u"Genre"},
+    {u"*slngMP3Duration", &slngMP3Duration, u"Duration"},
+    {u"*slngMP3Track", &slngMP3Track, u"Track"},
+    {u"*slngMP3Year", &slngMP3Year, u"Year"},
+    {u"*slngMP3BitRate", &slngMP3BitRate, u"Bit Rate"},
+    {u"*slngMP3SampleRate", &slngMP3SampleRate, u"Sample Rate"},
+    {u"*slngMP3PlayListCopy", &slngMP3PlayListCopy, u"Copy playlist files to..."},
+};
+
+}  // namespace
+
+std::span<const TTextVariable> MP3CaptionTexts()
+{
+  return kCaptionTexts;
+}
+
 QString MP3Text(TMP3Text id)
 {
   switch (id) {
   case TMP3Text::Title:
-    return QStringLiteral("Title");
+    return slngMP3Title;
   case TMP3Text::Artist:
-    return QStringLiteral("Artist");
+    return slngMP3Artist;
   case TMP3Text::Album:
-    return QStringLiteral("Album");
+    return slngMP3Album;
   case TMP3Text::Genre:
-    return QStringLiteral("Genre");
+    return slngMP3Genre;
   case TMP3Text::Duration:
-    return QStringLiteral("Duration");
+    return slngMP3Duration;
   case TMP3Text::Track:
-    return QStringLiteral("Track");
+    return slngMP3Track;
   case TMP3Text::Year:
-    return QStringLiteral("Year");
+    return slngMP3Year;
   case TMP3Text::BitRate:
-    return QStringLiteral("Bit Rate");
+    return slngMP3BitRate;
   case TMP3Text::SampleRate:
-    return QStringLiteral("Sample Rate");
+    return slngMP3SampleRate;
   case TMP3Text::PlayListCopy:
-    return QStringLiteral("Copy playlist files to...");
+    return slngMP3PlayListCopy;
   }
   return QString();
 }

@@ -1,13 +1,33 @@
 #pragma once
 // The captions and cell texts of the music lists, and the small text helpers
 // of the searches and the music tree.
+#include "core/common_texts.h"
 #include "music/mp3_tag.h"
 
 #include <QChar>
 #include <QString>
 #include <QStringList>
 
-// The translatable texts of the music explorer's unit.
+#include <span>
+
+// The captions of the music lists: translatable texts of the music
+// explorer's unit "pnmp3", English until a language is applied.
+extern QString slngMP3Title;
+extern QString slngMP3Artist;
+extern QString slngMP3Album;
+extern QString slngMP3Genre;
+extern QString slngMP3Duration;
+extern QString slngMP3Track;
+extern QString slngMP3Year;
+extern QString slngMP3BitRate;
+extern QString slngMP3SampleRate;
+extern QString slngMP3PlayListCopy;
+
+inline constexpr QStringView kMP3ExplorerUnitId = u"pnmp3";
+
+// The captions in their registration order, the first texts of the unit.
+std::span<const TTextVariable> MP3CaptionTexts();
+
 enum class TMP3Text {
   Title,
   Artist,
@@ -21,7 +41,7 @@ enum class TMP3Text {
   PlayListCopy,
 };
 
-// The one lookup of those texts (English until a language is applied).
+// The one lookup of those texts.
 QString MP3Text(TMP3Text id);
 
 QString GetMP3TitleCaption();

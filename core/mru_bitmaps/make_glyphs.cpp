@@ -144,5 +144,57 @@ int main(int argc, char** argv)
          p.drawEllipse(QRectF(1.5, 9.5, 5, 5));
          p.drawEllipse(QRectF(9.5, 9.5, 5, 5));
        }));
+  save("resbmpstdFind", Glyph([](QPainter& p) {
+         p.setPen(QPen(kInk, 1.4));
+         p.setBrush(QColor(200, 225, 250, 220));
+         p.drawEllipse(QRectF(1.5, 1.5, 8, 8));
+         p.setPen(QPen(kInk, 2.6, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(9.2, 9.2), QPointF(14, 14));
+       }));
+  save("resbmpplayerplay", Glyph([](QPainter& p) {
+         p.setPen(QPen(QColor(20, 90, 30), 1));
+         p.setBrush(QColor(60, 170, 70));
+         QPainterPath play;
+         play.moveTo(4.5, 2.5);
+         play.lineTo(13.5, 8);
+         play.lineTo(4.5, 13.5);
+         play.closeSubpath();
+         p.drawPath(play);
+       }));
+  save("resbmpstdComment", Glyph([](QPainter& p) {
+         p.setPen(QPen(kInk, 1));
+         p.setBrush(QColor(255, 245, 170));
+         QPainterPath bubble;
+         bubble.addRoundedRect(QRectF(1.5, 1.5, 13, 9), 2, 2);
+         bubble.moveTo(4.5, 10.5);
+         bubble.lineTo(4.5, 14.5);
+         bubble.lineTo(8.5, 10.5);
+         p.drawPath(bubble.simplified());
+         p.setPen(QPen(kInk.lighter(180), 1));
+         p.drawLine(QPointF(4, 4.5), QPointF(12, 4.5));
+         p.drawLine(QPointF(4, 7.5), QPointF(10, 7.5));
+       }));
+  save("resbmpstdFldCopy", Glyph([](QPainter& p) {
+         p.save();
+         p.translate(-1, 0);
+         p.scale(0.7, 0.7);
+         ClosedFolder(p);
+         p.restore();
+         p.save();
+         p.translate(5, 5.5);
+         p.scale(0.7, 0.7);
+         ClosedFolder(p);
+         p.restore();
+         p.setPen(QPen(QColor(30, 90, 170), 1.4, Qt::SolidLine, Qt::RoundCap));
+         p.drawLine(QPointF(9.5, 3), QPointF(14.5, 3));
+         p.drawLine(QPointF(12.5, 1), QPointF(14.5, 3));
+         p.drawLine(QPointF(12.5, 5), QPointF(14.5, 3));
+       }));
+  save("resbmpstdBtnPlus", Glyph([](QPainter& p) {
+         p.setPen(Qt::NoPen);
+         p.setBrush(QColor(30, 120, 40));
+         p.drawRect(QRectF(6.5, 2.5, 3, 11));
+         p.drawRect(QRectF(2.5, 6.5, 11, 3));
+       }));
   return 0;
 }

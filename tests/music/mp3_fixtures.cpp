@@ -1,6 +1,9 @@
 #include "tests/music/mp3_fixtures.h"
 
+#include "music/mp3_tag.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <csignal>
@@ -260,6 +263,29 @@ std::vector<QString> FolderEntries(const QString& folder)
   for (const QString& name : list)
     names.push_back(name);
   return names;
+}
+
+bool WriteTrack(const QString& path, const TTrackFields& fields, int frames)
+{
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(Frames(THeader(), 417, frames)) < 0)
+    return false;
+  file.close();
+  TMP3Tag tag;
+  if (!ReadMP3Tag(path, tag))
+    return false;
+  tag.Title = fields.title;
+  tag.Artist = fields.artist;
+  tag.Album = fields.album;
+  tag.Genre = fields.genre;
+  tag.Year = fields.year;
+  tag.TrackString = fields.track;
+  // As the reader gives it back, so that a rewrite of the same fields
+  // changes neither tag.
+  tag.Track = fields.track.section(u'/', 0, 0).toUShort();
+  return WriteMP3Tag(path, tag, uoWhenNoTranslation);
 }
 
 }  // namespace mp3fix

@@ -101,4 +101,19 @@ int RunWithFileSizeLimit(qint64 limit, const std::function<int()>& body);
 // Names of the files in a folder (hidden ones included).
 std::vector<QString> FolderEntries(const QString& folder);
 
+// The tag fields of a track file.
+struct TTrackFields {
+  QString title;
+  QString artist;
+  QString album;
+  QString genre;
+  QString year;
+  QString track;
+};
+
+// A short MP3 file of `frames` frames (MPEG 1 Layer III, 128 kbit/s, 44.1
+// kHz, 26 ms each) whose tags the program's own writer puts in, in folders
+// made as needed; false when a step failed.
+bool WriteTrack(const QString& path, const TTrackFields& fields, int frames = 20);
+
 }  // namespace mp3fix

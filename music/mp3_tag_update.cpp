@@ -1,0 +1,136 @@
+#include "music/mp3_tag_update.h"
+
+#include "core/common_texts.h"
+#include "core/file_helpers.h"
+#include "core/message_dlg.h"
+#include "core/time_left.h"
+#include "music/music_explorer_texts.h"
+#include "printing/message_format.h"
+
+#include <algorithm>
+#include <cmath>
+
+TTagUpdater::TTagUpdater(TMP3TagList& index, TMP3TagList& playList, TTagUpdateServices services)
+    : FIndex(index), FPlayList(playList), FServices(std::move(services))
+{
+}
+
+QString TTagUpdater::ErrorMessage(const QString& fileName)
+{
+  // The line break of the text, whichever form a language gives it.
+  return FormatMessage(slngMP3TagError, {fileName})
+      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(u'\r', u'\n');
+}
+
+PMP3Tag TTagUpdater::IndexRecordOf(const QString& fileName)
+{
+  if (FUseIndexMap)
+    return FIndexByName.value(fileName, nullptr);
+  // A scan, not the binary search: that one would sort the index by file
+  // name, and the views show the index in its own order.
+  for (PMP3Tag tag : FIndex.Items()) {
+    if (tag->FileName == fileName)
+      return tag;
+  }
+  return nullptr;
+}
+
+bool TTagUpdater::Update(PMP3Tag record)
+{
+  const QString fileName = record->FileName;
+  const bool playing = FServices.PlayerFileName && !fileName.isEmpty() &&
+                       FServices.PlayerFileName() == fileName;
+  if (playing && FServices.StopForTagEdit)
+    FServices.StopForTagEdit();
+  TDateTime date = 0;
+  const bool dated = GetFileDateTime(fileName, date);
+  const bool written = WriteMP3Tag(fileName, *record, UnicodeOption);
+  if (!written) {
+    const QString message = ErrorMessage(fileName);
+    if (FServices.ShowError)
+      FServices.ShowError(message);
+    else
+      ShowMessageDlg(message, mtError, mbOK, 0);
+  }
+  // A rewrite puts a new file in place, which has the time of the write.
+  // After a failed write the file is as it was; setting its date again then
+  // may fail on a write-protected file and changes nothing either way.
+  if (dated)
+    (void)SetFileDateTime(fileName, date);
+  // What the file really holds now, also after a failure.
+  TMP3Tag fromFile = *record;
+  if (!ReadMP3Tag(fileName, fromFile))
+    fromFile = *record;
+  if (playing && FServices.ResumeAfterTagEdit)
+    FServices.ResumeAfterTagEdit();
+
+  bool isListed = false;
+  if (PMP3Tag indexed = IndexRecordOf(fileName)) {
+    FIndex.UpdateTag(indexed, fromFile);
+    isListed = indexed == record;
+  }
+  for (PMP3Tag tag : FPlayList.Items()) {
+    if (tag->FileName != fileName)
+      continue;
+    FPlayList.UpdateTag(tag, fromFile);
+    isListed = isListed || tag == record;
+  }
+  if (!isListed)
+    *record = fromFile;
+  return written;
+}
+
+bool TTagUpdater::UpdateTag(PMP3Tag record)
+{
+  return record && Update(record);
+}
+
+int TTagUpdater::UpdateTags(const QList<PMP3Tag>& records, TTagUpdateWait* wait,
+                            const TTickClock* clock)
+{
+  FIndexByName.clear();
+  FIndexByName.reserve(FIndex.Count());
+  // The first record of a name, as the scan would find it.
+  for (int i = FIndex.Count() - 1; i >= 0; --i)
+    FIndexByName.insert(FIndex.GetEntry(i)->FileName, FIndex.GetEntry(i));
+  FUseIndexMap = true;
+  struct TMapOff {
+    bool& flag;
+    ~TMapOff() { flag = false; }
+  } mapOff{FUseIndexMap};
+
+  TBdTimer showTimer(kWaitShowDelay, clock);
+  showTimer.SetTime(kWaitShowDelay);
+  TBdTimer refreshTimer(kWaitRefresh, clock);
+  TTimeLeft timeLeft(clock);
+  bool shown = false;
+  int written = 0;
+  const int count = static_cast<int>(records.size());
+  for (int i = 0; i < count; ++i) {
+    PMP3Tag record = records[i];
+    if (!record)
+      continue;
+    if (wait) {
+      wait->ProcessMessages();
+      if (wait->Cancelled())
+        break;
+      if (!shown && showTimer.TimeOut()) {
+        wait->Show(slngMp3TagUpdating);
+        shown = true;
+        refreshTimer.ForceTimeOut();
+      }
+      if (shown && refreshTimer.TimeOut()) {
+        const int percent = static_cast<int>(std::nearbyint((i + 1) * 100.0 / count));
+        wait->Progress(percent, FormatMessage(slngDefProcessingFile, {record->FileName}),
+                       timeLeft.EstimateTimeLeft(static_cast<float>(percent)));
+        refreshTimer.SetTime(kWaitRefresh);
+      }
+    }
+    if (Update(record))
+      ++written;
+  }
+  if (shown)
+    wait->Hide();
+  return written;
+}

@@ -1,4 +1,5 @@
 #include "mainform.h"
+#include "mainform_music.h"
 
 #include "app/logic/first_start.h"
 #include "app/logic/setup_sequence.h"
@@ -190,6 +191,7 @@ TMainForm::TMainForm(QWidget* owner)
   BuildFilesPanel();
   BuildImageView();
   BuildStatusBars();
+  BuildMusic();
 
   FMRUList->OnMRUClick = [this](const QString& f) { return MRULoadImage(f); };
   FMRUList->LoadFromRegistry();
@@ -358,6 +360,7 @@ void TMainForm::BuildMenus()
             [this, key = item.Key] { CheckSortAction(FNavigator->ActSortByClick(key)); });
   }
   BuildFullScreenActions(view);
+  BuildMusicActions(FFileMenu);
 
   ToolBar = addToolBar(QStringLiteral("Toolbar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
@@ -387,11 +390,7 @@ void TMainForm::BuildMasterPages()
   FTabMasterSnd = new QWidget;
   FPageControl->addTab(FTabMasterImg, slngTabImgExplorer);
   FPageControl->addTab(FTabMasterSnd, slngTabSndExplorer);
-  // The music explorer fills its page when it lands; a plain panel holds
-  // its place.
-  FMP3Explorer = MakePanel(FTabMasterSnd, true);
-  FMP3Explorer->setObjectName(QStringLiteral("MP3Explorer"));
-  FillLayout(FTabMasterSnd)->addWidget(FMP3Explorer);
+  FillLayout(FTabMasterSnd);
 }
 
 void TMainForm::BuildImagePages()
@@ -586,6 +585,7 @@ void TMainForm::LoadPreferences()
     const int total = sizes.value(0) + sizes.value(1);
     FSplitterFld->setSizes({*read.FolderHeight, std::max(0, total - *read.FolderHeight)});
   }
+  FMusic->ApplyCrossFade();
   if (read.ActivateMusicPage)
     FPageControl->setCurrentIndex(1);
   FState.FCompare = read.Compare;
@@ -640,6 +640,7 @@ void TMainForm::ApplyPreferences()
   }
   ApplyHiddenFolders(p.ShowHiddenFolders);
   ApplyThumbnailBuffer();
+  FMusic->ApplyCrossFade();
   if (p.ThumbNailSize != FThumbNails->ThumbWidth()) {
     FState.FRebuildThumbs =
         ShowMessageDlg(QStringLiteral("The thumbnail size has changed.\nDo you want to rebuild the "
@@ -725,6 +726,7 @@ bool TMainForm::FormCloseQuery()
   state.QueuedLoaders = FLoadQueue->QueuedCount();
   state.InProcedure = FState.FInProcedure;
   state.LoadImageCtr = FState.FLoadImageCtr;
+  state.MusicBusy = MusicScanRunning();
   return MayCloseNow(state);
 }
 
@@ -777,8 +779,7 @@ bool TMainForm::MRUFolderImg(const QString& AFolder)
 
 void TMainForm::MRUFolderMP3(const QString& folder)
 {
-  // The music explorer takes the folder when it lands; the list keeps it.
-  FMRUFoldersMP3->SetMRUFolder(folder);
+  FMusic->Actions().MRUFolderMP3(folder);
 }
 
 void TMainForm::ConnectChangeEvents(bool connect)

@@ -52,6 +52,10 @@ class TfmFullScreen;
 class TScreenSaverInhibitor;
 class THintFilter;
 class TMRUFolders;
+class TMainFormMusic;
+class TMusicPage;
+class TPnMP3Explorer;
+class TPnPlayerMP3;
 class TMRUList;
 class TBitmapScroller;
 class TThumbGrid;
@@ -97,6 +101,22 @@ class TMainForm : public QMainWindow,
   // The preferences dialog (TfmOptions::Execute unless replaced).
   std::function<bool(TPicrovaOptions&)> RunOptionsDialog;
 
+  // ---- the music side (mainform_music.cpp)
+  void MP3ExplorerChange();
+  void MP3ExplorerBrowseProgress(QObject* sender, int progress, const QString& text, bool& abort);
+  void MP3ExplorerBrowseCompleted();
+  void MP3ExplorerCopyPlayListFiles(QObject* sender, const QStringList& files);
+  void MP3ExplorerAfterTranslate();
+  void ActMP3FindExecute();
+  // The three export actions and the tool button; the parent item does
+  // nothing.
+  void ActFileMP3ExcelExecute(QObject* sender);
+  void ActFileSyncMP3Execute();
+  void ActFileSyncBMPExecute();
+  [[nodiscard]] TPnMP3Explorer* MP3Explorer() const { return FMP3Explorer; }
+  [[nodiscard]] TPnPlayerMP3* PnPlayerMP3() const { return FPnPlayerMP3; }
+  [[nodiscard]] TMainFormMusic& Music() { return *FMusic; }
+
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -113,6 +133,10 @@ class TMainForm : public QMainWindow,
   void BuildImageView();
   void BuildStatusBars();
   void BuildMenus();
+  // The music page's widgets, their events and the music scan as a worker.
+  void BuildMusic();
+  // The interim actions of the music side, in the menu.
+  void BuildMusicActions(QMenu* AMenu);
   // The sort action of the key gets the check mark; none for another key.
   void CheckSortAction(TSortBy AKey);
   void LoadPreferences();
@@ -180,6 +204,7 @@ class TMainForm : public QMainWindow,
   [[nodiscard]] bool ViewHasBitmap() const override;
   void ClearView() override;
   void PlayFolderSound() override;
+  void ResetSoundPlayers() override;
   [[nodiscard]] bool FullScreenImageOpen() const override { return ImageFullScreen(); }
   void LeaveFullScreen() override;
   void Beep() override;
@@ -209,10 +234,10 @@ class TMainForm : public QMainWindow,
   // ---- TFolderSoundHost
   bool ShowCheckMessage(const QString& ACaption, const QString& AText,
                         const QString& ACheckText) override;
-  void PlaySoundFile(const QString&, bool) override {}
+  void PlaySoundFile(const QString& AFileName, bool AByFolder) override;
   void StartSlideShow() override;
   void PasteAction() override {}
-  void LoadPlayListAndPlay(const QString&) override {}
+  void LoadPlayListAndPlay(const QString& AFileName) override;
   void RestartBringToFrontTimer() override;
   void CloseMainWindow() override { close(); }
   [[nodiscard]] bool ModalDialogOpen() const override;
@@ -271,7 +296,7 @@ class TMainForm : public QMainWindow,
   void RestoreTreePath(const QString& APath) override;
   void ShowCurrentItem() override;
   void PostKeyToFiles(int AKey, Qt::KeyboardModifiers AShift) override;
-  [[nodiscard]] bool MusicScanRunning() const override { return false; }
+  [[nodiscard]] bool MusicScanRunning() const override;
   [[nodiscard]] bool FullScreenFormExists() const override;
   void CreateFullScreenWindow() override;
   void ShowFullScreenWindow() override;
@@ -306,7 +331,9 @@ class TMainForm : public QMainWindow,
   QTabWidget* FPageControl = nullptr;
   QWidget* FTabMasterImg = nullptr;
   QWidget* FTabMasterSnd = nullptr;
-  QFrame* FMP3Explorer = nullptr;
+  TPnMP3Explorer* FMP3Explorer = nullptr;
+  TPnPlayerMP3* FPnPlayerMP3 = nullptr;
+  TMusicPage* FMusicPage = nullptr;
   QTabWidget* FPageControlImg = nullptr;
   QWidget* FTabFileList = nullptr;
   QWidget* FTabThumbNails = nullptr;
@@ -388,4 +415,14 @@ class TMainForm : public QMainWindow,
   // cut first thing in the destructor, so that none reaches a window whose
   // widgets are being deleted.
   std::vector<QMetaObject::Connection> FAppConnections;
+  // The music side, and its interim actions.
+  friend class TMainFormMusic;
+  std::unique_ptr<TMainFormMusic> FMusic;
+  QAction* FActMP3Find = nullptr;
+  QAction* FActFileMP3ExcelExport = nullptr;
+  QAction* FActFileMP3ExcelAll = nullptr;
+  QAction* FActFileMP3ExcelList = nullptr;
+  QAction* FActFileMP3ExcelPlayList = nullptr;
+  QAction* FActFileSyncMP3 = nullptr;
+  QAction* FActFileSyncBMP = nullptr;
 };

@@ -16,14 +16,6 @@
 
 namespace {
 
-// Every character as wide as 10 pixels.
-class FixedMetrics final : public TTextMetrics {
-public:
-  qreal TextWidth(const QString& text) const override { return 10.0 * text.size(); }
-  qreal Height() const override { return 10; }
-  qreal Ascent() const override { return 8; }
-};
-
 class FakeMusicHost : public TMusicHost {
 public:
   bool ExplorerBusy() const override
@@ -115,7 +107,8 @@ public:
   struct Browse {
     QString caption, prompt, start;
   };
-  FixedMetrics metrics;
+  // Every character as wide as 10 pixels.
+  TFixedTextMetrics metrics{10, 10};
   bool busy = false, playing = false, playerShown = false, bar = false;
   int busyFor = 0, pumps = 0, updates = 0, barsMade = 0, percent = -2, barWidth = 400;
   QString explorerFolder, findCaption, playerFile, statusText, copyTarget, recentFile,
@@ -251,8 +244,9 @@ TEST_P(PlaySoundTest, PlaysAndRecords)
   S.FSoundStartedAuto = !row.startedAuto;
   actions.PlaySoundFile(row.file, row.byFolder);
   EXPECT_EQ(host.log, row.log);
-  if (!row.log.isEmpty())
+  if (!row.log.isEmpty()) {
     EXPECT_EQ(S.FSoundStartedAuto, row.startedAuto);
+  }
   EXPECT_EQ(host.recentFile, row.recentFile);
   EXPECT_EQ(host.recentImageFolder,
             row.recentFile.isEmpty() ? QString() : QFileInfo(row.recentFile).absolutePath());
@@ -414,9 +408,9 @@ TEST_F(MusicFolderTest, CancelledBrowseOpensNothing)
 TEST_F(MusicFolderTest, SyncActionsOpenTheOtherSidesFolder)
 {
   S.FPath = dir.path() + "/";
-  host.explorerFolder = "/music/x/";
   actions.ActFileSyncMP3Execute();
   EXPECT_TRUE(host.log.contains("browse " + S.FPath));
+  host.explorerFolder = "/music/x/";
   actions.ActFileSyncBMPExecute();
   EXPECT_EQ(host.log.last(), "image folder /music/x/");
 }

@@ -52,6 +52,8 @@ QProgressBar* TMusicPage::CreateProgressBar()
   if (FProgressBar)
     return FProgressBar;
   FStatusBar->setSizeGripEnabled(false);
+  for (QLabel* panel : FPanels)
+    panel->hide();
   FProgressBar = new QProgressBar(FStatusBar);
   FProgressBar->setObjectName(QStringLiteral("ProgressBarSnd"));
   FProgressBar->setRange(0, 100);
@@ -77,6 +79,8 @@ void TMusicPage::FreeProgressBar()
 {
   delete FProgressBar.data();
   FStatusBar->clearMessage();
+  for (QLabel* panel : FPanels)
+    panel->show();
   FStatusBar->setSizeGripEnabled(true);
   UpdateStatus();
 }

@@ -1,4 +1,5 @@
 #include "mainform.h"
+#include "mainform_music.h"
 
 #include "app/logic/first_start.h"
 #include "app/logic/setup_sequence.h"
@@ -193,6 +194,8 @@ TMainForm::TMainForm(QWidget* owner)
   BuildFilesPanel();
   BuildImageView();
   BuildStatusBars();
+  BuildMusic();
+  BuildMusicActions();
   BuildLayout();
 
   FMRUList->OnMRUClick = [this](const QString& f) { return MRULoadImage(f); };
@@ -333,11 +336,7 @@ void TMainForm::BuildMasterPages()
   FTabMasterSnd = new QWidget;
   FPageControl->addTab(FTabMasterImg, slngTabImgExplorer);
   FPageControl->addTab(FTabMasterSnd, slngTabSndExplorer);
-  // The music explorer fills its page when it lands; a plain panel holds
-  // its place.
-  FMP3Explorer = MakePanel(FTabMasterSnd, true);
-  FMP3Explorer->setObjectName(QStringLiteral("MP3Explorer"));
-  FillLayout(FTabMasterSnd)->addWidget(FMP3Explorer);
+  FillLayout(FTabMasterSnd);
 }
 
 void TMainForm::BuildImagePages()
@@ -544,6 +543,7 @@ void TMainForm::LoadPreferences()
     const int total = sizes.value(0) + sizes.value(1);
     FSplitterFld->setSizes({*read.FolderHeight, std::max(0, total - *read.FolderHeight)});
   }
+  FMusic->ApplyCrossFade();
   if (read.ActivateMusicPage)
     FPageControl->setCurrentIndex(1);
   FState.FCompare = read.Compare;
@@ -598,6 +598,7 @@ void TMainForm::ApplyPreferences()
   }
   ApplyHiddenFolders(p.ShowHiddenFolders);
   ApplyThumbnailBuffer();
+  FMusic->ApplyCrossFade();
   if (p.ThumbNailSize != FThumbNails->ThumbWidth()) {
     FState.FRebuildThumbs =
         ShowMessageDlg(slngRebuildThumbs, mtConfirmation, mbYes | mbNo, 0) == mrYes;
@@ -682,6 +683,7 @@ bool TMainForm::FormCloseQuery()
   state.QueuedLoaders = FLoadQueue->QueuedCount();
   state.InProcedure = FState.FInProcedure;
   state.LoadImageCtr = FState.FLoadImageCtr;
+  state.MusicBusy = MusicScanRunning();
   return MayCloseNow(state);
 }
 
@@ -720,8 +722,7 @@ bool TMainForm::MRUFolderImg(const QString& AFolder)
 
 void TMainForm::MRUFolderMP3(const QString& folder)
 {
-  // The music explorer takes the folder when it lands; the list keeps it.
-  FMRUFoldersMP3->SetMRUFolder(folder);
+  FMusic->Actions().MRUFolderMP3(folder);
 }
 
 void TMainForm::ConnectChangeEvents(bool connect)

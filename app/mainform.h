@@ -56,6 +56,10 @@ class TfmFullScreen;
 class TScreenSaverInhibitor;
 class THintFilter;
 class TMRUFolders;
+class TMainFormMusic;
+class TMusicPage;
+class TPnMP3Explorer;
+class TPnPlayerMP3;
 class TMRUList;
 class TBitmapScroller;
 class TThumbGrid;
@@ -157,7 +161,6 @@ class TMainForm : public QMainWindow,
   void ActFilePrevExecute();
   void ActFileCloseExecute();
   void ActFileExitExecute();
-  void ActFileSyncMP3Execute();
   void ActEditSelectAllExecute();
   void ActSortByClick();
   void ActSlideShowExecute();
@@ -180,7 +183,7 @@ class TMainForm : public QMainWindow,
   void UpdatePageButton();
   void LvPopupMenuPopup();
 
-  // ---- waiting for the printing and tool, and music
+  // ---- waiting for the printing and tool
   // actions (mainform_pending_actions.cpp): each does nothing yet.
   void ActFilePrintImgNoPrevExecute();
   void ActFilePrintCardsExecute();
@@ -199,12 +202,27 @@ class TMainForm : public QMainWindow,
   void ActHelpSetupExecute();
   void ActFileSendtoExecute();
   void ActImgAutoDateExifExecute();
+
+  // ---- the music side (mainform_music.cpp)
+  void MP3ExplorerChange();
+  void MP3ExplorerBrowseProgress(QObject* sender, int progress, const QString& text, bool& abort);
+  void MP3ExplorerBrowseCompleted();
+  void MP3ExplorerCopyPlayListFiles(QObject* sender, const QStringList& files);
+  void MP3ExplorerAfterTranslate();
+  void ActMP3FindExecute();
+  // The three export actions and the tool button; the parent item does
+  // nothing.
+  void ActFileMP3ExcelExecute(QObject* sender);
   void ActFileMP3ExcelExportExecute();
   void ActFileMP3ExcelAllExecute();
   void ActFileMP3ExcelListExecute();
   void ActFileMP3ExcelPlayListExecute();
-  void ActMP3FindExecute();
+  void ActFileSyncMP3Execute();
   void ActFileSyncBMPExecute();
+ public:
+  [[nodiscard]] TPnMP3Explorer* MP3Explorer() const { return FMP3Explorer; }
+  [[nodiscard]] TPnPlayerMP3* PnPlayerMP3() const { return FPnPlayerMP3; }
+  [[nodiscard]] TMainFormMusic& Music() { return *FMusic; }
 
  protected:
   bool event(QEvent* event) override;
@@ -226,6 +244,10 @@ class TMainForm : public QMainWindow,
   // their interim menu items.
   void BuildActions();
   friend class TMainActionsHost;
+  // The music page's widgets, their events and the music scan as a worker.
+  void BuildMusic();
+  // The music actions of the table, for their enabling and captions.
+  void BuildMusicActions();
   // The sort action of the key gets the check mark; none for another key.
   void CheckSortAction(TSortBy AKey);
   void LoadPreferences();
@@ -294,6 +316,7 @@ class TMainForm : public QMainWindow,
   [[nodiscard]] bool ViewHasBitmap() const override;
   void ClearView() override;
   void PlayFolderSound() override;
+  void ResetSoundPlayers() override;
   [[nodiscard]] bool FullScreenImageOpen() const override { return ImageFullScreen(); }
   void LeaveFullScreen() override;
   void Beep() override;
@@ -323,10 +346,10 @@ class TMainForm : public QMainWindow,
   // ---- TFolderSoundHost
   bool ShowCheckMessage(const QString& ACaption, const QString& AText,
                         const QString& ACheckText) override;
-  void PlaySoundFile(const QString&, bool) override {}
+  void PlaySoundFile(const QString& AFileName, bool AByFolder) override;
   void StartSlideShow() override;
   void PasteAction() override;
-  void LoadPlayListAndPlay(const QString&) override {}
+  void LoadPlayListAndPlay(const QString& AFileName) override;
   void RestartBringToFrontTimer() override;
   void CloseMainWindow() override { close(); }
   [[nodiscard]] bool ModalDialogOpen() const override;
@@ -382,7 +405,7 @@ class TMainForm : public QMainWindow,
   void RestoreTreePath(const QString& APath) override;
   void ShowCurrentItem() override;
   void PostKeyToFiles(int AKey, Qt::KeyboardModifiers AShift) override;
-  [[nodiscard]] bool MusicScanRunning() const override { return false; }
+  [[nodiscard]] bool MusicScanRunning() const override;
   [[nodiscard]] bool FullScreenFormExists() const override;
   void CreateFullScreenWindow() override;
   void ShowFullScreenWindow() override;
@@ -417,7 +440,9 @@ class TMainForm : public QMainWindow,
   QTabWidget* FPageControl = nullptr;
   QWidget* FTabMasterImg = nullptr;
   QWidget* FTabMasterSnd = nullptr;
-  QFrame* FMP3Explorer = nullptr;
+  TPnMP3Explorer* FMP3Explorer = nullptr;
+  TPnPlayerMP3* FPnPlayerMP3 = nullptr;
+  TMusicPage* FMusicPage = nullptr;
   QTabWidget* FPageControlImg = nullptr;
   QWidget* FTabFileList = nullptr;
   QWidget* FTabThumbNails = nullptr;
@@ -517,6 +542,16 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TMainLayout> FLayout;
   QMenu* LvPopupMenu = nullptr;
   QMenu* PopupMenuBmp = nullptr;
-  QWidget* FPnPlayerMP3 = nullptr;
   bool FClipboardBitmap = false;
+
+  // The music side, and the table's music actions it enables and names.
+  friend class TMainFormMusic;
+  std::unique_ptr<TMainFormMusic> FMusic;
+  QAction* FActMP3Find = nullptr;
+  QAction* FActFileMP3ExcelExport = nullptr;
+  QAction* FActFileMP3ExcelAll = nullptr;
+  QAction* FActFileMP3ExcelList = nullptr;
+  QAction* FActFileMP3ExcelPlayList = nullptr;
+  QAction* FActFileSyncMP3 = nullptr;
+  QAction* FActFileSyncBMP = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "app/logic/hints.h"
 #include "app/ui/led.h"
 #include "app/ui/main_actions.h"
+#include "app/ui/music_page.h"
+#include "music/ui/music_explorer.h"
 #include "app/ui/tool_bar.h"
 #include "core/language_manager.h"
 #include "core/mru_folders.h"
@@ -158,6 +160,12 @@ TActionSnapshot TMainForm::ActionSnapshot() const
   s.FullScreenImage = ImageFullScreen();
   s.SlideShow = SlideShowRunning();
   s.EntryCount = FState.FFileList.Count();
+  s.MusicBusy = FMP3Explorer->Busy();
+  s.MusicScanning = FMP3Explorer->Browsing();
+  s.MusicHasFiles = FMP3Explorer->FileCount() > 0;
+  s.MusicHasFolder = !FMP3Explorer->Folder().isEmpty();
+  s.PlayListHasTitles = FMP3Explorer->FileCountPL() > 0;
+  s.MusicFindEnabled = FMP3Explorer->ActTvFind->isEnabled();
   s.Index = FState.FIndex;
   s.SelectedCount = int(FLvFiles->selectionModel()->selectedRows().size());
   int images = 0;
@@ -207,20 +215,7 @@ void TMainForm::UpdateItems()
 
 void TMainForm::UpdateMusicStatusBar()
 {
-  // The music page's folder and totals come with its explorer; until then
-  // the panels show that there is none.
-  QList<QLabel*> panels = StatusBarSnd->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
-  while (panels.size() < kMusicStatusPanels) {
-    auto* panel = new QLabel(StatusBarSnd);
-    StatusBarSnd->addWidget(panel, panels.isEmpty() ? 1 : 0);
-    panels.append(panel);
-  }
-  const TFontTextMetrics metrics(StatusBarSnd->font(), nullptr);
-  const auto texts = MusicStatusTexts(TMusicStatus{}, metrics, std::max(80, width() / 2));
-  for (int i = 0; i < kMusicStatusPanels; ++i) {
-    panels[i]->setText(texts[i]);
-    panels[i]->setMinimumWidth(StatusPanelWidth(texts[i], metrics));
-  }
+  FMusicPage->UpdateStatus();
 }
 
 void TMainForm::UpdateScaleChecks()
@@ -263,7 +258,6 @@ void TMainForm::ActFileNextExecute() { FNavigator->ActFileNextExecute(); }
 void TMainForm::ActFilePrevExecute() { FNavigator->ActFilePrevExecute(); }
 void TMainForm::ActFileCloseExecute() { FNavigator->CloseImage(); }
 void TMainForm::ActFileExitExecute() { close(); }
-void TMainForm::ActFileSyncMP3Execute() { MRUFolderMP3(FState.FPath); }
 
 void TMainForm::ActEditSelectAllExecute()
 {

@@ -8,22 +8,19 @@
 #include "core/mru_list.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
+#include "music/ui/player_panel.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QFrame>
+
+
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 
 void TMainForm::BuildLayout()
 {
-  // The small player's place until the player itself comes.
-  FPnPlayerMP3 = new QFrame(FTabFileList);
-  FPnPlayerMP3->setObjectName(QStringLiteral("PnPlayerMP3"));
-  FPnPlayerMP3->hide();
-  FTabFileList->layout()->addWidget(FPnPlayerMP3);
-
   TMainLayoutWidgets w;
   w.PageControl = FPageControl;
   w.TabMasterImg = FTabMasterImg;

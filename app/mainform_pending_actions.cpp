@@ -20,11 +20,3 @@ void TMainForm::ActFileClearMRUExecute() {}
 void TMainForm::ActHelpSetupExecute() {}
 void TMainForm::ActFileSendtoExecute() {}
 void TMainForm::ActImgAutoDateExifExecute() {}
-
-// ---- the music actions
-void TMainForm::ActFileMP3ExcelExportExecute() {}
-void TMainForm::ActFileMP3ExcelAllExecute() {}
-void TMainForm::ActFileMP3ExcelListExecute() {}
-void TMainForm::ActFileMP3ExcelPlayListExecute() {}
-void TMainForm::ActMP3FindExecute() {}
-void TMainForm::ActFileSyncBMPExecute() {}

@@ -1,5 +1,6 @@
 // The main window's tool windows: the folder browser of the image page.
 #include "mainform.h"
+#include "mainform_music.h"
 
 #include "app/logic/path_compare.h"
 #include "app/tools/folder_browser.h"
@@ -10,9 +11,10 @@
 void TMainForm::BrowseAction()
 {
   StopSlideShow();
-  // The music page's browser comes with the music actions.
-  if (ActiveMasterPage() != 0)
+  if (ActiveMasterPage() != 0) {
+    FMusic->Actions().BrowseMusicFolder();
     return;
+  }
   const bool recursive = FState.FRecursive;
   BrowseImageFolder(FState.FRecursive, FMRUList->InitialDir(), [this, recursive](const QString& AFolder) {
     // The folder shown already is listed again only when the recurse box

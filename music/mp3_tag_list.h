@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+// The image side has a sort key of the same name: a window that shows both
+// sees the two apart wherever it names one.
+inline namespace mp3sort {
 enum TMP3SortBy {
   sbInternal,
   sbFileName,
@@ -23,6 +26,7 @@ enum TMP3SortBy {
   sbBitRate,
   sbSampleRate,
 };
+}  // namespace mp3sort
 
 class TMP3TagRefList {
 public:

@@ -203,6 +203,12 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
       FHost.WatchFolder(QString());
     if (newFolder) {
       S.FRebuildThumbs = false;
+      // A folder's sound ends with its folder; once stopped it is no
+      // folder's any more, so music the user starts next is left alone.
+      if (S.FSoundStartedAuto) {
+        FHost.ResetSoundPlayers();
+        S.FSoundStartedAuto = false;
+      }
       CloseImage();
       S.FPath = folder;
       if (!SameFolder(FHost.TreePath(), S.FPath))

@@ -101,6 +101,8 @@ public:
   [[nodiscard]] virtual bool ViewHasBitmap() const = 0;
   virtual void ClearView() = 0;
   virtual void PlayFolderSound() = 0;
+  // Both music players stop and let their file go.
+  virtual void ResetSoundPlayers() = 0;
   virtual void StopSlideShow() = 0;
   [[nodiscard]] virtual bool FullScreenImageOpen() const = 0;
   virtual void LeaveFullScreen() = 0;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +87,7 @@ public:
   bool ViewHasBitmap() const override { return !loads.isEmpty(); }
   void ClearView() override { ++viewClears; }
   void PlayFolderSound() override { ++sounds; }
+  void ResetSoundPlayers() override { ++playerResets; }
   void StopSlideShow() override {}
   bool FullScreenImageOpen() const override { return fullScreen; }
   void LeaveFullScreen() override { fullScreen = false; }
@@ -98,7 +100,7 @@ public:
   std::vector<Fill> fills;
   bool busy = false, box = false, failFill = false, fullScreen = false;
   int treeRefreshes = 0, sortUpdates = 0, gridClears = 0, posts = 0, viewClears = 0,
-      sounds = 0, beeps = 0;
+      sounds = 0, beeps = 0, playerResets = 0;
   std::function<void(const QString&)> onStatus;
   std::function<void()> onUncheck;
 };
@@ -156,6 +158,39 @@ TEST_F(FolderNavigatorTest, NewFolderListsSortedAndShowsTheFirstEntry)
   EXPECT_FALSE(host.busy);
   EXPECT_TRUE(list.IsSelected(0));
 }
+
+struct SoundResetRow {
+  const char* name;
+  bool startedByFolder;
+  bool sameFolder;
+  int resets;
+  int resetsTwoFoldersLater;
+};
+
+class FolderSoundResetTest : public FolderNavigatorTest,
+                             public ::testing::WithParamInterface<SoundResetRow> {};
+
+TEST_P(FolderSoundResetTest, OnlyAFoldersSoundStopsAtAnotherFolder)
+{
+  nav.RefreshFolder(folder, QString());
+  S.FSoundStartedAuto = GetParam().startedByFolder;
+  nav.RefreshFolder(GetParam().sameFolder ? folder : other, QString());
+  EXPECT_EQ(host.playerResets, GetParam().resets);
+  // Once stopped, the sound is no folder's any more: later folders leave
+  // the players alone.
+  nav.RefreshFolder(folder, QString());
+  nav.RefreshFolder(other, QString());
+  EXPECT_EQ(host.playerResets, GetParam().resetsTwoFoldersLater);
+}
+
+const SoundResetRow kSoundResetRows[] = {
+    {"FolderSoundAtAnotherFolder", true, false, 1, 1},
+    {"FolderSoundWhenTheSameFolderIsRelisted", true, true, 0, 1},
+    {"UsersSoundAtAnotherFolder", false, false, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, FolderSoundResetTest, ::testing::ValuesIn(kSoundResetRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FolderNavigatorTest, NamesThatCannotBeShownAreLeftOutAndCountedAfterTheListing)
 {

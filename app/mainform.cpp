@@ -358,6 +358,7 @@ void TMainForm::BuildMenus()
             [this, key = item.Key] { CheckSortAction(FNavigator->ActSortByClick(key)); });
   }
   BuildFullScreenActions(view);
+  BuildWizardActions();
 
   ToolBar = addToolBar(QStringLiteral("Toolbar"));
   ToolBar->setObjectName(QStringLiteral("ToolBar"));

@@ -242,6 +242,10 @@ class TMainForm : public QMainWindow,
   // The interim actions of the two full screens, the slide show and the
   // minimize, in the menu and on the window itself.
   void BuildFullScreenActions(QMenu* AMenu);
+  // The wizards' actions (mainform_actions.cpp).
+  void BuildWizardActions();
+  void ActImgRotAutoExecute();
+  void ActImgAutoDateExifExecute();
   void UpdateFullScreenItems();
   [[nodiscard]] bool SlideShowRunning() const;
   // On activation: the full-screen image window takes the focus.

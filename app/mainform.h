@@ -144,6 +144,8 @@ class TMainForm : public QMainWindow,
   void ActWPStretchExecute();
   void ActWPClearExecute();
   void ActEditEditExecute();
+  // ---- the wizards (app/mainform_actions.cpp)
+  void ActImgAutoDateExifExecute();
 
  public:
   // ---- the actions (mainform_actions_ui.cpp) and layouts (mainform_layout.cpp)
@@ -201,7 +203,6 @@ class TMainForm : public QMainWindow,
   void ActFileClearMRUExecute();
   void ActHelpSetupExecute();
   void ActFileSendtoExecute();
-  void ActImgAutoDateExifExecute();
 
   // ---- the music side (mainform_music.cpp)
   void MP3ExplorerChange();

@@ -4,6 +4,7 @@
 #include "mainform.h"
 
 #include "app/logic/display_modes.h"
+#include "app/logic/rotate_scan.h"
 #include "app/logic/status_panels.h"
 #include "app/tools/batch_rename_dialog.h"
 #include "app/tools/down_size_dialog.h"
@@ -11,6 +12,8 @@
 #include "app/tools/folder_browser.h"
 #include "app/tools/options_dialog.h"
 #include "app/tools/resample_dialog.h"
+#include "app/tools/rotate_wizard.h"
+#include "app/tools/tool_actions.h"
 #include "core/desktop_settings.h"
 #include "core/input_dialogs.h"
 #include "core/message_dlg.h"
@@ -268,6 +271,14 @@ void TMainForm::BuildActions()
     window.Execute(AFileName, ALines);
   };
 
+  // The wizard's own call scans the files behind its wait window and says
+  // when none needs turning.
+  image.CollectRotateFiles = [](QStringList&) { return true; };
+  image.NoRotateFilesText = [] { return GetRotWizNoFilesText(); };
+  image.RunRotateWizard = [this](const QStringList& AFiles) {
+    return ExecuteRotWizard(this, AFiles, &FThumbNails->FileList(), FState.FFileName);
+  };
+
   TFileActionSeams& file = FFileActions->Seams;
   file.BatchRename = [this](const QStringList& AFiles) { return TfmBatchRename::Execute(AFiles, this); };
   file.ConfirmExternalApp = [] { return ConfirmExternalApp(false); };
@@ -322,3 +333,14 @@ void TMainForm::ActWPTileExecute() { FFileActions->ActWPTileExecute(); }
 void TMainForm::ActWPStretchExecute() { FFileActions->ActWPStretchExecute(); }
 void TMainForm::ActWPClearExecute() { FFileActions->ActWPClearExecute(); }
 void TMainForm::ActEditEditExecute() { FFileActions->ActEditEditExecute(); }
+
+void TMainForm::ActImgAutoDateExifExecute()
+{
+  if (FState.FFileOperation || FState.FClosing)
+    return;
+  StopSlideShow();
+  QStringList files;
+  FState.FFileList.GetFileNames(files);
+  ::ActImgAutoDateExifExecute(this, files, &FThumbNails->FileList(), FState.FFileName,
+                              FState.FFileOperation, [this] { FilesChanged(); });
+}

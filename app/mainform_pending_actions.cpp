@@ -19,4 +19,3 @@ void TMainForm::ActTwainAcquireExecute() {}
 void TMainForm::ActFileClearMRUExecute() {}
 void TMainForm::ActHelpSetupExecute() {}
 void TMainForm::ActFileSendtoExecute() {}
-void TMainForm::ActImgAutoDateExifExecute() {}

@@ -7,6 +7,7 @@
 #include "platform/xdg_paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -586,4 +587,84 @@ void RemoveDuplicateStrings(QStringList& List)
     if (List[i].compare(List[i - 1], Qt::CaseInsensitive) == 0)
       List.removeAt(i);
   }
+}
+
+namespace {
+
+// A name under Trash/info/ that was free: the info file is made with
+// O_EXCL, so two copies at once never share it. -1 when none could be made.
+int CreateTrashInfo(const QString& infoFolder, const QString& filesFolder, const QString& name,
+                    QString& trashName)
+{
+  const QFileInfo info(name);
+  const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
+  const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
+                             ? QString()
+                             : QLatin1Char('.') + info.completeSuffix();
+  for (int n = 1; n < 10000; ++n) {
+    trashName = n == 1 ? name : QStringLiteral("%1.%2%3").arg(base).arg(n).arg(suffix);
+    // A copy left without its info file still holds the name.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(filesFolder + QLatin1Char('/') + trashName).constData(), &st) == 0)
+      continue;
+    const QString path = infoFolder + QLatin1Char('/') + trashName + QStringLiteral(".trashinfo");
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+      return fd;
+    if (errno != EEXIST)
+      return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool CopyToTrash(const QString& FileName)
+{
+  const QString source = QFileInfo(FileName).absoluteFilePath();
+  struct stat st {};
+  if (::stat(QFile::encodeName(source).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  // As for the moves to the trash: no data folder, no trash below the
+  // working folder.
+  const QString dataHome = xdg::DataHome();
+  if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+    return false;
+  const QString trash = dataHome + QStringLiteral("/Trash");
+  const QString infoFolder = trash + QStringLiteral("/info");
+  const QString filesFolder = trash + QStringLiteral("/files");
+  for (const QString& folder : {trash, infoFolder, filesFolder}) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+      return false;
+  }
+  QString trashName;
+  posixio::TUniqueFd infoFd(CreateTrashInfo(infoFolder, filesFolder, QFileInfo(source).fileName(), trashName));
+  if (!infoFd.IsValid())
+    return false;
+  const QString infoPath = infoFolder + QLatin1Char('/') + trashName + QStringLiteral(".trashinfo");
+  const QString copyPath = filesFolder + QLatin1Char('/') + trashName;
+  const QByteArray text = "[Trash Info]\nPath=" +
+                          QFile::encodeName(source).toPercentEncoding("/") + "\nDeletionDate=" +
+                          QDateTime::currentDateTime().toString(Qt::ISODate).left(19).toUtf8() +
+                          "\n";
+  bool done = posixio::WriteAll(infoFd.Get(), text.constData(), text.size()) &&
+              infoFd.Close() == 0;
+  bool copyMade = false;
+  if (done) {
+    posixio::TUniqueFd copy(::open(QFile::encodeName(copyPath).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    copyMade = copy.IsValid();
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    done = copyMade && posixio::CopyFileInto(source, copy.Get()) &&
+           ::fchmod(copy.Get(), st.st_mode & 07777) == 0 && ::futimens(copy.Get(), times) == 0 &&
+           ::fsync(copy.Get()) == 0 && copy.Close() == 0;
+  }
+  if (!done) {
+    if (copyMade)
+      ::unlink(QFile::encodeName(copyPath).constData());
+    ::unlink(QFile::encodeName(infoPath).constData());
+    return false;
+  }
+  return true;
 }

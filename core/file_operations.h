@@ -35,6 +35,11 @@ bool ShellRenameFile(QWidget* Wnd, const QString& OldName, const QString& NewNam
 // To the desktop's trash ($XDG_DATA_HOME/Trash, made when missing). With Ask
 // the user confirms first and errors are shown; without it nothing is shown.
 bool ShellDeleteToRecycleBin(QWidget* Wnd, const QString& Files, bool Ask);
+// A copy of the file in the desktop's trash ($XDG_DATA_HOME/Trash), with its
+// info file, while the file itself stays where it is and untouched; the copy
+// keeps its mode and times. False when the copy could not be made (nothing
+// is left in the trash then).
+bool CopyToTrash(const QString& FileName);
 // Deleted for good (folders with their contents; links themselves).
 bool ShellDeleteFiles(QWidget* Wnd, const QString& Files, bool Confirm);
 

@@ -3,6 +3,7 @@
 #include "core/message_sink.h"
 #include "core/wait_form.h"
 #include "platform/xdg_paths.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QWidget>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -385,3 +387,78 @@ TEST_F(FileOps, ProgressWindowCancels)
 }
 
 }  // namespace
+
+namespace {
+
+// The trash entry a copy made: the bytes under files/ and the Path of its
+// info file.
+struct TTrashEntry {
+  QByteArray Bytes;
+  QString Path;
+};
+
+TTrashEntry TrashEntry(const QString& name)
+{
+  const QString trash = xdg::DataHome() + "/Trash";
+  const QByteArray info = testenv::ReadFile(trash + "/info/" + name + ".trashinfo");
+  const qsizetype at = info.indexOf("\nPath=");
+  if (at < 0 || !info.startsWith("[Trash Info]\n") || !info.contains("\nDeletionDate="))
+    return {};
+  const QByteArray named = info.mid(at + 6, info.indexOf('\n', at + 1) - at - 6);
+  return {testenv::ReadFile(trash + "/files/" + name), QUrl::fromPercentEncoding(named)};
+}
+
+}  // namespace
+
+TEST_F(FileOps, ACopyToTheTrashLeavesTheFileAsItWas)
+{
+  Write("a b%.jpg", "photo");
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("a b%.jpg")).constData(), 0640), 0);
+  const struct timespec times[2] = {{1000000000, 0}, {1200000000, 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Path("a b%.jpg")).constData(), times, 0), 0);
+
+  ASSERT_TRUE(CopyToTrash(Path("a b%.jpg")));
+  // A second copy of the same name gets a name of its own.
+  Write("a b%.jpg", "photo 2");
+  ASSERT_TRUE(CopyToTrash(Path("a b%.jpg")));
+
+  EXPECT_EQ(Read("a b%.jpg"), "photo 2");
+  const TTrashEntry first = TrashEntry("a b%.jpg");
+  EXPECT_EQ(first.Bytes, "photo");
+  EXPECT_EQ(first.Path, Path("a b%.jpg"));
+  const TTrashEntry second = TrashEntry("a b%.2.jpg");
+  EXPECT_EQ(second.Bytes, "photo 2");
+  EXPECT_EQ(second.Path, Path("a b%.jpg"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(xdg::DataHome() + "/Trash/files/a b%.jpg").constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(FileOps, ACopyToTheTrashThatCannotBeMadeLeavesNothing)
+{
+  Write("a.jpg", "photo");
+  EXPECT_FALSE(CopyToTrash(Path("missing.jpg")));
+  EXPECT_FALSE(CopyToTrash(dir.path()));  // a folder is no file to copy
+
+  // A data folder that is a file: no trash can be made.
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  Write("data", "not a folder");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(Path("data")));
+  const bool copied = CopyToTrash(Path("a.jpg"));
+  qputenv("XDG_DATA_HOME", saved);
+  EXPECT_FALSE(copied);
+
+  // A copy that fails half way (a file too large for the limit) takes its
+  // info file away again.
+  Write("big.jpg", QByteArray(64 * 1024, 'x'));
+  const int code = testenv::RunWithFileSizeLimit(4096, [&] { return CopyToTrash(Path("big.jpg")) ? 1 : 0; });
+  EXPECT_EQ(code, 0);
+  const QString trash = xdg::DataHome() + "/Trash";
+  EXPECT_FALSE(QFileInfo::exists(trash + "/info/big.jpg.trashinfo"));
+  EXPECT_FALSE(QFileInfo::exists(trash + "/files/big.jpg"));
+  EXPECT_EQ(Read("a.jpg"), "photo");
+  EXPECT_EQ(Read("big.jpg").size(), 64 * 1024);
+}

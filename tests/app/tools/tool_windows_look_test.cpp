@@ -2,6 +2,7 @@
 // card layout, screen capture and scan settings windows as a user meets
 // them, and a downsized copy beside its original, written there as PNG
 // files. Run on a real display (xvfb-run with QT_QPA_PLATFORM=xcb).
+#include "tests/app/tools/tool_look.h"
 #include "app/tools/card_layouts_dialog.h"
 #include "app/tools/down_size_dialog.h"
 #include "app/tools/down_sizer.h"
@@ -24,22 +25,8 @@
 
 namespace {
 
-QString ShotFolder()
-{
-  const QString target = qEnvironmentVariable("PICROVA_SHOT_DIR");
-  if (!target.isEmpty())
-    QDir().mkpath(target);
-  return target;
-}
-
-void Shoot(QWidget& window, const QString& file)
-{
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QApplication::setActiveWindow(&window);
-  QTest::qWait(200);
-  ASSERT_TRUE(window.grab().save(ShotFolder() + "/" + file));
-}
+using toollook::ShotFolder;
+using toollook::Shoot;
 
 TEST(ToolWindowsLook, WritesTheToolWindows)
 {

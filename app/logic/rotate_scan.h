@@ -1,0 +1,74 @@
+#pragma once
+// The rotation wizard's logic: the scan for JPEGs whose EXIF orientation asks
+// for a quarter turn, and the turning of one file, which never puts the
+// photo at risk: the turned copy is checked and a copy of the original is in
+// the trash before the copy takes the original's place in one step.
+#include "app/logic/wizard_scan_walk.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// The texts of the unit "fmRotWiz".
+namespace fmRotWiz {
+extern QString slngRotation;
+extern QString slngInfo;
+extern QString slngRotLeft;
+extern QString slngRotRight;
+extern QString slngRotNone;
+extern QString slngCaption;
+extern QString slngSearching;
+extern QString slngNoFiles;
+}  // namespace fmRotWiz
+
+// Registers the unit's eight texts and sets them from the active language.
+void RegisterRotWizStrings();
+
+// The EXIF "Orientation" as a number; 0 when missing, not a number or the
+// EXIF block cannot be read.
+[[nodiscard]] int ReadExifOrientation(const QString& FileName);
+
+struct TRotateFile {
+  QString FileName;
+  int Orientation = 0;
+};
+using TRotateList = std::vector<TRotateFile>;
+
+[[nodiscard]] TRotateList RotateListOf(const QStringList& FileNames);
+
+// Keeps the files of orientation 6 and 8, the orientation attached; false
+// when the user cancelled (the list is then only partly sifted).
+bool CollectRotateFiles(TRotateList& List, TWizardProgress& Progress,
+                        const TTickClock* Clock = nullptr);
+
+[[nodiscard]] QString GetRotWizNoFilesText();
+// "Right" for 6, "Left" for 8, "None" for the rest.
+[[nodiscard]] QString RotationText(int Orientation);
+
+enum class TRotateResult {
+  Done,
+  NotTurnable,     // an orientation other than 6 or 8
+  TransformFailed, // not a readable JPEG, the turn failed or the copy could not be written
+  NotUpright,      // the turned copy does not read Orientation 1
+  TrashFailed,     // no copy of the original could be put in the trash
+  ReplaceFailed,   // the turned copy could not take the original's place
+};
+
+// Turns one file upright. On any result but Done the original is as it
+// was, byte for byte, and no temporary file is left.
+class TRotateFileJob {
+ public:
+  using TTrashCopy = std::function<bool(const QString& FileName)>;
+  // The trash copy: CopyToTrash unless a test hands in another.
+  explicit TRotateFileJob(TTrashCopy TrashCopy = {});
+
+  TRotateResult Run(const QString& FileName, int Orientation);
+  // The reason of the last failure, for the log; empty after Done.
+  [[nodiscard]] const QString& Error() const { return FError; }
+
+ private:
+  TTrashCopy FTrashCopy;
+  QString FError;
+};

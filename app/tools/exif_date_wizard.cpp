@@ -1,0 +1,100 @@
+#include "app/tools/exif_date_wizard.h"
+
+#include "app/tools/tool_forms.h"
+#include "core/file_helpers.h"
+#include "core/message_dlg.h"
+#include "imaging/exif_info.h"
+
+#include <QFileInfo>
+
+namespace {
+
+TWizardFileListParams ExifDateWizParams()
+{
+  RegisterExifDateWizStrings();
+  return {QStringLiteral("fmExifDateWiz"),
+          fmExifDateWiz::slngCaption,
+          fmExifDateWiz::slngInfo,
+          {slngDefFileName, fmExifDateWiz::slngExifDate, fmExifDateWiz::slngFileDate},
+          QStringLiteral("ActAdjustDateTime"),
+          QStringLiteral("Time Stamp Now!"),
+          QStringLiteral("ExifDateWizard"),
+          QStringLiteral("picrova/wizards/wiz_TimeStamp")};
+}
+
+}  // namespace
+
+TfmExifDateWizard::TfmExifDateWizard(QWidget* owner)
+    : TfmWizardFileList(owner, ExifDateWizParams())
+{
+  TranslateToolForm(QStringLiteral("fmExifDateWiz"), this);
+}
+
+void TfmExifDateWizard::Prepare(TExifDateList& AFileList, TBmpFileImageList* ABmpList,
+                                const QString& CurrentFile)
+{
+  FFileList = &AFileList;
+  FCurrentFile = CurrentFile;
+  PrepareList(ABmpList);
+}
+
+bool TfmExifDateWizard::Execute(TExifDateList& AFileList, TBmpFileImageList* ABmpList,
+                                const QString& CurrentFile, bool& Modified)
+{
+  Prepare(AFileList, ABmpList, CurrentFile);
+  RunModal();
+  Modified = false;
+  return true;
+}
+
+qsizetype TfmExifDateWizard::EntryCount() const
+{
+  return FFileList ? qsizetype(FFileList->size()) : 0;
+}
+
+QString TfmExifDateWizard::EntryFileName(qsizetype entry) const
+{
+  return (*FFileList)[std::size_t(entry)].FileName;
+}
+
+QStringList TfmExifDateWizard::EntryTexts(qsizetype entry) const
+{
+  const TExifDateFile& file = (*FFileList)[std::size_t(entry)];
+  return {QFileInfo(file.FileName).fileName(), FormatShortDateTime(file.ExifDate),
+          FormatShortDateTime(file.FileDate)};
+}
+
+bool TfmExifDateWizard::RunEntry(qsizetype entry)
+{
+  const TExifDateFile& file = (*FFileList)[std::size_t(entry)];
+  // A file whose time cannot be set stays listed, without a word.
+  return SetFileDateTimeEx(file.FileName, true, file.ExifDate);
+}
+
+void TfmExifDateWizard::DropEntries(const std::vector<bool>& drop)
+{
+  DropMarkedEntries(*FFileList, drop);
+}
+
+void ExecuteExifDateWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileImageList* ABmpList,
+                           const QString& ACurrentFile)
+{
+  TExifDateList list = ExifDateListOf(AFiles);
+  bool done = false;
+  {
+    TWaitFormProgress progress(AOwner);
+    done = CollectExifDateFiles(list, progress);
+  }
+  if (!done) {
+    FreeDateRecords(list);
+    return;
+  }
+  if (list.empty()) {
+    ShowMessageDlg(GetExifDateWizNoFilesText(), mtInformation, mbOK, 0);
+    return;
+  }
+  TfmExifDateWizard wizard(AOwner);
+  bool modified = false;
+  wizard.Execute(list, ABmpList, ACurrentFile, modified);
+  FreeDateRecords(list);
+}

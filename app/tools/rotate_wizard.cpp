@@ -1,0 +1,119 @@
+#include "app/tools/rotate_wizard.h"
+
+#include "app/logic/path_compare.h"
+#include "app/tools/tool_forms.h"
+#include "core/bitmap.h"
+#include "core/message_dlg.h"
+#include "imaging/bitmap_rotation.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+TWizardFileListParams RotWizParams()
+{
+  RegisterRotWizStrings();
+  return {QStringLiteral("fmRotWiz"),
+          fmRotWiz::slngCaption,
+          fmRotWiz::slngInfo,
+          {slngDefFileName, fmRotWiz::slngRotation, slngDefLocation},
+          QStringLiteral("ActRotate"),
+          QStringLiteral("Rotate now!"),
+          QStringLiteral("AutoRotateImages"),
+          QStringLiteral("picrova/wizards/wiz_Rotate")};
+}
+
+}  // namespace
+
+TfmRotWizard::TfmRotWizard(QWidget* owner) : TfmWizardFileList(owner, RotWizParams())
+{
+  TranslateToolForm(QStringLiteral("fmRotWiz"), this);
+}
+
+void TfmRotWizard::Prepare(TRotateList& AFileList, TBmpFileImageList* ABmpList,
+                           const QString& CurrentFile)
+{
+  FFileList = &AFileList;
+  FCurrentFile = CurrentFile;
+  FModified = false;
+  PrepareList(ABmpList);
+}
+
+bool TfmRotWizard::Execute(TRotateList& AFileList, TBmpFileImageList* ABmpList,
+                           const QString& CurrentFile, bool& Modified)
+{
+  Prepare(AFileList, ABmpList, CurrentFile);
+  RunModal();
+  Modified = FModified;
+  return true;
+}
+
+qsizetype TfmRotWizard::EntryCount() const
+{
+  return FFileList ? qsizetype(FFileList->size()) : 0;
+}
+
+QString TfmRotWizard::EntryFileName(qsizetype entry) const
+{
+  return (*FFileList)[std::size_t(entry)].FileName;
+}
+
+QStringList TfmRotWizard::EntryTexts(qsizetype entry) const
+{
+  const TRotateFile& file = (*FFileList)[std::size_t(entry)];
+  const QFileInfo info(file.FileName);
+  return {info.fileName(), RotationText(file.Orientation),
+          QDir::toNativeSeparators(info.path()) + QDir::separator()};
+}
+
+bool TfmRotWizard::RunEntry(qsizetype entry)
+{
+  const TRotateFile& file = (*FFileList)[std::size_t(entry)];
+  if (FJob.Run(file.FileName, file.Orientation) != TRotateResult::Done)
+    return false;
+  if (SameFileName(file.FileName, FCurrentFile))
+    FModified = true;
+  return true;
+}
+
+void TfmRotWizard::DropEntries(const std::vector<bool>& drop)
+{
+  DropMarkedEntries(*FFileList, drop);
+}
+
+void TfmRotWizard::TurnPreview(qsizetype entry, TBitmap& bitmap)
+{
+  // 6 is shown turned clockwise, 8 counter-clockwise: as the file will be.
+  switch ((*FFileList)[std::size_t(entry)].Orientation) {
+    case 6:
+      RotateBitmapThreeQuarters(bitmap);
+      break;
+    case 8:
+      RotateBitmapQuarter(bitmap);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ExecuteRotWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileImageList* ABmpList,
+                      const QString& ACurrentFile)
+{
+  TRotateList list = RotateListOf(AFiles);
+  bool done = false;
+  {
+    TWaitFormProgress progress(AOwner);
+    done = CollectRotateFiles(list, progress);
+  }
+  if (!done)
+    return false;
+  if (list.empty()) {
+    ShowMessageDlg(GetRotWizNoFilesText(), mtInformation, mbOK, 0);
+    return false;
+  }
+  TfmRotWizard wizard(AOwner);
+  bool modified = false;
+  wizard.Execute(list, ABmpList, ACurrentFile, modified);
+  return modified;
+}

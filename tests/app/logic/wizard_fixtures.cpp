@@ -1,0 +1,116 @@
+#include "tests/app/logic/wizard_fixtures.h"
+
+#include "imaging/jpeg_image.h"
+#include "imaging/jpeg_transform.h"
+#include "tests/imaging/jpeg_fixtures.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace wizfix {
+
+namespace {
+
+QByteArray Ascii20(const QByteArray& text)
+{
+  QByteArray bytes = text.left(19);
+  bytes.append(QByteArray(20 - bytes.size(), '\0'));
+  return bytes;
+}
+
+QByteArray ExifSegment(const TExifFields& fields)
+{
+  jpegfix::TTiffBlock t(true);
+  std::vector<jpegfix::TEntry> ifd0;
+  if (fields.Orientation > 0)
+    ifd0.push_back(t.Short(0x0112, std::uint16_t(fields.Orientation)));
+  if (!fields.DateTime.isEmpty()) {
+    ifd0.push_back(t.Far(0x0132, 2, 20, 60));
+    t.Put(60, Ascii20(fields.DateTime));
+  }
+  if (!fields.DateTimeOriginal.isEmpty()) {
+    ifd0.push_back(t.Long(0x8769, 80));
+    t.Dir(80, {t.Far(0x9003, 2, 20, 100)});
+    t.Put(100, Ascii20(fields.DateTimeOriginal));
+  }
+  t.Dir(8, ifd0);
+  return jpegfix::Segment(0xE1, jpegfix::ExifPayload(t.Data()));
+}
+
+std::vector<QByteArray> Leading(const TExifFields& fields, TExifPlace place)
+{
+  std::vector<QByteArray> leading;
+  if (place == TExifPlace::AfterJfif)
+    leading.push_back(jpegfix::Segment(0xE0, QByteArray("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14)));
+  if (place == TExifPlace::AfterXmp)
+    leading.push_back(jpegfix::Segment(0xE1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) +
+                                                 "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"));
+  leading.push_back(ExifSegment(fields));
+  return leading;
+}
+
+// The library writes a JFIF block of its own: taken out, so the blocks the
+// fixture puts in front are the only ones.
+QByteArray WithoutOwnJfif(QByteArray jpeg)
+{
+  if (jpegfix::MarkerList(jpeg) == std::vector<std::uint8_t>{0xE0})
+    jpeg.remove(2, 4 + jpegfix::FirstSegmentPayload(jpeg, 0xE0).size());
+  return jpeg;
+}
+
+}  // namespace
+
+QByteArray UprightJpeg()
+{
+  static const QByteArray upright =
+      WithoutOwnJfif(jpegfix::EncodeReference(jpegfix::TestPicture(48, 32), 90, 0));
+  return upright;
+}
+
+QImage Decoded(const QByteArray& jpeg)
+{
+  TJPEGImage image;
+  image.LoadFromBytes(jpeg);
+  return image.Image().convertToFormat(QImage::Format_RGB888);
+}
+
+QByteArray OrientedJpeg(int orientation, TExifPlace place, const TExifFields& more)
+{
+  // The turn that made each orientation from the upright picture: the
+  // inverse of the one that turns it upright.
+  static const TJpegTransform kMade[9] = {jt_FLIP_H,    jt_FLIP_H,  jt_FLIP_H,
+                                          jt_ROT_180,   jt_FLIP_V,  jt_TRANSPOSE,
+                                          jt_ROT_270,   jt_TRANSVERSE, jt_ROT_90};
+  QByteArray made = UprightJpeg();
+  if (orientation >= 2 && orientation <= 8)
+    made = WithoutOwnJfif(TransformJpegData(made, kMade[orientation], true));
+  TExifFields fields = more;
+  fields.Orientation = orientation;
+  return jpegfix::InsertAfterSoi(made, Leading(fields, place));
+}
+
+QByteArray ExifJpeg(const TExifFields& fields, TExifPlace place)
+{
+  return jpegfix::InsertAfterSoi(UprightJpeg(), Leading(fields, place));
+}
+
+void SetMTimeMs(const QString& fileName, std::int64_t ms)
+{
+  const struct timespec times[2] = {{0, UTIME_OMIT},
+                                    {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
+}
+
+std::int64_t MTimeMs(const QString& fileName)
+{
+  struct stat st {};
+  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+    return -1;
+  return std::int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+}  // namespace wizfix

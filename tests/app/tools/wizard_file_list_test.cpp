@@ -1,0 +1,253 @@
+#include "app/tools/exif_date_wizard.h"
+#include "app/tools/rotate_wizard.h"
+
+#include "core/list_view_sort.h"
+#include "imaging/bmp_file_image_list.h"
+#include "platform/xdg_paths.h"
+#include "tests/app/logic/wizard_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+using wizfix::OrientedJpeg;
+
+class WizardFileList : public testing::Test {
+ protected:
+  QString Write(const QString& name, const QByteArray& bytes)
+  {
+    const QString path = FDir.path() + "/" + name;
+    testenv::WriteFile(path, bytes);
+    return path;
+  }
+  QStringList Names() const
+  {
+    return QDir(FDir.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  static QStringList Column(const QTreeWidget* list, int column)
+  {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      texts << list->topLevelItem(i)->text(column);
+    return texts;
+  }
+  static void Select(QTreeWidget* list, const QStringList& names)
+  {
+    list->clearSelection();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (names.contains(list->topLevelItem(i)->text(0)))
+        list->topLevelItem(i)->setSelected(true);
+  }
+  // Each run gets a scripted wait window; the wizard's own trash copy is
+  // the real one (the suite's private data folder).
+  static void Script(TfmWizardFileList& wizard)
+  {
+    wizard.SetProgressFactory([] { return std::make_unique<wizfix::TScriptedProgress>(); });
+  }
+
+  QTemporaryDir FDir{QDir::homePath() + "/wiz-XXXXXX"};
+};
+
+TEST_F(WizardFileList, RotateNowTurnsTheSelectedRowsAndKeepsTheOthers)
+{
+  TRotateList list{{Write("a.jpg", OrientedJpeg(6)), 6},
+                   {Write("b.jpg", OrientedJpeg(8)), 8},
+                   {Write("c.jpg", OrientedJpeg(6)), 6}};
+  const QByteArray cBytes = testenv::ReadFile(list[2].FileName);
+  TfmRotWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, list[1].FileName);
+  EXPECT_EQ(Column(wizard.LvFiles, 1), (QStringList{"Right", "Left", "Right"}));
+  EXPECT_EQ(Column(wizard.LvFiles, 2).first(), FDir.path() + "/");
+  EXPECT_EQ(wizard.LvFiles->selectedItems().size(), 3);
+  EXPECT_FALSE(wizard.Image->isVisibleTo(&wizard));  // no grid list: no preview
+
+  Select(wizard.LvFiles, {"a.jpg", "b.jpg"});
+  wizard.ActRun->trigger();
+  EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{"c.jpg"});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(wizard.result(), 0);  // still open
+  EXPECT_TRUE(wizard.isEnabled());
+  EXPECT_TRUE(wizard.BtnClose->isEnabled());
+  EXPECT_TRUE(wizard.Modified());  // b.jpg is the main window's file
+  EXPECT_EQ(ReadExifOrientation(FDir.path() + "/a.jpg"), 1);
+  EXPECT_EQ(ReadExifOrientation(FDir.path() + "/b.jpg"), 1);
+  EXPECT_EQ(testenv::ReadFile(list[0].FileName), cBytes);
+
+  // The last row: the wizard closes with OK, the photos as they were wait
+  // in the trash.
+  wizard.LvFiles->selectAll();
+  wizard.ActRun->trigger();
+  EXPECT_EQ(wizard.result(), 1);
+  EXPECT_EQ(testenv::ReadFile(xdg::DataHome() + "/Trash/files/c.jpg"), cBytes);
+  EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+}
+
+TEST_F(WizardFileList, AFileThatFailsKeepsItsRowAndTheCurrentFileFlag)
+{
+  TRotateList list{{Write("a.jpg", OrientedJpeg(6)), 6}, {Write("bad.jpg", "no picture"), 8}};
+  TfmRotWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, FDir.path() + "/bad.jpg");
+  wizard.ActRun->trigger();
+  EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{"bad.jpg"});
+  EXPECT_FALSE(wizard.Modified());
+  EXPECT_EQ(testenv::ReadFile(FDir.path() + "/bad.jpg"), "no picture");
+}
+
+TEST_F(WizardFileList, NoSelectionDisablesTheActions)
+{
+  TRotateList list{{Write("a.jpg", OrientedJpeg(6)), 6}};
+  TfmRotWizard wizard;
+  wizard.Prepare(list, nullptr, QString());
+  EXPECT_TRUE(wizard.ActRun->isEnabled());
+  wizard.LvFiles->clearSelection();
+  for (const QAction* action : {wizard.ActRun, wizard.ActSelAll, wizard.ActSelInvert})
+    EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+  EXPECT_FALSE(wizard.BtnRotate->isEnabled());
+  wizard.ActSelInvert->setEnabled(true);
+  wizard.ActSelInvert->trigger();
+  EXPECT_EQ(wizard.LvFiles->selectedItems().size(), 1);
+  EXPECT_TRUE(wizard.ActRun->isEnabled());
+}
+
+TEST_F(WizardFileList, ColumnsSortIgnoringCaseAndBackOnTheSecondClick)
+{
+  TRotateList list{{Write("b.jpg", OrientedJpeg(6)), 6},
+                   {Write("A.jpg", OrientedJpeg(8)), 8},
+                   {Write("c.jpg", OrientedJpeg(8)), 8}};
+  TfmRotWizard wizard;
+  wizard.Prepare(list, nullptr, QString());
+  EXPECT_EQ(Column(wizard.LvFiles, 0), (QStringList{"A.jpg", "b.jpg", "c.jpg"}));
+  wizard.LvFiles->SortByColumn(1);
+  EXPECT_EQ(wizard.CompareCol(), 2);
+  EXPECT_EQ(Column(wizard.LvFiles, 1), (QStringList{"Left", "Left", "Right"}));
+  wizard.LvFiles->SortByColumn(1);
+  EXPECT_EQ(wizard.CompareCol(), -2);
+  EXPECT_EQ(Column(wizard.LvFiles, 1), (QStringList{"Right", "Left", "Left"}));
+  wizard.LvFiles->SortByColumn(0);
+  wizard.LvFiles->SortByColumn(0);
+  EXPECT_EQ(Column(wizard.LvFiles, 0), (QStringList{"c.jpg", "b.jpg", "A.jpg"}));
+}
+
+TEST_F(WizardFileList, TheExifDateColumnSortsByItsText)
+{
+  // In the text order the 10th month comes before the 9th.
+  TExifDateList list{{Write("a.jpg", "a"), datetime::EncodeDateTime(2021, 9, 5, 8, 0, 0), 1},
+                     {Write("b.jpg", "b"), datetime::EncodeDateTime(2021, 10, 5, 8, 0, 0), 1}};
+  TfmExifDateWizard wizard;
+  wizard.Prepare(list, nullptr, QString());
+  wizard.LvFiles->SortByColumn(1);
+  const QStringList dates = Column(wizard.LvFiles, 1);
+  QStringList sorted = dates;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  EXPECT_EQ(dates, sorted);
+  // Descending on the second click: the reverse of the text order.
+  wizard.LvFiles->SortByColumn(1);
+  std::reverse(sorted.begin(), sorted.end());
+  EXPECT_EQ(Column(wizard.LvFiles, 1), sorted);
+}
+
+TEST_F(WizardFileList, TimeStampNowSetsTheTimesAndKeepsTheFilesItCannotSet)
+{
+  const TDateTime taken = datetime::EncodeDateTime(2020, 2, 3, 4, 5, 6);
+  TExifDateList list{{Write("a.jpg", "a"), taken, 1}, {Write("b.jpg", "b"), taken, 1},
+                     {FDir.path() + "/gone.jpg", taken, 1}};
+  TfmExifDateWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, list[0].FileName);
+  wizard.ActRun->trigger();
+  EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{"gone.jpg"});
+  EXPECT_EQ(wizfix::MTimeMs(FDir.path() + "/a.jpg"), datetime::EpochMsFromLocal(taken));
+  EXPECT_EQ(wizfix::MTimeMs(FDir.path() + "/b.jpg"), datetime::EpochMsFromLocal(taken));
+  EXPECT_EQ(wizard.result(), 0);
+}
+
+TEST_F(WizardFileList, AfterAllTimesAreSetTheWizardClosesAndAScanFindsNothing)
+{
+  const QString a = Write("a.jpg", wizfix::ExifJpeg({0, {}, "2020:02:03 04:05:06"}));
+  wizfix::SetMTimeMs(a, 0);
+  TExifDateList list = ExifDateListOf({a});
+  wizfix::TScriptedProgress progress;
+  ASSERT_TRUE(CollectExifDateFiles(list, progress));
+  ASSERT_EQ(list.size(), 1u);
+  TfmExifDateWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, QString());
+  wizard.ActRun->trigger();
+  EXPECT_EQ(wizard.result(), 1);
+  TExifDateList again = ExifDateListOf({a});
+  ASSERT_TRUE(CollectExifDateFiles(again, progress));
+  EXPECT_TRUE(again.empty());
+}
+
+timespec Time(std::int64_t seconds)
+{
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(seconds);
+  return t;
+}
+
+// The grid's list with a thumbnail for each file: green with a red top-left
+// corner, so the preview's turn shows.
+void GridWithThumbnails(TBmpFileImageList& grid, const QStringList& files)
+{
+  TBmpFileList list;
+  for (const QString& file : files)
+    list.AddFile(file, Time(1600000000), 4, tfbImage);
+  grid.Assign(list, false);
+  grid.VerifyBufferFile();
+  for (int i = 0; i < grid.Count(); ++i) {
+    TJPGEntry thumb(grid.Items(i)->FileName, 0, 4, 64, 48, false);
+    QImage picture(64, 48, QImage::Format_RGB888);
+    picture.fill(Qt::darkGreen);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        picture.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(thumb.SetBitmap(picture));
+    ASSERT_NE(grid.UpdateJPGEntry(i, &thumb), nullptr);
+  }
+}
+
+TEST_F(WizardFileList, ThePreviewShowsTheThumbnailTurnedAsTheFileWillBe)
+{
+  TRotateList list{{Write("right.jpg", OrientedJpeg(6)), 6}, {Write("left.jpg", OrientedJpeg(8)), 8}};
+  TBmpFileImageList grid(100, 100);
+  GridWithThumbnails(grid, {list[0].FileName, list[1].FileName});
+  TfmRotWizard wizard;
+  wizard.Prepare(list, &grid, QString());
+  EXPECT_TRUE(wizard.Image->isVisibleTo(&wizard));
+  struct TCorner {
+    const char* name;
+    QPoint red;  // where the red corner lands
+  };
+  for (const auto& [name, red] : {TCorner{"right.jpg", {44, 3}}, TCorner{"left.jpg", {3, 60}}}) {
+    for (int i = 0; i < wizard.LvFiles->topLevelItemCount(); ++i)
+      if (wizard.LvFiles->topLevelItem(i)->text(0) == name)
+        wizard.LvFiles->setCurrentItem(wizard.LvFiles->topLevelItem(i));
+    const QImage shown = wizard.Image->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(48, 64)) << name;
+    // The thumbnail went through JPEG: red within a few steps.
+    const auto isRed = [&shown](QPoint at) {
+      const QRgb pixel = shown.pixel(at);
+      return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+    };
+    EXPECT_TRUE(isRed(red)) << name;
+    EXPECT_FALSE(isRed({3, 3})) << name;
+  }
+  wizard.LvFiles->clearSelection();
+  EXPECT_TRUE(wizard.Image->pixmap().isNull());
+  EXPECT_EQ(wizard.LastImg(), -1);
+}
+
+}  // namespace

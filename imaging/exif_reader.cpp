@@ -440,26 +440,26 @@ bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
   if (stream.GetByte() != 0xFF || stream.GetByte() != 0xD8)
     return false;
 
-  // Segments in order up to the first APP1; only that one is looked at.
+  // Segments in order up to the first APP1 that holds EXIF; an APP1 of
+  // another kind (XMP, which some editors write first) is passed over.
   for (;;) {
     if (stream.GetByte() != 0xFF)
       return false;
     const std::uint8_t marker = stream.GetByte();
-    if (marker == 0xD9)
+    if (marker == 0xD9 || marker == 0xDA)
       return false;
-    if (marker == 0xE1)
-      break;
     const std::int64_t lengthPos = stream.Position();
     const std::uint16_t length = stream.GetWord();
+    if (marker == 0xE1) {
+      QString signature;
+      if (stream.Read(signature, 4) == 4 && signature == QLatin1String("Exif") &&
+          stream.GetWord() == 0)
+        break;
+    }
+    if (length < 2)
+      return false;
     stream.Seek(lengthPos + length);
   }
-
-  stream.GetWord();  // the APP1 length; the block is bounded on its own
-  QString signature;
-  if (stream.Read(signature, 4) != 4 || signature != QLatin1String("Exif"))
-    return false;
-  if (stream.GetWord() != 0)
-    return false;
 
   // Offsets inside the block are 32-bit and counted from here.
   if (stream.Position() > std::int64_t(UINT32_MAX) - kExifBlockSpan)

@@ -159,12 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    Segment(0xE1, ExifPayload(kTiff))});
              },
              true, {"Make=Canon"}},
-    TScanRow{"xmp_first_hides_exif",
+    TScanRow{"exif_behind_xmp",
              [] {
                return MinimalJpeg({Segment(0xE1, "http://ns.adobe.com/xap/1.0/"),
                                    Segment(0xE1, ExifPayload(kTiff))});
              },
-             false, {}},
+             true, {"Make=Canon"}},
+    TScanRow{"xmp_alone",
+             [] { return MinimalJpeg({Segment(0xE1, "http://ns.adobe.com/xap/1.0/")}); }, false,
+             {}},
     TScanRow{"signature_without_zero_word",
              [] { return MinimalJpeg({Segment(0xE1, Text("Exif\0\1", 6) + kTiff)}); }, false, {}},
     TScanRow{"bad_byte_order_mark",

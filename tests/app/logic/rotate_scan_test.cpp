@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -57,9 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOrientationRow{"upright", OrientedJpeg(1), 1},
         TOrientationRow{"no_tag", wizfix::ExifJpeg({0, "2020:01:02 03:04:05", {}}), 0},
         TOrientationRow{"no_exif", wizfix::UprightJpeg(), 0},
-        // The reader takes the first APP1 block: behind an XMP block the
-        // orientation is not seen, and the file is never listed.
-        TOrientationRow{"behind_xmp", OrientedJpeg(6, TExifPlace::AfterXmp), 0},
+        // Editors that write XMP first still get their photos listed.
+        TOrientationRow{"behind_xmp", OrientedJpeg(6, TExifPlace::AfterXmp), 6},
         TOrientationRow{"not_a_jpeg", QByteArray("plain text, no picture"), 0},
         TOrientationRow{"cut_in_the_block", OrientedJpeg(6).left(30), 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -144,14 +144,20 @@ TEST_F(RotateScan, TheFolderOfAllOrientationsComesOutUpright)
   EXPECT_TRUE(again.empty());
 }
 
-TEST_F(RotateScan, AJfifFirstFileIsTurnedAndReadsUpright)
+TEST_F(RotateScan, AFileWithEXIFBehindJfifOrXmpIsTurnedAndReadsUpright)
 {
-  const QString file = Write("jfif.jpg", OrientedJpeg(8, TExifPlace::AfterJfif));
-  TRotateFileJob job([](const QString&) { return true; });
-  ASSERT_EQ(job.Run(file, 8), TRotateResult::Done) << job.Error().toStdString();
-  EXPECT_EQ(ReadExifOrientation(file), 1);
-  EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(file)), wizfix::Decoded(wizfix::UprightJpeg()));
-  EXPECT_EQ(Names(), QStringList{"jfif.jpg"});
+  for (const TExifPlace place : {TExifPlace::AfterJfif, TExifPlace::AfterXmp}) {
+    const QString name = place == TExifPlace::AfterJfif ? QStringLiteral("jfif.jpg")
+                                                        : QStringLiteral("xmp.jpg");
+    const QString file = Write(name, OrientedJpeg(8, place));
+    TRotateFileJob job([](const QString&) { return true; });
+    ASSERT_EQ(job.Run(file, 8), TRotateResult::Done) << job.Error().toStdString();
+    EXPECT_EQ(ReadExifOrientation(file), 1) << name.toStdString();
+    EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(file)), wizfix::Decoded(wizfix::UprightJpeg()))
+        << name.toStdString();
+    ASSERT_TRUE(QFile::remove(file));
+  }
+  EXPECT_TRUE(Names().isEmpty());
 }
 
 // Each way the turn can fail: the original stays byte for byte and nothing
@@ -196,9 +202,6 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"damaged_jpeg", Damaged(), 6, TRotateResult::TransformFailed},
         TFailureRow{"not_a_jpeg", QByteArray("no picture"), 8, TRotateResult::TransformFailed},
         TFailureRow{"no_trash_copy", OrientedJpeg(6), 6, TRotateResult::TrashFailed, false},
-        // A block the reader cannot see does not read 1 after the turn.
-        TFailureRow{"exif_behind_xmp", OrientedJpeg(6, TExifPlace::AfterXmp), 6,
-                    TRotateResult::NotUpright},
         TFailureRow{"upright_orientation", OrientedJpeg(1), 1, TRotateResult::NotTurnable}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -316,13 +316,8 @@ TEST_P(UprightAfterTransform, PixelsAreTheUprightPictureAndOrientationReadsOne)
   if (!before.isEmpty()) {
     EXPECT_LT(turned.indexOf(before), exifAt);
   }
-  // Our EXIF reader looks at the first APP1 only: it reads the block once
-  // the XMP block in front of it is taken out.
-  QByteArray readable = turned;
-  if (row.place == TExifPlace::afterXmp) {
-    const qsizetype xmp = readable.indexOf("http://ns.adobe") - 4;
-    readable.remove(xmp, 2 + (std::uint8_t(readable[xmp + 2]) << 8 | std::uint8_t(readable[xmp + 3])));
-  }
+  // Our EXIF reader finds the block also behind the XMP block.
+  const QByteArray& readable = turned;
   EXPECT_EQ(ExifLines(readable),
             row.sidesSwap ? QStringList({"Orientation=1", "XResolution=72/1", "YResolution=300/1"})
                           : QStringList({"Orientation=1", "XResolution=300/1", "YResolution=72/1"}));

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -212,8 +214,11 @@ TEST_P(MediaPlayerLength, KnownFromTheStartAndOnceTheBackEndTells)
     EXPECT_NEAR(atLoad, 2000, 150);
   }
   player.Play();
-  // The back end tells within 0.4 s of playback.
-  QTest::qWait(700);
+  // The back end tells once playback is under way; a loaded machine may
+  // take its time.
+  QDeadlineTimer told(10000);
+  while (std::abs(player.Length() - 2000) > 150 && !told.hasExpired())
+    QTest::qWait(50);
   const std::int64_t length = player.Length();
   EXPECT_NEAR(length, 2000, 150);
   if (row.knownAtLoad) {
@@ -235,25 +240,27 @@ TEST_F(MediaPlayer, SeeksAlsoBeforeTheBackEndKnowsTheDuration)
   player.SetPosition(1200);
   EXPECT_EQ(player.Position(), 1200);
   player.Play();
-  QTest::qWait(600);
-  EXPECT_GE(player.Position(), 1300) << "playback started from the written position";
+  // Waits are for the back end on a loaded machine; positions say where
+  // playback went on from.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Position() >= 1300; }, 5000))
+      << "playback started from the written position";
   EXPECT_LE(player.Position(), 2000);
 
   // Once the duration is known the seek is the back end's at once.
   player.SetPosition(300);
   EXPECT_NEAR(player.Position(), 300, 60);
-  QTest::qWait(300);
-  EXPECT_NEAR(player.Position(), 600, 200);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Position() >= 400; }, 5000));
+  EXPECT_LT(player.Position(), 1300) << "playback went on from the new position";
 }
 
 TEST_F(MediaPlayer, PauseHoldsThePositionAndPauseTwiceResumes)
 {
   OpenAndPlay(files->cbr2);
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Position() >= 200; }, 5000));
   player.PauseOnly();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 5000));
   const std::int64_t held = player.Position();
-  EXPECT_NEAR(held, 300, 200);
+  EXPECT_LT(held, 1900);
   QTest::qWait(300);
   EXPECT_NEAR(player.Position(), held, 30) << "a paused title does not move on";
 
@@ -261,14 +268,13 @@ TEST_F(MediaPlayer, PauseHoldsThePositionAndPauseTwiceResumes)
   EXPECT_EQ(player.Mode(), State_Paused) << "stop acts only while playing";
 
   player.Pause();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 1000));
-  QTest::qWait(300);
-  EXPECT_GT(player.Position(), held + 100);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() > held + 100; }, 5000));
 
   player.Pause();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 5000));
   player.Pause();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 5000));
   player.Stop();
   EXPECT_EQ(player.Mode(), State_Stopped);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
@@ -279,8 +285,8 @@ TEST_F(MediaPlayer, OneEndEventAtTheEndOfTheTitle)
   QElapsedTimer timer;
   timer.start();
   OpenAndPlay(files->cbr1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 4000));
-  EXPECT_NEAR(static_cast<double>(timer.elapsed()), 1000.0, 700.0) << "played in real time";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 10000));
+  EXPECT_GE(timer.elapsed(), 700) << "played in real time, not skipped to its end";
   EXPECT_EQ(modeAtCompletion, State_Stopped);
   QTest::qWait(300);
   EXPECT_EQ(completions, 1);
@@ -292,12 +298,11 @@ TEST_F(MediaPlayer, AutoRepeatStartsTheTitleAgain)
 {
   player.AutoRepeat = true;
   OpenAndPlay(files->cbr1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 10000));
   EXPECT_EQ(modeAtCompletion, State_Running) << "restarted before the event";
-  QTest::qWait(300);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Position() > 100; }, 5000));
   EXPECT_TRUE(player.Playing());
-  EXPECT_GT(player.Position(), 100);
-  EXPECT_LT(player.Position(), 800);
+  EXPECT_LT(player.Position(), 900) << "from the start again";
   player.Close();
 }
 

@@ -12,7 +12,7 @@ const QDate kEpoch(1899, 12, 30);
 
 std::int64_t ToMsSinceEpochDay(TDateTime value)
 {
-  // Delphi's convention: the integer part is the day, the fraction is the
+  // Stored dates count days: the integer part is the day, the fraction is the
   // time of day whatever the sign.
   const double day = std::trunc(value);
   const double frac = std::fabs(value - day);

@@ -75,6 +75,12 @@ class TMainActions;
 class TMainLayout;
 class TToolBar;
 struct TActionRow;
+class TPrintActions;
+class TMainFormPrintHost;
+// The printing's host is the window's own (app/mainform_print_tools.cpp).
+struct TPrintHostDeleter {
+  void operator()(TMainFormPrintHost* AHost) const;
+};
 struct TActionSnapshot;
 
 class TMainForm : public QMainWindow,
@@ -183,12 +189,13 @@ class TMainForm : public QMainWindow,
   void UpdatePageButton();
   void LvPopupMenuPopup();
 
-  // ---- waiting for the printing and tool
-  // actions (mainform_pending_actions.cpp): each does nothing yet.
+  // ---- printing (mainform_print_tools.cpp)
   void ActFilePrintImgNoPrevExecute();
   void ActFilePrintCardsExecute();
   void ActFilePrintThumbExecute();
   void ActFilePrintImageExecute();
+  // ---- waiting for the tool actions (mainform_pending_actions.cpp): each
+  // does nothing yet.
   void ActHelpOverviewExecute();
   void ActHelpAboutExecute();
   void ActHelpSoundExecute();
@@ -547,6 +554,11 @@ class TMainForm : public QMainWindow,
   // The music side, and the table's music actions it enables and names.
   friend class TMainFormMusic;
   std::unique_ptr<TMainFormMusic> FMusic;
+  // ---- printing (mainform_print_tools.cpp)
+  friend class TMainFormPrintHost;
+  TPrintActions& PrintActions();
+  void CommandLinePrint() override;
+  std::unique_ptr<TMainFormPrintHost, TPrintHostDeleter> FPrintHost;
   QAction* FActMP3Find = nullptr;
   QAction* FActFileMP3ExcelExport = nullptr;
   QAction* FActFileMP3ExcelAll = nullptr;

@@ -3,10 +3,6 @@
 #include "app/mainform.h"
 
 // ---- the printing and tool actions
-void TMainForm::ActFilePrintImgNoPrevExecute() {}
-void TMainForm::ActFilePrintCardsExecute() {}
-void TMainForm::ActFilePrintThumbExecute() {}
-void TMainForm::ActFilePrintImageExecute() {}
 void TMainForm::ActHelpOverviewExecute() {}
 void TMainForm::ActHelpAboutExecute() {}
 void TMainForm::ActHelpSoundExecute() {}

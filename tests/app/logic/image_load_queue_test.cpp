@@ -55,13 +55,14 @@ public:
     shown.push_back("cleared");
     ends.push_back("cleared");
   }
-  bool ShowsImage() const override { return true; }
+  bool ShowsImage() const override { return bitmaps; }
   void AddRecentImage(const QString& fileName) override { recent.push_back(fileName); }
   void LoadEnded() override { ends.push_back("items"); }
   void SyncListSelection() override { ends.push_back("sync"); }
   void StopSlideShow() override {}
   void StartSuspendedSlideShow() override { ends.push_back("show started"); }
   void SetDefaultCursor() override { ends.push_back("cursor"); }
+  void CommandLinePrint() override { ends.push_back("print"); }
 
   TImageLoadQueue* queue = nullptr;
   bool endAtOnce = false;

@@ -194,20 +194,21 @@ class TMainForm : public QMainWindow,
   void ActFilePrintCardsExecute();
   void ActFilePrintThumbExecute();
   void ActFilePrintImageExecute();
-  // ---- waiting for the tool actions (mainform_pending_actions.cpp): each
-  // does nothing yet.
+  // ---- the tools (mainform_tool_actions.cpp)
   void ActHelpOverviewExecute();
   void ActHelpAboutExecute();
   void ActHelpSoundExecute();
   void ActToolsDuplicatesExecute();
-  void ActScreenshotExecute();
   void ActHelpUpdateExecute();
   void ActHelpContactExecute();
-  void ActTwainSourceExecute();
-  void ActTwainAcquireExecute();
   void ActFileClearMRUExecute();
   void ActHelpSetupExecute();
   void ActFileSendtoExecute();
+  // ---- waiting for the capture, the scanner and the date wizard
+  // (mainform_pending_actions.cpp): each does nothing yet.
+  void ActScreenshotExecute();
+  void ActTwainSourceExecute();
+  void ActTwainAcquireExecute();
   void ActImgAutoDateExifExecute();
 
   // ---- the music side (mainform_music.cpp)

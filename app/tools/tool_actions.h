@@ -1,0 +1,36 @@
+#pragma once
+// The rules of the main window's tool actions that need no window: what the
+// duplicates search is given, the mail's text, the help topics and the names
+// of scanned images.
+#include "app/tools/duplicates_search.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TBmpFileList;
+
+inline constexpr char kOverviewHelpTopic[] = "picrova/MainOverview";
+inline constexpr char kMusicHelpTopic[] = "picrova/MP3/MP3MusicExplorer";
+inline constexpr char kSoundHelpTopic[] = "picrova/Use/UseSoundInterface";
+
+// The help topic of F1: the music explorer's while the music page is active.
+QString OverviewHelpTopic(bool musicPage);
+
+// The listed files, as the duplicates search takes them.
+std::vector<TDuplicateEntry> DuplicateEntries(const TBmpFileList& AList);
+
+// "The files have been attached to the message by " and the title.
+QString SendToMailBody(const QString& title);
+
+// The extension a scan is saved with for the save dialog's type.
+QString ScanExtension(const QString& saveFilter);
+
+// The next free name for a scan: the folder (the current folder when empty),
+// the date as "yyyy-MMdd_", a three-digit number from ALastIndex + 1 up, and
+// the extension. ALastIndex becomes the number used.
+QString ScanTargetName(const QString& AFolder, const QString& ACurrentFolder, const QDate& ADate,
+                       int& ALastIndex, const QString& AExtension,
+                       const std::function<bool(const QString&)>& AExists);

@@ -204,9 +204,10 @@ class TMainForm : public QMainWindow,
   void ActFileClearMRUExecute();
   void ActHelpSetupExecute();
   void ActFileSendtoExecute();
-  // ---- waiting for the capture, the scanner and the date wizard
-  // (mainform_pending_actions.cpp): each does nothing yet.
   void ActScreenshotExecute();
+  void CaptureScreen();
+  // ---- waiting for the scanner and the date wizard
+  // (mainform_pending_actions.cpp): each does nothing yet.
   void ActTwainSourceExecute();
   void ActTwainAcquireExecute();
   void ActImgAutoDateExifExecute();

@@ -3,7 +3,6 @@
 #include "app/mainform.h"
 
 // ---- capture, scanning and the date wizard
-void TMainForm::ActScreenshotExecute() {}
 void TMainForm::ActTwainSourceExecute() {}
 void TMainForm::ActTwainAcquireExecute() {}
 void TMainForm::ActImgAutoDateExifExecute() {}

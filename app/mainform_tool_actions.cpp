@@ -2,12 +2,15 @@
 // histories, help, the update page and the about box.
 #include "mainform.h"
 
+#include "app/logic/display_modes.h"
 #include "app/logic/help_pages.h"
 #include "app/tools/down_size_dialog.h"
 #include "app/tools/down_sizer.h"
 #include "app/tools/duplicates_search.h"
 #include "app/tools/first_run_setup.h"
 #include "app/tools/mail_send.h"
+#include "app/tools/screen_capture.h"
+#include "imaging/ui/bitmap_scroller.h"
 #include "app/tools/tool_actions.h"
 #include "core/about_box.h"
 #include "core/file_helpers.h"
@@ -21,6 +24,7 @@
 #include <QDesktopServices>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QThread>
 #include <QUrl>
 
 void TMainForm::ActToolsDuplicatesExecute()
@@ -107,4 +111,42 @@ void TMainForm::ActHelpUpdateExecute()
 void TMainForm::ActHelpAboutExecute()
 {
   ShowAboutBox();
+}
+
+void TMainForm::ActScreenshotExecute()
+{
+  if (TfmScreenCapture::Execute(FState.FOptionsCapture, this))
+    CaptureScreen();
+}
+
+void TMainForm::CaptureScreen()
+{
+  const TScreenShotOptions& options = FState.FOptionsCapture;
+  TScreenCapture capture;
+  capture.SetDesktop(options.DeskTop);
+  bool captured = false;
+  hide();
+  FNavigator->CloseImage();
+  try {
+    if (options.UseHotKey) {
+      capture.SetHotkey(options.Hotkey);
+      capture.SetActive(true);
+      captured = capture.WaitForHotkey();
+    } else {
+      QThread::sleep(unsigned(std::max(0, options.Delay)));
+      captured = capture.Capture();
+    }
+  } catch (...) {
+    show();
+    throw;
+  }
+  show();
+  if (captured && !capture.Bitmap().Empty())
+    FBMPScroller->SetBitmapScale(capture.Bitmap().Bitmap(), 0);
+  FState.FFileName = QString::fromLatin1(kScreenShotFileName);
+  FState.FFileNameLoaded = FState.FFileName;
+  FImageActions->SetSaveFileName(QStringLiteral("ScreenShot"));
+  if (GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
+    ActivateImagePage();
+  UpdateItems();
 }

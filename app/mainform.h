@@ -62,6 +62,8 @@ class TPnMP3Explorer;
 class TPnPlayerMP3;
 class TMRUList;
 class TBitmapScroller;
+class TBitmapRes;
+class TSaneScanner;
 class TThumbGrid;
 class TLvFilesView;
 class TThumbsView;
@@ -206,10 +208,12 @@ class TMainForm : public QMainWindow,
   void ActFileSendtoExecute();
   void ActScreenshotExecute();
   void CaptureScreen();
-  // ---- waiting for the scanner and the date wizard
-  // (mainform_pending_actions.cpp): each does nothing yet.
   void ActTwainSourceExecute();
   void ActTwainAcquireExecute();
+  void TwainAcquire(const TBitmapRes& ABitmap);
+  void TwainAcquireCancel() {}
+  // ---- waiting for the date wizard (mainform_pending_actions.cpp): it
+  // does nothing yet.
   void ActImgAutoDateExifExecute();
 
   // ---- the music side (mainform_music.cpp)
@@ -561,6 +565,9 @@ class TMainForm : public QMainWindow,
   TPrintActions& PrintActions();
   void CommandLinePrint() override;
   std::unique_ptr<TMainFormPrintHost, TPrintHostDeleter> FPrintHost;
+  // The scanner interface, made on first use (mainform_tool_actions.cpp).
+  TSaneScanner& TwainComponent();
+  std::shared_ptr<TSaneScanner> FTwainComponent;
   QAction* FActMP3Find = nullptr;
   QAction* FActFileMP3ExcelExport = nullptr;
   QAction* FActFileMP3ExcelAll = nullptr;

@@ -3,6 +3,4 @@
 #include "app/mainform.h"
 
 // ---- capture, scanning and the date wizard
-void TMainForm::ActTwainSourceExecute() {}
-void TMainForm::ActTwainAcquireExecute() {}
 void TMainForm::ActImgAutoDateExifExecute() {}

@@ -9,7 +9,12 @@
 #include "app/tools/duplicates_search.h"
 #include "app/tools/first_run_setup.h"
 #include "app/tools/mail_send.h"
+#include "app/tools/scan_acquire.h"
+#include "app/tools/scan_target_dialog.h"
 #include "app/tools/screen_capture.h"
+#include "core/input_dialogs.h"
+#include "platform/sane_scanner.h"
+#include "imaging/bitmap_res.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "app/tools/tool_actions.h"
 #include "core/about_box.h"
@@ -21,7 +26,9 @@
 #include "imaging/ui/thumb_grid.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QThread>
@@ -149,4 +156,120 @@ void TMainForm::CaptureScreen()
   if (GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
     ActivateImagePage();
   UpdateItems();
+}
+
+// ---- scanning
+
+namespace {
+const QString kNoScanner = QStringLiteral("No scanner devices detected.");
+const QString kNoSane = QStringLiteral("SANE is not installed.");
+}  // namespace
+
+TSaneScanner& TMainForm::TwainComponent()
+{
+  if (!FTwainComponent)
+    FTwainComponent = std::make_shared<TSaneScanner>();
+  return *FTwainComponent;
+}
+
+void TMainForm::ActTwainSourceExecute()
+{
+  StopSlideShow();
+  TSaneScanner& scanner = TwainComponent();
+  if (!scanner.Loaded()) {
+    ShowMessageDlg(kNoSane, mtCustom, mbOK, 0);
+    return;
+  }
+  const QList<TSaneDevice> devices = scanner.Devices();
+  if (devices.isEmpty()) {
+    ShowMessageDlg(kNoScanner, mtError, mbOK, 0);
+    return;
+  }
+  QStringList captions;
+  for (const TSaneDevice& d : devices)
+    captions << SaneDeviceCaption(d);
+  int index = std::clamp(FState.FTwainIndex, 0, int(devices.size()) - 1);
+  if (SelectOptionDlg(QStringLiteral("Select source"), QStringLiteral("Scanner:"), captions, index))
+    FState.FTwainIndex = index;
+}
+
+void TMainForm::ActTwainAcquireExecute()
+{
+  StopSlideShow();
+  TImageDialogs& dialogs = FImageActions->Dialogs();
+  FState.FScannerFolder = FMRUList->InitialDir();
+  FState.FLastFileIndex = 0;
+  int format = std::max(0, dialogs.SaveFilterIndex - 1);
+  if (!TfmScanner::Execute(FState.FScannerFolder, FState.FScanAskRotate, format,
+                           FState.FSaveOptionsImg, this))
+    return;
+  dialogs.SaveFilterIndex = format + 1;
+  FState.FScanLastFile.clear();
+  TSaneScanner& scanner = TwainComponent();
+  if (!scanner.Loaded()) {
+    ShowMessageDlg(kNoSane, mtCustom, mbOK, 0);
+    return;
+  }
+  const QList<TSaneDevice> devices = scanner.Devices();
+  if (devices.isEmpty()) {
+    ShowMessageDlg(kNoScanner, mtError, mbOK, 0);
+    return;
+  }
+  if (FState.FTwainIndex < 0 || FState.FTwainIndex >= devices.size()) {
+    ActTwainSourceExecute();
+    if (FState.FTwainIndex < 0 || FState.FTwainIndex >= devices.size())
+      return;
+  }
+  const TScanResult result = AcquireScan(scanner, devices[FState.FTwainIndex],
+                                         [this] { TwainAcquireCancel(); }, this);
+  if (result.Outcome == TScanOutcome::soFailed) {
+    ShowMessageDlg(result.Error, mtError, mbOK, 0);
+    return;
+  }
+  if (result.Outcome != TScanOutcome::soScanned)
+    return;
+  TBitmapRes bitmap;
+  ScanPageToBitmap(result.Page, bitmap);
+  TwainAcquire(bitmap);
+}
+
+void TMainForm::TwainAcquire(const TBitmapRes& ABitmap)
+{
+  FNavigator->CloseImage();
+  FState.FFileName = QString::fromLatin1(kScannerFileName);
+  FState.FFileNameLoaded = FState.FFileName;
+  TImageDialogs& dialogs = FImageActions->Dialogs();
+  dialogs.SaveFileName = QStringLiteral("Scanner");
+  FTvShellTree->clearSelection();
+  FBMPScroller->SetBitmapScale(ABitmap.Bitmap(), 0);
+  if (GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
+    ActivateImagePage();
+  UpdateItems();
+  const QString target = ScanTargetName(
+      FState.FScannerFolder, FState.FPath, QDate::currentDate(), FState.FLastFileIndex,
+      ScanExtension(dialogs.SaveFilterIndex - 1),
+      [](const QString& name) { return QFileInfo::exists(name); });
+  if (FState.FScanAskRotate) {
+    for (;;) {
+      int choice = 0;
+      if (!SelectOptionDlg(QStringLiteral("Rotate file"),
+                           QStringLiteral("Do you want to rotate the image prior to saving?"),
+                           {QStringLiteral("Save as %1").arg(target),
+                            QString::fromUtf8("Turn left 90°"), QString::fromUtf8("Turn right 90°"),
+                            QString::fromUtf8("Turn 180°")},
+                           choice))
+        return;
+      if (choice == 0)
+        break;
+      if (choice == 1)
+        FImageActions->ActImgRotLeftExecute();
+      else if (choice == 2)
+        FImageActions->ActImgRotRightExecute();
+      else
+        FImageActions->ActImgRot180Execute();
+    }
+  }
+  FState.FFileName = FState.FFileNameLoaded = FState.FScanLastFile = target;
+  if (FImageActions->SaveImageFromDlg(target))
+    RefreshFolder(QFileInfo(target).absolutePath() + u'/', target);
 }

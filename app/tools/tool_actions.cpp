@@ -24,14 +24,13 @@ QString SendToMailBody(const QString& title)
   return QStringLiteral("The files have been attached to the message by ") + title;
 }
 
-QString ScanExtension(const QString& saveFilter)
+QString ScanExtension(int formatIndex)
 {
-  if (saveFilter.contains(QLatin1String("JPEG"), Qt::CaseInsensitive) ||
-      saveFilter.contains(QLatin1String("jpg"), Qt::CaseInsensitive))
-    return QStringLiteral(".jpg");
-  if (saveFilter.contains(QLatin1String("PNG"), Qt::CaseInsensitive))
-    return QStringLiteral(".png");
-  return QStringLiteral(".bmp");
+  switch (formatIndex) {
+  case 1: return QStringLiteral(".jpg");
+  case 2: return QStringLiteral(".png");
+  default: return QStringLiteral(".bmp");
+  }
 }
 
 QString ScanTargetName(const QString& AFolder, const QString& ACurrentFolder, const QDate& ADate,

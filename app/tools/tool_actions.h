@@ -25,8 +25,9 @@ std::vector<TDuplicateEntry> DuplicateEntries(const TBmpFileList& AList);
 // "The files have been attached to the message by " and the title.
 QString SendToMailBody(const QString& title);
 
-// The extension a scan is saved with for the save dialog's type.
-QString ScanExtension(const QString& saveFilter);
+// The extension a scan is saved with for the scan dialog's format (0 BMP,
+// 1 JPEG, 2 PNG).
+QString ScanExtension(int formatIndex);
 
 // The next free name for a scan: the folder (the current folder when empty),
 // the date as "yyyy-MMdd_", a three-digit number from ALastIndex + 1 up, and

@@ -163,6 +163,26 @@ void TMainForm::CaptureScreen()
 namespace {
 const QString kNoScanner = QStringLiteral("No scanner devices detected.");
 const QString kNoSane = QStringLiteral("SANE is not installed.");
+
+// The devices to scan from; false, after saying why, when there are none.
+bool ScannerDevices(TSaneScanner& scanner, QList<TSaneDevice>& devices)
+{
+  if (!scanner.Loaded()) {
+    ShowMessageDlg(kNoSane, mtCustom, mbOK, 0);
+    return false;
+  }
+  try {
+    devices = scanner.Devices();
+  } catch (const ESaneError& e) {
+    ShowMessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+    return false;
+  }
+  if (devices.isEmpty()) {
+    ShowMessageDlg(kNoScanner, mtError, mbOK, 0);
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 TSaneScanner& TMainForm::TwainComponent()
@@ -176,15 +196,9 @@ void TMainForm::ActTwainSourceExecute()
 {
   StopSlideShow();
   TSaneScanner& scanner = TwainComponent();
-  if (!scanner.Loaded()) {
-    ShowMessageDlg(kNoSane, mtCustom, mbOK, 0);
+  QList<TSaneDevice> devices;
+  if (!ScannerDevices(scanner, devices))
     return;
-  }
-  const QList<TSaneDevice> devices = scanner.Devices();
-  if (devices.isEmpty()) {
-    ShowMessageDlg(kNoScanner, mtError, mbOK, 0);
-    return;
-  }
   QStringList captions;
   for (const TSaneDevice& d : devices)
     captions << SaneDeviceCaption(d);
@@ -206,15 +220,9 @@ void TMainForm::ActTwainAcquireExecute()
   dialogs.SaveFilterIndex = format + 1;
   FState.FScanLastFile.clear();
   TSaneScanner& scanner = TwainComponent();
-  if (!scanner.Loaded()) {
-    ShowMessageDlg(kNoSane, mtCustom, mbOK, 0);
+  QList<TSaneDevice> devices;
+  if (!ScannerDevices(scanner, devices))
     return;
-  }
-  const QList<TSaneDevice> devices = scanner.Devices();
-  if (devices.isEmpty()) {
-    ShowMessageDlg(kNoScanner, mtError, mbOK, 0);
-    return;
-  }
   if (FState.FTwainIndex < 0 || FState.FTwainIndex >= devices.size()) {
     ActTwainSourceExecute();
     if (FState.FTwainIndex < 0 || FState.FTwainIndex >= devices.size())

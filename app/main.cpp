@@ -46,6 +46,7 @@ int main(int argc, char* argv[])
   ovinfo::SetProductName(QStringLiteral(PICROVA_TITLE));
   ovinfo::SetSupportMailAddress(QString::fromLatin1(kSupportMail));
   ovinfo::SetSupportWebAddress(QString::fromLatin1(kSupportWeb));
+  ovinfo::SetUpdateWebAddress(QString::fromLatin1(kUpdateWeb));
   ovinfo::SetVersionNumber(QStringLiteral(PICROVA_VERSION));
 
   // The desktop starts a process for every file opened: when a window of

@@ -62,6 +62,8 @@ class TPnMP3Explorer;
 class TPnPlayerMP3;
 class TMRUList;
 class TBitmapScroller;
+class TBitmapRes;
+class TSaneScanner;
 class TThumbGrid;
 class TLvFilesView;
 class TThumbsView;
@@ -75,6 +77,12 @@ class TMainActions;
 class TMainLayout;
 class TToolBar;
 struct TActionRow;
+class TPrintActions;
+class TMainFormPrintHost;
+// The printing's host is the window's own (app/mainform_print_tools.cpp).
+struct TPrintHostDeleter {
+  void operator()(TMainFormPrintHost* AHost) const;
+};
 struct TActionSnapshot;
 
 class TMainForm : public QMainWindow,
@@ -185,24 +193,27 @@ class TMainForm : public QMainWindow,
   void UpdatePageButton();
   void LvPopupMenuPopup();
 
-  // ---- waiting for the printing and tool
-  // actions (mainform_pending_actions.cpp): each does nothing yet.
+  // ---- printing (mainform_print_tools.cpp)
   void ActFilePrintImgNoPrevExecute();
   void ActFilePrintCardsExecute();
   void ActFilePrintThumbExecute();
   void ActFilePrintImageExecute();
+  // ---- the tools (mainform_tool_actions.cpp)
   void ActHelpOverviewExecute();
   void ActHelpAboutExecute();
   void ActHelpSoundExecute();
   void ActToolsDuplicatesExecute();
-  void ActScreenshotExecute();
   void ActHelpUpdateExecute();
   void ActHelpContactExecute();
-  void ActTwainSourceExecute();
-  void ActTwainAcquireExecute();
   void ActFileClearMRUExecute();
   void ActHelpSetupExecute();
   void ActFileSendtoExecute();
+  void ActScreenshotExecute();
+  void CaptureScreen();
+  void ActTwainSourceExecute();
+  void ActTwainAcquireExecute();
+  void TwainAcquire(const TBitmapRes& ABitmap);
+  void TwainAcquireCancel() {}
 
   // ---- the music side (mainform_music.cpp)
   void MP3ExplorerChange();
@@ -548,6 +559,14 @@ class TMainForm : public QMainWindow,
   // The music side, and the table's music actions it enables and names.
   friend class TMainFormMusic;
   std::unique_ptr<TMainFormMusic> FMusic;
+  // ---- printing (mainform_print_tools.cpp)
+  friend class TMainFormPrintHost;
+  TPrintActions& PrintActions();
+  void CommandLinePrint() override;
+  std::unique_ptr<TMainFormPrintHost, TPrintHostDeleter> FPrintHost;
+  // The scanner interface, made on first use (mainform_tool_actions.cpp).
+  TSaneScanner& TwainComponent();
+  std::shared_ptr<TSaneScanner> FTwainComponent;
   QAction* FActMP3Find = nullptr;
   QAction* FActFileMP3ExcelExport = nullptr;
   QAction* FActFileMP3ExcelAll = nullptr;

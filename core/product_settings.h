@@ -9,5 +9,7 @@ struct TProductLink {
 
 inline constexpr char kSupportMail[] = "support@orvane.example";
 inline constexpr char kSupportWeb[] = "https://www.orvane.example/picrova";
+// The page that offers the newest release.
+inline constexpr char kUpdateWeb[] = "https://www.orvane.example/picrova/update";
 inline constexpr TProductLink kMakerLink{"Orvane Group - www.orvane.example",
                                          "https://www.orvane.example/"};

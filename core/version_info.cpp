@@ -22,6 +22,7 @@ struct TInfoState {
   QString versionNumber;
   QString supportMail;
   QString supportWeb;
+  QString updateWeb;
   std::unique_ptr<TAdditionalInfoProvider> provider;
 
   TInfoState()
@@ -194,6 +195,16 @@ void SetSupportWebAddress(const QString& Text)
 QString GetSupportWebAddress()
 {
   return WithState([&](TInfoState& s) { return s.supportWeb; });
+}
+
+void SetUpdateWebAddress(const QString& Text)
+{
+  WithState([&](TInfoState& s) { s.updateWeb = Text; });
+}
+
+QString GetUpdateWebAddress()
+{
+  return WithState([&](TInfoState& s) { return s.updateWeb; });
 }
 
 QString GetVersionText(bool WithBuild)

@@ -45,6 +45,8 @@ void SetSupportMailAddress(const QString& Text);
 QString GetSupportMailAddress();
 void SetSupportWebAddress(const QString& Text);
 QString GetSupportWebAddress();
+void SetUpdateWebAddress(const QString& Text);
+QString GetUpdateWebAddress();
 // Without a version number the release text; else "V5.72 (Build: 20.0427.1)"
 // with the build, "V5.72" without.
 QString GetVersionText(bool WithBuild);

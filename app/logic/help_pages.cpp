@@ -4,6 +4,7 @@
 #include "core/message_dlg.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -31,9 +32,41 @@ QString ProgramHelpFolder()
   return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
 }
 
-bool OpenHelpTopic(const QString& helpFolder, const QString& topic)
+QString FindHelpPage(const QString& helpFolder, const QString& topic)
 {
   const QString page = HelpPagePath(helpFolder, topic);
+  if (page.isEmpty() || QFileInfo(page).isFile())
+    return page;
+  // Topics are written with either case of their first letters; the pages
+  // keep the case they were installed with.
+  QString folder = helpFolder;
+  if (!folder.endsWith(u'/'))
+    folder += u'/';
+  const QStringList parts = page.mid(folder.size()).split(u'/');
+  QString found = folder;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const bool last = i == parts.size() - 1;
+    const QStringList names = QDir(found).entryList(
+        (last ? QDir::Files : QDir::Dirs) | QDir::NoDotAndDotDot | QDir::Hidden);
+    QString match;
+    for (const QString& name : names)
+      if (name.compare(parts[i], Qt::CaseInsensitive) == 0) {
+        match = name;
+        if (name == parts[i])
+          break;
+      }
+    if (match.isEmpty())
+      return page;
+    found += match;
+    if (!last)
+      found += u'/';
+  }
+  return found;
+}
+
+bool OpenHelpTopic(const QString& helpFolder, const QString& topic)
+{
+  const QString page = FindHelpPage(helpFolder, topic);
   if (page.isEmpty() || !QFileInfo(page).isFile()) {
     ShowMessageDlg(QStringLiteral("The help page of \"%1\" is not installed (%2).")
                        .arg(topic, page.isEmpty() ? helpFolder : page),

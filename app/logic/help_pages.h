@@ -9,6 +9,11 @@
 // that would lead out of the folder (an absolute path, a ".." part).
 QString HelpPagePath(const QString& helpFolder, const QString& topic);
 
+// The installed page of a topic: HelpPagePath when that file exists, else
+// the page whose path parts match the topic's ignoring case; HelpPagePath's
+// result when none does.
+QString FindHelpPage(const QString& helpFolder, const QString& topic);
+
 // The help folder of the running program: "help" beside its file.
 QString ProgramHelpFolder();
 

@@ -133,6 +133,13 @@ void TImageLoadQueue::ImageLoaderTerminate(TImageLoaderJob* AJob)
   for (const auto& loader : FLoaders)
     if (!loader->Started())
       loader->Start();
+  // The print switch is served once, at the first loader end; a failed load
+  // prints nothing, so that its own error stands alone.
+  if (S.FSwPrint) {
+    S.FSwPrint = false;
+    if (FHost.ShowsImage())
+      FHost.CommandLinePrint();
+  }
 }
 
 void TImageLoadQueue::TabImageShow()

@@ -56,6 +56,8 @@ public:
   virtual void StartSuspendedSlideShow() = 0;
   // The cursor of the full screen as it stands (none or the default one).
   virtual void SetDefaultCursor() = 0;
+  // The print switch's preview of the shown bitmap.
+  virtual void CommandLinePrint() = 0;
 };
 
 class TImageLoadQueue : public QObject {

@@ -4,6 +4,8 @@
 // logic share. Beside it the scope guards for its counters and brackets, so
 // that a counter raised for an operation is lowered again however the
 // operation ends.
+#include "imaging/ui/thumb_printing.h"
+#include "app/logic/capture_options.h"
 #include "app/logic/preferences.h"
 #include "core/bd_timer.h"
 #include "imaging/bmp_file_list.h"
@@ -97,6 +99,8 @@ struct TMainState {
   // Sub-timers of the master timer.
   std::array<TBdTimer, 5> FTimers;
   bool FPostcardImgFillPage = false;
+  TPrintImageInfos FCardInfos;  // the text blocks of printed cards
+  TScreenShotOptions FOptionsCapture;
   bool FPrintCards = false;
   bool FCancelSorting = false;
 };

@@ -26,6 +26,8 @@ public:
       FBits = std::uint8_t(FBits | (1u << i));
   }
   [[nodiscard]] constexpr bool Contains(TPrintImageInfo i) const { return (FBits >> i) & 1u; }
+  [[nodiscard]] constexpr bool Empty() const { return FBits == 0; }
+  constexpr void Include(TPrintImageInfo i) { FBits = std::uint8_t(FBits | (1u << i)); }
 
 private:
   std::uint8_t FBits = 0;

@@ -58,4 +58,51 @@ TEST(HelpPageOpen, MissingPageIsReportedAndNothingOpens)
   SetLinkOpener({});
 }
 
+// The program's topics are written with either case of their first letters.
+struct FoundCase {
+  const char* name;
+  const char* topic;
+  const char* installed;  // the page on disk, below the folder
+  const char* expected;   // what is opened; empty: nothing
+};
+PICROVA_PRINT_ROW_BY_NAME(FoundCase)
+
+class HelpPageFound : public ::testing::TestWithParam<FoundCase> {};
+
+TEST_P(HelpPageFound, MatchesPartsIgnoringCase)
+{
+  const FoundCase& c = GetParam();
+  QTemporaryDir dir;
+  testenv::WriteFile(dir.path() + "/" + c.installed, "<html></html>");
+  TRecordingMessageSink messages;
+  const TScopedMessageSink sink(&messages);
+  QString opened;
+  SetLinkOpener([&](const QUrl& url) {
+    opened = url.toLocalFile();
+    return true;
+  });
+  const bool ok = OpenHelpTopic(dir.path(), c.topic);
+  SetLinkOpener({});
+  if (*c.expected == 0) {
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages.Messages().size(), 1u);
+  } else {
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(opened, dir.path() + "/" + c.expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Topics, HelpPageFound,
+    ::testing::Values(
+        FoundCase{"Exact", "Picrova/Print/PrintSetup", "Picrova/Print/PrintSetup.html",
+                  "Picrova/Print/PrintSetup.html"},
+        FoundCase{"FolderInOtherCase", "picrova/MainOverview", "Picrova/MainOverview.html",
+                  "Picrova/MainOverview.html"},
+        FoundCase{"EveryPartInOtherCase", "picrova/mp3/mp3musicexplorer",
+                  "Picrova/MP3/MP3MusicExplorer.html", "Picrova/MP3/MP3MusicExplorer.html"},
+        FoundCase{"MissingPage", "picrova/Use/UseSoundInterface", "Picrova/Use/Other.html", ""},
+        FoundCase{"FolderNamedLikeThePage", "picrova/Main", "Picrova/main/x.html", ""}));
+
 }  // namespace

@@ -55,13 +55,14 @@ public:
     shown.push_back("cleared");
     ends.push_back("cleared");
   }
-  bool ShowsImage() const override { return true; }
+  bool ShowsImage() const override { return bitmaps; }
   void AddRecentImage(const QString& fileName) override { recent.push_back(fileName); }
   void LoadEnded() override { ends.push_back("items"); }
   void SyncListSelection() override { ends.push_back("sync"); }
   void StopSlideShow() override {}
   void StartSuspendedSlideShow() override { ends.push_back("show started"); }
   void SetDefaultCursor() override { ends.push_back("cursor"); }
+  void CommandLinePrint() override { ends.push_back("print"); }
 
   TImageLoadQueue* queue = nullptr;
   bool endAtOnce = false;
@@ -240,3 +241,34 @@ TEST_F(ImageLoadQueueTest, EnsureImageLoadedEndsWhenClosingBegins)
 }
 
 }  // namespace
+
+// The print switch is served once, at the first loader end, and only with an
+// image in the view.
+struct PrintSwitchCase {
+  const char* name;
+  bool bitmap;
+  std::vector<int> printsAfterEachEnd;
+};
+
+class ImageLoadQueuePrintSwitch : public ImageLoadQueueTest,
+                                  public ::testing::WithParamInterface<PrintSwitchCase> {};
+
+TEST_P(ImageLoadQueuePrintSwitch, ServedAtTheFirstLoaderEnd)
+{
+  fHost.bitmaps = GetParam().bitmap;
+  fState.FSwPrint = true;
+  std::vector<int> prints;
+  for (int i = 0; i < 2; ++i) {
+    fQueue.LoadImage(QString("/photos/img%1.jpg").arg(i), -1);
+    fQueue.ImageLoaderTerminate(fHost.jobs.back());
+    prints.push_back(int(std::count(fHost.ends.begin(), fHost.ends.end(), "print")));
+    EXPECT_FALSE(fState.FSwPrint) << "cleared at the first end whatever the load gave";
+  }
+  EXPECT_EQ(prints, GetParam().printsAfterEachEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ImageLoadQueuePrintSwitch,
+    ::testing::Values(PrintSwitchCase{"GoodLoadPrintsOnce", true, {1, 1}},
+                      PrintSwitchCase{"FailedLoadPrintsNothing", false, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,10 @@
 // Draws the glyphs, sort arrows, about-box header and mouse cursors of the
 // small controls into PNG files beside this source. Not part of the build;
-// run it again after changing a picture:
-//   g++ -std=c++20 -fPIC make_bitmaps.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_bitmaps
+// run it again after changing a picture (from the repository's top folder):
+//   g++ -std=c++20 -fPIC -I. core/dialog_bitmaps/make_bitmaps.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_bitmaps
 //   QT_QPA_PLATFORM=offscreen /tmp/make_bitmaps core/dialog_bitmaps
+#include "tools/glyph_drawing.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,21 +15,9 @@
 
 namespace {
 
-const QColor kInk(40, 40, 40);
+using namespace glyphs;
+
 const QColor kBlue(30, 90, 180);
-const QColor kPaper(250, 250, 245);
-
-using Painter = std::function<void(QPainter&)>;
-
-QImage Draw(int w, int h, const Painter& paint)
-{
-  QImage image(w, h, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  paint(p);
-  return image;
-}
 
 // A glyph resource: the normal glyph and its disabled (grey, lighter) copy
 // side by side.

@@ -3,8 +3,10 @@
 // small dialogs' button glyphs already show are their normal halves, the
 // others are drawn here. Not part of the build; run it again after changing
 // a picture (from the repository's top folder):
-//   g++ -std=c++20 -fPIC core/mru_bitmaps/make_glyphs.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_glyphs
+//   g++ -std=c++20 -fPIC -I. core/mru_bitmaps/make_glyphs.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_glyphs
 //   QT_QPA_PLATFORM=offscreen /tmp/make_glyphs core/dialog_bitmaps core/mru_bitmaps
+#include "tools/glyph_drawing.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,40 +17,11 @@
 
 namespace {
 
-const QColor kInk(40, 40, 40);
-const QColor kPaper(250, 250, 245);
-const QColor kFolderBack(230, 190, 80);
-const QColor kFolderFront(250, 215, 110);
-const QColor kFolderEdge(130, 90, 10);
+using namespace glyphs;
 
-using Painter = std::function<void(QPainter&)>;
+QImage Glyph(const Painter& paint) { return Draw(16, 16, paint); }
 
-QImage Glyph(const Painter& paint)
-{
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  paint(p);
-  return image;
-}
-
-void ClosedFolder(QPainter& p)
-{
-  p.setPen(QPen(kFolderEdge, 1));
-  p.setBrush(kFolderBack);
-  QPainterPath tab;
-  tab.moveTo(1.5, 3.5);
-  tab.lineTo(6.5, 3.5);
-  tab.lineTo(7.5, 5.5);
-  tab.lineTo(14.5, 5.5);
-  tab.lineTo(14.5, 13.5);
-  tab.lineTo(1.5, 13.5);
-  tab.closeSubpath();
-  p.drawPath(tab);
-  p.setBrush(kFolderFront);
-  p.drawRect(QRectF(1.5, 6.5, 13, 7));
-}
+void ClosedFolder(QPainter& p) { Folder(p, false); }
 
 void Book(QPainter& p, const QColor& cover)
 {

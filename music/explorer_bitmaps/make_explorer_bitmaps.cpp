@@ -1,11 +1,13 @@
 // Draws the music explorer's 16 x 16 pictures side by side into one PNG
 // strip beside this source, its alpha channel as the mask. Not part of the
 // build; run it again after changing a picture:
-//   g++ -std=c++20 -fPIC music/explorer_bitmaps/make_explorer_bitmaps.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_explorer_bitmaps
+//   g++ -std=c++20 -fPIC -I. music/explorer_bitmaps/make_explorer_bitmaps.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_explorer_bitmaps
 //   QT_QPA_PLATFORM=offscreen /tmp/make_explorer_bitmaps music/explorer_bitmaps
 // The places in the strip are the image indexes the tree and the lists use:
 // 0 the folders' root, 1 the play lists' root, 2 a track, 3 an artist, 4 an
 // album, 5 a genre, 6 a folder, 7 the selected folder, 8 the playing track.
+#include "tools/glyph_drawing.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,13 +20,7 @@
 
 namespace {
 
-const QColor kInk(40, 40, 40);
-const QColor kPaper(250, 250, 245);
-const QColor kFolderBack(230, 190, 80);
-const QColor kFolderFront(250, 215, 110);
-const QColor kFolderEdge(130, 90, 10);
-
-using Painter = std::function<void(QPainter&)>;
+using namespace glyphs;
 
 void Note(QPainter& p, const QColor& color)
 {
@@ -41,33 +37,6 @@ void Note(QPainter& p, const QColor& color)
   beam.lineTo(6.4, 4.7);
   beam.closeSubpath();
   p.drawPath(beam);
-}
-
-void Folder(QPainter& p, bool open)
-{
-  p.setPen(QPen(kFolderEdge, 1));
-  p.setBrush(kFolderBack);
-  QPainterPath tab;
-  tab.moveTo(1.5, 3.5);
-  tab.lineTo(6.5, 3.5);
-  tab.lineTo(7.5, 5.5);
-  tab.lineTo(14.5, 5.5);
-  tab.lineTo(14.5, 13.5);
-  tab.lineTo(1.5, 13.5);
-  tab.closeSubpath();
-  p.drawPath(tab);
-  p.setBrush(kFolderFront);
-  if (!open) {
-    p.drawRect(QRectF(1.5, 6.5, 13, 7));
-    return;
-  }
-  QPainterPath front;
-  front.moveTo(3.5, 7.5);
-  front.lineTo(15.5, 7.5);
-  front.lineTo(13.5, 13.5);
-  front.lineTo(1.5, 13.5);
-  front.closeSubpath();
-  p.drawPath(front);
 }
 
 const Painter kPictures[] = {

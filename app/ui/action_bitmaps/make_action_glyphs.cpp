@@ -3,8 +3,10 @@
 // off, on, neutral and mask cells, without alpha) as PNG files beside this
 // source. Not part of the build; run it again after changing a picture
 // (from the repository's top folder):
-//   g++ -std=c++20 -fPIC app/ui/action_bitmaps/make_action_glyphs.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_action_glyphs
+//   g++ -std=c++20 -fPIC -I. app/ui/action_bitmaps/make_action_glyphs.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_action_glyphs
 //   QT_QPA_PLATFORM=offscreen /tmp/make_action_glyphs app/ui/action_bitmaps
+#include "tools/glyph_drawing.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,24 +17,14 @@
 
 namespace {
 
-const QColor kInk(40, 40, 40);
-const QColor kPaper(250, 250, 245);
+using namespace glyphs;
+
 const QColor kBlue(50, 100, 190);
 const QColor kGreen(40, 150, 60);
 const QColor kRed(200, 50, 40);
 const QColor kGold(230, 190, 80);
 
-using Painter = std::function<void(QPainter&)>;
-
-QImage Glyph(const Painter& paint)
-{
-  QImage image(16, 16, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  paint(p);
-  return image;
-}
+QImage Glyph(const Painter& paint) { return Draw(16, 16, paint); }
 
 void Sheet(QPainter& p)
 {

@@ -53,3 +53,28 @@ make_tiny_inputs() {
     cjpeg -outfile "$dir/tiny.jpg" "$dir/tiny.ppm"
   fi
 }
+
+# Our side as the benchmark program timed it: nanoseconds per iteration of one
+# benchmark from its CSV output in $csv (a name may carry its "/min_time:..."
+# suffix).
+ours() {
+  awk -F, -v name="\"$1" '
+    $1 == name "\"" || index($1, name "/min_time:") == 1 {
+      f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
+      printf "%.0f\n", $3 * f
+    }' <<<"$csv"
+}
+
+now() { date +%s%N; }
+
+# Nanoseconds per run of a command, over the given number of runs.
+theirs() {
+  local runs=$1
+  shift
+  local start
+  start=$(now)
+  for ((i = 0; i < runs; i++)); do
+    "$@" >/dev/null 2>&1 || true
+  done
+  echo $((($(now) - start) / runs))
+}

@@ -9,6 +9,7 @@
 # the format registry and shows the wait window.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
 for tool in vipsthumbnail mogrify; do
   if ! command -v "$tool" >/dev/null; then
@@ -29,7 +30,6 @@ if [ "${#photos[@]}" -ne 40 ] || [ ! -s "${photos[0]}" ]; then
   exit 1
 fi
 
-now() { date +%s%N; }
 best_of_three() {
   local best="" start t
   for _ in 1 2 3; do

@@ -7,6 +7,7 @@
 # file is taken off as its floor, so what is compared is the shrink.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
 if ! command -v vips >/dev/null; then
   echo "image_view: vips is not installed (bench/debian-packages.txt), comparison skipped"
@@ -32,7 +33,6 @@ if [ ! -s "$in" ] || [ -z "$ours" ]; then
   exit 1
 fi
 
-now() { date +%s%N; }
 # Milliseconds per run of a command, the best of three.
 theirs() {
   local best=0 start elapsed

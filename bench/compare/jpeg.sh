@@ -24,30 +24,6 @@ trap 'rm -rf "$work"' EXIT
 csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_Jpeg' \
   --benchmark_format=csv 2>/dev/null)
 
-# Nanoseconds per iteration of one benchmark, from the CSV lines (a name may
-# carry its "/min_time:..." suffix).
-ours() {
-  awk -F, -v name="\"$1" '
-    $1 == name "\"" || index($1, name "/min_time:") == 1 {
-      f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
-      printf "%.0f\n", $3 * f
-    }' <<<"$csv"
-}
-
-now() { date +%s%N; }
-
-# Nanoseconds per run of a command, over the given number of runs.
-theirs() {
-  local runs=$1
-  shift
-  local start
-  start=$(now)
-  for ((i = 0; i < runs; i++)); do
-    "$@" >/dev/null 2>&1 || true
-  done
-  echo $((($(now) - start) / runs))
-}
-
 photos=("$work"/jpeg/photo_*.jpg)
 exif_files=("$work"/jpeg/exif_*.jpg)
 if [ ${#photos[@]} -lt 1 ] || [ ! -e "${photos[0]}" ]; then

@@ -35,8 +35,6 @@ ours() {
     }' <<<"$csv"
 }
 
-now() { date +%s%N; }
-
 # Milliseconds per run of a command, the best of the given number of runs.
 theirs() {
   local runs=$1 best=0 start elapsed

@@ -32,8 +32,6 @@ if [ -z "$ours" ] || [ ! -s "$photo" ]; then
   exit 1
 fi
 
-now() { date +%s%N; }
-
 # Nanoseconds per run of a command, over the given number of runs, after one
 # run that warms the page cache.
 theirs() {

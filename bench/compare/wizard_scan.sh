@@ -7,6 +7,7 @@
 # its single call is over all of them.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
 if ! command -v exiv2 >/dev/null; then
   echo "wizard_scan: exiv2 is not installed (bench/debian-packages.txt), comparison skipped"
@@ -19,28 +20,6 @@ trap 'rm -rf "$work"' EXIT
 # Ours first: this also writes the files into $work/wizard_scan/files.
 csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_Wizard' \
   --benchmark_format=csv 2>/dev/null)
-
-ours() {
-  awk -F, -v name="\"$1" '
-    $1 == name "\"" || index($1, name "/min_time:") == 1 {
-      f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
-      printf "%.0f\n", $3 * f
-    }' <<<"$csv"
-}
-
-now() { date +%s%N; }
-
-# Nanoseconds per run of a command, over the given number of runs.
-theirs() {
-  local runs=$1
-  shift
-  local start
-  start=$(now)
-  for ((i = 0; i < runs; i++)); do
-    "$@" >/dev/null 2>&1 || true
-  done
-  echo $((($(now) - start) / runs))
-}
 
 files=("$work"/wizard_scan/files/*.jpg)
 if [ ${#files[@]} -lt 10000 ]; then

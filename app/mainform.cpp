@@ -460,6 +460,8 @@ void TMainForm::BuildStatusBars()
     FImgPanels[i]->setMinimumWidth(50);
     StatusBarImg->addWidget(FImgPanels[i], i == 1 ? 1 : 0);
   }
+  FAppConnections.push_back(
+    connect(StatusBarImg, &QStatusBar::messageChanged, this, [this] { ShowStatusPanels(); }));
   StatusBarSnd = new QStatusBar(host);
   StatusBarSnd->setObjectName(QStringLiteral("StatusBarSnd"));
   column->addWidget(StatusBarSnd);
@@ -909,7 +911,8 @@ void TMainForm::SetBusy(bool ABusy)
   else
     while (QApplication::overrideCursor())
       QApplication::restoreOverrideCursor();
-  FBusyLed->setVisible(!ABusy);
+  FBusyLampShown = !ABusy;
+  ShowStatusPanels();
 }
 
 void TMainForm::ShowRecurseBox(bool AChecked)

@@ -312,6 +312,8 @@ class TMainForm : public QMainWindow,
   void ShowListingNote(const QString& ANote) override;
   // The status bar back to its panels, or to the listing note while it lasts.
   void ClearStatusMessage();
+  // The lamp and the panels, where no message covers them.
+  void ShowStatusPanels();
   void SetBusy(bool ABusy) override;
   void ShowRecurseBox(bool AChecked) override;
   void UncheckRecurseBox() override;
@@ -531,9 +533,13 @@ class TMainForm : public QMainWindow,
   // The note of the last listing, until its time is up.
   QString FListingNote;
   QDeadlineTimer FListingNoteEnd;
-  // Connections to the application's signals, which outlive the window:
-  // cut first thing in the destructor, so that none reaches a window whose
-  // widgets are being deleted.
+  // Whether the busy lamp stands when no message covers it: not during a
+  // listing or an image load's progress.
+  bool FBusyLampShown = true;
+  // Connections to the application's signals, which outlive the window, and
+  // to the status bar's, which dies with its children after the window's
+  // own part: cut first thing in the destructor, so that none reaches a
+  // window whose widgets are being deleted.
   std::vector<QMetaObject::Connection> FAppConnections;
   // The image and file actions; the host first, so that it goes last.
   std::unique_ptr<TMainActionsHost, TMainActionsDeleter> FActionsHost;

@@ -202,8 +202,8 @@ void TMainForm::UpdateItems()
       FImgPanels[i]->setText(texts[i]);
       if (i > 1)
         FImgPanels[i]->setMinimumWidth(texts[i].isEmpty() ? 0 : StatusPanelWidth(texts[i], metrics));
-      FImgPanels[i]->setVisible(i == 1 || !texts[i].isEmpty());
     }
+    ShowStatusPanels();
     if (FPageControl->currentIndex() == 1)
       UpdateMusicStatusBar();
     Actions().Apply(ComputeActionStates(ActionSnapshot()));
@@ -380,7 +380,7 @@ void TMainForm::ImageLoaderProgress(int APercent, const QString& AFileName)
     return;
   if (!FProgressBarImg) {
     StatusBarImg->setSizeGripEnabled(false);
-    FBusyLed->hide();
+    FBusyLampShown = false;
     StatusBarImg->showMessage(SubstText(slngLoadingImage, AFileName));
     FProgressBarImg = new QProgressBar(StatusBarImg);
     FProgressBarImg->setRange(0, 100);
@@ -400,5 +400,6 @@ void TMainForm::FreeImageProgress()
   FProgressBarImg->deleteLater();
   FProgressBarImg = nullptr;
   StatusBarImg->setSizeGripEnabled(true);
-  FBusyLed->show();
+  FBusyLampShown = true;
+  ShowStatusPanels();
 }

@@ -8,6 +8,7 @@
 #include "app/logic/main_texts.h"
 #include "app/ui/full_screen_form.h"
 #include "app/ui/key_down_filter.h"
+#include "app/ui/main_layout.h"
 #include "core/date_time.h"
 #include "core/draw_helpers.h"
 #include "core/position_saver.h"
@@ -332,10 +333,9 @@ void TMainForm::FreeFullScreenWindow()
   TfmFullScreen* form = FFullForm;
   FFullForm = nullptr;
   // The view goes back before the window goes: it must not go with it.
-  FSplitterBmp->insertWidget(1, FBMPScroller);
+  FLayout->PlaceView();
   if (FViewSplitSizes.size() == 2)
     FSplitterBmp->setSizes(FViewSplitSizes);
-  FBMPScroller->show();
   // Freed once the event that led here (its own key, the view's double
   // click) is through with it.
   form->hide();

@@ -72,8 +72,7 @@ void TMainLayout::SetFlipThumbs(bool AFlipped)
       W.PnFiles->setContentsMargins(kFlippedBorder, kFlippedBorder, kFlippedBorder, kFlippedBorder);
       if (W.Player)
         BoxOf(W.PnFiles)->addWidget(W.Player);
-      BoxOf(W.PnImage)->addWidget(W.View);
-      W.View->show();
+      PlaceView();
       W.PageControlImg->setTabVisible(int(TImgPage::Image), true);
       W.PageControlImg->setTabVisible(int(TImgPage::Files), false);
       W.PnFiles->show();
@@ -91,8 +90,7 @@ void TMainLayout::SetFlipThumbs(bool AFlipped)
       W.PnFiles->setContentsMargins(0, 0, 0, 0);
       if (W.Player)
         BoxOf(W.TabFileList)->addWidget(W.Player);
-      W.Splitter->addWidget(W.View);
-      W.View->show();
+      PlaceView();
       W.Splitter->setStretchFactor(0, 0);
       W.Splitter->setStretchFactor(1, 1);
       W.Splitter->setSizes({leftWidth, std::max(0, total - leftWidth)});
@@ -108,6 +106,15 @@ void TMainLayout::SetFlipThumbs(bool AFlipped)
     H.ShowCurrentItem();
   if (H.UpdateItems)
     H.UpdateItems();
+}
+
+void TMainLayout::PlaceView()
+{
+  if (FFlipped)
+    BoxOf(W.PnImage)->addWidget(W.View);
+  else
+    W.Splitter->addWidget(W.View);
+  W.View->show();
 }
 
 void TMainLayout::ActivateImgPage(TImgPage APage)

@@ -58,6 +58,10 @@ class TMainLayout {
   [[nodiscard]] bool Flipped() const { return FFlipped; }
   void SetFlipThumbs(bool AFlipped);
   void ActFlipThumbsExecute() { SetFlipThumbs(!FFlipped); }
+  // The view back at its place in the layout shown (the "Image" page when
+  // flipped, right of the splitter otherwise), as when it comes back from
+  // the full-screen window.
+  void PlaceView();
   [[nodiscard]] int GetDisplayMode() const;
   // Values other than 1 to 4 change nothing.
   void SetDisplayMode(int AMode);

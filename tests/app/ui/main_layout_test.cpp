@@ -139,6 +139,29 @@ TEST(MainLayout, FlipsBothWaysKeepingTheLeftWidthAndTheTreesFolder)
   EXPECT_EQ(t.Flips, 2);
 }
 
+// The view comes back from the full-screen window to its place in either
+// layout: on the "Image" page when flipped, never beside the pages.
+TEST(MainLayout, ViewComesBackToItsPlaceInEitherLayout)
+{
+  TWindow t;
+  QWidget fullScreen;
+  for (const bool flipped : {true, false}) {
+    SCOPED_TRACE(flipped ? "flipped" : "normal");
+    t.Layout->SetFlipThumbs(flipped);
+    const QList<int> sizes = t.W.Splitter->sizes();
+    t.W.View->setParent(&fullScreen);
+    t.Layout->PlaceView();
+    QApplication::processEvents();
+    EXPECT_EQ(t.W.View->parentWidget(), flipped ? t.W.PnImage : t.W.Splitter);
+    EXPECT_EQ(t.W.Splitter->count(), 2);
+    EXPECT_EQ(t.W.Splitter->widget(1), flipped ? static_cast<QWidget*>(t.W.PageControlImg) : t.W.View);
+    EXPECT_TRUE(t.W.View->isVisible());
+    if (flipped) {
+      EXPECT_EQ(t.W.Splitter->sizes(), sizes);
+    }
+  }
+}
+
 TEST(MainLayout, FlipTreePathComesBackWhenTheMoveChangedIt)
 {
   TWindow t;

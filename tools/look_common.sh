@@ -1,0 +1,61 @@
+# Shared set-up of the look scripts: a private profile, a private Xvfb
+# display, `shot NAME` writing a screenshot of
+# the whole screen into $shots, `start ARGS` running the program (./run.sh's,
+# unless PICROVA_PROGRAM names another build of it) and `finish` ending both.
+# The caller sets $shots and sources this from the project root.
+work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-look-XXXXXX")
+app=
+xvfb=
+finish() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
+mkdir -p "$shots" "$work/home/runtime"
+chmod 700 "$work/home/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home/runtime" QT_QPA_PLATFORM=xcb
+# A sanitizer build is fine here; its strict string checks trip over the X
+# libraries, not over us.
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
+
+# Photos of 640x400 with a few shapes, told apart by their colours.
+make_photos() {
+  local folder=$1; shift
+  mkdir -p "$folder"
+  local colours=(red yellow purple orange white)
+  local i=0
+  for n in "$@"; do
+    convert -size 640x400 xc:skyblue -fill red -draw "rectangle 20,20 260,140" \
+      -fill darkgreen -draw "rectangle 400,250 620,380" \
+      -fill "${colours[i % ${#colours[@]}]}" -draw "circle 320,200 320,$((240 + 15 * i))" \
+      "$folder/$n.jpg"
+    i=$((i + 1))
+  done
+}
+
+start_display() {
+  local display=:$((60 + RANDOM % 200))
+  Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=$display
+  sleep 1
+}
+shot() { import -window root "$shots/$1.png"; }
+start() {
+  if [ -n "${PICROVA_PROGRAM:-}" ]; then "$PICROVA_PROGRAM" "$@" >"$work/program.log" 2>&1 &
+  else ./run.sh "$@" >"$work/program.log" 2>&1 & fi
+  app=$!
+}
+# One run that answers the first start's set-up, so that the runs looked at
+# are those of a user who has started the program before.
+skip_first_start() {
+  start "$@"
+  sleep "${PICROVA_LOOK_START:-10}"
+  for _ in 1 2 3 4 5; do xdotool key Return; sleep 1.5; done
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  app=
+  sleep 1
+}

@@ -50,7 +50,7 @@ constexpr std::array<THelpLine, 19> kHelpLines{{
     {u"-sc:<scale>", 1, u"Start up zoom scale in percent."},
     {u"-m3u:<file>", 1, u"Load Winamp compatible playlist <file> and play."},
     {u"-setlng:<lang>", 1, u"Preselect language, refer to help for available languages"},
-    {u"-ui", 2, u"Uninstall, removes all its registry entries."},
+    {u"-ui", 2, u"Uninstall, removes all its settings file entries."},
     {u"-q", 2, u"Quit, use in combination with -ui"},
     {u"-p", 2, u"Open and Print"},
     {u"-r", 2, u"Recurse subfolders when folder or file name is specified"},

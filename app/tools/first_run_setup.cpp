@@ -65,9 +65,9 @@ const TTextVariable kSetupTexts[] = {
     {u"*slngSetup4Header", &slngSetup4Header, u"Desktop Shortcut"},
     {u"*slngSetup4Prompt", &slngSetup4Prompt,
      u"You can create a desktop shortcut for Orvane Picrova and add Orvane Picrova to your "
-     u"Programs folder in Start."},
+     u"applications menu."},
     {u"*slngSetup4Desktop", &slngSetup4Desktop, u"Add Orvane Picrova to Desktop"},
-    {u"*slngSetup4Programs", &slngSetup4Programs, u"Add Orvane Picrova to Programs"},
+    {u"*slngSetup4Programs", &slngSetup4Programs, u"Add Orvane Picrova to the applications menu"},
 };
 
 // The texts start in English, taken from the table so that there is one

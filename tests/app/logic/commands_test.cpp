@@ -231,7 +231,7 @@ TEST(CommandLineHelp, TextHasTheLinesAndTabsOfTheSwitches)
       "-sc:<scale>\tStart up zoom scale in percent.\r"
       "-m3u:<file>\tLoad Winamp compatible playlist <file> and play.\r"
       "-setlng:<lang>\tPreselect language, refer to help for available languages\r"
-      "-ui\t\tUninstall, removes all its registry entries.\r"
+      "-ui\t\tUninstall, removes all its settings file entries.\r"
       "-q\t\tQuit, use in combination with -ui\r"
       "-p\t\tOpen and Print\r"
       "-r\t\tRecurse subfolders when folder or file name is specified\r"

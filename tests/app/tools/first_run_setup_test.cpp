@@ -334,7 +334,7 @@ TEST_F(FirstRunSetup, AShortcutThatCannotBeWrittenIsPassedOver)
   }}));
   EXPECT_TRUE(RunFirstRunSetup());
   EXPECT_EQ(offered, (std::vector<bool>{true, true}));
-  EXPECT_EQ(texts, QStringList({"Add Orvane Picrova to Desktop", "Add Orvane Picrova to Programs"}));
+  EXPECT_EQ(texts, QStringList({"Add Orvane Picrova to Desktop", "Add Orvane Picrova to the applications menu"}));
   const auto entry =
       desktop::TKeyFile::Parse(testenv::ReadFile(ShellLinkPath(kProgramsLinkKind, ApplicationTitle())));
   EXPECT_EQ(entry.Value(desktop::kDesktopEntryGroup, "Exec"),

@@ -5,8 +5,6 @@
 
 #include "app/logic/display_modes.h"
 #include "app/logic/help_pages.h"
-#include "app/tools/down_size_dialog.h"
-#include "app/tools/down_sizer.h"
 #include "app/tools/duplicates_search.h"
 #include "app/tools/first_run_setup.h"
 #include "app/tools/mail_send.h"
@@ -47,21 +45,8 @@ void TMainForm::ActToolsDuplicatesExecute()
 
 void TMainForm::ActFileSendtoExecute()
 {
-  QStringList files = FMirror->GetSelectedFiles();
-  if (files.isEmpty())
-    return;
-  if (ShowMessageDlg(QStringLiteral("Do you want to resize images before sending?"),
-                     mtConfirmation, mbYes | mbNo, 0) == mrYes) {
-    TDownSizeOpt& last = FImageActions->LastDownSize();
-    if (!TfmDownSize::Execute(last, this))
-      return;
-    QStringList reduced;
-    TDownSizer::QuickDownSizeEx(files, reduced, last, GetTempFolder());
-    for (const QString& copy : reduced)
-      AddTempFileToDelete(copy);
-    files = reduced;
-  }
-  MapiSendMail(this, QString(), QString(), files, true, SendToMailBody(QApplication::applicationDisplayName()));
+  ::ActFileSendtoExecute(this, FMirror->GetSelectedFiles(), FImageActions->LastDownSize(),
+                         QApplication::applicationDisplayName());
 }
 
 void TMainForm::ActHelpContactExecute()

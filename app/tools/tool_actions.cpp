@@ -1,9 +1,13 @@
 #include "app/tools/tool_actions.h"
 
 #include "app/logic/mainstate.h"
+#include "app/tools/down_size_dialog.h"
+#include "app/tools/down_sizer.h"
 #include "app/tools/exif_date_wizard.h"
+#include "app/tools/mail_send.h"
 #include "app/tools/scan_acquire.h"
 #include "app/tools/scan_target_dialog.h"
+#include "core/file_helpers.h"
 #include "core/input_dialogs.h"
 #include "core/message_dlg.h"
 #include "imaging/bitmap_res.h"
@@ -70,6 +74,34 @@ void ActImgAutoDateExifExecute(QWidget* AOwner, const QStringList& AFiles,
   }
   if (FilesChanged)
     FilesChanged();
+}
+
+// ---- mail
+
+bool ActFileSendtoExecute(QWidget* AOwner, QStringList AFiles, TDownSizeOpt& ALastDownSize,
+                          const QString& ATitle, const TDownSizeQuestion& AAskDownSize)
+{
+  if (AFiles.isEmpty())
+    return false;
+  if (ShowMessageDlg(QStringLiteral("Do you want to resize images before sending?"),
+                     mtConfirmation, mbYes | mbNo, 0) == mrYes) {
+    if (!(AAskDownSize ? AAskDownSize(ALastDownSize)
+                       : TfmDownSize::Execute(ALastDownSize, AOwner)))
+      return false;
+    // Without the private folder the downsizer would write beside the
+    // originals.
+    const QString folder = GetTempFolder();
+    if (folder.isEmpty()) {
+      ShowMessageDlg(QStringLiteral("The temporary folder cannot be made."), mtError, mbOK, 0);
+      return false;
+    }
+    QStringList reduced;
+    TDownSizer::QuickDownSizeEx(AFiles, reduced, ALastDownSize, folder);
+    for (const QString& copy : reduced)
+      AddTempFileToDelete(copy);
+    AFiles = reduced;
+  }
+  return MapiSendMail(AOwner, QString(), QString(), AFiles, true, SendToMailBody(ATitle));
 }
 
 // ---- scanning

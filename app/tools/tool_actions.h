@@ -4,6 +4,7 @@
 // scanned images), the one that runs a tool window over the folder, and
 // scanning, which reaches the window through TScanHost so that tests scan
 // from SANE's test backend without it.
+#include "app/logic/down_size_rules.h"
 #include "app/tools/duplicates_search.h"
 #include "imaging/image_writers.h"
 
@@ -51,6 +52,17 @@ QString ScanTargetName(const QString& AFolder, const QString& ACurrentFolder, co
 void ActImgAutoDateExifExecute(QWidget* AOwner, const QStringList& AFiles,
                                TBmpFileImageList* ABmpList, const QString& ACurrentFile,
                                bool& FileOperation, const std::function<void()>& FilesChanged);
+
+// The downsize dialog on the last settings; false on Cancel.
+using TDownSizeQuestion = std::function<bool(TDownSizeOpt& AOptions)>;
+
+// "Send To Mail": the files go to the mail program as attachments, reduced
+// first when the user wants: the copies are made in the run's private
+// temporary folder, which nobody else can read or plant files in, and go
+// with it at the end of the run. AAskDownSize is the downsize dialog when
+// empty. False when nothing was handed over.
+bool ActFileSendtoExecute(QWidget* AOwner, QStringList AFiles, TDownSizeOpt& ALastDownSize,
+                          const QString& ATitle, const TDownSizeQuestion& AAskDownSize = {});
 
 // The window's side of scanning.
 class TScanHost {

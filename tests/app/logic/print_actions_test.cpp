@@ -485,6 +485,7 @@ TEST_P(PrintPageRange, ASheetForEachPageOfTheRange)
   host.shown.Bitmap().Image() = QImage(60, 40, QImage::Format_RGB32);
   host.shown.Bitmap().Image().fill(Qt::red);
   TPrintActions actions(host);
+  job.shotName = QString("preview_image_") + row.name;
   job.Print([&] { actions.ActFilePrintImageExecute(); }, row.from, row.to);
 
   // The preview loads the page it shows too; the view's page never.
@@ -677,7 +678,7 @@ TEST_P(PrintCardsPdf, CardsCarryTheirTexts)
   }
   EXPECT_EQ(all.contains("Location:"), row.location);
   EXPECT_FALSE(all.contains(Squeezed(dir.path()) + "/photo_")) << "names go without their folder";
-  EXPECT_EQ(int(job.Render(30, QString("pdf_cards_") + row.name).size()), row.sheets);
+  EXPECT_EQ(int(job.Render(100, QString("pdf_cards_") + row.name).size()), row.sheets);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,9 @@
 #include "imaging/bitmap_res.h"
 #include "imaging/image_writers.h"
 #include "platform/sane_scanner.h"
+#include "imaging/ui/bitmap_scroller.h"
 #include "tests/app/tools/tool_fixtures.h"
+#include "tests/app/tools/tool_look.h"
 #include "tests/support/sane_test_config.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +258,49 @@ TEST_F(ScanActionsTest, CancelledSettingsScanNothing)
   EXPECT_EQ(host.closes, 0);
   EXPECT_TRUE(host.saved.empty());
   EXPECT_EQ(host.filterIndex, 2);
+}
+
+// The look of a scanned page in the view: as scanned, turned left in the
+// rotate loop, and the saved file loaded again; under PICROVA_SHOT_DIR.
+class ViewScanHost : public FakeScanHost {
+public:
+  TBitmapScroller view;
+  void ShowScan(const TBitmapRes& ABitmap) override
+  {
+    FakeScanHost::ShowScan(ABitmap);
+    view.SetBitmapScale(shown.Bitmap(), 0);
+    toollook::Shoot(view, "scan_in_view.png");
+  }
+  void Rotate(int ATurn) override
+  {
+    FakeScanHost::Rotate(ATurn);
+    view.SetBitmapScale(shown.Bitmap(), 0);
+    toollook::Shoot(view, "scan_in_view_turned.png");
+  }
+};
+
+TEST(ScanActionsLook, AScannedPageInTheView)
+{
+  if (toollook::ShotFolder().isEmpty())
+    GTEST_SKIP() << "set PICROVA_SHOT_DIR to write the pictures";
+  TSaneTestConfig config({"mode Color", "test-picture \"Color pattern\"", "resolution 100"});
+  toolfix::EnsureFormats();
+  QTemporaryDir target;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(&sink);
+  ViewScanHost host;
+  host.view.resize(640, 480);
+  host.view.SetColor(color::RGB(64, 64, 64));
+  host.state.FTwainIndex = 0;
+  host.chosenFolder = target.path() + "/";
+  host.answers = {1, 0};
+  host.view.show();
+  TScanActions(host).ActTwainAcquireExecute();
+  ASSERT_EQ(host.saved.size(), 1u);
+  TBitmapRes saved;
+  ASSERT_TRUE(LoadImageToBitmap(host.saved[0], saved, 0));
+  host.view.SetBitmapScale(saved.Bitmap(), 0);
+  toollook::Shoot(host.view, "scan_saved_in_view.png");
 }
 
 }  // namespace

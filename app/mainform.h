@@ -567,6 +567,7 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TMainFormMusic> FMusic;
   // ---- printing (mainform_print_tools.cpp)
   friend class TMainFormPrintHost;
+  friend class TMainFormScanHost;
   TPrintActions& PrintActions();
   void CommandLinePrint() override;
   std::unique_ptr<TMainFormPrintHost, TPrintHostDeleter> FPrintHost;

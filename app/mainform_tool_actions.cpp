@@ -1,16 +1,13 @@
 // The main window's tools: the duplicates search, mail, the setup, the
-// histories, help, the update page and the about box.
+// histories, help, the update page, the about box, screen capture and
+// scanning.
 #include "mainform.h"
 
 #include "app/logic/display_modes.h"
 #include "app/logic/help_pages.h"
-#include "app/tools/down_size_dialog.h"
-#include "app/tools/down_sizer.h"
 #include "app/tools/duplicates_search.h"
 #include "app/tools/first_run_setup.h"
 #include "app/tools/mail_send.h"
-#include "app/tools/scan_acquire.h"
-#include "app/tools/scan_target_dialog.h"
 #include "app/tools/screen_capture.h"
 #include "core/input_dialogs.h"
 #include "platform/sane_scanner.h"
@@ -48,21 +45,8 @@ void TMainForm::ActToolsDuplicatesExecute()
 
 void TMainForm::ActFileSendtoExecute()
 {
-  QStringList files = FMirror->GetSelectedFiles();
-  if (files.isEmpty())
-    return;
-  if (ShowMessageDlg(QStringLiteral("Do you want to resize images before sending?"),
-                     mtConfirmation, mbYes | mbNo, 0) == mrYes) {
-    TDownSizeOpt& last = FImageActions->LastDownSize();
-    if (!TfmDownSize::Execute(last, this))
-      return;
-    QStringList reduced;
-    TDownSizer::QuickDownSizeEx(files, reduced, last, GetTempFolder());
-    for (const QString& copy : reduced)
-      AddTempFileToDelete(copy);
-    files = reduced;
-  }
-  MapiSendMail(this, QString(), QString(), files, true, SendToMailBody(QApplication::applicationDisplayName()));
+  ::ActFileSendtoExecute(this, FMirror->GetSelectedFiles(), FImageActions->LastDownSize(),
+                         QApplication::applicationDisplayName());
 }
 
 void TMainForm::ActHelpContactExecute()
@@ -160,30 +144,51 @@ void TMainForm::CaptureScreen()
 
 // ---- scanning
 
-namespace {
-const QString kNoScanner = QStringLiteral("No scanner devices detected.");
-const QString kNoSane = QStringLiteral("SANE is not installed.");
+// The window's side of the scan actions.
+class TMainFormScanHost final : public TScanHost {
+public:
+  explicit TMainFormScanHost(TMainForm& form) : F(form) {}
 
-// The devices to scan from; false, after saying why, when there are none.
-bool ScannerDevices(TSaneScanner& scanner, QList<TSaneDevice>& devices)
-{
-  if (!scanner.Loaded()) {
-    ShowMessageDlg(kNoSane, mtCustom, mbOK, 0);
-    return false;
+  TMainState& State() override { return F.FState; }
+  QWidget* Owner() override { return &F; }
+  void StopSlideShow() override { F.StopSlideShow(); }
+  TSaneScanner& Scanner() override { return F.TwainComponent(); }
+  QString InitialFolder() override { return F.FMRUList->InitialDir(); }
+  int& SaveFilterIndex() override { return F.FImageActions->Dialogs().SaveFilterIndex; }
+  void SetSaveFileName(const QString& AFileName) override
+  {
+    F.FImageActions->SetSaveFileName(AFileName);
   }
-  try {
-    devices = scanner.Devices();
-  } catch (const ESaneError& e) {
-    ShowMessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
-    return false;
+  void CloseImage() override { F.FNavigator->CloseImage(); }
+  void ShowScan(const TBitmapRes& ABitmap) override
+  {
+    F.FTvShellTree->clearSelection();
+    F.FBMPScroller->SetBitmapScale(ABitmap.Bitmap(), 0);
+    if (F.GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
+      F.ActivateImagePage();
+    F.UpdateItems();
   }
-  if (devices.isEmpty()) {
-    ShowMessageDlg(kNoScanner, mtError, mbOK, 0);
-    return false;
+  void Rotate(int ATurn) override
+  {
+    if (ATurn == 1)
+      F.FImageActions->ActImgRotLeftExecute();
+    else if (ATurn == 2)
+      F.FImageActions->ActImgRotRightExecute();
+    else
+      F.FImageActions->ActImgRot180Execute();
   }
-  return true;
-}
-}  // namespace
+  bool SaveImage(const QString& AFileName) override
+  {
+    return F.FImageActions->SaveImageFromDlg(AFileName);
+  }
+  void RefreshFolder(const QString& AFolder, const QString& AFileName) override
+  {
+    F.RefreshFolder(AFolder, AFileName);
+  }
+
+private:
+  TMainForm& F;
+};
 
 TSaneScanner& TMainForm::TwainComponent()
 {
@@ -194,90 +199,18 @@ TSaneScanner& TMainForm::TwainComponent()
 
 void TMainForm::ActTwainSourceExecute()
 {
-  StopSlideShow();
-  TSaneScanner& scanner = TwainComponent();
-  QList<TSaneDevice> devices;
-  if (!ScannerDevices(scanner, devices))
-    return;
-  QStringList captions;
-  for (const TSaneDevice& d : devices)
-    captions << SaneDeviceCaption(d);
-  int index = std::clamp(FState.FTwainIndex, 0, int(devices.size()) - 1);
-  if (SelectOptionDlg(QStringLiteral("Select source"), QStringLiteral("Scanner:"), captions, index))
-    FState.FTwainIndex = index;
+  TMainFormScanHost host(*this);
+  TScanActions(host).ActTwainSourceExecute();
 }
 
 void TMainForm::ActTwainAcquireExecute()
 {
-  StopSlideShow();
-  TImageDialogs& dialogs = FImageActions->Dialogs();
-  FState.FScannerFolder = FMRUList->InitialDir();
-  FState.FLastFileIndex = 0;
-  int format = std::max(0, dialogs.SaveFilterIndex - 1);
-  if (!TfmScanner::Execute(FState.FScannerFolder, FState.FScanAskRotate, format,
-                           FState.FSaveOptionsImg, this))
-    return;
-  dialogs.SaveFilterIndex = format + 1;
-  FState.FScanLastFile.clear();
-  TSaneScanner& scanner = TwainComponent();
-  QList<TSaneDevice> devices;
-  if (!ScannerDevices(scanner, devices))
-    return;
-  if (FState.FTwainIndex < 0 || FState.FTwainIndex >= devices.size()) {
-    ActTwainSourceExecute();
-    if (FState.FTwainIndex < 0 || FState.FTwainIndex >= devices.size())
-      return;
-  }
-  const TScanResult result = AcquireScan(scanner, devices[FState.FTwainIndex],
-                                         [this] { TwainAcquireCancel(); }, this);
-  if (result.Outcome == TScanOutcome::soFailed) {
-    ShowMessageDlg(result.Error, mtError, mbOK, 0);
-    return;
-  }
-  if (result.Outcome != TScanOutcome::soScanned)
-    return;
-  TBitmapRes bitmap;
-  ScanPageToBitmap(result.Page, bitmap);
-  TwainAcquire(bitmap);
+  TMainFormScanHost host(*this);
+  TScanActions(host).ActTwainAcquireExecute();
 }
 
 void TMainForm::TwainAcquire(const TBitmapRes& ABitmap)
 {
-  FNavigator->CloseImage();
-  FState.FFileName = QString::fromLatin1(kScannerFileName);
-  FState.FFileNameLoaded = FState.FFileName;
-  TImageDialogs& dialogs = FImageActions->Dialogs();
-  dialogs.SaveFileName = QStringLiteral("Scanner");
-  FTvShellTree->clearSelection();
-  FBMPScroller->SetBitmapScale(ABitmap.Bitmap(), 0);
-  if (GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
-    ActivateImagePage();
-  UpdateItems();
-  const QString target = ScanTargetName(
-      FState.FScannerFolder, FState.FPath, QDate::currentDate(), FState.FLastFileIndex,
-      ScanExtension(dialogs.SaveFilterIndex - 1),
-      [](const QString& name) { return QFileInfo::exists(name); });
-  if (FState.FScanAskRotate) {
-    for (;;) {
-      int choice = 0;
-      if (!SelectOptionDlg(QStringLiteral("Rotate file"),
-                           QStringLiteral("Do you want to rotate the image prior to saving?"),
-                           {QStringLiteral("Save as %1").arg(target),
-                            QString::fromUtf8("Turn left 90°"), QString::fromUtf8("Turn right 90°"),
-                            QString::fromUtf8("Turn 180°")},
-                           choice))
-        return;
-      if (choice == 0)
-        break;
-      if (choice == 1)
-        FImageActions->ActImgRotLeftExecute();
-      else if (choice == 2)
-        FImageActions->ActImgRotRightExecute();
-      else
-        FImageActions->ActImgRot180Execute();
-    }
-  }
-  FState.FFileName = FState.FFileNameLoaded = FState.FScanLastFile = target;
-  if (FImageActions->SaveImageFromDlg(target))
-    RefreshFolder(QFileInfo(target).absolutePath() + u'/', target);
+  TMainFormScanHost host(*this);
+  TScanActions(host).TwainAcquire(ABitmap);
 }

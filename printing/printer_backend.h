@@ -162,7 +162,7 @@ private:
 // "pdf:<file>", "orientation:<0|1>"); its PDF writers log into the same list.
 class TFakePrinterBackend final : public TPrinterBackend {
 public:
-  // An A4 page at 600 pixels per inch with 5 mm margins, one printer.
+  // An A4 page at 254 pixels per inch with 5 mm margins, one printer.
   TFakePrinterBackend();
   ~TFakePrinterBackend() override;
 

@@ -1,10 +1,22 @@
 #include "app/tools/tool_actions.h"
 
 #include "app/logic/mainstate.h"
+#include "app/tools/down_size_dialog.h"
+#include "app/tools/down_sizer.h"
 #include "app/tools/exif_date_wizard.h"
+#include "app/tools/mail_send.h"
+#include "app/tools/scan_acquire.h"
+#include "app/tools/scan_target_dialog.h"
+#include "core/file_helpers.h"
+#include "core/input_dialogs.h"
+#include "core/message_dlg.h"
+#include "imaging/bitmap_res.h"
 #include "imaging/bmp_file_list.h"
+#include "platform/sane_scanner.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 QString OverviewHelpTopic(bool musicPage)
 {
@@ -62,4 +74,151 @@ void ActImgAutoDateExifExecute(QWidget* AOwner, const QStringList& AFiles,
   }
   if (FilesChanged)
     FilesChanged();
+}
+
+// ---- mail
+
+bool ActFileSendtoExecute(QWidget* AOwner, QStringList AFiles, TDownSizeOpt& ALastDownSize,
+                          const QString& ATitle, const TDownSizeQuestion& AAskDownSize)
+{
+  if (AFiles.isEmpty())
+    return false;
+  if (ShowMessageDlg(QStringLiteral("Do you want to resize images before sending?"),
+                     mtConfirmation, mbYes | mbNo, 0) == mrYes) {
+    if (!(AAskDownSize ? AAskDownSize(ALastDownSize)
+                       : TfmDownSize::Execute(ALastDownSize, AOwner)))
+      return false;
+    // Without the private folder the downsizer would write beside the
+    // originals.
+    const QString folder = GetTempFolder();
+    if (folder.isEmpty()) {
+      ShowMessageDlg(QStringLiteral("The temporary folder cannot be made."), mtError, mbOK, 0);
+      return false;
+    }
+    QStringList reduced;
+    TDownSizer::QuickDownSizeEx(AFiles, reduced, ALastDownSize, folder);
+    for (const QString& copy : reduced)
+      AddTempFileToDelete(copy);
+    AFiles = reduced;
+  }
+  return MapiSendMail(AOwner, QString(), QString(), AFiles, true, SendToMailBody(ATitle));
+}
+
+// ---- scanning
+
+bool TScanHost::ScanSettings(QString& AFolder, bool& AAskRotate, int& AFormat,
+                             TSaveOptionsImage& AOptions)
+{
+  return TfmScanner::Execute(AFolder, AAskRotate, AFormat, AOptions, Owner());
+}
+
+bool TScanHost::SelectOption(const QString& ACaption, const QString& APrompt,
+                             const QStringList& AOptions, int& AIndex)
+{
+  return SelectOptionDlg(ACaption, APrompt, AOptions, AIndex);
+}
+
+namespace {
+// The devices to scan from; false, after saying why, when there are none.
+bool ScannerDevices(TSaneScanner& scanner, QList<TSaneDevice>& devices)
+{
+  if (!scanner.Loaded()) {
+    ShowMessageDlg(QString::fromLatin1(kNoSaneText), mtCustom, mbOK, 0);
+    return false;
+  }
+  try {
+    devices = scanner.Devices();
+  } catch (const ESaneError& e) {
+    ShowMessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+    return false;
+  }
+  if (devices.isEmpty()) {
+    ShowMessageDlg(QString::fromLatin1(kNoScannerText), mtError, mbOK, 0);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void TScanActions::ActTwainSourceExecute()
+{
+  FHost.StopSlideShow();
+  QList<TSaneDevice> devices;
+  if (!ScannerDevices(FHost.Scanner(), devices))
+    return;
+  QStringList captions;
+  for (const TSaneDevice& d : devices)
+    captions << SaneDeviceCaption(d);
+  TMainState& s = FHost.State();
+  int index = std::clamp(s.FTwainIndex, 0, int(devices.size()) - 1);
+  if (FHost.SelectOption(QStringLiteral("Select source"), QStringLiteral("Scanner:"), captions,
+                         index))
+    s.FTwainIndex = index;
+}
+
+void TScanActions::ActTwainAcquireExecute()
+{
+  FHost.StopSlideShow();
+  TMainState& s = FHost.State();
+  s.FScannerFolder = FHost.InitialFolder();
+  s.FLastFileIndex = 0;
+  int& filter = FHost.SaveFilterIndex();
+  int format = std::max(0, filter - 1);
+  if (!FHost.ScanSettings(s.FScannerFolder, s.FScanAskRotate, format, s.FSaveOptionsImg))
+    return;
+  filter = format + 1;
+  s.FScanLastFile.clear();
+  TSaneScanner& scanner = FHost.Scanner();
+  QList<TSaneDevice> devices;
+  if (!ScannerDevices(scanner, devices))
+    return;
+  if (s.FTwainIndex < 0 || s.FTwainIndex >= devices.size()) {
+    ActTwainSourceExecute();
+    if (s.FTwainIndex < 0 || s.FTwainIndex >= devices.size())
+      return;
+  }
+  const TScanResult result = AcquireScan(scanner, devices[s.FTwainIndex],
+                                         [this] { TwainAcquireCancel(); }, FHost.Owner());
+  if (result.Outcome == TScanOutcome::soFailed) {
+    ShowMessageDlg(result.Error, mtError, mbOK, 0);
+    return;
+  }
+  if (result.Outcome != TScanOutcome::soScanned)
+    return;
+  TBitmapRes bitmap;
+  ScanPageToBitmap(result.Page, bitmap);
+  TwainAcquire(bitmap);
+}
+
+void TScanActions::TwainAcquire(const TBitmapRes& ABitmap)
+{
+  TMainState& s = FHost.State();
+  FHost.CloseImage();
+  s.FFileName = QString::fromLatin1(kScannerFileName);
+  s.FFileNameLoaded = s.FFileName;
+  FHost.SetSaveFileName(QStringLiteral("Scanner"));
+  FHost.ShowScan(ABitmap);
+  const QString target = ScanTargetName(
+      s.FScannerFolder, s.FPath, QDate::currentDate(), s.FLastFileIndex,
+      ScanExtension(FHost.SaveFilterIndex() - 1),
+      [](const QString& name) { return QFileInfo::exists(name); });
+  if (s.FScanAskRotate) {
+    for (;;) {
+      int choice = 0;
+      if (!FHost.SelectOption(QStringLiteral("Rotate file"),
+                              QStringLiteral("Do you want to rotate the image prior to saving?"),
+                              {QStringLiteral("Save as %1").arg(target),
+                               QString::fromUtf8("Turn left 90°"),
+                               QString::fromUtf8("Turn right 90°"),
+                               QString::fromUtf8("Turn 180°")},
+                              choice))
+        return;
+      if (choice == 0)
+        break;
+      FHost.Rotate(choice);
+    }
+  }
+  s.FFileName = s.FFileNameLoaded = s.FScanLastFile = target;
+  if (FHost.SaveImage(target))
+    FHost.RefreshFolder(QFileInfo(target).absolutePath() + u'/', target);
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The main window's tool actions: the rules that need no window (what the
 // duplicates search is given, the mail's text, the help topics, the names of
-// scanned images) and the one that runs a tool window over the folder.
+// scanned images), the one that runs a tool window over the folder, and
+// scanning, which reaches the window through TScanHost so that tests scan
+// from SANE's test backend without it.
+#include "app/logic/down_size_rules.h"
 #include "app/tools/duplicates_search.h"
+#include "imaging/image_writers.h"
 
 #include <QDate>
 #include <QString>
@@ -12,8 +16,11 @@
 #include <vector>
 
 class QWidget;
+class TBitmapRes;
 class TBmpFileImageList;
 class TBmpFileList;
+class TSaneScanner;
+struct TMainState;
 
 inline constexpr char kOverviewHelpTopic[] = "picrova/MainOverview";
 inline constexpr char kMusicHelpTopic[] = "picrova/MP3/MP3MusicExplorer";
@@ -45,3 +52,62 @@ QString ScanTargetName(const QString& AFolder, const QString& ACurrentFolder, co
 void ActImgAutoDateExifExecute(QWidget* AOwner, const QStringList& AFiles,
                                TBmpFileImageList* ABmpList, const QString& ACurrentFile,
                                bool& FileOperation, const std::function<void()>& FilesChanged);
+
+// The downsize dialog on the last settings; false on Cancel.
+using TDownSizeQuestion = std::function<bool(TDownSizeOpt& AOptions)>;
+
+// "Send To Mail": the files go to the mail program as attachments, reduced
+// first when the user wants: the copies are made in the run's private
+// temporary folder, which nobody else can read or plant files in, and go
+// with it at the end of the run. AAskDownSize is the downsize dialog when
+// empty. False when nothing was handed over.
+bool ActFileSendtoExecute(QWidget* AOwner, QStringList AFiles, TDownSizeOpt& ALastDownSize,
+                          const QString& ATitle, const TDownSizeQuestion& AAskDownSize = {});
+
+// The window's side of scanning.
+class TScanHost {
+public:
+  virtual ~TScanHost() = default;
+  virtual TMainState& State() = 0;
+  virtual QWidget* Owner() = 0;
+  virtual void StopSlideShow() = 0;
+  // SANE, made on first use and kept.
+  virtual TSaneScanner& Scanner() = 0;
+  // The open dialog's initial folder.
+  virtual QString InitialFolder() = 0;
+  // The save dialog's filter index (from 1) and its file name.
+  virtual int& SaveFilterIndex() = 0;
+  virtual void SetSaveFileName(const QString& AFileName) = 0;
+  // The scan settings dialog; false on Cancel.
+  virtual bool ScanSettings(QString& AFolder, bool& AAskRotate, int& AFormat,
+                            TSaveOptionsImage& AOptions);
+  // A choice between options; false on Cancel.
+  virtual bool SelectOption(const QString& ACaption, const QString& APrompt,
+                            const QStringList& AOptions, int& AIndex);
+  virtual void CloseImage() = 0;
+  // The scan in the view at scale 0 on the image page, the tree without
+  // selection.
+  virtual void ShowScan(const TBitmapRes& ABitmap) = 0;
+  // The shown image turned: 1 left, 2 right, 3 by 180 degrees.
+  virtual void Rotate(int ATurn) = 0;
+  // The shown image saved under the name with the save options.
+  virtual bool SaveImage(const QString& AFileName) = 0;
+  virtual void RefreshFolder(const QString& AFolder, const QString& AFileName) = 0;
+};
+
+inline constexpr char kNoScannerText[] = "No scanner devices detected.";
+inline constexpr char kNoSaneText[] = "SANE is not installed.";
+
+class TScanActions {
+public:
+  explicit TScanActions(TScanHost& host) : FHost(host) {}
+
+  void ActTwainSourceExecute();
+  void ActTwainAcquireExecute();
+  // The scanned page: shown, named, turned when asked and saved.
+  void TwainAcquire(const TBitmapRes& ABitmap);
+  void TwainAcquireCancel() {}
+
+private:
+  TScanHost& FHost;
+};

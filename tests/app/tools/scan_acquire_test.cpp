@@ -101,16 +101,7 @@ TEST(ScanAcquire, CancelInTheWaitWindowStopsTheScan)
   TRecordingMessageSink sink;
   sink.QueueAnswer(mrYes);  // "cancel?" answered yes
   TScopedMessageSink guard(&sink);
-  QTimer press;
-  press.setInterval(50);
-  QObject::connect(&press, &QTimer::timeout, [&] {
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (auto* wait = qobject_cast<TfmWait*>(top); wait && wait->isVisible()) {
-        press.stop();
-        wait->CancelButton()->click();
-      }
-  });
-  press.start();
+  const toolfix::TWaitCancel cancel;
   TSaneScanner scanner;
   int cancels = 0;
   const TScanResult result = AcquireScan(scanner, kTestDevice, [&] { ++cancels; });

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_helpers.h"
+#include "core/message_sink.h"
 #include "imaging/bmp_file_list.h"
+#include "tests/app/tools/tool_fixtures.h"
+#include "tests/platform/fake_tools.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <stdexcept>
 
 namespace {
 
@@ -52,6 +61,102 @@ TEST(DuplicateEntries, TheListedFilesWithTheirSizes)
   EXPECT_EQ(entries[0].FileName, "/p/a.jpg");
   EXPECT_EQ(entries[0].Size, 10);
   EXPECT_EQ(entries[1].Size, 20);
+}
+
+
+// ---- mail, through a recording xdg-email first on PATH
+
+class SendToMail : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    toolfix::EnsureFormats();
+    // The tool keeps a copy of each attachment as it finds it: the
+    // downsized copies are gone once the run's temporary folder is.
+    const QByteArray seen = QFile::encodeName(dir.filePath("seen"));
+    QDir().mkpath(dir.filePath("seen"));
+    tools.AddScript("xdg-email", "for a in \"$@\"; do case \"$a\" in /*) cp \"$a\" '" + seen +
+                                     "/' || exit 2;; esac; done\nexit 0");
+    for (const QString& name : {QString("a.jpg"), QString("-b c.jpg")}) {
+      files << dir.filePath(name);
+      toolfix::WriteJpeg(files.back(), 800, 600);
+    }
+  }
+
+  // The attachments of the one call, each after its own "--attach".
+  QStringList Attachments()
+  {
+    const QList<QStringList> calls = tools.Calls("xdg-email");
+    EXPECT_EQ(calls.size(), 1);
+    QStringList attached;
+    if (calls.isEmpty())
+      return attached;
+    const QStringList& args = calls.front();
+    EXPECT_EQ(args.mid(0, 4),
+              (QStringList{"--subject", "", "--body",
+                           "The files have been attached to the message by Picrova"}));
+    for (qsizetype i = 4; i + 1 < args.size(); i += 2) {
+      EXPECT_EQ(args[i], "--attach");
+      attached << args[i + 1];
+    }
+    EXPECT_EQ(args.size() % 2, 0) << "no recipient after the attachments";
+    return attached;
+  }
+
+  QTemporaryDir dir;
+  testproc::TFakeTools tools;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{&sink};
+  QStringList files;
+  TDownSizeOpt last;
+};
+
+TEST_F(SendToMail, ReducedCopiesGoFromThePrivateFolderAndLeaveWithIt)
+{
+  sink.QueueAnswer(mrYes);
+  int asked = 0;
+  EXPECT_TRUE(ActFileSendtoExecute(nullptr, files, last, "Picrova", [&](TDownSizeOpt& options) {
+    ++asked;
+    options.DownSize = ds320;
+    return true;
+  }));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(last.DownSize, ds320) << "the choice is kept for the next time";
+  const QString temp = GetTempFolder();
+  const QStringList attached = Attachments();
+  ASSERT_EQ(attached.size(), 2);
+  for (const QString& copy : attached) {
+    EXPECT_TRUE(copy.startsWith(temp)) << copy.toStdString();
+    EXPECT_EQ(toolfix::ImageSize(dir.filePath("seen/" + QFileInfo(copy).fileName())),
+              QSize(320, 240));
+  }
+  EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+  RemoveTempFolder();
+  for (const QString& copy : attached)
+    EXPECT_FALSE(QFile::exists(copy)) << copy.toStdString();
+  for (const QString& original : files)
+    EXPECT_EQ(toolfix::ImageSize(original), QSize(800, 600));
+}
+
+TEST_F(SendToMail, TheOriginalsGoByAbsolutePathWithoutResizing)
+{
+  sink.QueueAnswer(mrNo);
+  EXPECT_TRUE(ActFileSendtoExecute(nullptr, files, last, "Picrova",
+                                   [](TDownSizeOpt&) -> bool { throw std::logic_error("asked"); }));
+  EXPECT_EQ(Attachments(), files) << "a name starting with '-' stays a file name";
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].msg, "Do you want to resize images before sending?");
+}
+
+TEST_F(SendToMail, CancelInTheDownsizeDialogOrNoFilesSendsNothing)
+{
+  sink.QueueAnswer(mrYes);
+  EXPECT_FALSE(ActFileSendtoExecute(nullptr, files, last, "Picrova",
+                                    [](TDownSizeOpt&) { return false; }));
+  EXPECT_FALSE(ActFileSendtoExecute(nullptr, {}, last, "Picrova"));
+  EXPECT_EQ(sink.Messages().size(), 1u) << "no question without files";
+  EXPECT_TRUE(tools.Calls("xdg-email").isEmpty());
 }
 
 }  // namespace

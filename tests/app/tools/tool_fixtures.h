@@ -1,13 +1,17 @@
 #pragma once
 // Small images made in code for the tool tests, and the format registry the
 // loaders need.
+#include "core/wait_form.h"
 #include "imaging/bitmap_res.h"
 #include "imaging/format_registry.h"
 #include "imaging/image_loader.h"
 #include "imaging/jpeg_image.h"
 #include "tests/support/test_env.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPushButton>
+#include <QTimer>
 #include <QImage>
 #include <QString>
 
@@ -69,5 +73,25 @@ inline QSize ImageSize(const QString& path)
     return {};
   return {bitmap.Width(), bitmap.Height()};
 }
+
+// Presses Cancel in the wait window as soon as one shows, once.
+class TWaitCancel {
+public:
+  TWaitCancel()
+  {
+    FPress.setInterval(50);
+    QObject::connect(&FPress, &QTimer::timeout, [this] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* wait = qobject_cast<TfmWait*>(top); wait && wait->isVisible()) {
+          FPress.stop();
+          wait->CancelButton()->click();
+        }
+    });
+    FPress.start();
+  }
+
+private:
+  QTimer FPress;
+};
 
 }  // namespace toolfix

@@ -674,11 +674,12 @@ std::size_t TJPGNameIndex::THash::operator()(const TKey& key) const
   return qHashMulti(0, key.Path, key.Name);
 }
 
-TJPGNameIndex::TJPGNameIndex(const TJPGEntryList& AList)
-    : FList(AList), FNext(std::size_t(AList.Count()), -1)
+TJPGNameIndex::TJPGNameIndex(const TJPGEntryList& AList) : FNext(std::size_t(AList.Count()), -1)
 {
+  FEntries.reserve(std::size_t(AList.Count()));
   FChains.reserve(std::size_t(AList.Count()));
   for (int i = 0; i < AList.Count(); ++i) {
+    FEntries.push_back(AList[i]);
     const TJPGEntry& entry = *AList[i];
     const auto [chain, added] =
       FChains.try_emplace(TKey{entry.IntPath(), entry.IntName()}, TChain{i, i});
@@ -700,9 +701,9 @@ TJPGEntry* TJPGNameIndex::Find(const QString& AFileName) const
   if (chain == FChains.end())
     return nullptr;
   for (int i = chain->second.First; i >= 0; i = FNext[std::size_t(i)])
-    if (FList[i]->FileName() == AFileName)
-      return FList[i];
-  return FList[chain->second.First];
+    if (FEntries[std::size_t(i)]->FileName() == AFileName)
+      return FEntries[std::size_t(i)];
+  return FEntries[std::size_t(chain->second.First)];
 }
 
 // ---------------------------------------------------------------- TJPGStreamer
@@ -726,10 +727,10 @@ TJPGStreamer::~TJPGStreamer()
   FDirectory.Clear();
 }
 
-bool TJPGStreamer::Load(bool FullLoad)
+bool TJPGStreamer::Load(bool FullLoad, const QString& AFolder)
 {
   std::lock_guard<QRecursiveMutex> guard(FLockSeek);
-  if (!ReadHeader() || !ReadDirectory())
+  if (!ReadHeader() || !ReadDirectory(AFolder))
     return false;
   bool ok = true;
   if (FullLoad)
@@ -757,7 +758,7 @@ bool TJPGStreamer::ReadHeader()
   return true;
 }
 
-bool TJPGStreamer::ReadDirectory()
+bool TJPGStreamer::ReadDirectory(const QString& AFolder)
 {
   std::lock_guard<QRecursiveMutex> guard(FLockSeek);
   FDirectory.Clear();
@@ -773,7 +774,9 @@ bool TJPGStreamer::ReadDirectory()
   if (!DirectoryCountFits(FHdDirCount, size - qint64(FNextFreePos)) || !FStream->seek(FNextFreePos))
     return false;
 
-  TRecordSink sink(FHdDirCount, [this](const char* record) {
+  // Every entry of the folder shares its lower-cased path.
+  const QString intFolder = LowerCaseAZ(AFolder);
+  TRecordSink sink(FHdDirCount, [&](const char* record) {
     const int nameLength = int(::strnlen(record + kRecName, kThumbCacheNameBytes));
     const QString name = DecodeBytesText(record + kRecName, nameLength);
     // The name is joined to a folder path and decides where a cache file is
@@ -784,8 +787,15 @@ bool TJPGStreamer::ReadDirectory()
     double date = 0;
     std::memcpy(&date, &dateBits, sizeof date);
     auto entry = std::make_unique<TJPGEntry>(
-      name, date, qFromLittleEndian<std::int64_t>(record + kRecSize),
+      QString(), date, qFromLittleEndian<std::int64_t>(record + kRecSize),
       GetU32(record + kRecOrgWidth), GetU32(record + kRecOrgHeight), record[kRecRedCross] != 0);
+    // A safe name has no "/": the folder is its path. Made once at its
+    // length, not joined to the folder afterwards, which would allocate and
+    // copy each name a second time.
+    entry->FFileName.reserve(AFolder.size() + name.size());
+    entry->FFileName.append(AFolder).append(name);
+    entry->FIntPath = intFolder;
+    entry->FIntName = LowerCaseAZ(name);
     entry->FWidth = GetU32(record + kRecWidth);
     entry->FHeight = GetU32(record + kRecHeight);
     entry->FDataPos = GetU32(record + kRecDataPos);

@@ -595,6 +595,36 @@ INSTANTIATE_TEST_SUITE_P(
                   TPutInFolderRow{"empty_name", "", "/x/"}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// Read straight into a folder, the entries are what reading them bare and
+// putting them in the folder makes: plain, mixed-case, UTF-8 and code-page
+// names alike.
+TEST_F(ThumbCacheFile, ReadIntoAFolderNamesEntriesAsPutInFolderDoes)
+{
+  std::vector<TRecord> records(4);
+  records[0].name = "a.jpg";
+  records[1].name = "Zeta_[1].JPG";
+  records[2].name = "\xc3\x84pfel.jpg";  // UTF-8
+  records[3].name = "B\xe4ume.jpg";       // not UTF-8: the code page's
+  testenv::WriteFile(Path(), BuildCacheFile(records, {}).bytes);
+  const QString folder = QStringLiteral("/Fotos/Urlaub 2020/");
+  auto read = OpenRead(Path());
+  ASSERT_TRUE(read->Load(false, folder));
+  auto bare = OpenRead(Path());
+  ASSERT_TRUE(bare->Load(false));
+  ASSERT_EQ(read->Count(), 4);
+  ASSERT_EQ(bare->Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    TJPGEntry& put = *bare->Directory()[i];
+    put.PutInFolder(folder, LowerCaseAZ(folder));
+    const TJPGEntry& entry = *read->Directory()[i];
+    EXPECT_EQ(entry.FileName(), put.FileName());
+    EXPECT_EQ(entry.IntPath(), put.IntPath());
+    EXPECT_EQ(entry.IntName(), put.IntName());
+    EXPECT_EQ(entry.ExactPath(), put.ExactPath());
+  }
+  EXPECT_EQ(read->Directory()[2]->FileName(), folder + QStringLiteral("\u00c4pfel.jpg"));
+}
+
 // ---------------------------------------------------------------- lookups
 
 struct TLookupRow {

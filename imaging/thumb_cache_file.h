@@ -327,6 +327,12 @@ private:
   bool WriteDirectory();
   bool WriteHeader();
   bool Fits(const TJPGEntry& AEntry) const;
+  // The entries of ACount directory records (those whose names are safe),
+  // named in AFolder (AIntFolder lower-cased), appended to AEntries. Any
+  // thread may make them: it touches nothing but them.
+  static void MakeEntries(const char* ARecords, int ACount, const QString& AFolder,
+                          const QString& AIntFolder,
+                          std::vector<std::unique_ptr<TJPGEntry>>& AEntries);
 
   std::unique_ptr<QIODevice> FOwnedStream;
   QIODevice* FStream;

@@ -725,6 +725,11 @@ TJPGEntry* TJPGNameIndex::Find(const QString& AFileName) const
   const auto chain = FChains.find(TKey{low.left(start), low.mid(start)});
   if (chain == FChains.end())
     return nullptr;
+  // One entry alone is the answer whichever case it has: its name is not
+  // looked at (for the entries of another thread's read, that is memory
+  // this one has not touched yet).
+  if (FNext[std::size_t(chain->second.First)] < 0)
+    return FEntries[std::size_t(chain->second.First)];
   for (int i = chain->second.First; i >= 0; i = FNext[std::size_t(i)])
     if (FEntries[std::size_t(i)]->FileName() == AFileName)
       return FEntries[std::size_t(i)];

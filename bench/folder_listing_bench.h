@@ -97,6 +97,7 @@ public:
   void RefreshShellTree() override {}
   void WatchFolder(const QString&) override {}
   void ShowStatusText(const QString&) override {}
+  void ShowListingNote(const QString&) override {}
   void SetBusy(bool) override {}
   void ShowRecurseBox(bool) override {}
   void UncheckRecurseBox() override {}
@@ -131,6 +132,7 @@ public:
   [[nodiscard]] bool ViewHasBitmap() const override { return false; }
   void ClearView() override {}
   void PlayFolderSound() override {}
+  void ResetSoundPlayers() override {}
   void StopSlideShow() override {}
   [[nodiscard]] bool FullScreenImageOpen() const override { return false; }
   void LeaveFullScreen() override {}

@@ -2,8 +2,8 @@
 // 1,000-page listing drawn into the preview's page image, which take the same
 // time because only the page's own lines are fetched (the fetches are
 // counted), and the whole listing written to a PDF file through the printer
-// seam. bench/compare/print_listing.sh puts the PDF run beside enscript
-// writing the same text as PostScript.
+// seam. bench/compare/print_listing.sh puts the PDF run beside texttopdf
+// writing the same text as PDF.
 #include "bench/bench_work.h"
 #include "bench/widgets_bench.h"
 #include "core/draw_helpers.h"

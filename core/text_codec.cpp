@@ -384,6 +384,10 @@ QString DecodeBytes(const char* P, qsizetype len)
   if (len == 0)
     return QString();
   const auto* src = reinterpret_cast<const unsigned char*>(P);
+  // Plain ASCII, as most names are, reads the same in either encoding: one
+  // allocation instead of a decode and an encode to compare.
+  if (std::all_of(src, src + len, [](unsigned char b) { return b < 0x80; }))
+    return QString::fromLatin1(P, len);
   const qsizetype units = DecodeUtf8Strict(src, len, nullptr);
   if (units > 0) {
     QString text(units, Qt::Uninitialized);

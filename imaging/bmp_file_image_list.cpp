@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -105,21 +106,32 @@ void TBmpFileImageList::BeginLoadThumbnails(const TProgressEventCancel& AOnProgr
   VerifyBufferFile();
   std::lock_guard<QRecursiveMutex> guard(FLock);
 
-  // Each folder once, by its exact path.
+  // Each folder once, by its exact path. A folder's files mostly follow one
+  // another: the one before is looked at before the set.
   QSet<QString> seen;
   QStringList folders;
+  QStringView last;
   for (int i = 0; i < Count(); ++i) {
     const QString& name = Items(i)->FileName;
-    const QString folder = name.left(FileNameStart(name));
-    if (!folder.isEmpty() && !seen.contains(folder)) {
-      seen.insert(folder);
-      folders.append(folder);
+    const QStringView folder = QStringView(name).left(FileNameStart(name));
+    if (folder.isEmpty() || (!last.isNull() && folder == last))
+      continue;
+    last = folder;
+    const QString path = folder.toString();
+    if (!seen.contains(path)) {
+      seen.insert(path);
+      folders.append(path);
     }
   }
   std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
     const int c = CompareTextAZ(a, b);
     return c != 0 ? c < 0 : CompareOrdinal(a, b) < 0;
   });
+  // The prefetch's name table is of its folder's entries alone.
+  const std::unique_ptr<TJPGNameIndex> prefetchedNames = std::move(APrefetched.Names);
+  const bool onlyPrefetched = prefetchedNames && FBuffer->Streamer() &&
+                              FBuffer->Streamer()->Count() == 0 && folders.size() == 1 &&
+                              folders.front() == APrefetched.Folder;
   FBuffer->BeginLoadFolderFiles(folders, AOnProgress, std::move(APrefetched));
 
   TJPGStreamer* streamer = FBuffer->Streamer();
@@ -133,7 +145,13 @@ void TBmpFileImageList::BeginLoadThumbnails(const TProgressEventCancel& AOnProgr
   for (int i = 0; i < directory.Count(); ++i)
     directory[i]->SetReferenced(false);
   directory.ValidateSortFullName();
-  const TJPGNameIndex names(directory);
+  // When the buffer holds just that folder's entries, every one of them in
+  // the table's order, the table made beside the listing gives the answers
+  // a new one would.
+  std::optional<TJPGNameIndex> made;
+  const TJPGNameIndex& names = onlyPrefetched && prefetchedNames->Count() == directory.Count()
+                                 ? *prefetchedNames
+                                 : made.emplace(directory);
   for (int i = 0; i < Count(); ++i) {
     TBmpFileEntry& record = *Items(i);
     record.JPGEntry = nullptr;

@@ -215,6 +215,9 @@ std::vector<TJPGBuffer::TFetched> TJPGBuffer::FetchPending(
   std::vector<TFetched> got(AReads.size());
   std::vector<std::size_t> decode;
   for (std::size_t i = 0; i < AReads.size(); ++i) {
+    // Only the pictures are wanted, and this one is there already.
+    if (AOnlyDecoded && shown[i])
+      continue;
     // Each source file has its own lock; the buffer's is not held.
     if (!AReads[i].Source->ReadDataAt(AReads[i].Pos, got[i].Data))
       got[i].Data.clear();

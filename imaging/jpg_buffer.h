@@ -111,7 +111,8 @@ private:
     std::unique_ptr<TBitmap> Bitmap;
   };
   // Takes the next reads (see TThumbPendingReads::Take) and reads their
-  // data, decoding those to be decoded when ADecode.
+  // data, decoding those to be decoded when ADecode; with AOnlyDecoded
+  // (only pictures wanted) nothing is read for one that has its picture.
   std::vector<TFetched> FetchPending(int AMax, bool AOnlyDecoded, bool ADecode,
                                      std::vector<TThumbPendingReads::TRead>& AReads);
 

@@ -6,14 +6,17 @@
 #include "imaging/jpeg_image.h"
 
 #include <QBuffer>
+#include <QFuture>
 #include <QFile>
 #include <QVarLengthArray>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -179,18 +182,30 @@ int FirstNotBefore(int lo, int hi, Pred&& before)
   return lo;
 }
 
-// Takes the inflated directory: hands out each complete 2048-byte record and
-// refuses more once the header's count is reached, so neither a huge count
-// nor a stream that inflates without end can keep the reader going.
+// Takes the inflated directory: hands out the complete 2048-byte records in
+// batches as they come (each batch's buffer goes with it), and refuses more
+// once the header's count is reached, so neither a huge count nor a stream
+// that inflates without end can keep the reader going. Flush hands out the
+// last, partial batch.
 class TRecordSink : public QIODevice {
 public:
-  TRecordSink(std::uint32_t limit, std::function<void(const char*)> onRecord)
-      : FLimit(limit), FOnRecord(std::move(onRecord))
+  using TOnBatch = std::function<void(std::vector<char>&& records, int count)>;
+  TRecordSink(std::uint32_t limit, int batch, TOnBatch onBatch)
+      : FLimit(limit), FBatchBytes(std::size_t(batch) * kThumbCacheRecordSize),
+        FOnBatch(std::move(onBatch))
   {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
   bool isSequential() const override { return true; }
   [[nodiscard]] bool Full() const { return FFull; }
+  void Flush()
+  {
+    const int records = int(FFill / kThumbCacheRecordSize);
+    if (records > 0)
+      FOnBatch(std::move(FRecords), records);
+    FRecords = std::vector<char>();
+    FFill = 0;
+  }
 
 protected:
   qint64 readData(char*, qint64) override { return -1; }
@@ -202,14 +217,18 @@ protected:
         FFull = true;
         return -1;
       }
-      const qint64 take = std::min<qint64>(size - done, kThumbCacheRecordSize - FFill);
-      std::memcpy(FRecord + FFill, data + done, size_t(take));
-      FFill += int(take);
+      if (FRecords.empty())
+        FRecords.resize(FBatchBytes);
+      // Up to the end of the record at hand: the count holds per record.
+      const std::size_t room = kThumbCacheRecordSize - FFill % kThumbCacheRecordSize;
+      const qint64 take = std::min<qint64>(size - done, qint64(room));
+      std::memcpy(FRecords.data() + FFill, data + done, std::size_t(take));
+      FFill += std::size_t(take);
       done += take;
-      if (FFill == kThumbCacheRecordSize) {
-        FFill = 0;
+      if (FFill % kThumbCacheRecordSize == 0) {
         ++FCount;
-        FOnRecord(FRecord);
+        if (FFill == FBatchBytes)
+          Flush();
       }
     }
     return size;
@@ -217,12 +236,18 @@ protected:
 
 private:
   std::uint32_t FLimit;
-  std::function<void(const char*)> FOnRecord;
-  char FRecord[kThumbCacheRecordSize] = {};
-  int FFill = 0;
+  std::size_t FBatchBytes;
+  TOnBatch FOnBatch;
+  std::vector<char> FRecords;
+  std::size_t FFill = 0;
   std::uint32_t FCount = 0;
   bool FFull = false;
 };
+
+// Directory records handed out at a time, and the batches that may wait for
+// a helper at a time: their records are what they hold meanwhile.
+constexpr int kRecordsPerBatch = 256;
+constexpr std::size_t kBatchesInFlight = 4;
 
 // The directory's records, made as the compressor asks for them, so a large
 // directory never sits in memory uncompressed.
@@ -674,11 +699,12 @@ std::size_t TJPGNameIndex::THash::operator()(const TKey& key) const
   return qHashMulti(0, key.Path, key.Name);
 }
 
-TJPGNameIndex::TJPGNameIndex(const TJPGEntryList& AList)
-    : FList(AList), FNext(std::size_t(AList.Count()), -1)
+TJPGNameIndex::TJPGNameIndex(const TJPGEntryList& AList) : FNext(std::size_t(AList.Count()), -1)
 {
+  FEntries.reserve(std::size_t(AList.Count()));
   FChains.reserve(std::size_t(AList.Count()));
   for (int i = 0; i < AList.Count(); ++i) {
+    FEntries.push_back(AList[i]);
     const TJPGEntry& entry = *AList[i];
     const auto [chain, added] =
       FChains.try_emplace(TKey{entry.IntPath(), entry.IntName()}, TChain{i, i});
@@ -699,10 +725,15 @@ TJPGEntry* TJPGNameIndex::Find(const QString& AFileName) const
   const auto chain = FChains.find(TKey{low.left(start), low.mid(start)});
   if (chain == FChains.end())
     return nullptr;
+  // One entry alone is the answer whichever case it has: its name is not
+  // looked at (for the entries of another thread's read, that is memory
+  // this one has not touched yet).
+  if (FNext[std::size_t(chain->second.First)] < 0)
+    return FEntries[std::size_t(chain->second.First)];
   for (int i = chain->second.First; i >= 0; i = FNext[std::size_t(i)])
-    if (FList[i]->FileName() == AFileName)
-      return FList[i];
-  return FList[chain->second.First];
+    if (FEntries[std::size_t(i)]->FileName() == AFileName)
+      return FEntries[std::size_t(i)];
+  return FEntries[std::size_t(chain->second.First)];
 }
 
 // ---------------------------------------------------------------- TJPGStreamer
@@ -726,10 +757,10 @@ TJPGStreamer::~TJPGStreamer()
   FDirectory.Clear();
 }
 
-bool TJPGStreamer::Load(bool FullLoad)
+bool TJPGStreamer::Load(bool FullLoad, const QString& AFolder)
 {
   std::lock_guard<QRecursiveMutex> guard(FLockSeek);
-  if (!ReadHeader() || !ReadDirectory())
+  if (!ReadHeader() || !ReadDirectory(AFolder))
     return false;
   bool ok = true;
   if (FullLoad)
@@ -757,7 +788,43 @@ bool TJPGStreamer::ReadHeader()
   return true;
 }
 
-bool TJPGStreamer::ReadDirectory()
+void TJPGStreamer::MakeEntries(const char* ARecords, int ACount, const QString& AFolder,
+                               const QString& AIntFolder,
+                               std::vector<std::unique_ptr<TJPGEntry>>& AEntries)
+{
+  AEntries.reserve(std::size_t(ACount));
+  for (int i = 0; i < ACount; ++i) {
+    const char* record = ARecords + std::size_t(i) * kThumbCacheRecordSize;
+    const int nameLength = int(::strnlen(record + kRecName, kThumbCacheNameBytes));
+    const QString name = DecodeBytesText(record + kRecName, nameLength);
+    // The name is joined to a folder path and decides where a cache file is
+    // written: one that could leave its folder is dropped.
+    if (!IsSafeStoredName(name))
+      continue;
+    std::uint64_t dateBits = qFromLittleEndian<std::uint64_t>(record + kRecDate);
+    double date = 0;
+    std::memcpy(&date, &dateBits, sizeof date);
+    auto entry = std::make_unique<TJPGEntry>(
+      QString(), date, qFromLittleEndian<std::int64_t>(record + kRecSize),
+      GetU32(record + kRecOrgWidth), GetU32(record + kRecOrgHeight), record[kRecRedCross] != 0);
+    // A safe name has no "/": the folder is its path. Made once at its
+    // length, not joined to the folder afterwards, which would allocate and
+    // copy each name a second time.
+    entry->FFileName.reserve(AFolder.size() + name.size());
+    entry->FFileName.append(AFolder).append(name);
+    entry->FIntPath = AIntFolder;
+    entry->FIntName = LowerCaseAZ(name);
+    entry->FWidth = GetU32(record + kRecWidth);
+    entry->FHeight = GetU32(record + kRecHeight);
+    entry->FDataPos = GetU32(record + kRecDataPos);
+    const std::uint32_t id = GetU32(record + kRecID);
+    entry->FID = id <= std::uint32_t(INT_MAX) ? int(id) : 0;
+    entry->FModified = false;
+    AEntries.push_back(std::move(entry));
+  }
+}
+
+bool TJPGStreamer::ReadDirectory(const QString& AFolder)
 {
   std::lock_guard<QRecursiveMutex> guard(FLockSeek);
   FDirectory.Clear();
@@ -773,40 +840,63 @@ bool TJPGStreamer::ReadDirectory()
   if (!DirectoryCountFits(FHdDirCount, size - qint64(FNextFreePos)) || !FStream->seek(FNextFreePos))
     return false;
 
-  TRecordSink sink(FHdDirCount, [this](const char* record) {
-    const int nameLength = int(::strnlen(record + kRecName, kThumbCacheNameBytes));
-    const QString name = DecodeBytesText(record + kRecName, nameLength);
-    // The name is joined to a folder path and decides where a cache file is
-    // written: one that could leave its folder is dropped.
-    if (!IsSafeStoredName(name))
-      return;
-    std::uint64_t dateBits = qFromLittleEndian<std::uint64_t>(record + kRecDate);
-    double date = 0;
-    std::memcpy(&date, &dateBits, sizeof date);
-    auto entry = std::make_unique<TJPGEntry>(
-      name, date, qFromLittleEndian<std::int64_t>(record + kRecSize),
-      GetU32(record + kRecOrgWidth), GetU32(record + kRecOrgHeight), record[kRecRedCross] != 0);
-    entry->FWidth = GetU32(record + kRecWidth);
-    entry->FHeight = GetU32(record + kRecHeight);
-    entry->FDataPos = GetU32(record + kRecDataPos);
-    const std::uint32_t id = GetU32(record + kRecID);
-    entry->FID = id <= std::uint32_t(INT_MAX) ? int(id) : 0;
-    entry->FModified = false;
-    FDirectory.Add(std::move(entry), true);
+  // Every entry of the folder shares its lower-cased path.
+  const QString intFolder = LowerCaseAZ(AFolder);
+  // Making the entries costs about half of what inflating their records
+  // does: each batch but the last is made by a helper of the pool meanwhile
+  // (one no helper has begun by the time it is wanted is made by the
+  // waiting reader itself), the last one here, and all are added in the
+  // file's order, as if made one by one.
+  struct TBatch {
+    std::vector<char> Records;
+    int Count = 0;
+    std::vector<std::unique_ptr<TJPGEntry>> Entries;
+  };
+  std::deque<std::pair<std::shared_ptr<TBatch>, QFuture<void>>> inFlight;
+  const auto collectOldest = [&] {
+    inFlight.front().second.waitForFinished();
+    for (std::unique_ptr<TJPGEntry>& entry : inFlight.front().first->Entries)
+      FDirectory.Add(std::move(entry), true);
+    inFlight.pop_front();
+  };
+  TBatch last;
+  TRecordSink sink(FHdDirCount, kRecordsPerBatch, [&](std::vector<char>&& records, int count) {
+    if (last.Count > 0) {
+      if (inFlight.size() >= kBatchesInFlight)
+        collectOldest();
+      auto batch = std::make_shared<TBatch>(std::move(last));
+      inFlight.emplace_back(batch, QtConcurrent::run([batch, AFolder, intFolder] {
+                              MakeEntries(batch->Records.data(), batch->Count, AFolder, intFolder,
+                                          batch->Entries);
+                            }));
+    }
+    last = TBatch{std::move(records), count, {}};
   });
+  // Whatever the end, no helper is left at a batch.
+  const auto finish = [&](bool keep) {
+    while (!inFlight.empty())
+      collectOldest();
+    if (!keep) {
+      FDirectory.Clear();
+      return false;
+    }
+    MakeEntries(last.Records.data(), last.Count, AFolder, intFolder, last.Entries);
+    for (std::unique_ptr<TJPGEntry>& entry : last.Entries)
+      FDirectory.Add(std::move(entry), true);
+    return true;
+  };
   try {
     DecompressStream(*FStream, sink);
   } catch (const EStreamError&) {
     // The sink refusing more than the count is the normal end of a
     // directory followed by more records than its header names.
-    if (!sink.Full()) {
-      FDirectory.Clear();
-      return false;
-    }
+    if (!sink.Full())
+      return finish(false);
   } catch (const EZLibError&) {
-    FDirectory.Clear();
-    return false;
+    return finish(false);
   }
+  sink.Flush();
+  finish(true);
   FDirectory.SetChanged(false);
   FDirValid = true;
   return true;

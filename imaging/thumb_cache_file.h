@@ -210,13 +210,16 @@ private:
 
 // FindByName for many names in a row (a fill looks up every file of its
 // folders): the same answers from a table made in one pass over a list in
-// name order. It points into the list and serves while the list stays as
-// it was.
+// name order. It points at the list's entries, not into the list, so it
+// serves while those entries live with their names, also once they have
+// moved into another list in the same order.
 class TJPGNameIndex {
 public:
   explicit TJPGNameIndex(const TJPGEntryList& AList);
   // None for an empty name and "<none>", as the streamer's lookup.
   [[nodiscard]] TJPGEntry* Find(const QString& AFileName) const;
+  // The entries it was made of.
+  [[nodiscard]] int Count() const { return int(FEntries.size()); }
 
 private:
   struct TKey {
@@ -231,7 +234,7 @@ private:
     int First;
     int Last;
   };
-  const TJPGEntryList& FList;
+  std::vector<TJPGEntry*> FEntries;
   // The entries equal ignoring case, in name order: the first is the answer
   // unless one is the very same path.
   std::unordered_map<TKey, TChain, THash> FChains;
@@ -257,15 +260,17 @@ public:
 
   // Reads the header and the directory; with FullLoad also the data of every
   // entry that holds none. True when they (and with FullLoad all data) read.
-  bool Load(bool FullLoad);
+  // With AFolder (its trailing "/" included) the entries are named by their
+  // full paths in it, as PutInFolder names them.
+  bool Load(bool FullLoad, const QString& AFolder = QString());
   // The header alone: magic, 258 and 256; takes the directory offset and the
   // record count.
   bool ReadHeader();
   // The directory the header names: refused, before anything is inflated,
   // when it lies outside the file or when its record count could not fit in
   // the compressed bytes at deflate's highest ratio; no more than the count's
-  // records are inflated.
-  bool ReadDirectory();
+  // records are inflated. AFolder as for Load.
+  bool ReadDirectory(const QString& AFolder = QString());
   // Reads an entry's data from this file; refused for a position outside the
   // data area and for a length that runs past it.
   bool LoadEntryData(TJPGEntry& AEntry);
@@ -322,6 +327,12 @@ private:
   bool WriteDirectory();
   bool WriteHeader();
   bool Fits(const TJPGEntry& AEntry) const;
+  // The entries of ACount directory records (those whose names are safe),
+  // named in AFolder (AIntFolder lower-cased), appended to AEntries. Any
+  // thread may make them: it touches nothing but them.
+  static void MakeEntries(const char* ARecords, int ACount, const QString& AFolder,
+                          const QString& AIntFolder,
+                          std::vector<std::unique_ptr<TJPGEntry>>& AEntries);
 
   std::unique_ptr<QIODevice> FOwnedStream;
   QIODevice* FStream;

@@ -14,7 +14,14 @@ TThumbCachePrefetch::TThumbCachePrefetch(const QString& AFolder, int ADecodeFirs
     : FFolder(AFolder), FShared(std::make_shared<TShared>())
 {
   FDone = QtConcurrent::run([shared = FShared, AFolder, ADecodeFirst] {
-    shared->Result = ReadFolderThumbCache(AFolder, ADecodeFirst, &shared->Hurry);
+    TFolderThumbCache& result = shared->Result;
+    result = ReadFolderThumbCache(AFolder, ADecodeFirst, &shared->Hurry);
+    // The fill's lookups need the directory in name order and its table:
+    // made here, while the main thread lists the folder.
+    if (result.File) {
+      result.File->Directory().ValidateSortFullName();
+      result.Names = std::make_unique<TJPGNameIndex>(result.File->Directory());
+    }
   });
 }
 

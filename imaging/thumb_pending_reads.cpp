@@ -149,7 +149,7 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
   QFuture<std::vector<TFirstThumbnail>> first;
   if (const auto* handle = qobject_cast<const QFile*>(file->Stream()); handle && ADecodeFirst > 0)
     first = QtConcurrent::run(DecodeFirstThumbnails, handle->handle(), ADecodeFirst, AStop);
-  const bool loaded = file->Load(false);
+  const bool loaded = file->Load(false, cache.Folder);
   const std::vector<TFirstThumbnail> decoded =
     first.isValid() ? first.result() : std::vector<TFirstThumbnail>();
   if (!loaded)
@@ -160,13 +160,12 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
     if (one.Bitmap && std::uint64_t(one.Pos) + 4 + std::uint64_t(one.Size) <= file->NextFreePos())
       byPos.emplace(one.Pos, &one);
   TJPGEntryList& directory = file->Directory();
-  const QString intFolder = LowerCaseAZ(cache.Folder);  // it ends with its "/"
-  for (int i = 0; i < directory.Count(); ++i) {
-    TJPGEntry& entry = *directory[i];
-    entry.PutInFolder(cache.Folder, intFolder);
-    if (const auto found = byPos.find(entry.DataPos()); found != byPos.end())
-      entry.SetDecodedBitmap(std::make_unique<TBitmap>(*found->second->Bitmap));
-  }
+  if (!byPos.empty())
+    for (int i = 0; i < directory.Count(); ++i) {
+      TJPGEntry& entry = *directory[i];
+      if (const auto found = byPos.find(entry.DataPos()); found != byPos.end())
+        entry.SetDecodedBitmap(std::make_unique<TBitmap>(*found->second->Bitmap));
+    }
   cache.File = std::move(file);
   return cache;
 }

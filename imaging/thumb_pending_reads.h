@@ -21,6 +21,9 @@ struct TFolderThumbCache {
   // None when the folder has no cache file, or none whose header and
   // directory read.
   std::unique_ptr<TJPGStreamer> File;
+  // When made beside the listing: File's directory put in name order and
+  // its name table, for the fill's lookups (see TJPGNameIndex).
+  std::unique_ptr<TJPGNameIndex> Names;
 };
 
 // Opens the folder's cache file and reads its header and directory (the

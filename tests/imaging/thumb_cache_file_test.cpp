@@ -595,6 +595,72 @@ INSTANTIATE_TEST_SUITE_P(
                   TPutInFolderRow{"empty_name", "", "/x/"}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// Read straight into a folder, the entries are what reading them bare and
+// putting them in the folder makes: plain, mixed-case, UTF-8 and code-page
+// names alike.
+TEST_F(ThumbCacheFile, ReadIntoAFolderNamesEntriesAsPutInFolderDoes)
+{
+  std::vector<TRecord> records(4);
+  records[0].name = "a.jpg";
+  records[1].name = "Zeta_[1].JPG";
+  records[2].name = "\xc3\x84pfel.jpg";  // UTF-8
+  records[3].name = "B\xe4ume.jpg";       // not UTF-8: the code page's
+  testenv::WriteFile(Path(), BuildCacheFile(records, {}).bytes);
+  const QString folder = QStringLiteral("/Fotos/Urlaub 2020/");
+  auto read = OpenRead(Path());
+  ASSERT_TRUE(read->Load(false, folder));
+  auto bare = OpenRead(Path());
+  ASSERT_TRUE(bare->Load(false));
+  ASSERT_EQ(read->Count(), 4);
+  ASSERT_EQ(bare->Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    TJPGEntry& put = *bare->Directory()[i];
+    put.PutInFolder(folder, LowerCaseAZ(folder));
+    const TJPGEntry& entry = *read->Directory()[i];
+    EXPECT_EQ(entry.FileName(), put.FileName());
+    EXPECT_EQ(entry.IntPath(), put.IntPath());
+    EXPECT_EQ(entry.IntName(), put.IntName());
+    EXPECT_EQ(entry.ExactPath(), put.ExactPath());
+  }
+  EXPECT_EQ(read->Directory()[2]->FileName(), folder + QStringLiteral("\u00c4pfel.jpg"));
+}
+
+// A directory of many records is read in batches, made on other threads:
+// the entries still come in the file's order with the IDs of a read one by
+// one, an unsafe name is still left out, and a header that counts fewer
+// records than the stream holds still ends the directory at its count.
+TEST_F(ThumbCacheFile, ALargeDirectoryReadsInTheFilesOrder)
+{
+  constexpr int kRecords = 1500;
+  std::vector<TRecord> records(kRecords);
+  for (int i = 0; i < kRecords; ++i) {
+    records[std::size_t(i)].name = QStringLiteral("f%1.jpg").arg(i, 4, 10, QChar(u'0')).toLatin1();
+    records[std::size_t(i)].id = std::uint32_t(i + 1);
+  }
+  records[700].id = 0;           // given the next one: 701
+  records[900].name = "../x";    // could leave its folder
+  const cachefix::TBuilt built = BuildCacheFile(records, {});
+  testenv::WriteFile(Path(), built.bytes);
+  auto file = OpenRead(Path());
+  ASSERT_TRUE(file->Load(false, QStringLiteral("/p/")));
+  ASSERT_EQ(file->Count(), kRecords - 1);
+  for (int i = 0, k = 0; i < kRecords; ++i) {
+    if (i == 900)
+      continue;
+    const TJPGEntry& entry = *file->Directory()[k++];
+    ASSERT_EQ(entry.FileName(), QStringLiteral("/p/") + QString::fromLatin1(records[std::size_t(i)].name));
+    ASSERT_EQ(entry.ID(), i + 1);
+  }
+
+  QByteArray counted = built.bytes;
+  counted.replace(48, 4, U32(1000));
+  testenv::WriteFile(Path(), counted);
+  auto fewer = OpenRead(Path());
+  ASSERT_TRUE(fewer->Load(false));
+  EXPECT_EQ(fewer->Count(), 999);  // the first 1,000 records less the unsafe one
+  EXPECT_EQ(fewer->Directory()[998]->FileName(), QStringLiteral("f0999.jpg"));
+}
+
 // ---------------------------------------------------------------- lookups
 
 struct TLookupRow {

@@ -50,16 +50,13 @@ TEST(DateTime, EpochMillisecondsRoundTripInUtc)
 
 TEST(DateTime, LocalConversionFollowsTheRulesOfThatDate)
 {
-  qputenv("TZ", "Europe/Berlin");
-  tzset();
+  const testenv::TScopedTimeZone zone("Europe/Berlin");
   // Winter (UTC+1) and summer (UTC+2) of the same year.
   const TDateTime winter = datetime::EncodeDateTime(2020, 1, 15, 12, 0, 0);
   const TDateTime summer = datetime::EncodeDateTime(2020, 7, 15, 12, 0, 0);
   EXPECT_EQ(datetime::TimePart(datetime::UtcToLocal(winter)), QTime(13, 0));
   EXPECT_EQ(datetime::TimePart(datetime::UtcToLocal(summer)), QTime(14, 0));
   EXPECT_NEAR(datetime::LocalToUtc(datetime::UtcToLocal(summer)), summer, 1e-9);
-  qunsetenv("TZ");
-  tzset();
 }
 
 TEST(DateTime, DosFileDatePacksTwoSecondSteps)

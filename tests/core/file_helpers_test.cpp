@@ -267,20 +267,16 @@ TEST_F(FileDateTest, TimeZoneRulesOfTheDateAgainstTheCurrentOffset)
 {
   // A zone with daylight saving time, so that a summer date and a winter
   // date differ; the flag-off reading always applies today's offset.
-  const QByteArray oldTz = qgetenv("TZ");
-  qputenv("TZ", "Europe/Berlin");
-  ::tzset();
   const TDateTime summerNoon = datetime::EncodeDateTime(2020, 7, 1, 12, 0, 0);
-  ASSERT_TRUE(SetFileDateTimeEx(file, true, summerNoon));
   TDateTime byRules = 0, byCurrentOffset = 0;
-  ASSERT_TRUE(GetFileDateTimeEx(file, byRules, true));
-  ASSERT_TRUE(GetFileDateTimeEx(file, byCurrentOffset, false));
-  const int offsetNow = QDateTime::currentDateTime().offsetFromUtc();
-  if (oldTz.isNull())
-    qunsetenv("TZ");
-  else
-    qputenv("TZ", oldTz);
-  ::tzset();
+  int offsetNow = 0;
+  {
+    const testenv::TScopedTimeZone zone("Europe/Berlin");
+    ASSERT_TRUE(SetFileDateTimeEx(file, true, summerNoon));
+    ASSERT_TRUE(GetFileDateTimeEx(file, byRules, true));
+    ASSERT_TRUE(GetFileDateTimeEx(file, byCurrentOffset, false));
+    offsetNow = QDateTime::currentDateTime().offsetFromUtc();
+  }
 
   EXPECT_EQ(Ms(byRules), Ms(summerNoon));
   // 10:00 UTC, shown with the offset in force now.

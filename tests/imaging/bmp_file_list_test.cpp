@@ -38,30 +38,7 @@ QStringList Names(const TBmpFileList& list)
   return names;
 }
 
-// Sets the zone of the C library for the lifetime of the guard.
-class TScopedTimeZone {
-public:
-  explicit TScopedTimeZone(const char* zone)
-  {
-    if (const char* old = std::getenv("TZ"))
-      FOld = old;
-    FHadOld = std::getenv("TZ") != nullptr;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TScopedTimeZone()
-  {
-    if (FHadOld)
-      setenv("TZ", FOld.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
-private:
-  std::string FOld;
-  bool FHadOld = false;
-};
+using testenv::TScopedTimeZone;
 
 // ---------------------------------------------------------------- sorting
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +49,25 @@ TRawNamedFile::TRawNamedFile(QByteArray path, const QByteArray& bytes) : FPath(s
 TRawNamedFile::~TRawNamedFile()
 {
   ::unlink(FPath.constData());
+}
+
+TScopedTimeZone::TScopedTimeZone(const char* zone)
+{
+  if (const char* old = std::getenv("TZ")) {
+    FOld = old;
+    FHadOld = true;
+  }
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+TScopedTimeZone::~TScopedTimeZone()
+{
+  if (FHadOld)
+    ::setenv("TZ", FOld.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
 }
 
 }  // namespace testenv

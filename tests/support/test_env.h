@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <ostream>
+#include <string>
 
 namespace testenv {
 
@@ -29,6 +30,20 @@ public:
 
 private:
   QByteArray FPath;
+};
+
+// Sets the zone of the C library (and so of local time) for the guard's
+// lifetime; the zone before comes back with it, or none when none was set.
+class TScopedTimeZone {
+public:
+  explicit TScopedTimeZone(const char* zone);
+  ~TScopedTimeZone();
+  TScopedTimeZone(const TScopedTimeZone&) = delete;
+  TScopedTimeZone& operator=(const TScopedTimeZone&) = delete;
+
+private:
+  std::string FOld;
+  bool FHadOld = false;
 };
 
 }  // namespace testenv

@@ -19,32 +19,7 @@ namespace {
 using wizfix::ExifJpeg;
 using wizfix::TExifFields;
 
-// Sets the zone of the C library (and so of local time) for the guard's
-// lifetime.
-class TScopedTimeZone {
- public:
-  explicit TScopedTimeZone(const char* zone)
-  {
-    if (const char* old = std::getenv("TZ")) {
-      FOld = old;
-      FHadOld = true;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TScopedTimeZone()
-  {
-    if (FHadOld)
-      setenv("TZ", FOld.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::string FOld;
-  bool FHadOld = false;
-};
+using testenv::TScopedTimeZone;
 
 class ExifDateScan : public testing::Test {
  protected:

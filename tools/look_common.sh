@@ -6,8 +6,10 @@
 work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-look-XXXXXX")
 app=
 xvfb=
+wm=
 finish() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -41,6 +43,13 @@ start_display() {
   xvfb=$!
   export DISPLAY=$display
   sleep 1
+  # A window manager, so that stacking, focus and maximising behave as on a
+  # desktop: message boxes in front, a window raised by a second start.
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 1
+  fi
 }
 shot() { import -window root "$shots/$1.png"; }
 start() {

@@ -252,7 +252,8 @@ TfmOptions::TfmOptions(QWidget* AOwner) : QDialog(AOwner)
   layout->addLayout(buttons);
 
   connect(BtnOK, &QPushButton::clicked, this, [this] {
-    TakeEditedFields();
+    if (!TakeEditedFields())
+      return;
     ReadControls();
     accept();
   });
@@ -267,11 +268,16 @@ TfmOptions::TfmOptions(QWidget* AOwner) : QDialog(AOwner)
         ShowValues(false);
     });
   for (QLineEdit* field :
-       {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset})
+       {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset}) {
     connect(field, &QLineEdit::editingFinished, this, [this, field] {
-      if (field->isModified())
+      if (field->isModified() && field != FRefused)
         TakeField(field);
     });
+    connect(field, &QLineEdit::textEdited, this, [this, field] {
+      if (field == FRefused)
+        FRefused = nullptr;
+    });
+  }
 
   // The rows with the names of the image extensions.
   FExtList = AssociationExtensions();
@@ -456,9 +462,14 @@ void TfmOptions::BuildAssociationPage()
   LvFileAssos->setRootIsDecorated(false);
   LvFileAssos->header()->setStretchLastSection(true);
   page->addWidget(LvFileAssos, 1);
-  // A click anywhere on a row toggles its check.
-  connect(LvFileAssos, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  // A click anywhere on a row toggles its check, once: a click on the box
+  // itself has toggled it already when the click arrives.
+  connect(LvFileAssos, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) {
+    FPressedCheck = item->checkState(0);
+  });
+  connect(LvFileAssos, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    if (item->checkState(0) == FPressedCheck)
+      item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   });
   BtnRegister = new QPushButton(QStringLiteral("Register checked file format extensions"), host);
   auto* row = new QHBoxLayout;
@@ -594,13 +605,17 @@ void TfmOptions::ReadControls()
   o.BkColorFullScreen = PanelColor(FPnColFullScreen);
 }
 
-void TfmOptions::TakeField(QLineEdit* AField)
+bool TfmOptions::TakeField(QLineEdit* AField)
 {
   const std::optional<double> number = FieldNumber(AField->text());
   if (!number) {
+    FRefused = AField;
     ShowMessageDlg(QStringLiteral("'%1' is not a valid floating point value").arg(AField->text()),
                    mtError, mbOK, 0);
-  } else if (AField == EdCropFactor) {
+    FocusRefusedField(AField);
+    return false;
+  }
+  if (AField == EdCropFactor) {
     FOptions.CropFactor = CropFactorOfField(*number);
   } else if (AField == EdMP3CrossFade) {
     FOptions.MP3CrossFadeMS = CrossFadeMSOfField(*number);
@@ -612,14 +627,20 @@ void TfmOptions::TakeField(QLineEdit* AField)
     FOptions.ThumbNailPrnOffset = ThumbNailPrnOffsetOfField(*number);
   }
   ShowValues(false);
+  return true;
 }
 
-void TfmOptions::TakeEditedFields()
+bool TfmOptions::TakeEditedFields()
 {
+  if (FRefused) {
+    FocusRefusedField(FRefused);
+    return false;
+  }
   for (QLineEdit* field :
        {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset})
-    if (field->isModified())
-      TakeField(field);
+    if (field->isModified() && !TakeField(field))
+      return false;
+  return true;
 }
 
 void TfmOptions::LanguageChange(int AIndex)

@@ -148,8 +148,9 @@ class TfmOptions : public QDialog {
   void ImageEditorClick();
   void ColorPanelClick(TFocusPanel* APanel);
   // A number field that lost the focus (or OK): its value into the copy.
-  void TakeField(QLineEdit* AField);
-  void TakeEditedFields();
+  // False for a text that is no number: the field keeps it and the focus.
+  bool TakeField(QLineEdit* AField);
+  bool TakeEditedFields();
 
   QStringList FExtList;
   TPicrovaOptions FOptions;
@@ -160,4 +161,9 @@ class TfmOptions : public QDialog {
   std::vector<TAssociationRow> FRows;
   QLabel* FLbThumbSizeHint = nullptr;
   bool FShowing = false;
+  // The field whose text was refused, until it is typed in again: OK or
+  // Enter right after the refusal does not report it a second time.
+  QLineEdit* FRefused = nullptr;
+  // A row's check state when the mouse went down on it.
+  Qt::CheckState FPressedCheck = Qt::Unchecked;
 };

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
@@ -177,6 +178,38 @@ TEST_F(FolderBrowser, EnterOnATypedPathSelectsItAndMakesItTheCurrentFolder)
     Click(form.BtnOK);
   });
   EXPECT_EQ(browse.folder, Folder("photos/2024/summer") + "/");
+}
+
+// Typed key by key, the completion list opens under the field; Enter still
+// takes the typed folder into the tree and enables OK, and OK returns it,
+// not the folder the tree showed before.
+TEST_F(FolderBrowser, ATypedPathIsWhatOkReturnsWithTheCompletionListOpen)
+{
+  const TBrowse browse = Browse("", "", false, Folder("music"), [this](TfmBrowseForFolder& form) {
+    QLineEdit* edit = form.FCobShell->lineEdit();
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, Folder("photos/202"));
+    QCompleter* completer = edit->completer();
+    ASSERT_NE(completer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }, kFillMs));
+    QTest::keyClicks(completer->popup(), "4");
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_EQ(form.Path(), Folder("photos/2024"));
+    EXPECT_TRUE(form.BtnOK->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    Click(form.BtnOK);
+  });
+  EXPECT_TRUE(browse.result);
+  EXPECT_EQ(browse.folder, Folder("photos/2024") + "/");
+
+  // Without Enter, OK itself takes what the field names.
+  const TBrowse typed = Browse("", "", false, Folder("music"), [this](TfmBrowseForFolder& form) {
+    form.FCobShell->lineEdit()->setText(Folder("photos/2025"));
+    Click(form.BtnOK);
+  });
+  EXPECT_TRUE(typed.result);
+  EXPECT_EQ(typed.folder, Folder("photos/2025") + "/");
 }
 
 TEST_F(FolderBrowser, TheSizeOfTheLastBrowserIsKeptForTheRun)

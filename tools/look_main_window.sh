@@ -17,9 +17,8 @@ skip_first_start "$photos"
 start -dm:2 "$photos"
 sleep "${PICROVA_LOOK_START:-20}"
 shot 1-thumbnails
-window=$(xdotool search --name "Orvane Picrova" | head -1)
-# The third cell of the grid, in the window's own coordinates.
-xdotool mousemove --window "$window" "${PICROVA_LOOK_CELL_X:-330}" "${PICROVA_LOOK_CELL_Y:-170}" click 1
+# The third cell of the grid, where the window manager places the window.
+xdotool mousemove "${PICROVA_LOOK_CELL_X:-146}" "${PICROVA_LOOK_CELL_Y:-380}" click 1
 sleep 4
 shot 2-grid-after-click
 xdotool key KP_Add

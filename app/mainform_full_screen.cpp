@@ -19,17 +19,21 @@
 #include "imaging/ui/thumb_grid.h"
 #include "platform/screensaver_inhibitor.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -76,6 +80,10 @@ protected:
     // Once, at the receiver: the press travels on to the parents.
     if (!key->modifiers().testFlag(Qt::KeypadModifier) || !focus ||
         focus != QApplication::focusWidget() || !FOurs(focus->window()))
+      return false;
+    // A text field types the key, as it takes it from a shortcut too.
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+        qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
       return false;
     const QKeySequence pressed(key->keyCombination());
     for (QWidget* holder = focus; holder; holder = holder->parentWidget()) {

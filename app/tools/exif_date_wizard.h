@@ -15,6 +15,8 @@ class TfmExifDateWizard : public TfmWizardFileList {
   // window shows of that file is read again.
   bool Execute(TExifDateList& AFileList, TBmpFileImageList* ABmpList, const QString& CurrentFile,
                bool& Modified);
+  // A file's time was set since Prepare.
+  [[nodiscard]] bool Modified() const { return FModified; }
   // What Execute does before the modal loop.
   void Prepare(TExifDateList& AFileList, TBmpFileImageList* ABmpList, const QString& CurrentFile);
 

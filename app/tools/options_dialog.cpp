@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -463,13 +464,14 @@ void TfmOptions::BuildAssociationPage()
   LvFileAssos->header()->setStretchLastSection(true);
   page->addWidget(LvFileAssos, 1);
   // A click anywhere on a row toggles its check, once: a click on the box
-  // itself has toggled it already when the click arrives.
-  connect(LvFileAssos, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) {
-    FPressedCheck = item->checkState(0);
-  });
+  // itself has toggled it already when the click arrives. The state is
+  // taken as the button goes down, before the view sees the press (a press
+  // on the box reports no pressed item).
+  LvFileAssos->viewport()->installEventFilter(this);
   connect(LvFileAssos, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-    if (item->checkState(0) == FPressedCheck)
+    if (item == FPressedItem && item->checkState(0) == FPressedCheck)
       item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    FPressedItem = nullptr;
   });
   BtnRegister = new QPushButton(QStringLiteral("Register checked file format extensions"), host);
   auto* row = new QHBoxLayout;
@@ -477,6 +479,18 @@ void TfmOptions::BuildAssociationPage()
   row->addWidget(BtnRegister);
   page->addLayout(row);
   connect(BtnRegister, &QPushButton::clicked, this, [this] { RegisterClick(); });
+}
+
+bool TfmOptions::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+  if (LvFileAssos && AWatched == LvFileAssos->viewport() &&
+      AEvent->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(AEvent);
+    FPressedItem = LvFileAssos->itemAt(press->position().toPoint());
+    if (FPressedItem)
+      FPressedCheck = FPressedItem->checkState(0);
+  }
+  return QDialog::eventFilter(AWatched, AEvent);
 }
 
 void TfmOptions::SetAssociations(TSetupAssociations* AAssociations)
@@ -605,7 +619,7 @@ void TfmOptions::ReadControls()
   o.BkColorFullScreen = PanelColor(FPnColFullScreen);
 }
 
-bool TfmOptions::TakeField(QLineEdit* AField)
+bool TfmOptions::TakeField(QLineEdit* AField, bool AShow)
 {
   const std::optional<double> number = FieldNumber(AField->text());
   if (!number) {
@@ -626,7 +640,8 @@ bool TfmOptions::TakeField(QLineEdit* AField)
   } else if (AField == EdThumbPrnOffset) {
     FOptions.ThumbNailPrnOffset = ThumbNailPrnOffsetOfField(*number);
   }
-  ShowValues(false);
+  if (AShow)
+    ShowValues(false);
   return true;
 }
 
@@ -636,10 +651,12 @@ bool TfmOptions::TakeEditedFields()
     FocusRefusedField(FRefused);
     return false;
   }
+  // All fields first: showing the values sets back the ones not yet taken.
   for (QLineEdit* field :
        {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset})
-    if (field->isModified() && !TakeField(field))
+    if (field->isModified() && !TakeField(field, false))
       return false;
+  ShowValues(false);
   return true;
 }
 

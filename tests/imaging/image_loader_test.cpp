@@ -87,9 +87,9 @@ TEST_F(ImageLoaderTest, ACmykJpeg2000EndsWithItsReasonAndNoBitmap)
   std::vector<jp2fix::TComponent> inks;
   for (int ink = 0; ink < 4; ++ink)
     inks.push_back(jp2fix::Make(256, 256, [ink](int x, int) { return (x + 50 * ink) % 256; }));
-  jp2fix::TEncodeOptions options;
-  options.space = OPJ_CLRSPC_CMYK;
-  TThImageLoader loader(Put("inks.jp2", jp2fix::Encode(inks, options)), false, false, 0);
+  const QByteArray cmyk =
+      jp2fix::ReplaceColourBox(jp2fix::Encode(inks), jp2fix::EnumeratedColour(12));
+  TThImageLoader loader(Put("inks.jp2", cmyk), false, false, 0);
   Run(loader);
   EXPECT_FALSE(loader.Success());
   EXPECT_EQ(loader.Bitmap(), nullptr);

@@ -219,16 +219,15 @@ TEST(JP2Image, ColourBoxes)
   EXPECT_EQ(kept.pixel(1, 0), qRgb(200, 60, 50));
 }
 
-// A CMYK picture as other programs write it: four components of 256 x 256.
-// Its load fails with an error that names the reason, for the view to show.
+// A CMYK picture as other programs write it: four components of 256 x 256
+// and the colour box that names CMYK. Its load fails with an error that
+// names the reason, for the view to show.
 TEST(JP2Image, CmykFailsWithAClearError)
 {
   std::vector<jp2fix::TComponent> inks;
   for (int ink = 0; ink < 4; ++ink)
     inks.push_back(Make(256, 256, [ink](int x, int y) { return (x + y + 60 * ink) % 256; }));
-  jp2fix::TEncodeOptions options;
-  options.space = OPJ_CLRSPC_CMYK;
-  const QByteArray data = Encode(inks, options);
+  const QByteArray data = jp2fix::ReplaceColourBox(Encode(inks), jp2fix::EnumeratedColour(12));
   TJP2Image picture;
   try {
     picture.LoadFromBytes(data);

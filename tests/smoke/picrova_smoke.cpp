@@ -216,11 +216,13 @@ int HandOver(const QString& executable)
     if (!sandbox.HandOver(executable, {target}, why))
       return Fail("step " + std::to_string(i) + ": " + why);
     if (!WaitForThumbnails(picrova, sandbox.Temporary(), int(folders[i].names.size()))) {
+      const bool running = picrova.state() == QProcess::Running;
       picrova.kill();
       picrova.waitForFinished(kEndMs);
       return Fail("step " + std::to_string(i) + ": " + target.toStdString() +
                   " was not opened; the program " +
-                  (picrova.exitStatus() == QProcess::CrashExit ? "crashed" : "ended or stalled") +
+                  (running ? "went on without it" : "ended (exit code " +
+                                                      std::to_string(picrova.exitCode()) + ")") +
                   ":\n" + picrova.readAllStandardError().toStdString());
     }
   }

@@ -493,6 +493,21 @@ TEST_F(MainCommands, RequestDuringAModalDialogRunsWhenItCloses)
   EXPECT_TRUE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
 }
 
+// A folder asked for while a listing runs would only cancel that listing.
+TEST_F(MainCommands, RequestDuringAListingRunsAfterIt)
+{
+  Start({});
+  state.FSorting = true;
+  CommandLine().ExecuteMacro(FolderOpenRequest(Path("Fotos")));
+  commands->ProcessPendingCommands();
+  EXPECT_EQ(CommandLine().Count(), 1);
+  EXPECT_FALSE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
+  state.FSorting = false;
+  commands->ProcessPendingCommands();
+  EXPECT_EQ(CommandLine().Count(), 0);
+  EXPECT_TRUE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
+}
+
 TEST_F(MainCommands, OpenOfTheCurrentFileOnlyBringsTheWindowForward)
 {
   Start({Path("a.jpg")});

@@ -17,24 +17,30 @@ cp launcher/tollwick.jpg "$medium/"
 printf '[tollwick]\nPicrova_Path=gone/picrova\n' > "$medium/tollwick.ini"
 start_display
 
+# The window is 320 pixels wide and centred on the 1280x800 screen; its
+# buttons sit along its bottom.
+start_button="532 566"
 "$medium/tollwick" >"$work/launcher.log" 2>&1 &
 app=$!
 sleep 6
 shot 1-window
-xdotool key Return  # Start has the focus; the program is not there
+xdotool mousemove $start_button click 1  # the program is not there
 sleep 4
 shot 2-start-failed
 xdotool key Return
-sleep 2
+sleep 3
+kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 app=
 
+# Without its ini file the message comes before the window; a second
+# start meanwhile brings it forward and ends.
 rm "$medium/tollwick.ini"
 "$medium/tollwick" >>"$work/launcher.log" 2>&1 &
 app=$!
 sleep 6
 shot 3-ini-missing
-"$medium/tollwick" >>"$work/launcher.log" 2>&1 || true
+timeout 30 "$medium/tollwick" >>"$work/launcher.log" 2>&1 || true
 sleep 3
 shot 4-second-start
 xdotool key Return

@@ -4,6 +4,7 @@
 // or nothing at all.
 #include "app/logic/file_actions.h"
 #include "app/logic/folder_navigator.h"
+#include "core/message_sink.h"
 #include "core/mru_folders.h"
 #include "imaging/bitmap_res.h"
 #include "imaging/folder_scan.h"
@@ -125,6 +126,9 @@ protected:
       testenv::WriteFile(folder + Name(i), Name(i).toUtf8());
     S.FInitialized = true;
     S.FPreferences.FileFilter = ffAll;
+    // No question before a delete: an action that got through would act at
+    // once, and a wrong file would be gone.
+    S.FPreferences.DeleteConfirm = false;
     S.FCompare = sbName;
     S.FCompareForward = true;
     SetScanProgressInterval(0);
@@ -164,6 +168,8 @@ protected:
   TMRUFolders targets{nullptr, nullptr, QStringLiteral("TargetFolders")};
   TFileActions actions{S, actionsHost, targets};
   QMap<QString, QByteArray> before;
+  TRecordingMessageSink messages;
+  TScopedMessageSink sink{&messages};
 };
 
 TEST_F(ActionsDuringListing, ADeleteOrMovePressedWhileTheFolderIsListedIsRefused)

@@ -42,6 +42,8 @@ CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja \
 cmake --build "$fuzz_build" -j "$jobs"
 
 seconds=${FUZZ_SECONDS:-15}
+# Leak checks with the same suppressions as the tests above (set by the
+# runner of each target).
 export ASAN_OPTIONS="detect_leaks=1"
 export FUZZ_SECONDS_EACH="$seconds" FUZZ_SCRATCH="$runtime"
 # One target per core at a time; each prints its own result line.

@@ -204,10 +204,12 @@ TEST(ExecuteChannel, PathIsTheProgramNameCutAtItsFirstDot)
 TEST(ExecuteChannel, NobodyListening)
 {
   SocketFolder folder;
+  // Refused at once rather than after the wait for an answer: a minute's
+  // wait leaves no doubt which of the two happened, however busy the machine.
   QElapsedTimer timer;
   timer.start();
-  EXPECT_FALSE(SendExecuteRequest(folder.Path(), "[quit]"));
-  EXPECT_LT(timer.elapsed(), 2000);
+  EXPECT_FALSE(SendExecuteRequest(folder.Path(), "[quit]", 60000));
+  EXPECT_LT(timer.elapsed(), 30000);
   EXPECT_FALSE(SendExecuteRequest(folder.Path(), "[quit]\n[paste]"));
 }
 

@@ -1114,7 +1114,7 @@ void TPnMP3Explorer::DeleteFile()
   QStringList names;
   for (PMP3Tag tag : selected.Items())
     names.append(tag->FileName);
-  const bool deleted = ShellDeleteToRecycleBin(this, names.join(u'\n'), true);
+  const bool deleted = ShellDeleteToRecycleBin(this, names, true);
   if (!deleted) {
     // A refusal part way leaves some files in the trash; their records go,
     // those of the files still there stay.

@@ -81,8 +81,14 @@ protected:
         q.changed.wait(guard, [&] {
           return q.stop || q.next >= q.entries.size() || q.next < q.delivered + q.ahead;
         });
-        if (q.stop || q.next >= q.entries.size() || q.stopRequested())
+        if (q.stop || q.next >= q.entries.size())
           return;
+        if (q.stopRequested()) {
+          // The builder may be waiting for an entry that nobody now takes.
+          guard.unlock();
+          q.changed.notify_all();
+          return;
+        }
         k = q.next++;
       }
       std::unique_ptr<TJPGEntry> result;
@@ -185,9 +191,12 @@ void TThumbThread::BuildOnWorkers()
     std::unique_ptr<TJPGEntry> thumbnail;
     {
       // A stop ends the picture at hand at its next progress report, so
-      // this turn comes soon also then.
+      // this turn comes soon also then; after a stop no worker takes an
+      // entry still untaken.
       std::unique_lock<std::mutex> guard(q.lock);
-      q.changed.wait(guard, [&] { return q.done[k] != 0; });
+      q.changed.wait(guard, [&] { return q.done[k] != 0 || (k >= q.next && Terminated()); });
+      if (q.done[k] == 0)
+        break;
       thumbnail = std::move(q.results[k]);
       q.delivered = k + 1;
     }

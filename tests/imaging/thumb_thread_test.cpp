@@ -8,6 +8,7 @@
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSemaphore>
@@ -472,6 +473,23 @@ TEST_F(ThumbThreadTest, AStopOnWorkersEndsEachAfterThePictureAtHandAndDeliversNo
   for (std::size_t i = 0; i < ids.size(); ++i)
     EXPECT_EQ(ids[i], std::uint32_t(i));
   EXPECT_EQ(aborted, int(ids.size()) - 1);
+}
+
+// A stop may come before any worker has taken an entry, or while some are
+// waiting for their turn: the builder ends all the same.
+TEST_F(ThumbThreadTest, AStopJustAfterTheStartOnWorkersEndsTheBuilder)
+{
+  for (int i = 0; i < 12; ++i)
+    Add(QStringLiteral("p%1.tpgs").arg(i), loaderfix::PagesFile({TPage{8, 8}}));
+  for (int round = 0; round < 20; ++round) {
+    TThumbThread builder(1, FList, 100, 100);
+    builder.SetFreeOnTerminate(false);
+    builder.SetWorkerCount(3);
+    builder.SetOnThumbReady(FCollector.Event());
+    builder.start();
+    builder.Terminate();
+    EXPECT_TRUE(builder.wait(QDeadlineTimer(60000)));  // a guard against a hang, not a wait
+  }
 }
 
 struct TWorkerCountRow {

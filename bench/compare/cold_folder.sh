@@ -25,7 +25,7 @@ export PICROVA_BENCH_WORK="$work"
 count=${PICROVA_COLD_FOLDER_PHOTOS:-1000}
 folder="$work/coldfolder/photos_$count"
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_ColdFolderPhotos$' >/dev/null
+"$PICROVA_BENCH" --benchmark_filter='^BM_ColdFolderPhotos/' >/dev/null
 photos=("$folder"/DSC_*.jpg)
 if [ ! -e "${photos[0]}" ]; then
   echo "cold_folder: the benchmark wrote no photos, comparison skipped"
@@ -55,7 +55,7 @@ def timed(argv, **kwargs):
     return wall, cpu, done
 
 def ours():
-    wall, cpu, done = timed([bench, "--benchmark_filter=^BM_ColdFolderOpen$",
+    wall, cpu, done = timed([bench, "--benchmark_filter=^BM_ColdFolderOpen/",
                              "--benchmark_format=json"])
     runs = json.loads(done.stdout)["benchmarks"]
     run = next(r for r in runs if r["name"].startswith("BM_ColdFolderOpen"))

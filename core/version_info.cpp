@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ struct TInfoState {
   QString supportWeb;
   QString updateWeb;
   std::unique_ptr<TAdditionalInfoProvider> provider;
+  std::shared_ptr<const TSystemStatusSource> systemStatus;
 
   TInfoState()
   {
@@ -238,7 +240,8 @@ QString OSVersionTextFrom(const QString& systemName, const QString& kernelReleas
       .arg(is64 ? QStringLiteral("64") : QStringLiteral("32"));
 }
 
-QString GetOSVersionText()
+// The live figures, read anew each time.
+QString SystemOSVersionText()
 {
   QString name = OsReleasePrettyName(ReadSmallFile("/etc/os-release"));
   if (name.isEmpty())
@@ -289,9 +292,37 @@ QString MemoryStatusTextFrom(const QByteArray& meminfo, const QLocale& locale)
       .arg(load);
 }
 
-QString GetMemoryStatusText()
+QString SystemMemoryStatusText()
 {
   return MemoryStatusTextFrom(ReadSmallFile("/proc/meminfo"), QLocale());
+}
+
+std::shared_ptr<const TSystemStatusSource> SetSystemStatusSource(
+    std::shared_ptr<const TSystemStatusSource> source)
+{
+  return WithState([&](TInfoState& s) { return std::exchange(s.systemStatus, std::move(source)); });
+}
+
+namespace {
+
+// Taken under the lock, asked outside it: a source may take its time.
+std::shared_ptr<const TSystemStatusSource> InstalledSystemStatus()
+{
+  return WithState([](TInfoState& s) { return s.systemStatus; });
+}
+
+}  // namespace
+
+QString GetOSVersionText()
+{
+  const auto source = InstalledSystemStatus();
+  return source ? source->OSVersionText() : SystemOSVersionText();
+}
+
+QString GetMemoryStatusText()
+{
+  const auto source = InstalledSystemStatus();
+  return source ? source->MemoryStatusText() : SystemMemoryStatusText();
 }
 
 int GetProcessorCount()

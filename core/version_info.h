@@ -54,9 +54,25 @@ QString GetVersionText(bool WithBuild);
 // "Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)": the
 // distribution's name, then the kernel's major and minor version and its
 // patch level as the build number.
-QString GetOSVersionText();
+QString SystemOSVersionText();
 // "15,872.4 MB, 23% in use." in the user's number format; "<na>." when
 // the system does not tell.
+QString SystemMemoryStatusText();
+
+// Where the reports (support mail, program information) take the system's
+// name and its memory from. The memory in use changes from one reading to
+// the next, so a check of a report puts in a source of fixed texts.
+class TSystemStatusSource {
+public:
+  virtual ~TSystemStatusSource() = default;
+  [[nodiscard]] virtual QString OSVersionText() const = 0;
+  [[nodiscard]] virtual QString MemoryStatusText() const = 0;
+};
+// Installs the source (none: the live figures above); returns the one before.
+std::shared_ptr<const TSystemStatusSource> SetSystemStatusSource(
+    std::shared_ptr<const TSystemStatusSource> source);
+// The installed source's texts, else the live figures.
+QString GetOSVersionText();
 QString GetMemoryStatusText();
 int GetProcessorCount();
 // The four report lines, joined by CR LF.

@@ -309,4 +309,8 @@ if __name__ == "__main__":
     write("eps_fuzz", "grey_preview", eps(grey))
     write("eps_fuzz", "preview_second_page", eps(tiff([page(2, 1), page(3, 3, compression=5)])),
           page=1)
+    # A pixel of 40705 samples of 65534 bits each: its depth once overflowed.
+    huge = {256: (LONG, [1]), 257: (LONG, [1]), 258: (SHORT, [65534]), 259: (SHORT, [1]),
+            262: (SHORT, [2]), 277: (SHORT, [40705]), 278: (LONG, [1])}
+    write("eps_fuzz", "preview_huge_sample_depth", eps(tiff([(huge, [bytes(8)], False)])))
     other_seeds()

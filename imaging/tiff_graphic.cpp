@@ -365,7 +365,8 @@ bool TTIFFGraphic::ReadImageProperties(const std::uint8_t* memory,
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
   p.SamplesPerPixel = std::uint8_t(std::min<int>(samples, 255));
   p.BitsPerSample = std::uint8_t(std::min<int>(bits, 255));
-  p.BitsPerPixel = std::uint8_t(std::min(int(samples) * int(bits), 255));
+  // Both fields may be up to 65535: their product needs more than an int.
+  p.BitsPerPixel = std::uint8_t(std::min<std::int64_t>(std::int64_t(samples) * bits, 255));
   if (TIFFIsTiled(tif))
     p.Options |= TImageOption::ioTiled;
   std::uint16_t photometric = 0;

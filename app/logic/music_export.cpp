@@ -115,7 +115,7 @@ bool ExportMusicList(TMusicExportSender ASender, TMusicExportHost& AHost, TMusic
     LayOut(ASheet, table, AHost.TitleText());
   }
   if (!ASheet.CloseExcel()) {
-    ASheet.ShowNoExcelError();
+    ASheet.ShowWriteError();
     return false;
   }
   return true;

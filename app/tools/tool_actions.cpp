@@ -118,6 +118,11 @@ bool TScanHost::SelectOption(const QString& ACaption, const QString& APrompt,
   return SelectOptionDlg(ACaption, APrompt, AOptions, AIndex);
 }
 
+QDate TScanHost::Today()
+{
+  return QDate::currentDate();
+}
+
 namespace {
 // The devices to scan from; false, after saying why, when there are none.
 bool ScannerDevices(TSaneScanner& scanner, QList<TSaneDevice>& devices)
@@ -199,7 +204,7 @@ void TScanActions::TwainAcquire(const TBitmapRes& ABitmap)
   FHost.SetSaveFileName(QStringLiteral("Scanner"));
   FHost.ShowScan(ABitmap);
   const QString target = ScanTargetName(
-      s.FScannerFolder, s.FPath, QDate::currentDate(), s.FLastFileIndex,
+      s.FScannerFolder, s.FPath, FHost.Today(), s.FLastFileIndex,
       ScanExtension(FHost.SaveFilterIndex() - 1),
       [](const QString& name) { return QFileInfo::exists(name); });
   if (s.FScanAskRotate) {

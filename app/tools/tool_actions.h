@@ -93,6 +93,8 @@ public:
   // The shown image saved under the name with the save options.
   virtual bool SaveImage(const QString& AFileName) = 0;
   virtual void RefreshFolder(const QString& AFolder, const QString& AFileName) = 0;
+  // The day that names the scans.
+  virtual QDate Today();
 };
 
 inline constexpr char kNoScannerText[] = "No scanner devices detected.";

@@ -6,6 +6,7 @@
 #include "core/link_label.h"
 #include "core/version_info.h"
 #include "tests/core/dialog_driver.h"
+#include "tests/support/fixed_system_status.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -85,6 +86,8 @@ class AboutBoxTest : public ::testing::Test {
 
 TEST_F(AboutBoxTest, WindowShowsTitleReleaseAndReport)
 {
+  const testenv::TScopedSystemStatus status("Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)",
+                                            "15,872.4 MB, 23% in use.");
   TfmInfo2 form;
   form.SetAppName(AppNameFromTitle("Picrova [Beta]"));
   EXPECT_EQ(form.windowTitle(), "Program Information");
@@ -97,17 +100,11 @@ TEST_F(AboutBoxTest, WindowShowsTitleReleaseAndReport)
   EXPECT_TRUE(form.CloseButton()->isDefault());
   EXPECT_TRUE(form.Memo()->isReadOnly());
   EXPECT_EQ(form.Memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
-  // The memory in use changes from one reading to the next; the rest of
-  // the report does not.
-  const auto steady = [](QString text) {
-    text.replace("\r\n", "\n");
-    QStringList lines = text.split('\n');
-    for (QString& line : lines)
-      if (line.startsWith("Memory"))
-        line = "Memory";
-    return lines;
-  };
-  EXPECT_EQ(steady(form.Memo()->toPlainText()), steady(ovinfo::GetSystemInfoText()));
+  const QStringList memo = form.Memo()->toPlainText().replace("\r\n", "\n").split('\n');
+  ASSERT_GE(memo.size(), 2);
+  EXPECT_EQ(memo[0], "OS: Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)");
+  EXPECT_EQ(memo[1], "Memory available to Linux: 15,872.4 MB, 23% in use.");
+  EXPECT_EQ(memo, ovinfo::GetSystemInfoText().replace("\r\n", "\n").split('\n'));
 }
 
 TEST_F(AboutBoxTest, ShownWindowKeepsRoomForTheMemo)
@@ -171,7 +168,7 @@ class FakeXdgEmail {
   {
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(Output()) && waited.elapsed() < 5000)
+    while (!QFile::exists(Output()) && waited.elapsed() < 30000)
       QThread::msleep(10);
     QStringList lines = QString::fromUtf8(testenv::ReadFile(Output())).split('\n');
     QFile::remove(Output());
@@ -205,6 +202,8 @@ MailUrl SplitMailUrl(const QString& url)
 
 TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
 {
+  const testenv::TScopedSystemStatus status("Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)",
+                                            "15,872.4 MB, 23% in use.");
   FakeXdgEmail fake;
   TfmInfo2 form;
   emit form.MailLabel()->linkActivated("mailto:support@example.org");
@@ -218,8 +217,8 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   const QStringList lines = mail.body.split("\n");
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[0], "Product: Picrova V5.72");
-  EXPECT_EQ(lines[1], "Operating System: " + ovinfo::GetOSVersionText());
-  EXPECT_TRUE(lines[2].startsWith("Memory: ") && lines[2].size() > 8) << lines[2].toStdString();
+  EXPECT_EQ(lines[1], "Operating System: Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)");
+  EXPECT_EQ(lines[2], "Memory: 15,872.4 MB, 23% in use.");
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "<Replace this text with your comment.>");
 

@@ -130,7 +130,8 @@ TEST(TBdTimerTest, SystemClockIsMonotonic)
 {
   const std::uint32_t a = SystemTickClock().Now();
   const std::uint32_t b = SystemTickClock().Now();
-  EXPECT_LT(b - a, 1000u);
+  // Never back, however long this thread waited between the readings.
+  EXPECT_GE(static_cast<std::int32_t>(b - a), 0);
 }
 
 // ---- DurationToText ----

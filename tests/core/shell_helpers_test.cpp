@@ -224,12 +224,14 @@ TEST_F(OpenFiles, AProgramStartsWithItsParameters)
 {
   const QString out = dir.path() + "/args.txt";
   const QString program =
-      File("run me", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > '" + QFile::encodeName(out) + "'\n");
+      File("run me", "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > '" + QFile::encodeName(out) +
+                         ".part' && mv '" + QFile::encodeName(out) + ".part' '" +
+                         QFile::encodeName(out) + "'\n");
   QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_TRUE(ShellOpenFile(nullptr, program, "-a \"b c\" d", false));
-  for (int i = 0; i < 500 && !QFile::exists(out); ++i)
+  // The record appears whole, by a rename, once the program has written it.
+  for (int i = 0; i < 3000 && !QFile::exists(out); ++i)
     QThread::msleep(10);
-  QThread::msleep(50);
   EXPECT_EQ(QString::fromUtf8(testenv::ReadFile(out)).split('\n'),
             (QStringList{dir.path(), "-a", "b c", "d", ""}));
   EXPECT_TRUE(tools.Calls("xdg-open").isEmpty());

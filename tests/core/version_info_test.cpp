@@ -148,7 +148,8 @@ TEST(OSVersionTextTest, KernelNumbersAndBits)
 TEST(OSVersionTextTest, TheRunningSystemHasTheForm)
 {
   const QRegularExpression form(R"(^.+ \(Version \d+\.\d+ Build \d+, (32|64)-bit\)$)");
-  EXPECT_TRUE(form.match(GetOSVersionText()).hasMatch()) << GetOSVersionText().toStdString();
+  const QString text = SystemOSVersionText();
+  EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
 }
 
 struct MemRow {

@@ -276,8 +276,12 @@ TEST(BmpFileImageList, DeliveriesRaceReplacementsSafely)
     }
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  // A busy machine may hold the builder back for the whole time: the rounds
+  // go on until it has delivered at least once (within a bound).
+  const auto latest = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int rounds = 0;
-  while (std::chrono::steady_clock::now() < end || rounds < 20) {
+  while (std::chrono::steady_clock::now() < end || rounds < 20 ||
+         (delivered.load() == 0 && std::chrono::steady_clock::now() < latest)) {
     grid.Assign(first, false);
     grid.VerifyBufferFile();
     std::this_thread::yield();

@@ -74,6 +74,51 @@ INSTANTIATE_TEST_SUITE_P(
               kInvalidEPS}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// A one-pixel page whose samples (40705 of 65534 bits each) declare a pixel
+// of about 2.7 billion bits, written by hand: no TIFF library writes it.
+QByteArray TiffOfHugeDepth()
+{
+  TFileBuilder f;
+  f.Text("II").Word(42).Long(8);
+  const std::uint32_t strip = 8 + 2 + 9 * 12 + 4;
+  f.Word(9);
+  const auto entry = [&f](int tag, int type, std::uint32_t value) {
+    f.Word(tag).Word(type).Long(1);
+    if (type == 3)
+      f.Word(int(value)).Word(0);
+    else
+      f.Long(value);
+  };
+  entry(256, 4, 1);        // width
+  entry(257, 4, 1);        // height
+  entry(258, 3, 65534);    // bits per sample
+  entry(259, 3, 1);        // no compression
+  entry(262, 3, 2);        // RGB
+  entry(273, 4, strip);    // strip offset
+  entry(277, 3, 40705);    // samples per pixel
+  entry(278, 4, 1);        // rows per strip
+  entry(279, 4, 8);        // strip bytes
+  f.Long(0);
+  f.Append(QByteArray(8, '\0'));
+  return f;
+}
+
+TEST(EPSGraphic, APreviewOfAHugeSampleDepthIsRefusedWithoutOverflow)
+{
+  const QByteArray preview = TiffOfHugeDepth();
+  TTIFFGraphic tiff;
+  ASSERT_TRUE(tiff.ReadImageProperties(Memory(preview), preview.size(), 0));
+  EXPECT_EQ(tiff.ImageProperties().SamplesPerPixel, 255);
+  EXPECT_EQ(tiff.ImageProperties().BitsPerSample, 255);
+  EXPECT_EQ(tiff.ImageProperties().BitsPerPixel, 255) << "the most it holds";
+
+  const QByteArray file = EPS(preview);
+  ASSERT_TRUE(TEPSGraphic::CanLoad(Memory(file), file.size()));
+  TEPSGraphic eps;
+  EXPECT_FALSE(LoadError(eps, file).empty());
+  EXPECT_TRUE(eps.Empty());
+}
+
 TEST(EPSGraphic, APreviewThatIsNoTiffRaisesLibtiffsError)
 {
   TEPSGraphic eps;

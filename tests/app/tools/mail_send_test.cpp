@@ -6,6 +6,7 @@
 #include "core/message_sink.h"
 #include "core/version_info.h"
 #include "tests/platform/fake_tools.h"
+#include "tests/support/fixed_system_status.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ TEST(MapiSendSupportMail, SendsTheProductReportToTheRecipient)
   tools.AddScript("xdg-email", "exit 0");
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(&sink);
+  const testenv::TScopedSystemStatus status("Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)",
+                                            "15,872.4 MB, 23% in use.");
   ASSERT_TRUE(MapiSendSupportMail(nullptr, "help@example.org", "Picrova 5.72, Thread: 0badcafe",
                                   {}));
   const auto calls = tools.Calls("xdg-email");
@@ -60,8 +63,8 @@ TEST(MapiSendSupportMail, SendsTheProductReportToTheRecipient)
   const QStringList lines = args[3].split("\r\n");
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[0], "Product: Picrova 5.72, Thread: 0badcafe " + ovinfo::GetReleaseText());
-  EXPECT_EQ(lines[1], "Operating System: " + ovinfo::GetOSVersionText());
-  EXPECT_EQ(lines[2], "Memory: " + ovinfo::GetMemoryStatusText());
+  EXPECT_EQ(lines[1], "Operating System: Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)");
+  EXPECT_EQ(lines[2], "Memory: 15,872.4 MB, 23% in use.");
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "<Replace this text with your comment.>");
 }

@@ -99,6 +99,8 @@ public:
   {
     refreshed.emplace_back(AFolder, AFileName);
   }
+  // A fixed day, so that no scan is named across midnight from the test's.
+  QDate Today() override { return QDate(2026, 3, 7); }
 };
 
 class ScanActionsTest : public ::testing::Test {
@@ -114,7 +116,7 @@ protected:
   // The name of the day's scan number n in the folder.
   static QString Scan(const QString& folder, int n)
   {
-    return folder + QDate::currentDate().toString("yyyy-MMdd_") +
+    return folder + QString("2026-0307_") +
            QString("%1").arg(n, 3, 10, QChar('0')) + ".png";
   }
 

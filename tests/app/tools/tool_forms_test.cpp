@@ -1,3 +1,5 @@
+#include "app/logic/exif_date_scan.h"
+#include "app/logic/rotate_scan.h"
 #include "app/tools/down_sizer.h"
 #include "app/tools/resample_dialog.h"
 #include "app/tools/scan_acquire.h"
@@ -5,6 +7,10 @@
 #include "app/tools/screen_capture.h"
 #include "core/language_manager.h"
 #include "core/language_unit.h"
+#include "imaging/ui/exif_window.h"
+#include "imaging/ui/options_image_dialog.h"
+#include "printing/print_preview_form.h"
+#include "printing/printer_backend.h"
 #include "tests/app/logic/private_store.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +24,19 @@ TEST(ToolTexts, EachUnitsFileHoldsItsRegisteredTexts)
   TPrivateStore store;
   RegisterDownSizeTexts();
   RegisterScanAcquireTexts();
+  RegisterRotWizStrings();
+  RegisterExifDateWizStrings();
   { TfmResampleImage resample; }
   { TfmScreenCapture capture; }
   { TfmScanner scan; }
-  for (const char* id : {"fmresample", "fmdnsize", "fmcapture", "fmscan"}) {
+  { TfmExifInfo exif; }
+  { TfmOptionsImage options; }
+  {
+    TFakePrinterBackend printer;
+    TfmPrintPreview preview(printer);
+  }
+  for (const char* id : {"fmresample", "fmdnsize", "fmcapture", "fmscan", "fmRotWiz",
+                         "fmExifDateWiz", "fmexif", "fmoptjpg", "fmprevw"}) {
     const QString unitId = QString::fromLatin1(id);
     const auto& vars = LanguagesManager().UnitTranslation(unitId).Vars();
     TLanguage unit;
@@ -30,7 +45,10 @@ TEST(ToolTexts, EachUnitsFileHoldsItsRegisteredTexts)
     for (const TTranslateItem& var : vars) {
       TLangItem* item = unit.FindItem(var.ID);
       ASSERT_NE(item, nullptr) << id << " " << var.ID.toStdString();
-      EXPECT_EQ(item->ReferenceCaption(), *var.varStr) << var.ID.toStdString();
+      // Loading makes every line break CR LF.
+      QString english = *var.varStr;
+      english.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\r', QStringLiteral("\r\n"));
+      EXPECT_EQ(item->ReferenceCaption(), english) << var.ID.toStdString();
     }
   }
 }

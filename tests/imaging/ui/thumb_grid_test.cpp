@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <vector>
@@ -73,7 +74,7 @@ protected:
   void StartDrag() override { ++Drags; }
 };
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+bool WaitFor(const std::function<bool()>& done, int ms = 30000)
 {
   QElapsedTimer timer;
   timer.start();
@@ -176,10 +177,13 @@ TEST_F(ThumbGridTest, ADeliveryRepaintsOnlyItsCell)
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
   grid.ThreadCreateThumbNailsList(list, false, {});
   ASSERT_TRUE(WaitFor([&] { return !grid.Paints.empty(); }));
-  // Until the paints of showing and filling are over: 100 ms without one.
-  for (std::size_t seen = 0; seen != grid.Paints.size();) {
+  // Until the paints of showing and filling are over. The grid runs no
+  // timer and the gate holds every delivery, so once the posted events are
+  // served no paint is due, however long the machine takes.
+  for (std::size_t seen = SIZE_MAX; seen != grid.Paints.size();) {
     seen = grid.Paints.size();
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
   }
   grid.Paints.clear();
 

@@ -4,6 +4,8 @@
 #include "imaging/jpeg_image.h"
 #include "core/message_sink.h"
 #include "imaging/thumb_cache_file.h"
+#include "imaging/decoders.h"
+#include "tests/imaging/crowded_cache_fixture.h"
 #include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -384,6 +386,37 @@ TEST_P(PrefetchTest, TheFillTakesTheReadOfItsOwnFolderOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PrefetchTest, testing::Values("f", "g"));
+
+// A cache file of millions of records, none of them a file of the folder:
+// it fits its stream, so only the bound on what a folder can need stops it;
+// without that bound the open would inflate gigabytes first. The folder's
+// files are built as if it had no cache, with the read beside the listing
+// and without.
+class CrowdedCacheTest : public ThumbWindowExTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CrowdedCacheTest, IsRefusedAndTheFolderOwnFilesAreBuilt)
+{
+  constexpr std::uint32_t kRecords = 4800000;
+  TBmpFileList list;
+  AddFolder(list, "f", 4);
+  const QByteArray crowded = crowdedfix::CrowdedCacheFile(kRecords, "gone.jpg");
+  // Its count is one the stream can hold at deflate's best ratio.
+  ASSERT_LE(std::int64_t(kRecords) * 2048, (crowded.size() - 256) * kDeflateMostPerByte);
+  Write("f/picrovai.dat", crowded);
+
+  TRecordingGrid grid;
+  grid.show();
+  if (GetParam())
+    grid.PrefetchThumbnails(FDir.filePath("f") + u'/');
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  grid.WaitForBuilders();
+  EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"f_0.jpg", "f_1.jpg", "f_2.jpg", "f_3.jpg"}));
+  for (const auto& [name, thumbnail] : grid.Thumbnails())
+    EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
+  EXPECT_EQ(grid.FileList().Buffer().Streamer()->Count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBesideTheListing, CrowdedCacheTest, testing::Bool());
 
 // A cached thumbnail whose data turns out unreadable during the read: a beep,
 // and its file is built like one never cached, not given the red cross.

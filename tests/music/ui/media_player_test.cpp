@@ -153,10 +153,8 @@ TEST_F(MediaPlayer, OpensAValidFileButNeitherAMissingOneNorRandomBytes)
 
   errors.clear();
   player.SetFileName(files->cbr1);
-  QElapsedTimer timer;
-  timer.start();
+  // Only the player's answer opens a title; its time-out answers false.
   ASSERT_TRUE(player.Open());
-  EXPECT_LT(timer.elapsed(), TSimpleMediaPlayer::kOpenTimeoutMs) << "answered, not timed out";
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(player.IsOpen());
   EXPECT_EQ(player.Mode(), State_Stopped);

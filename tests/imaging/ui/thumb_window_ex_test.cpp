@@ -502,6 +502,7 @@ TEST_F(ThumbWindowExTest, AStopEndsTheBuilderAfterTheEntryAtHandAndReportsTheClo
 struct TRefillRow {
   const char* name;
   bool shareFile;  // the new list holds the file being delivered
+  int count;       // files in each folder; many keep every worker busy
 };
 PICROVA_PRINT_ROW_BY_NAME(TRefillRow)
 
@@ -509,10 +510,11 @@ class RefillTest : public ThumbWindowExTest, public ::testing::WithParamInterfac
 
 TEST_P(RefillTest, ADeliveryPastItsLastStopCheckNeverPutsAnOldThumbnailInTheNewList)
 {
+  const int count = GetParam().count;
   TBmpFileList oldList;
-  AddFolder(oldList, "old", 3);
+  AddFolder(oldList, "old", count);
   TBmpFileList newList;
-  AddFolder(newList, "new", 3);
+  AddFolder(newList, "new", count);
   if (GetParam().shareFile)
     Add(newList, oldList.Items(0)->FileName);
 
@@ -529,20 +531,26 @@ TEST_P(RefillTest, ADeliveryPastItsLastStopCheckNeverPutsAnOldThumbnailInTheNewL
   grid.ThreadCreateThumbNailsList(oldList, false, {});
   arrived.acquire();  // the old builder is about to deliver its first thumbnail
   grid.ThreadCreateThumbNailsList(newList, false, {});
-  proceed.release(3);
+  proceed.release(count);
   grid.WaitForBuilders();
 
   EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"old_0.jpg"}));
-  std::map<QString, QString> expected{{"new_0.jpg", "thumb"}, {"new_1.jpg", "thumb"}, {"new_2.jpg", "thumb"}};
-  if (GetParam().shareFile)
-    expected["old_0.jpg"] = "thumb";  // the same file: its thumbnail is right
+  // The new fill starts clean: each of its files built once, in list order.
+  std::vector<QString> built;
+  std::map<QString, QString> expected;
+  for (int i = 0; i < newList.Count(); ++i) {
+    built.push_back(NameOf(newList.Items(i)->FileName));
+    expected[built.back()] = "thumb";  // a shared file's thumbnail is its own
+  }
+  EXPECT_EQ(grid.DeliveredBy(2), built);
   EXPECT_EQ(grid.Thumbnails(), expected);
   EXPECT_TRUE(grid.RepaintsOnMainThread);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RefillTest,
-                         ::testing::Values(TRefillRow{"other_folder", false},
-                                           TRefillRow{"shared_file", true}),
+                         ::testing::Values(TRefillRow{"other_folder", false, 3},
+                                           TRefillRow{"shared_file", true, 3},
+                                           TRefillRow{"pictures_in_flight", false, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ThumbWindowExTest, RefillsInQuickSuccessionLeaveEveryThumbnailWithItsOwnFile)

@@ -27,10 +27,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 (cd "$build" && ctest --output-on-failure --no-tests=error --repeat after-timeout:2 -j "$jobs")
 
-# Smoke run of the sanitizer build of the program itself: a small folder of
-# JPEGs and of the files that once made it crash or stall, offscreen, ended
-# by "[quit]" over its execute channel; it must end by itself with exit 0, no
-# sanitizer report and a well-formed cache file (the driver bounds each wait).
+# Smoke runs of the sanitizer build of the program itself, offscreen: a small
+# folder of JPEGs and of the files that once made it crash or stall; second
+# starts handing it folders and files; "[quit]" from clients that hang up at
+# once. Each run must end by itself with exit 0, no sanitizer report and
+# well-formed cache files (the driver bounds each wait).
 timeout 600 "$build/tests/picrova_smoke" "$build/app/picrova"
 
 # Fuzzing: clang's libFuzzer in a build folder of its own, each target for a

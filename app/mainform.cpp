@@ -125,6 +125,10 @@ class TLvFilesView : public TFileListView {
 public:
   explicit TLvFilesView(QTableView* AView) : FView(AView) {}
   int ItemCount() const override { return FView->model()->rowCount(); }
+  QString ItemFileName(int AIndex) const override
+  {
+    return static_cast<const TFileListModel*>(FView->model())->FileNameOfRow(AIndex);
+  }
   int SelectedCount() const override
   {
     return int(FView->selectionModel()->selectedRows().size());
@@ -1385,7 +1389,7 @@ void TMainForm::ExplorerContextPopup(QWidget* AControl, const QPoint& APos)
 bool TMainForm::DeleteToTrash(const QStringList& AFiles)
 {
   const QScopedValueRollback<bool> running(FState.FFileOperation, true);
-  return ShellDeleteToRecycleBin(this, AFiles.join(QLatin1Char('\n')), true);
+  return ShellDeleteToRecycleBin(this, AFiles, true);
 }
 
 void TMainForm::CopyPaths(const QStringList& AFiles, bool ACut)

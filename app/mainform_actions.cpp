@@ -150,21 +150,17 @@ public:
   }
   bool ExecuteSaveDialog(TImageDialogs& ADialogs) override
   {
-    TSaveDialogImage dialog(&F);
-    dialog.setObjectName(QStringLiteral("FSaveDialog"));
     QString name = ADialogs.SaveFileName;
     if (!HasRealFile(name) && !F.FState.FPath.isEmpty())
       name = F.FState.FPath + name;
-    dialog.SetFileName(name);
-    dialog.SetFilterIndex(ADialogs.SaveFilterIndex);
-    dialog.SetOnOptions([this, &dialog, &ADialogs](QObject*) {
-      ADialogs.SaveFilterIndex = dialog.FilterIndex();
-      F.FImageActions->SaveDialogOptions();
-    });
-    if (!dialog.Execute())
+    int index = ADialogs.SaveFilterIndex;
+    if (!ExecuteImageSaveDialog(&F, name, index, [this, &ADialogs](int AShown) {
+          ADialogs.SaveFilterIndex = AShown;
+          F.FImageActions->SaveDialogOptions();
+        }))
       return false;
-    ADialogs.SaveFileName = dialog.FileName();
-    ADialogs.SaveFilterIndex = dialog.FilterIndex();
+    ADialogs.SaveFileName = name;
+    ADialogs.SaveFilterIndex = index;
     return true;
   }
   bool ExecuteImageOptions(TSaveOptionsImage& AOptions) override

@@ -147,12 +147,16 @@ void TMainFormMusic::ExportToSheet(QObject* ASender)
   TMusicWorkbook sheet;
   try {
     ExportMusicList(sender, *this, sheet);
-  } catch (const EExcelError&) {
-    TMSExcel::ShowNoExcelError();
+  } catch (const EExcelError& error) {
+    // A workbook file was made, so the program is there: the error is one
+    // of the sheet, and says so.
+    TMSExcel::ShowWriteError(sheet.Excel().FileName(), QString::fromUtf8(error.what()));
   }
 }
 
 bool TMainFormMusic::ExplorerBusy() const { return FPage.Explorer()->Busy(); }
+
+bool TMainFormMusic::ExplorerScanning() const { return FPage.Explorer()->Browsing(); }
 
 QString TMainFormMusic::ExplorerFolder() const { return FPage.Explorer()->Folder(); }
 

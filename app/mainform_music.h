@@ -26,6 +26,7 @@ public:
 
   // ---- TMusicHost
   [[nodiscard]] bool ExplorerBusy() const override;
+  [[nodiscard]] bool ExplorerScanning() const override;
   [[nodiscard]] QString ExplorerFolder() const override;
   void ExplorerBrowseFolder(const QString& AFolder) override;
   bool ExplorerLoadPlayList(const QString& AFileName, bool AAutoStart) override;

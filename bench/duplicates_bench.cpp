@@ -169,7 +169,8 @@ void BM_DuplicatesSearch(benchmark::State& state)
     state.SkipWithError("the tree does not hold the files it should");
   QFile out(BenchWorkFolder() + QStringLiteral("/duplicates/ours_pairs.txt"));
   if (out.open(QIODevice::WriteOnly))
-    out.write(pairs.join(u'\n').toUtf8() + '\n');
+    for (const QString& pair : pairs)
+      out.write((DuplicatePairLeft(pair) + u'\n' + DuplicatePairRight(pair) + u'\n').toUtf8());
   state.counters["files"] = files;
   state.counters["pairs"] = double(pairs.size());
   state.counters["tree_mib"] = double(bytes) / (1024.0 * 1024.0);

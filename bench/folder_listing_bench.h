@@ -141,6 +141,7 @@ public:
 
   // The file list: no row selected.
   [[nodiscard]] int ItemCount() const override { return FRows; }
+  [[nodiscard]] QString ItemFileName(int) const override { return {}; }
   [[nodiscard]] int SelectedCount() const override { return 0; }
   [[nodiscard]] bool IsSelected(int) const override { return false; }
   [[nodiscard]] int FirstSelected() const override { return -1; }

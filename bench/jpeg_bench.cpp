@@ -1,9 +1,10 @@
 // JPEG work on camera-sized photos that the benchmark writes itself:
 // 4000 x 3000, 4:2:0, quality 92, an EXIF block first, noisy content (a
 // smooth gradient would decode unrealistically fast). A lossless quarter
-// turn of a file, reading the EXIF tags of 40 files, and decoding at 1/1 and
-// 1/8. bench/compare/jpeg.sh puts each beside the public tools on the same
-// files.
+// turn of a file, reading the EXIF tags of 40 files (with a 2 KB maker note,
+// and again with a 16 KB one), and decoding at 1/1 and 1/8.
+// bench/compare/jpeg.sh puts each beside the public tools on the same files.
+#include "bench/bench_exif.h"
 #include "imaging/exif_reader.h"
 #include "imaging/jpeg_image.h"
 #include "imaging/jpeg_transform.h"
@@ -29,93 +30,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kDistinctPhotos = 4;
 constexpr int kExifFiles = 40;
-
-// ---------------------------------------------------------------- EXIF block
-
-// Little-endian TIFF data with the tags a camera writes, values after each
-// directory.
-class TExifBuilder {
-public:
-  struct TTag {
-    std::uint16_t tag;
-    std::uint16_t type;
-    std::uint32_t count;
-    QByteArray value;  // as stored, any length
-  };
-
-  static QByteArray U16(std::uint16_t v)
-  {
-    QByteArray out(2, '\0');
-    out[0] = char(v & 0xFF);
-    out[1] = char(v >> 8);
-    return out;
-  }
-  static QByteArray U32(std::uint32_t v) { return U16(std::uint16_t(v & 0xFFFF)) + U16(std::uint16_t(v >> 16)); }
-  static TTag Short(std::uint16_t tag, std::uint16_t v) { return {tag, 3, 1, U16(v)}; }
-  static TTag Long(std::uint16_t tag, std::uint32_t v) { return {tag, 4, 1, U32(v)}; }
-  static TTag Ratio(std::uint16_t tag, std::uint32_t n, std::uint32_t d) { return {tag, 5, 1, U32(n) + U32(d)}; }
-  static TTag Text(std::uint16_t tag, const char* text)
-  {
-    const QByteArray bytes = QByteArray(text) + '\0';
-    return {tag, 2, std::uint32_t(bytes.size()), bytes};
-  }
-
-  // Directories in order; `pointer` entries (8769) are patched to the next.
-  static QByteArray Build(const std::vector<std::vector<TTag>>& dirs)
-  {
-    QByteArray out = QByteArray("II") + U16(42) + U32(8);
-    std::vector<qsizetype> pointerFields;
-    for (std::size_t d = 0; d < dirs.size(); ++d) {
-      const std::vector<TTag>& tags = dirs[d];
-      if (d > 0)
-        for (const qsizetype field : pointerFields)
-          out.replace(field, 4, U32(std::uint32_t(out.size())));
-      pointerFields.clear();
-      const qsizetype start = out.size();
-      qsizetype data = start + 2 + qsizetype(tags.size()) * 12 + 4;
-      QByteArray values;
-      out += U16(std::uint16_t(tags.size()));
-      for (const TTag& t : tags) {
-        out += U16(t.tag) + U16(t.type) + U32(t.count);
-        if (t.tag == 0x8769) {
-          pointerFields.push_back(out.size());
-          out += U32(0);
-        } else if (t.value.size() <= 4) {
-          out += t.value + QByteArray(4 - t.value.size(), '\0');
-        } else {
-          out += U32(std::uint32_t(data + values.size()));
-          values += t.value;
-          if (values.size() % 2)
-            values += '\0';
-        }
-      }
-      out += U32(0);
-      out += values;
-    }
-    return out;
-  }
-};
-
-QByteArray CameraExif()
-{
-  using B = TExifBuilder;
-  QByteArray makerNote(2000, '\0');
-  for (int i = 0; i < makerNote.size(); ++i)
-    makerNote[i] = char(i * 31);
-  return B::Build({
-    {B::Text(0x010F, "Orvane"), B::Text(0x0110, "Test Camera 4000"), B::Short(0x0112, 1),
-     B::Ratio(0x011A, 72, 1), B::Ratio(0x011B, 72, 1), B::Short(0x0128, 2),
-     B::Text(0x0131, "Firmware 1.2.3"), B::Text(0x0132, "2019:07:14 15:20:01"),
-     {0x8769, 4, 1, {}}},
-    {B::Ratio(0x829A, 1, 250), B::Ratio(0x829D, 28, 10), B::Short(0x8827, 200),
-     {0x9000, 7, 4, "0230"}, B::Text(0x9003, "2019:07:14 15:20:01"),
-     B::Text(0x9004, "2019:07:14 15:20:01"), {0x9204, 10, 1, B::U32(0xFFFFFFFF) + B::U32(3)},
-     B::Short(0x9207, 5), B::Short(0x9209, 16), B::Ratio(0x920A, 50, 1),
-     {0x927C, 7, std::uint32_t(makerNote.size()), makerNote}, B::Short(0xA001, 1),
-     B::Long(0xA002, kWidth), B::Long(0xA003, kHeight), B::Ratio(0xA20E, 4000, 1),
-     B::Ratio(0xA20F, 4000, 1), B::Short(0xA402, 0), B::Short(0xA403, 0)},
-  });
-}
+constexpr int kLongMakerNote = 16384;
 
 // ---------------------------------------------------------------- photos
 
@@ -135,23 +50,14 @@ QImage NoisyPhoto(std::uint32_t seed)
   return image;
 }
 
-QByteArray CameraJpeg(std::uint32_t seed, const QByteArray& exif)
+// The photo without its EXIF block.
+QByteArray CameraJpeg(std::uint32_t seed)
 {
   TJPEGImage jpeg;
   jpeg.SetCompressionQuality(92);  // libjpeg's defaults: 4:2:0
   jpeg.Assign(NoisyPhoto(seed));
   jpeg.Compress();
-  const QByteArray& bytes = jpeg.Data();
-  // Camera files start with the EXIF block, not JFIF: drop the APP0.
-  qsizetype rest = 2;
-  if (std::uint8_t(bytes[2]) == 0xFF && std::uint8_t(bytes[3]) == 0xE0)
-    rest = 4 + (std::uint8_t(bytes[4]) << 8 | std::uint8_t(bytes[5]));
-  const QByteArray payload = QByteArray("Exif\0\0", 6) + exif;
-  const int length = int(payload.size()) + 2;
-  QByteArray app1("\xFF\xE1", 2);
-  app1 += char(length >> 8);
-  app1 += char(length & 0xFF);
-  return bytes.left(2) + app1 + payload + bytes.mid(rest);
+  return jpeg.Data();
 }
 
 struct TFiles {
@@ -159,6 +65,7 @@ struct TFiles {
   QString folder;
   QStringList photos;  // the distinct camera files
   QStringList exifFiles;
+  QStringList noteFiles;  // the same photos with a 16 KB maker note
 };
 
 void Die(const char* what)
@@ -182,17 +89,24 @@ const TFiles& Files()
     }
     if (!QDir().mkpath(f.folder))
       Die("cannot make the work folder");
-    const QByteArray exif = CameraExif();
+    const QByteArray exif = CameraExif(2000, kWidth, kHeight);
+    const QByteArray noteExif = CameraExif(kLongMakerNote, kWidth, kHeight);
     for (int i = 0; i < kDistinctPhotos; ++i)
       f.photos << QStringLiteral("%1/photo_%2.jpg").arg(f.folder).arg(i);
     for (int i = 0; i < kExifFiles; ++i)
       f.exifFiles << QStringLiteral("%1/exif_%2.jpg").arg(f.folder).arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 0; i < kExifFiles; ++i)
+      f.noteFiles << QStringLiteral("%1/note_%2.jpg").arg(f.folder).arg(i, 2, 10, QLatin1Char('0'));
     // Made once; later benchmark processes of the run take them as they are.
     if (QFile::exists(f.folder + "/ready"))
       return f;
     std::vector<QByteArray> photos;
-    for (int i = 0; i < kDistinctPhotos; ++i)
-      photos.push_back(CameraJpeg(std::uint32_t(12345 + i * 7919), exif));
+    std::vector<QByteArray> notePhotos;
+    for (int i = 0; i < kDistinctPhotos; ++i) {
+      const QByteArray plain = CameraJpeg(std::uint32_t(12345 + i * 7919));
+      photos.push_back(WithExifBlock(plain, exif));
+      notePhotos.push_back(WithExifBlock(plain, noteExif));
+    }
     const auto write = [](const QString& path, const QByteArray& bytes) {
       QFile file(path);
       if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
@@ -202,6 +116,8 @@ const TFiles& Files()
       write(f.photos[i], photos[std::size_t(i)]);
     for (int i = 0; i < kExifFiles; ++i)
       write(f.exifFiles[i], photos[std::size_t(i % kDistinctPhotos)]);
+    for (int i = 0; i < kExifFiles; ++i)
+      write(f.noteFiles[i], notePhotos[std::size_t(i % kDistinctPhotos)]);
     write(f.folder + "/ready", "1");
     return f;
   }();
@@ -222,12 +138,11 @@ void BM_JpegTransformRot90(benchmark::State& state)
 }
 BENCHMARK(BM_JpegTransformRot90)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_JpegReadExif40(benchmark::State& state)
+void ReadExif40(benchmark::State& state, const QStringList& files)
 {
-  const TFiles& files = Files();
   for (auto _ : state) {
     int lines = 0;
-    for (const QString& file : files.exifFiles) {
+    for (const QString& file : files) {
       QStringList tags;
       ReadExifTags(file, tags);
       lines += int(tags.size());
@@ -237,7 +152,20 @@ void BM_JpegReadExif40(benchmark::State& state)
     benchmark::DoNotOptimize(lines);
   }
 }
+
+void BM_JpegReadExif40(benchmark::State& state)
+{
+  ReadExif40(state, Files().exifFiles);
+}
 BENCHMARK(BM_JpegReadExif40)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Camera files carry maker notes of 1 to 30 KB, each byte of which is
+// written out.
+void BM_JpegReadExif40LongNote(benchmark::State& state)
+{
+  ReadExif40(state, Files().noteFiles);
+}
+BENCHMARK(BM_JpegReadExif40LongNote)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Argument: the scale's shift (0 full size, 3 one eighth).
 void BM_JpegDecode(benchmark::State& state)

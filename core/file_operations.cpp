@@ -206,6 +206,12 @@ class TFileJob {
 
   TStep Delete(const QString& path, bool toTrash)
   {
+    // A relative name would be taken from the working folder, which is
+    // nothing the user chose.
+    if (!QDir::isAbsolutePath(path)) {
+      Error(QStringLiteral("Cannot delete \"%1\": it is not a full path.").arg(path));
+      return TStep::Failed;
+    }
     if (!StatOf(path, false)) {
       Error(QStringLiteral("Cannot delete \"%1\": %2").arg(path, ErrnoText(errno)));
       return TStep::Failed;
@@ -493,9 +499,12 @@ bool TransferToFolder(QWidget* owner, const QStringList& files, const QString& f
   return TransferAll(owner, files, targets, move, false);
 }
 
-bool DeleteAll(QWidget* owner, const QString& files, bool toTrash, bool ask, bool quiet)
+bool DeleteAll(QWidget* owner, const QStringList& files, bool toTrash, bool ask, bool quiet)
 {
-  const QStringList list = FileListFromText(files);
+  QStringList list;
+  for (const QString& file : files)
+    if (!file.isEmpty())
+      list << file;
   if (list.isEmpty())
     return true;
   if (ask) {
@@ -518,24 +527,6 @@ bool DeleteAll(QWidget* owner, const QString& files, bool toTrash, bool ask, boo
 }
 
 }  // namespace
-
-QStringList FileListFromText(const QString& files)
-{
-  QStringList list;
-  QString entry;
-  for (const QChar c : files) {
-    if (c == u'\r' || c == u'\n' || c == QChar(0)) {
-      if (!entry.isEmpty())
-        list << entry;
-      entry.clear();
-    } else {
-      entry += c;
-    }
-  }
-  if (!entry.isEmpty())
-    list << entry;
-  return list;
-}
 
 bool ShellCopyFile(QWidget* Wnd, const QString& Source, const QString& Target, bool Overwrite,
                    bool FailIfExists)
@@ -570,12 +561,12 @@ bool ShellRenameFile(QWidget* Wnd, const QString& OldName, const QString& NewNam
   return job.Transfer(OldName, NewName, true, false, true, false) == TStep::Done;
 }
 
-bool ShellDeleteToRecycleBin(QWidget* Wnd, const QString& Files, bool Ask)
+bool ShellDeleteToRecycleBin(QWidget* Wnd, const QStringList& Files, bool Ask)
 {
   return DeleteAll(Wnd, Files, true, Ask, !Ask);
 }
 
-bool ShellDeleteFiles(QWidget* Wnd, const QString& Files, bool Confirm)
+bool ShellDeleteFiles(QWidget* Wnd, const QStringList& Files, bool Confirm)
 {
   return DeleteAll(Wnd, Files, false, Confirm, false);
 }

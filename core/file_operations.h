@@ -13,9 +13,9 @@
 
 class QWidget;
 
-// The paths of one text: separated by line breaks (CR LF, a lone CR or LF)
-// or NUL characters, empty entries dropped.
-QStringList FileListFromText(const QString& files);
+// A list of files is a list of full paths, each acted on as the name it is:
+// a name holding a line break, a leading "-", quotes or blanks is never split
+// or read as anything else. A path that is not absolute is refused.
 
 // With Overwrite an existing target is replaced without a question; with
 // FailIfExists (and no Overwrite) it fails the copy without one, also when
@@ -34,14 +34,14 @@ bool ShellRenameFile(QWidget* Wnd, const QString& OldName, const QString& NewNam
 
 // To the desktop's trash ($XDG_DATA_HOME/Trash, made when missing). With Ask
 // the user confirms first and errors are shown; without it nothing is shown.
-bool ShellDeleteToRecycleBin(QWidget* Wnd, const QString& Files, bool Ask);
+bool ShellDeleteToRecycleBin(QWidget* Wnd, const QStringList& Files, bool Ask);
 // A copy of the file in the desktop's trash ($XDG_DATA_HOME/Trash), with its
 // info file, while the file itself stays where it is and untouched; the copy
 // keeps its mode and times. False when the copy could not be made (nothing
 // is left in the trash then).
 bool CopyToTrash(const QString& FileName);
 // Deleted for good (folders with their contents; links themselves).
-bool ShellDeleteFiles(QWidget* Wnd, const QString& Files, bool Confirm);
+bool ShellDeleteFiles(QWidget* Wnd, const QStringList& Files, bool Confirm);
 
 // Sorts the list ignoring case and removes entries equal to the one before,
 // ignoring case.

@@ -104,6 +104,18 @@ bool SameFileSystem(const QString& a, const QString& folderOfB)
   return sa.st_dev == sb.st_dev;
 }
 
+TFolderFlush& FolderFlushSeam()
+{
+  static TFolderFlush flush;
+  return flush;
+}
+
+int FlushFolder(const QString& folder)
+{
+  const TFolderFlush& flush = FolderFlushSeam();
+  return flush ? flush(folder) : posixio::FsyncFolder(folder);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TSiblingFile
@@ -167,32 +179,35 @@ bool TSiblingFile::Write(const char* data, qsizetype size, QString* error)
   return true;
 }
 
-bool TSiblingFile::Commit(bool keepDate, QString* error)
+TCommitResult TSiblingFile::Commit(bool keepDate, QString* error)
 {
-  if (!IsOpen())
-    return Fail(error, QStringLiteral("No temporary file is open"));
+  const TCommitResult notReplaced{TCommitResult::crNotReplaced};
+  if (!IsOpen()) {
+    Fail(error, QStringLiteral("No temporary file is open"));
+    return notReplaced;
+  }
   TTargetState state;
   if (!ReadTargetState(FTarget, &state, error)) {
     Drop();
-    return false;
+    return notReplaced;
   }
   // Writes by a process without CAP_FSETID clear the set-user and set-group
   // bits; the mode is given once more now that the bytes are in.
   if (::fchmod(FFd, FMode) != 0) {
     FailErrno(error, QStringLiteral("Cannot set the mode of"), FPath, errno);
     Drop();
-    return false;
+    return notReplaced;
   }
   if (::fsync(FFd) != 0) {
     FailErrno(error, QStringLiteral("Cannot flush"), FPath, errno);
     Drop();
-    return false;
+    return notReplaced;
   }
   if (::rename(QFile::encodeName(FPath).constData(), QFile::encodeName(FTarget).constData()) !=
       0) {
     FailErrno(error, QStringLiteral("Cannot replace"), FTarget, errno);
     Drop();
-    return false;
+    return notReplaced;
   }
   // From here on the new file is the target: nothing may remove it. The
   // date comes last, through the descriptor, once the bytes and the name
@@ -201,7 +216,7 @@ bool TSiblingFile::Commit(bool keepDate, QString* error)
   TUniqueFd fd(std::exchange(FFd, -1));
   FPath.clear();
   bool ok = true;
-  if (const int err = posixio::FsyncFolder(posixio::FolderOf(FTarget)); err != 0)
+  if (const int err = FlushFolder(posixio::FolderOf(FTarget)); err != 0)
     ok = FailErrno(error, QStringLiteral("Replaced, but cannot flush the folder of"), FTarget, err);
   if (keepDate && state.regular) {
     const struct timespec times[2] = {state.st.st_atim, state.st.st_mtim};
@@ -210,7 +225,7 @@ bool TSiblingFile::Commit(bool keepDate, QString* error)
   }
   if (const int err = fd.Close(); ok && err != 0)
     ok = FailErrno(error, QStringLiteral("Replaced, but cannot close"), FTarget, err);
-  return ok;
+  return {ok ? TCommitResult::crDone : TCommitResult::crReplacedUnsynced};
 }
 
 void TSiblingFile::Drop()
@@ -231,6 +246,11 @@ void TSiblingFile::Drop()
 }
 
 // ---------------------------------------------------------------- entry points
+
+void SetFolderFlush(TFolderFlush flush)
+{
+  FolderFlushSeam() = std::move(flush);
+}
 
 QString CreateSiblingTempFile(const QString& target, QString* error, bool followLink)
 {
@@ -280,14 +300,14 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
     return Fail(error, QStringLiteral("\"%1\" is not a regular file").arg(tempPath));
   if (!DressLikeTarget(given.FFd, tempPath, state, &given.FMode, error))
     return false;
-  return given.Commit(keepDate, error);
+  return bool(given.Commit(keepDate, error));
 }
 
 bool ReplaceFileContents(const QString& target, const QByteArray& data, bool keepDate,
                          QString* error, bool followLink)
 {
   TSiblingFile file = TSiblingFile::Create(target, followLink, error);
-  return file.IsOpen() && file.Write(data, error) && file.Commit(keepDate, error);
+  return file.IsOpen() && file.Write(data, error) && bool(file.Commit(keepDate, error));
 }
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)

@@ -16,7 +16,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
+
+// What a commit came to. A failure after the rename is not a failure to
+// replace: the file holds the new bytes then, only the folder flush, the
+// date or the close did not succeed, and a caller that would do the work
+// again on a failure (a turn, say) must not.
+struct TCommitResult {
+  enum TOutcome {
+    crNotReplaced,       // the original is as it was
+    crReplacedUnsynced,  // the new bytes are in place, not flushed or dated
+    crDone,
+  };
+  TOutcome Outcome = crNotReplaced;
+  // Done; the two failures read as false, as they always did.
+  explicit operator bool() const { return Outcome == crDone; }
+  [[nodiscard]] bool Replaced() const { return Outcome != crNotReplaced; }
+};
+
+// The folder flush after a rename (posixio::FsyncFolder, an errno value or
+// 0); a test hands in one that fails. An empty one restores the real flush.
+using TFolderFlush = std::function<int(const QString& folder)>;
+void SetFolderFlush(TFolderFlush flush);
 
 // A new temporary file beside the file it will replace, open for writing
 // through the descriptor that created it. Made exclusively under a unique
@@ -59,8 +82,8 @@ public:
   // folder; then, with `keepDate`, the target's access and modification
   // times are carried over. On failure before the rename the temporary file
   // is removed and the target is as it was. The handle is closed afterwards
-  // either way.
-  bool Commit(bool keepDate, QString* error = nullptr);
+  // either way. The result tells a failure before the rename from one after.
+  TCommitResult Commit(bool keepDate, QString* error = nullptr);
   // Removes the temporary file; the target is not touched.
   void Drop();
 

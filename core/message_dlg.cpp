@@ -140,9 +140,12 @@ int ModalResultOfDialogButton(const QObject* button)
   return result.isValid() ? result.toInt() : mrCancel;
 }
 
-int ExecuteMessageDialog(const TMessageRequest& request)
+int ExecuteMessageDialog(const TMessageRequest& request,
+                         const std::function<void(QMessageBox&)>& prepare)
 {
   std::unique_ptr<QMessageBox> box = CreateMessageDialog(request);
+  if (prepare)
+    prepare(*box);
   // Tracked here rather than read from clickedButton(), which keeps the last
   // click when the box is rejected from outside.
   QAbstractButton* clicked = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QMessageBox;
@@ -23,8 +24,9 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const TMessageRequest& request)
 // The modal result of a button of a dialog built by CreateMessageDialog.
 int ModalResultOfDialogButton(const QObject* button);
 // Builds, runs and frees the dialog; its modal result (Cancel when it was
-// closed without a button).
-int ExecuteMessageDialog(const TMessageRequest& request);
+// closed without a button). `prepare` may place the dialog before it shows.
+int ExecuteMessageDialog(const TMessageRequest& request,
+                         const std::function<void(QMessageBox&)>& prepare = {});
 
 // The sink the program uses by default: the dialog above and the desktop's beep.
 TMessageSink& DialogMessageSink();

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 void PrepareSaveDialog(QFileDialog& dialog)
 {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -127,4 +129,31 @@ bool TSaveDialogImage::Execute()
   const int index = FilterIndex();
   SetFileName(ChangeExtForFilterIndex(FileName(), index));
   return index >= 1 && index <= 3;
+}
+
+const QStringList& ImageSaveNameFilters()
+{
+  static const QStringList filters{QStringLiteral("Windows Bitmap (*.bmp)"),
+                                   QStringLiteral("JPG File (*.jpg)"),
+                                   QStringLiteral("PNG File (*.png)")};
+  return filters;
+}
+
+bool ExecuteImageSaveDialog(QWidget* AParent, QString& AFileName, int& AFilterIndex,
+                            const std::function<void(int AFilterIndex)>& AOnOptions)
+{
+  TSaveDialogImage dialog(AParent);
+  dialog.setObjectName(QStringLiteral("FSaveDialog"));
+  dialog.setNameFilters(ImageSaveNameFilters());
+  dialog.SetFilterIndex(std::clamp(AFilterIndex, 1, 3));
+  dialog.SetFileName(AFileName);
+  dialog.SetOnOptions([&dialog, &AOnOptions](QObject*) {
+    if (AOnOptions)
+      AOnOptions(dialog.FilterIndex());
+  });
+  if (!dialog.Execute())
+    return false;
+  AFileName = dialog.FileName();
+  AFilterIndex = dialog.FilterIndex();
+  return true;
 }

@@ -6,6 +6,9 @@
 
 #include <QFileDialog>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -62,3 +65,16 @@ class TSaveDialogImage : public TSaveDialogOptions {
  protected:
   void TypeChange() override;
 };
+
+// The image types of the image save dialog, in the order of the filter
+// indexes 1 to 3: "Windows Bitmap (*.bmp)", "JPG File (*.jpg)", "PNG File
+// (*.png)".
+[[nodiscard]] const QStringList& ImageSaveNameFilters();
+
+// The main window's image save dialog over those types, starting at the
+// name and the filter index given. On OK true, with the chosen name (its
+// extension the chosen type's) and the chosen index, which decides the type
+// written. AOnOptions is called with the index shown when Options is
+// clicked.
+bool ExecuteImageSaveDialog(QWidget* AParent, QString& AFileName, int& AFilterIndex,
+                            const std::function<void(int AFilterIndex)>& AOnOptions = {});

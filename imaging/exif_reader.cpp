@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -213,6 +216,34 @@ int TmdFileStream::Read(QString& buffer, int count)
   return done;
 }
 
+std::vector<std::uint8_t> TmdFileStream::ReadBytes(std::uint64_t count)
+{
+  std::vector<std::uint8_t> bytes;
+  if (count == 0)
+    return bytes;
+  CheckRead(FPos);
+  // Both ends are checked before anything is allocated, so that a hostile
+  // count costs nothing; such a run fails as its first byte past the end
+  // would.
+  if (FPos < 0 || FPos > FStream.size() || std::uint64_t(FStream.size() - FPos) < count)
+    throw EExifError("Out of bounds");
+  CheckRead(FPos + std::int64_t(count) - 1);
+  bytes.resize(static_cast<std::size_t>(count));
+  std::uint8_t* out = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    if (!Available())
+      throw EExifError("Out of bounds");
+    const auto at = static_cast<std::size_t>(FPos - FBufStart);
+    const std::size_t n = std::min(left, static_cast<std::size_t>(FBufUsed) - at);
+    std::memcpy(out, FBuf.get() + at, n);
+    out += n;
+    FPos += std::int64_t(n);
+    left -= n;
+  }
+  return bytes;
+}
+
 void TmdFileStream::Seek(std::int64_t pos)
 {
   FPos = pos;
@@ -320,90 +351,164 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
   return true;
 }
 
+namespace {
+
+// The longest text of one element of each numeric type, with its separator.
+constexpr std::size_t kLongestNumber = 11 + 1;
+
+struct TRawValues {
+  std::vector<std::uint8_t> bytes;
+  TEndian endian;
+
+  [[nodiscard]] std::uint16_t Word(std::size_t i) const
+  {
+    const std::uint16_t a = bytes[2 * i];
+    const std::uint16_t b = bytes[2 * i + 1];
+    return endian == TEndian::Big ? std::uint16_t(a << 8 | b) : std::uint16_t(b << 8 | a);
+  }
+  [[nodiscard]] std::uint32_t Int(std::size_t i) const
+  {
+    const std::uint32_t a = bytes[4 * i];
+    const std::uint32_t b = bytes[4 * i + 1];
+    const std::uint32_t c = bytes[4 * i + 2];
+    const std::uint32_t d = bytes[4 * i + 3];
+    return endian == TEndian::Big ? a << 24 | b << 16 | c << 8 | d : d << 24 | c << 16 | b << 8 | a;
+  }
+};
+
+// Numbers written one after another into a buffer sized for the longest;
+// one conversion to text at the end.
+class TNumberText {
+public:
+  explicit TNumberText(std::size_t elements, std::size_t perElement = kLongestNumber)
+      : FBuf(elements * perElement)
+  {
+  }
+  template <class T>
+  void Add(T number)
+  {
+    FEnd = std::to_chars(FBuf.data() + FEnd, FBuf.data() + FBuf.size(), number).ptr - FBuf.data();
+  }
+  void Put(char c) { FBuf[FEnd++] = c; }
+  [[nodiscard]] QString Text() const { return QString::fromLatin1(FBuf.data(), qsizetype(FEnd)); }
+
+private:
+  std::vector<char> FBuf;
+  std::size_t FEnd = 0;
+};
+
+template <class Element>
+QString NumberList(std::size_t count, Element element)
+{
+  TNumberText text(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0)
+      text.Put(',');
+    text.Add(element(i));
+  }
+  return text.Text();
+}
+
+template <class Element>
+QString FractionList(std::size_t count, Element element)
+{
+  TNumberText text(count, 2 * kLongestNumber);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0)
+      text.Put(',');
+    const auto [numerator, denominator] = element(i);
+    text.Add(numerator);
+    text.Put('/');
+    text.Add(denominator);
+  }
+  return text.Text();
+}
+
+// Undefined bytes: upper-case hexadecimal pairs parted by spaces.
+QString HexPairs(const std::vector<std::uint8_t>& bytes)
+{
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (bytes.empty())
+    return QString();
+  QString text(qsizetype(bytes.size() * 3 - 1), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0)
+      *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(kDigits[bytes[i] >> 4]);
+    *out++ = QLatin1Char(kDigits[bytes[i] & 15]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TmdExifStream::ReadElements(std::int64_t pos, std::uint32_t count,
+                                                      std::size_t size)
+{
+  Seek(pos);
+  return ReadBytes(std::uint64_t(count) * size);
+}
+
 QString TmdExifStream::ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
                                  std::int64_t entryPos, bool& known)
 {
   const std::int64_t inlinePos = entryPos + 8;
   const std::int64_t farPos = std::int64_t(FExifOffset) + value;
-  QString text;
-  const auto separate = [&](std::uint32_t i, QChar separator) {
-    if (i > 0)
-      text += separator;
+  const auto raw = [&](std::int64_t pos, std::uint32_t elements, std::size_t size) {
+    return TRawValues{ReadElements(pos, elements, size), Endian()};
   };
   switch (type) {
-    case 1:  // unsigned bytes
-      Seek(count > 4 ? farPos : inlinePos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(','));
-        text += QString::number(GetByte());
-      }
-      break;
+    case 1: {  // unsigned bytes
+      const TRawValues values = raw(count > 4 ? farPos : inlinePos, count, 1);
+      return NumberList(count, [&](std::size_t i) { return unsigned(values.bytes[i]); });
+    }
     case 2: {  // text; control characters, the closing zero among them, dropped
       Seek(count > 4 ? farPos : inlinePos);
       QString raw;
       // The 64 KB bound stops a huge count long before it overflows an int.
       Read(raw, static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
+      QString text;
       text.reserve(raw.size());
       for (const QChar c : std::as_const(raw))
         if (c.unicode() >= 32)
           text += c;
-      break;
+      return text;
     }
-    case 3:  // unsigned 16-bit
-      Seek(count > 2 ? farPos : inlinePos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(','));
-        text += QString::number(GetWord());
-      }
-      break;
-    case 4:  // unsigned 32-bit
+    case 3: {  // unsigned 16-bit
+      const TRawValues values = raw(count > 2 ? farPos : inlinePos, count, 2);
+      return NumberList(count, [&](std::size_t i) { return values.Word(i); });
+    }
+    case 4: {  // unsigned 32-bit
       if (count <= 1)
         return QString::number(value);
-      Seek(farPos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(','));
-        text += QString::number(GetInt());
-      }
-      break;
-    case 5:  // unsigned fractions
-      Seek(farPos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(','));
-        const std::uint32_t numerator = GetInt();
-        const std::uint32_t denominator = GetInt();
-        text += QString::number(numerator) + QLatin1Char('/') + QString::number(denominator);
-      }
-      break;
+      const TRawValues values = raw(farPos, count, 4);
+      return NumberList(count, [&](std::size_t i) { return values.Int(i); });
+    }
+    case 5: {  // unsigned fractions
+      const TRawValues values = raw(farPos, count, 8);
+      return FractionList(count,
+                          [&](std::size_t i) { return std::pair(values.Int(2 * i), values.Int(2 * i + 1)); });
+    }
     case 7:  // undefined: hexadecimal byte pairs
-      Seek(count > 4 ? farPos : inlinePos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(' '));
-        text += QStringLiteral("%1").arg(GetByte(), 2, 16, QLatin1Char('0')).toUpper();
-      }
-      break;
-    case 9:  // signed 32-bit
+      return HexPairs(ReadElements(count > 4 ? farPos : inlinePos, count, 1));
+    case 9: {  // signed 32-bit
       if (count <= 1)
         return QString::number(static_cast<std::int32_t>(value));
-      Seek(farPos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(','));
-        text += QString::number(static_cast<std::int32_t>(GetInt()));
-      }
-      break;
-    case 10:  // signed fractions
-      Seek(farPos);
-      for (std::uint32_t i = 0; i < count; ++i) {
-        separate(i, QLatin1Char(','));
-        const auto numerator = static_cast<std::int32_t>(GetInt());
-        const auto denominator = static_cast<std::int32_t>(GetInt());
-        text += QString::number(numerator) + QLatin1Char('/') + QString::number(denominator);
-      }
-      break;
+      const TRawValues values = raw(farPos, count, 4);
+      return NumberList(count, [&](std::size_t i) { return static_cast<std::int32_t>(values.Int(i)); });
+    }
+    case 10: {  // signed fractions
+      const TRawValues values = raw(farPos, count, 8);
+      return FractionList(count, [&](std::size_t i) {
+        return std::pair(static_cast<std::int32_t>(values.Int(2 * i)),
+                         static_cast<std::int32_t>(values.Int(2 * i + 1)));
+      });
+    }
     default:
       known = false;
-      break;
+      return QString();
   }
-  return text;
 }
 
 // ---------------------------------------------------------------- names

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 enum class TEndian { Little, Big };
 
@@ -39,6 +40,10 @@ public:
   // Up to count bytes as characters 0..255; stops early at the end of the
   // file. Returns the count read.
   int Read(QString& buffer, int count);
+  // Exactly count bytes from Position on; Position advances. Throws
+  // EExifError as GetByte does, before anything is allocated when they
+  // cannot all be read.
+  std::vector<std::uint8_t> ReadBytes(std::uint64_t count);
   // Sets Position only; the window is refilled by the next read.
   virtual void Seek(std::int64_t pos);
   // Moves Position to the next occurrence of the byte; false at the end.
@@ -52,7 +57,8 @@ public:
   const QString& Name() const { return FName; }
 
 protected:
-  // Called before every byte is read at pos.
+  // Called before every byte is read at pos; a bound it applies is an upper
+  // one, so that a run of bytes is checked at its two ends.
   virtual void CheckRead(std::int64_t /*pos*/) const {}
 
 private:
@@ -96,6 +102,8 @@ private:
   bool ReadEntries(int kind, QStringList& lines, int depth);
   QString ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
                     std::int64_t entryPos, bool& known);
+  // The bytes of count elements of size bytes each at pos.
+  std::vector<std::uint8_t> ReadElements(std::int64_t pos, std::uint32_t count, std::size_t size);
   bool IsBeyondBlock(std::int64_t pos) const;
 
   std::uint32_t FExifOffset = 0;

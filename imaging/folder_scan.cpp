@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -35,7 +36,7 @@ constexpr TSoundRow kSoundFiles[] = {
 
 constexpr const char* kJpegFamily[] = {".jpg", ".jpeg", ".jp2", ".jpc"};
 
-constexpr std::uint32_t kScanProgressMs = 250;
+std::atomic<std::uint32_t> gScanProgressMs{250};
 
 struct TGraphicTables {
   QStringList extensions;
@@ -194,6 +195,11 @@ void BuildGraphicOpenFilter(bool IncludeSounds, QString& Filter)
            groups.join(u'|');
 }
 
+void SetScanProgressInterval(std::uint32_t AMs)
+{
+  gScanProgressMs.store(AMs);
+}
+
 void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFileList& List,
                      const TScanProgress& OnProgress, bool Recurse, int* UnshownNames)
 {
@@ -234,7 +240,7 @@ void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFil
   const bool listAll = FileFilter == ffAll;
 
   TBdTimer timer;
-  timer.SetTime(kScanProgressMs);
+  timer.SetTime(gScanProgressMs.load());
   bool cancel = false;
   std::deque<QString> queue;
   queue.push_back(Folder.endsWith(u'/') ? Folder : Folder + u'/');

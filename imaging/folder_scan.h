@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 // Called with the path of the file being looked at; setting the flag ends
@@ -22,6 +23,11 @@ using TScanProgress = std::function<void(const QString& fileName, bool& cancel)>
 // no path could name it, and counted in UnshownNames when given.
 void ScanFolderFiles(const QString& Folder, TThumbFileFilter FileFilter, TBmpFileList& List,
                      const TScanProgress& OnProgress, bool Recurse, int* UnshownNames = nullptr);
+
+// The time between two progress calls of a scan, each of which also serves
+// the events waiting (250 ms). A test sets 0 to have one at every file, as
+// a slow folder would.
+void SetScanProgressInterval(std::uint32_t AMs);
 
 // The kind of a file by the sound table; tfbImage for every other extension.
 TBmpFileType GetSoundFileType(const QString& FileName);

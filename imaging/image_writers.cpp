@@ -5,6 +5,8 @@
 #include "imaging/graphic.h"
 #include "imaging/jpeg_image.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -26,9 +28,25 @@ QString NameForType(const QString& fileName, TValidImageFormat type)
   return forced.compare(fileName, Qt::CaseInsensitive) == 0 ? fileName : forced;
 }
 
+// Puts the bytes in the place of the name written. The user chose to
+// replace the name given (with the type's extension added when it had
+// none), not the one a swapped extension makes: a file standing there stays.
+bool PutImageBytes(const QString& chosen, const QString& written, const QByteArray& data,
+                   QString* error)
+{
+  const bool swapped = written != chosen && !QFileInfo(chosen).suffix().isEmpty();
+  if (swapped && (QFileInfo::exists(written) || QFileInfo(written).isSymLink())) {
+    if (error)
+      *error = QStringLiteral("\"%1\" exists already and was not chosen to be replaced.")
+                   .arg(written);
+    return false;
+  }
+  return ReplaceFileContents(written, data, false, error);
+}
+
 // Encodes, then puts the bytes in the file's place; any error is the result.
-bool WriteImageFile(const QString& fileName, const std::function<QByteArray()>& encode,
-                    QString* error)
+bool WriteImageFile(const QString& chosen, TValidImageFormat type,
+                    const std::function<QByteArray()>& encode, QString* error)
 {
   QByteArray data;
   try {
@@ -38,7 +56,7 @@ bool WriteImageFile(const QString& fileName, const std::function<QByteArray()>& 
       *error = QString::fromUtf8(e.what());
     return false;
   }
-  return ReplaceFileContents(fileName, data, false, error);
+  return PutImageBytes(chosen, NameForType(chosen, type), data, error);
 }
 
 }  // namespace
@@ -102,14 +120,13 @@ bool SaveBitmapToImageFile(const TBitmap& Bitmap, const QString& FileName,
 bool SaveBitmapAsBMP(const TBitmap& Bitmap, const QString& FileName, QString* error)
 {
   return WriteImageFile(
-    NameForType(FileName, vifBMP),
+    FileName, vifBMP,
     [&] { return WriteBmp(Bitmap, Bitmap.XPelsPerMeter, Bitmap.YPelsPerMeter); }, error);
 }
 
 bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsJPG& JPG,
                      QString* error)
 {
-  const QString name = NameForType(FileName, vifJPG);
   TJPEGImage jpeg;
   jpeg.SetProgressiveEncoding(JPG.Progressive);
   jpeg.SetCompressionQuality(std::clamp(JPG.Compression, 1, 100));
@@ -122,14 +139,14 @@ bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSave
       *error = QStringLiteral("The JPEG picture holds no image to save.");
     return false;
   }
-  return ReplaceFileContents(name, jpeg.Data(), false, error);
+  return PutImageBytes(FileName, NameForType(FileName, vifJPG), jpeg.Data(), error);
 }
 
 bool SaveBitmapAsPNG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsPNG& PNG,
                      QString* error)
 {
   return WriteImageFile(
-    NameForType(FileName, vifPNG),
+    FileName, vifPNG,
     [&] { return WritePng(Bitmap, PNG.Compression, PNG.Transparency); }, error);
 }
 

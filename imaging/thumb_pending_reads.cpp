@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,32 @@ std::vector<TFirstThumbnail> DecodeFirstThumbnails(int fd, int count, const std:
   return first;
 }
 
+// The most records a folder's cache file can need: ten for each file the
+// folder holds and a thousand besides.
+std::uint32_t MostFolderCacheRecords(std::int64_t AFolderFiles)
+{
+  constexpr std::int64_t kPerFile = 10;
+  constexpr std::int64_t kBesides = 1000;
+  return std::uint32_t(std::min<std::int64_t>(AFolderFiles * kPerFile + kBesides, UINT32_MAX));
+}
+
+// The entries of a folder that may be files it lists: all but its folders
+// and the cache file itself. Names only, nothing is looked up.
+std::int64_t FolderFileCount(const QString& AFolder)
+{
+  DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
+  if (!dir)
+    return 0;
+  std::int64_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, kThumbCacheFileName) == 0)
+      continue;
+    ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<TBitmap>> DecodeThumbnails(const std::vector<QByteArray>& AData,
@@ -144,12 +172,22 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
   } catch (const EStreamError&) {
     return cache;  // no cache file, or none we may read
   }
+  if (!file->ReadHeader())
+    return cache;
+  // A count that no folder of this one's size can need is damage, refused
+  // before the long inflation its stream may allow. This runs beside the
+  // listing, before the listing's count exists: the folder's own entries
+  // are counted, and only for a count above what a folder of no files may
+  // have.
+  if (file->HdDirCount() > MostFolderCacheRecords(0) &&
+      file->HdDirCount() > MostFolderCacheRecords(FolderFileCount(cache.Folder)))
+    return cache;
   // Beside the directory, which takes the longer: the same open file, so
   // both see the same one even if it is replaced meanwhile.
   QFuture<std::vector<TFirstThumbnail>> first;
   if (const auto* handle = qobject_cast<const QFile*>(file->Stream()); handle && ADecodeFirst > 0)
     first = QtConcurrent::run(DecodeFirstThumbnails, handle->handle(), ADecodeFirst, AStop);
-  const bool loaded = file->Load(false, cache.Folder);
+  const bool loaded = file->ReadDirectory(cache.Folder);
   const std::vector<TFirstThumbnail> decoded =
     first.isValid() ? first.result() : std::vector<TFirstThumbnail>();
   if (!loaded)

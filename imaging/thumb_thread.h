@@ -5,12 +5,17 @@
 // it into the box, compresses it and hands it to OnThumbReady on its own
 // thread. Files that cannot be loaded get the red-cross placeholder. It
 // touches no widget.
+// With workers, the loading, shrinking and compression run on them, one
+// picture each at a time, while the builder hands the results over one at a
+// time in list order: the thumbnails are the same as one thread makes, only
+// several are made at once.
 #include "imaging/bmp_file_list.h"
 #include "imaging/graphic.h"
 #include "imaging/image_loader.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,7 +32,8 @@ public:
   // keeps a copy of AJPGEntry, which the builder frees afterwards.
   using TThumbReadyEvent =
     std::function<void(TThumbThread* Sender, PBmpFileEntry ABMPEntry, TJPGEntry* AJPGEntry)>;
-  // Makes the picture of an entry by its ID instead of loading its file.
+  // Makes the picture of an entry by its ID instead of loading its file; with
+  // workers it is called on them, several at a time.
   using TOnCreateLoadGraphic =
     std::function<std::unique_ptr<TGraphic>(std::uint32_t AID, const TGraphicProgressEvent& AOnProgress)>;
 
@@ -51,12 +57,20 @@ public:
 
   void SetOnThumbReady(TThumbReadyEvent value) { FOnThumbReady = std::move(value); }
   void SetOnLoadImage(TOnCreateLoadGraphic value) { FOnLoadImage = std::move(value); }
+  // How many workers build; 1 (the default) builds on this thread. Set
+  // before the start.
+  void SetWorkerCount(int value) { FWorkerCount = std::max(1, value); }
+  [[nodiscard]] int WorkerCount() const { return FWorkerCount; }
 
 protected:
   void run() override { Execute(); }
 
 private:
-  void BuildEntry(TBmpFileEntry& entry);
+  // The thumbnail of one entry; none when the builder was told to stop or
+  // the shrink failed. Raises on errors of the entry.
+  std::unique_ptr<TJPGEntry> MakeThumbnail(const TBmpFileEntry& entry) const;
+  void BuildInPlace();
+  void BuildOnWorkers();
 
   TThumbReadyEvent FOnThumbReady;
   TBmpFileList FFileList;
@@ -64,4 +78,10 @@ private:
   std::uint32_t FThumbHeight;
   int FID;
   TOnCreateLoadGraphic FOnLoadImage;
+  int FWorkerCount = 1;
 };
+
+// The workers of a fill: as many as the machine has cores less the main
+// thread's, lowered by PICROVA_THUMB_WORKERS when it holds a smaller number;
+// at least one.
+int ThumbBuilderWorkerCount();

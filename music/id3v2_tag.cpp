@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -88,12 +89,13 @@ QString DecodeContent(const QByteArray& content)
       DecodeText(content[0], content.constData() + 1, content.size() - 1));
 }
 
-// The text after a description (comment and link frames): the description
-// ends with a zero byte, or a zero 16-bit unit in the UTF-16 encodings.
-QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
+// Where the text after a description begins (comment and link frames): the
+// description ends with a zero byte, or a zero 16-bit unit in the UTF-16
+// encodings; -1 when it does not end.
+qsizetype AfterDescription(const QByteArray& content, qsizetype start)
 {
   if (content.isEmpty() || start > content.size())
-    return QString();
+    return -1;
   const int encoding = content[0];
   const char* p = content.constData();
   const qsizetype size = content.size();
@@ -106,15 +108,41 @@ QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
     while (pos + 1 < size && !(p[pos] == 0 && p[pos + 1] == 0))
       pos += 2;
     if (pos + 1 >= size)
-      return QString();
-    pos += 2;
-  } else {
-    const qsizetype zero = content.indexOf('\0', pos);
-    if (zero < 0)
-      return QString();
-    pos = zero + 1;
+      return -1;
+    return pos + 2;
   }
-  return music_io::TrimControls(DecodeText(encoding, p + pos, size - pos));
+  const qsizetype zero = content.indexOf('\0', pos);
+  return zero < 0 ? -1 : zero + 1;
+}
+
+QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
+{
+  const qsizetype pos = AfterDescription(content, start);
+  if (pos < 0)
+    return QString();
+  return music_io::TrimControls(
+      DecodeText(content[0], content.constData() + pos, content.size() - pos));
+}
+
+// The URL of a link frame. The encoding byte is the description's: the URL
+// itself is Latin-1 in every tag, also after a UTF-16 description. Only
+// this program's own earlier writes put the URL in UTF-16 too, and they
+// began it with a byte-order mark, which no URL begins with.
+QString DecodeLink(const QByteArray& content)
+{
+  const qsizetype pos = AfterDescription(content, 1);
+  if (pos < 0)
+    return QString();
+  const int encoding = content[0];
+  const char* p = content.constData() + pos;
+  const qsizetype size = content.size() - pos;
+  if (encoding != 1 && encoding != 2)
+    return music_io::TrimControls(DecodeText(encoding, p, size));
+  const bool marked = size >= 2 && ((static_cast<unsigned char>(p[0]) == 0xFF &&
+                                     static_cast<unsigned char>(p[1]) == 0xFE) ||
+                                    (static_cast<unsigned char>(p[0]) == 0xFE &&
+                                     static_cast<unsigned char>(p[1]) == 0xFF));
+  return music_io::TrimControls(marked ? DecodeText(1, p, size) : QString::fromLatin1(p, size));
 }
 
 std::uint16_t TrackNumber(const QString& text)
@@ -207,6 +235,8 @@ void TID3v2::ResetData()
   FCopyright.clear();
   FLanguage.clear();
   FLink.clear();
+  FFieldsRead = false;
+  FReadFields.fill(QString());
   FReadComment.clear();
   FReadLink.clear();
 }
@@ -294,7 +324,10 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   FEncoder = text(slEncoder);
   FCopyright = text(slCopyright);
   FLanguage = text(slLanguage);
-  FLink = DecodeAfterDescription(frames[slLink], 1);
+  FLink = DecodeLink(frames[slLink]);
+  FFieldsRead = true;
+  FReadFields = {FTitle,    FArtist,  FAlbum,     FTrackAsString, FYear,     FGenre,
+                 FComment,  FComposer, FEncoder,  FCopyright,     FLanguage, FLink};
   FReadComment = frames[slComment];
   FReadLink = frames[slLink];
   return true;
@@ -306,16 +339,40 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
     FTitle, FArtist, FAlbum, FTrackAsString, FYear, FGenre, FComment,
     FComposer, FEncoder, FCopyright, FLanguage, FLink,
   };
-  std::vector<TID3v2Frame> kept;
-  for (TID3v2Frame& frame : ReadID3v2Frames(oldTag)) {
+  std::vector<TID3v2Frame> frames = ReadID3v2Frames(oldTag);
+  // A field as it was read keeps the old frames it came from. Without such
+  // a frame in the new tag's version (a year read from a version 2.4 date,
+  // a title from its fallback frame) the value is written as a frame of
+  // its own, so that it is not lost.
+  std::array<bool, kWrittenSlots> keep{};
+  for (int slot = 0; FFieldsRead && slot < kWrittenSlots; ++slot) {
+    const QString& value = values[static_cast<std::size_t>(slot)];
+    if (value != FReadFields[static_cast<std::size_t>(slot)])
+      continue;
+    const QByteArray& read = slot == slComment ? FReadComment : FReadLink;
+    const bool described = slot == slComment || slot == slLink;
+    keep[static_cast<std::size_t>(slot)] =
+        value.isEmpty() ||
+        std::any_of(frames.begin(), frames.end(), [&](const TID3v2Frame& frame) {
+          return frame.ID == FrameID(slot) && (!described || frame.Stored == read);
+        });
+  }
+  const auto keeps = [&](int slot) { return keep[static_cast<std::size_t>(slot)]; };
+  const auto replaced = [&](const TID3v2Frame& frame) {
     const int slot = SlotOf(frame.ID, 3);
-    const bool replaced =
-        slot == slComment ? (!FReadComment.isEmpty() && frame.Stored == FReadComment) ||
-                                (frame.Content.mid(1, 3) == "XXX" && EmptyDescription(frame, 4))
-        : slot == slLink  ? (!FReadLink.isEmpty() && frame.Stored == FReadLink) ||
-                               EmptyDescription(frame, 1)
-                          : slot >= 0 && slot < kWrittenSlots;
-    if (!replaced)
+    if (slot < 0 || slot >= kWrittenSlots || keeps(slot))
+      return false;
+    if (slot == slComment)
+      return (!FReadComment.isEmpty() && frame.Stored == FReadComment) ||
+             (frame.Content.mid(1, 3) == "XXX" && EmptyDescription(frame, 4));
+    if (slot == slLink)
+      return (!FReadLink.isEmpty() && frame.Stored == FReadLink) || EmptyDescription(frame, 1);
+    return true;
+  };
+
+  std::vector<TID3v2Frame> kept;
+  for (TID3v2Frame& frame : frames) {
+    if (!replaced(frame))
       kept.push_back(std::move(frame));
   }
 
@@ -325,27 +382,29 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
     const QByteArray language = slot == slComment ? QByteArray("XXX") : QByteArray();
     TID3v2Frame frame;
     frame.ID = FrameID(slot);
-    frame.Content = BuildContent(values[static_cast<std::size_t>(slot)], described, language,
-                                 FUnicodeOption);
-    // Other comments and links go before the program's own, which the
-    // reader then takes as the last of their kind; when the field is empty,
-    // an empty frame keeps the reader from showing one of those instead.
-    if (described) {
-      bool others = false;
-      for (const TID3v2Frame& old : kept) {
-        if (old.ID == frame.ID) {
-          AppendID3v2Frame(body, old);
-          others = true;
-        }
+    if (!keeps(slot))
+      frame.Content = BuildContent(values[static_cast<std::size_t>(slot)], described, language,
+                                   FUnicodeOption);
+    // The old frames a field keeps stand where its own would, so that an
+    // unchanged tag is written as it was. Other comments and links go
+    // before the program's own, which the reader then takes as the last of
+    // their kind; when the field is empty, an empty frame keeps the reader
+    // from showing one of those instead.
+    bool others = false;
+    for (const TID3v2Frame& old : kept) {
+      if (old.ID == frame.ID) {
+        AppendID3v2Frame(body, old);
+        others = true;
       }
-      if (others && frame.Content.isEmpty())
-        frame.Content = QByteArray(1, '\0') + language + '\0';
     }
+    if (described && others && frame.Content.isEmpty() && !keeps(slot))
+      frame.Content = QByteArray(1, '\0') + language + '\0';
     if (!frame.Content.isEmpty())
       AppendID3v2Frame(body, frame);
   }
   for (const TID3v2Frame& frame : kept) {
-    if (frame.ID != FrameID(slComment) && frame.ID != FrameID(slLink))
+    const int slot = SlotOf(frame.ID, 3);
+    if (slot < 0 || slot >= kWrittenSlots)
       AppendID3v2Frame(body, frame);
   }
 

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 // How text is encoded when a tag is written.
@@ -45,6 +46,9 @@ public:
   // the old tag they do not replace, in its version 2.3 form. They replace
   // the old frames of their identifiers, the comment and the link this
   // object read, and a comment or link of the same description as theirs.
+  // A field that still holds what was read from the tag keeps the old
+  // frames it came from as they stand, so that a text this reader shows
+  // otherwise (a genre "(17)", say) is not rewritten from what it showed.
   TID3v2Image BuildTag(const QByteArray& oldTag) const;
 
   bool Exists() const { return FExists; }
@@ -97,6 +101,10 @@ private:
   QString FCopyright;
   QString FLanguage;
   QString FLink;
+  // The fields as read from a tag's frames, in the order of the written
+  // frames; only while FFieldsRead.
+  bool FFieldsRead = false;
+  std::array<QString, 12> FReadFields;
   // The comment and link frames the fields were read from, as stored.
   QByteArray FReadComment;
   QByteArray FReadLink;

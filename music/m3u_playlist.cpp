@@ -93,8 +93,18 @@ bool LoadM3UPlayList(const QString& fileName, QStringList& files)
   return ParseM3UPlayList(bytes, QFileInfo(fileName).absolutePath(), files);
 }
 
-bool SaveM3UPlayList(const QString& fileName, const QStringList& lines, bool ansi)
+bool SaveM3UPlayList(const QString& fileName, const QStringList& lines, bool ansi,
+                     QString* unencodable)
 {
+  if (ansi) {
+    for (const QString& line : lines) {
+      if (AnsiToString(StringToAnsi(line)) != line) {
+        if (unencodable)
+          *unencodable = line;
+        return false;
+      }
+    }
+  }
   QString text = QStringLiteral("#EXTM3U\r\n");
   for (const QString& line : lines)
     text += line + QLatin1String("\r\n");

@@ -17,5 +17,9 @@ bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringLis
 
 // Writes "#EXTM3U" and the lines, each ended by CR LF: in the ANSI code page
 // without a byte-order mark when `ansi`, else UTF-16 little-endian with one.
-// An existing play list is replaced in one step; false on any error.
-bool SaveM3UPlayList(const QString& fileName, const QStringList& lines, bool ansi);
+// An existing play list is replaced in one step; false on any error. A line
+// the code page cannot hold would name another file: then nothing is
+// written, the result is false and `unencodable` (when given) takes the
+// first such line.
+bool SaveM3UPlayList(const QString& fileName, const QStringList& lines, bool ansi,
+                     QString* unencodable = nullptr);

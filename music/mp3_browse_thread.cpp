@@ -48,6 +48,12 @@ QString TMp3BrowseThread::FileName() const
   return FFileName;
 }
 
+TMp3BrowseThread::TListSize TMp3BrowseThread::IndexSize() const
+{
+  QMutexLocker locker(&FFileNameLock);
+  return FListSize;
+}
+
 bool TMp3BrowseThread::ReportProgress(int position, int count, const QString& fileName,
                                       bool always)
 {
@@ -94,6 +100,10 @@ void TMp3BrowseThread::BrowseFolder()
   QStringList files;
   FindFilesRecursive(FFolder + QStringLiteral("*.*"), files);
   FList->Clear();
+  {
+    QMutexLocker locker(&FFileNameLock);
+    FListSize = {};
+  }
   const int count = static_cast<int>(files.size());
   for (int i = 0; i < count; ++i) {
     if (Terminated())
@@ -107,7 +117,10 @@ void TMp3BrowseThread::BrowseFolder()
       continue;
     if (OnProgress && !ReportProgress(i, count, file, false))
       break;
-    FList->AddTag(file);
+    if (FList->AddTag(file)) {
+      QMutexLocker locker(&FFileNameLock);
+      FListSize = {FList->Count(), FList->TotalDuration()};
+    }
   }
   FList->SortPlayLists();
   if (!Terminated())

@@ -57,6 +57,13 @@ public:
   bool Aborted() const { return FAbort.load(); }
   int Progress() const { return FProgress.load(); }
   QString FileName() const;
+  // In folder mode: the list's size as the thread last left it, read under
+  // the lock it is written with.
+  struct TListSize {
+    int Count = 0;
+    qint64 Duration = 0;
+  };
+  TListSize IndexSize() const;
 
 protected:
   void run() override;
@@ -77,6 +84,8 @@ private:
   TBdTimer FTimer;
   std::atomic<bool> FAbort{false};
   std::atomic<int> FProgress{0};
+  // Guards the file name and the list's size.
   mutable QMutex FFileNameLock;
   QString FFileName;
+  TListSize FListSize;
 };

@@ -62,7 +62,8 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
   return ok;
 }
 
-bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option)
+bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option,
+                 const TMP3Tag* before)
 {
   // One open file serves the reading and the writing, so that the tags are
   // built from the very bytes they replace.
@@ -78,28 +79,46 @@ bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption opt
   if (!mpeg.Valid())
     return false;
 
+  // After an edit only what differs from the record as it was read is
+  // written; every other field stays in both tags as the file holds it,
+  // also where the record shows it otherwise (a genre number, a text cut
+  // to 30 bytes). Without the record as read, the record is the whole tag.
+  const auto differs = [&](const QString TMP3Tag::*field) {
+    return !before || tag.*field != before->*field;
+  };
   TID3v1& v1 = mpeg.ID3v1();
-  v1.SetTitle(StringToAnsi(tag.Title));
-  v1.SetArtist(StringToAnsi(tag.Artist));
-  v1.SetAlbum(StringToAnsi(tag.Album));
-  v1.SetComment(StringToAnsi(tag.Comment));
-  v1.SetYear(StringToAnsi(tag.Year));
-  v1.SetGenreID(GetMP3GenreIndex(tag.Genre));
-  v1.SetTrack(static_cast<std::uint8_t>(tag.Track & 0xFF));
-
   TID3v2& v2 = mpeg.ID3v2();
-  v2.SetTitle(tag.Title);
-  v2.SetArtist(tag.Artist);
-  v2.SetAlbum(tag.Album);
-  v2.SetGenre(tag.Genre);
-  v2.SetComment(tag.Comment);
-  v2.SetComposer(tag.Composer);
-  v2.SetEncoder(tag.Encoder);
-  v2.SetCopyright(tag.Copyright);
-  v2.SetLanguage(tag.Language);
-  v2.SetLink(tag.Link);
-  v2.SetYear(tag.Year);
-  v2.SetTrackAsString(tag.TrackString);
+  // A file without an ID3v1 tag gets one of all the record's texts, as the
+  // file's own tag showed them.
+  const bool newV1 = !v1.Exists();
+  const auto text = [&](const QString TMP3Tag::*field, void (TID3v1::*setV1)(const QByteArray&),
+                        void (TID3v2::*setV2)(const QString&)) {
+    const bool changed = differs(field);
+    if (setV1 && (changed || newV1))
+      (v1.*setV1)(StringToAnsi(tag.*field));
+    if (changed)
+      (v2.*setV2)(tag.*field);
+  };
+  text(&TMP3Tag::Title, &TID3v1::SetTitle, &TID3v2::SetTitle);
+  text(&TMP3Tag::Artist, &TID3v1::SetArtist, &TID3v2::SetArtist);
+  text(&TMP3Tag::Album, &TID3v1::SetAlbum, &TID3v2::SetAlbum);
+  text(&TMP3Tag::Comment, &TID3v1::SetComment, &TID3v2::SetComment);
+  text(&TMP3Tag::Year, &TID3v1::SetYear, &TID3v2::SetYear);
+  text(&TMP3Tag::Composer, nullptr, &TID3v2::SetComposer);
+  text(&TMP3Tag::Encoder, nullptr, &TID3v2::SetEncoder);
+  text(&TMP3Tag::Copyright, nullptr, &TID3v2::SetCopyright);
+  text(&TMP3Tag::Language, nullptr, &TID3v2::SetLanguage);
+  text(&TMP3Tag::Link, nullptr, &TID3v2::SetLink);
+  const bool genreChanged = differs(&TMP3Tag::Genre);
+  if (genreChanged || newV1)
+    v1.SetGenreID(GetMP3GenreIndex(tag.Genre));
+  if (genreChanged)
+    v2.SetGenre(tag.Genre);
+  const bool trackChanged = differs(&TMP3Tag::TrackString);
+  if (trackChanged || newV1)
+    v1.SetTrack(static_cast<std::uint8_t>(tag.Track & 0xFF));
+  if (trackChanged)
+    v2.SetTrackAsString(tag.TrackString);
 
   // Both tags in one change of the file: saved one after the other, a
   // failure of the second would leave the first written.

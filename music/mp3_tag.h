@@ -56,8 +56,11 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag);
 
 // Writes both tags of a valid MPEG file from the record in one change of the
 // file; true only when the file holds both new tags, and on false the file
-// is as it was.
-bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option);
+// is as it was. With `before` (the record as it was read) only the fields
+// in which the record differs from it are written: every other field keeps
+// what the file holds. Without it every field is written from the record.
+bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option,
+                 const TMP3Tag* before = nullptr);
 
 // The ID3v1 genre byte of a genre text, 255 when none fits.
 std::uint8_t GetMP3GenreIndex(const QString& genre);

@@ -36,16 +36,16 @@ PMP3Tag TTagUpdater::IndexRecordOf(const QString& fileName)
   return nullptr;
 }
 
-bool TTagUpdater::Update(PMP3Tag record)
+bool TTagUpdater::Update(const TTagEdit& edit)
 {
-  const QString fileName = record->FileName;
+  const QString fileName = edit.After.FileName;
   const bool playing = FServices.PlayerFileName && !fileName.isEmpty() &&
                        FServices.PlayerFileName() == fileName;
   if (playing && FServices.StopForTagEdit)
     FServices.StopForTagEdit();
   TDateTime date = 0;
   const bool dated = GetFileDateTime(fileName, date);
-  const bool written = WriteMP3Tag(fileName, *record, UnicodeOption);
+  const bool written = WriteMP3Tag(fileName, edit.After, UnicodeOption, &edit.Before);
   if (!written) {
     const QString message = ErrorMessage(fileName);
     if (FServices.ShowError)
@@ -59,34 +59,27 @@ bool TTagUpdater::Update(PMP3Tag record)
   if (dated)
     (void)SetFileDateTime(fileName, date);
   // What the file really holds now, also after a failure.
-  TMP3Tag fromFile = *record;
+  TMP3Tag fromFile;
   if (!ReadMP3Tag(fileName, fromFile))
-    fromFile = *record;
+    fromFile = edit.Before;
   if (playing && FServices.ResumeAfterTagEdit)
     FServices.ResumeAfterTagEdit();
 
-  bool isListed = false;
-  if (PMP3Tag indexed = IndexRecordOf(fileName)) {
+  if (PMP3Tag indexed = IndexRecordOf(fileName))
     FIndex.UpdateTag(indexed, fromFile);
-    isListed = indexed == record;
-  }
   for (PMP3Tag tag : FPlayList.Items()) {
-    if (tag->FileName != fileName)
-      continue;
-    FPlayList.UpdateTag(tag, fromFile);
-    isListed = isListed || tag == record;
+    if (tag->FileName == fileName)
+      FPlayList.UpdateTag(tag, fromFile);
   }
-  if (!isListed)
-    *record = fromFile;
   return written;
 }
 
-bool TTagUpdater::UpdateTag(PMP3Tag record)
+bool TTagUpdater::UpdateTag(const TTagEdit& edit)
 {
-  return record && Update(record);
+  return Update(edit);
 }
 
-int TTagUpdater::UpdateTags(const QList<PMP3Tag>& records, TTagUpdateWait* wait,
+int TTagUpdater::UpdateTags(const QList<TTagEdit>& edits, TTagUpdateWait* wait,
                             const TTickClock* clock)
 {
   FIndexByName.clear();
@@ -106,11 +99,9 @@ int TTagUpdater::UpdateTags(const QList<PMP3Tag>& records, TTagUpdateWait* wait,
   TTimeLeft timeLeft(clock);
   bool shown = false;
   int written = 0;
-  const int count = static_cast<int>(records.size());
+  const int count = static_cast<int>(edits.size());
   for (int i = 0; i < count; ++i) {
-    PMP3Tag record = records[i];
-    if (!record)
-      continue;
+    const TTagEdit& edit = edits[i];
     if (wait) {
       wait->ProcessMessages();
       if (wait->Cancelled())
@@ -122,12 +113,12 @@ int TTagUpdater::UpdateTags(const QList<PMP3Tag>& records, TTagUpdateWait* wait,
       }
       if (shown && refreshTimer.TimeOut()) {
         const int percent = static_cast<int>(std::nearbyint((i + 1) * 100.0 / count));
-        wait->Progress(percent, FormatMessage(slngDefProcessingFile, {record->FileName}),
+        wait->Progress(percent, FormatMessage(slngDefProcessingFile, {edit.After.FileName}),
                        timeLeft.EstimateTimeLeft(static_cast<float>(percent)));
         refreshTimer.SetTime(kWaitRefresh);
       }
     }
-    if (Update(record))
+    if (Update(edit))
       ++written;
   }
   if (shown)

@@ -5,6 +5,10 @@
 // the file, and the index's and the play list's records of that file take
 // the new values. Several records are written under a wait window that
 // appears after a second and can cancel before the next file.
+//
+// An update works on edited copies, never on the lists' own records: the
+// lists' records of a file only take what the file holds after its write,
+// so a cancel leaves every file not yet written as the lists show it.
 #include "core/bd_timer.h"
 #include "music/id3v2_tag.h"
 #include "music/mp3_tag_list.h"
@@ -25,13 +29,21 @@ struct TTagUpdateServices {
   std::function<void(const QString& message)> ShowError;
 };
 
+// One file's edit: the record as it was read and as the user left it. Only
+// the fields in which the two differ are written.
+struct TTagEdit {
+  TMP3Tag Before;
+  TMP3Tag After;
+};
+
 // The wait window of a long update, as the update drives it.
 class TTagUpdateWait {
 public:
   virtual ~TTagUpdateWait() = default;
   virtual void Show(const QString& header) = 0;
   virtual void Progress(int percent, const QString& status, const QString& timeLeft) = 0;
-  // Lets the window and the program answer.
+  // Lets the window and the program answer; before the window is shown
+  // no user input is taken.
   virtual void ProcessMessages() = 0;
   virtual bool Cancelled() = 0;
   virtual void Hide() = 0;
@@ -46,21 +58,22 @@ public:
 
   TUnicodeOption UnicodeOption = uoExactRequired;
 
-  // Writes the record's values to its file and reads the file back into the
-  // record and into the index's and the play list's records of that file.
-  // False (after the message) when the file could not be written.
-  bool UpdateTag(PMP3Tag record);
-  // Each record in turn; the wait window (none: nothing shown) is shown
-  // after a second and refreshed at most every 250 ms. The number of files
-  // written; a cancel stops before the next record.
-  int UpdateTags(const QList<PMP3Tag>& records, TTagUpdateWait* wait,
+  // Writes the edit to its file and reads the file back into the index's
+  // and the play list's records of that file. False (after the message)
+  // when the file could not be written.
+  bool UpdateTag(const TTagEdit& edit);
+  // Each edit in turn; the wait window (none: nothing shown) is shown after
+  // a second and refreshed at most every 250 ms. The number of files
+  // written; a cancel stops before the next file, whose records stay. The
+  // lists keep their records meanwhile: the owner is Busy until the end.
+  int UpdateTags(const QList<TTagEdit>& edits, TTagUpdateWait* wait,
                  const TTickClock* clock = nullptr);
 
   // The message of a file that could not be written.
   static QString ErrorMessage(const QString& fileName);
 
 private:
-  bool Update(PMP3Tag record);
+  bool Update(const TTagEdit& edit);
   PMP3Tag IndexRecordOf(const QString& fileName);
 
   TMP3TagList& FIndex;

@@ -222,6 +222,10 @@ TTreeBranch BranchOf(TMP3NodeKind kind)
 TExplorerActionStates ExplorerActionStates(const TExplorerState& s)
 {
   TExplorerActionStates a;
+  // A tag update holds records that nothing may free or replace until it
+  // ends; the two modes are only read when the next title is chosen.
+  if (s.Updating)
+    return a;
   a.TvBrowse = !s.Busy && s.BrowseRequestSet;
   a.TvExpand = !s.Busy && s.TreeNodes > 0;
   a.TvCollapse = a.TvExpand;

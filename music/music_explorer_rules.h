@@ -119,6 +119,7 @@ TTreeBranch BranchOf(TMP3NodeKind kind);
 struct TExplorerState {
   bool Busy = false;           // an index or play list operation runs
   bool Browsing = false;       // a browse thread runs
+  bool Updating = false;       // a tag update writes files (Busy too)
   bool BrowseRequestSet = false;
   bool CopyFilesSet = false;
   int TreeNodes = 0;

@@ -28,6 +28,9 @@
   X(slngMP3FilterAnsi, "M3U Playlist (ANSI)")                                           \
   X(slngMP3FilterUnicode, "M3U Playlist (Unicode)")                                     \
   X(slngMP3SaveError, "The playlist %s could not be written.")                          \
+  X(slngMP3SaveAnsiError,                                                               \
+    "The playlist %s was not written: the ANSI code page cannot hold the path\r%s\r"    \
+    "Save it as Unicode instead.")                                                      \
   X(slngMP3PlayListError, "The playlist %s could not be read.")                         \
   X(slngMP3TagError,                                                                    \
     "Error updating Tag on %s\rAnother application might be accessing this file or "   \

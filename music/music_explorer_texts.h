@@ -36,6 +36,7 @@ extern QString slngMP3FilterM3U;
 extern QString slngMP3FilterAnsi;
 extern QString slngMP3FilterUnicode;
 extern QString slngMP3SaveError;
+extern QString slngMP3SaveAnsiError;
 extern QString slngMP3PlayListError;
 extern QString slngMP3TagError;
 extern QString slngMp3TagUpdating;

@@ -116,6 +116,9 @@ void TExecuteServer::Accept()
       continue;
     }
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadRequests(socket); });
+    // A client may send and hang up at once: what it sent is still served.
+    // Released here and never touched again; the requests read from it are
+    // carried out later, with no reference to it.
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
       ReadRequests(socket);
       socket->deleteLater();
@@ -124,57 +127,71 @@ void TExecuteServer::Accept()
   }
 }
 
-void TExecuteServer::Answer(QLocalSocket* socket, bool acknowledged)
+void TExecuteServer::Answer(QLocalSocket* socket, const QByteArray& answers)
 {
-  socket->write(acknowledged ? "ACK\n" : "NAK\n");
+  // A client that has hung up hears nothing; its requests still count.
+  if (answers.isEmpty() || socket->state() != QLocalSocket::ConnectedState)
+    return;
+  socket->write(answers);
   socket->flush();
 }
 
-void TExecuteServer::Refuse(QLocalSocket* socket)
+void TExecuteServer::Post(const QString& request)
 {
-  Answer(socket, false);
-  socket->setProperty(kRefused, true);
-  socket->disconnectFromServer();
+  // Opening a folder, loading a file or quitting processes events, and
+  // among them this connection's own: carried out inside the socket's
+  // signal, that work could end the connection under the signal's feet.
+  // The queued call runs from the event loop, after the handlers returned.
+  QMetaObject::invokeMethod(
+      this, [this, request] { Carry(request); }, Qt::QueuedConnection);
+}
+
+void TExecuteServer::Carry(const QString& request)
+{
+  if (request.trimmed().compare(QLatin1String("[restore]"), Qt::CaseInsensitive) == 0) {
+    if (FOnRestore)
+      FOnRestore();
+  } else if (FOnExecute) {
+    FOnExecute(request);
+  }
 }
 
 void TExecuteServer::ReadRequests(QLocalSocket* socket)
 {
-  const QPointer<QLocalSocket> guard(socket);
-  while (guard) {
-    // Whatever follows a refused request belongs to it as far as anyone can
-    // tell: nothing more is read from that connection.
-    if (socket->property(kRefused).toBool()) {
-      socket->readAll();
-      return;
-    }
+  QByteArray answers;
+  bool refuse = false;
+  // Whatever follows a refused request belongs to it as far as anyone can
+  // tell: nothing more is read from that connection.
+  while (!socket->property(kRefused).toBool()) {
     if (!socket->canReadLine()) {
       // No line end within the limit: the request cannot be told from what
       // follows it, so the connection ends here.
-      if (socket->bytesAvailable() > kMaxExecuteRequestBytes)
-        Refuse(socket);
-      return;
+      refuse = socket->bytesAvailable() > kMaxExecuteRequestBytes;
+      break;
     }
     QByteArray line = socket->readLine(kMaxExecuteRequestBytes + 2);
     if (!line.endsWith('\n')) {
-      Refuse(socket);
-      return;
+      refuse = true;
+      break;
     }
     line.chop(1);
     if (line.endsWith('\r'))
       line.chop(1);
     const std::optional<QString> request = DecodeStrictUtf8(line);
-    Answer(socket, request.has_value());
-    if (!request)
-      continue;
-    // Answered first: a handler may run for a while (it can open a file or
-    // show a message), and the sender must not take the silence for a
-    // program that is not there.
-    if (request->trimmed().compare(QLatin1String("[restore]"), Qt::CaseInsensitive) == 0) {
-      if (FOnRestore)
-        FOnRestore();
-    } else if (FOnExecute) {
-      FOnExecute(*request);
-    }
+    if (request)
+      Post(*request);
+    answers += request ? "ACK\n" : "NAK\n";
+  }
+  if (socket->property(kRefused).toBool())
+    socket->readAll();
+  if (refuse)
+    answers += "NAK\n";
+  // Answered once all that came is read: writing to a client that has hung
+  // up ends the connection, and what it still held would be lost.
+  Answer(socket, answers);
+  if (refuse) {
+    socket->setProperty(kRefused, true);
+    socket->disconnectFromServer();
   }
 }
 

@@ -6,6 +6,8 @@
 // one line, "ACK" when it was read whole, "NAK" when its data cannot be read
 // (too long, not UTF-8). The request "[restore]" raises the running window
 // and goes no further; every other request goes to the execute handler.
+// Handlers run from the event loop after the request was read and answered,
+// never inside the socket's own signals, whenever the client hangs up.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,9 +48,10 @@ class TExecuteServer : public QObject {
  private:
   void Accept();
   void ReadRequests(QLocalSocket* socket);
-  void Answer(QLocalSocket* socket, bool acknowledged);
-  // Answers NAK and ends the connection.
-  void Refuse(QLocalSocket* socket);
+  void Answer(QLocalSocket* socket, const QByteArray& answers);
+  // Carries a request out by a queued call, after the socket's handlers.
+  void Post(const QString& request);
+  void Carry(const QString& request);
 
   QString FPath;
   uid_t FExpectedUid;

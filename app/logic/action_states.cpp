@@ -56,9 +56,12 @@ TActionStates ComputeActionStates(const TActionSnapshot& S)
   at(ActScaleZoomOut).Enabled = V && Q && S.CanZoomOut;
   enable({ActFileOpen, ActScreenshot, ActFlipThumbs}, B);
   at(ActFileBrowse).Enabled = B || (M && !S.MusicBusy);
-  enable({ActFileClose, ActFilePrintImage, ActFilePrintImgNoPrev, ActFileSendto, ActWPCenter,
-          ActWPTile, ActWPStretch, ActViewFullScreenImage},
+  enable({ActFileClose, ActFilePrintImage, ActFilePrintImgNoPrev, ActWPCenter, ActWPTile,
+          ActWPStretch, ActViewFullScreenImage},
          V);
+  // The actions on the selected files wait for a listing to end: until
+  // then the rows and the list behind them do not agree.
+  at(ActFileSendto).Enabled = V && !listing;
   enable({ActWPClear, ActViewFullScreen}, I);
   enable({ActFileSaveAs, ActImgFlipHorz, ActImgFlipVert, ActImgRotLeft, ActImgRotRight,
           ActImgRot180, ActImgDownSize, ActImgRotAuto},
@@ -78,9 +81,10 @@ TActionStates ComputeActionStates(const TActionSnapshot& S)
   at(ActEditEdit).Enabled = V && !listing && S.RealFile;
   at(ActSlideShow).Enabled = V && X > 0 && N > 1 && S.FolderImageCount > 1;
   at(ActSlideShow).Checked = S.SlideShow;
-  enable({ActFileCopy, ActFileMove}, V && X >= 1 && !S.SlideShow);
-  at(ActFileRename).Enabled = V && X >= 1 && !S.SlideShow && !S.TreeFocused;
-  enable({ActFileDelete, ActFileDeleteNoRecycle}, I && X > 0 && !S.SlideShow && !S.TreeFocused);
+  enable({ActFileCopy, ActFileMove}, V && X >= 1 && !S.SlideShow && !listing);
+  at(ActFileRename).Enabled = V && X >= 1 && !S.SlideShow && !S.TreeFocused && !listing;
+  enable({ActFileDelete, ActFileDeleteNoRecycle},
+         I && X > 0 && !S.SlideShow && !S.TreeFocused && !listing);
   enable({ActFileUpdate, ActFileUpdateThumbs}, I && !S.SlideShow);
   at(ActFileNewFolder).Enabled = I && S.CurrentFolderExists;
   at(ActFileSyncMP3).Enabled = I && !S.MusicBusy && S.CurrentFolder;

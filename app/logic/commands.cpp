@@ -248,7 +248,10 @@ void TMainCommands::ProcessPendingCommands()
 
 bool TMainCommands::DoCmdEvent()
 {
-  if (FState.FInitialized && !FState.FClosing && !FHost.ModalDialogOpen())
+  // A listing serves events while it runs, and a folder asked for then only
+  // cancels it: the request waits for the listing's end (the master timer
+  // comes back for it).
+  if (FState.FInitialized && !FState.FClosing && !FState.FSorting && !FHost.ModalDialogOpen())
     ProcessAllCommands();
   return true;
 }

@@ -128,7 +128,7 @@ class TMainCommands {
   // show and paste.
   void WMDelayedStart();
   // Runs what waits in the queue when the window can take it: initialized,
-  // not closing, no modal dialog open. Also run by the master timer, so that
+  // not closing, not listing a folder, no modal dialog open. Also run by the master timer, so that
   // a request that arrived while a dialog was open is not left waiting.
   void ProcessPendingCommands();
 

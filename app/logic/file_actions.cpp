@@ -109,10 +109,9 @@ bool TFileActions::DeleteFiles(bool AAllowUndo)
   {
     const TFlagGuard running(S.FFileOperation);
     FHost.TerminateThumbThreads();
-    const QString text = files.join(u'\n');
     done = AAllowUndo
-               ? ShellDeleteToRecycleBin(FHost.OwnerWindow(), text, S.FPreferences.DeleteConfirm)
-               : ShellDeleteFiles(FHost.OwnerWindow(), text, S.FPreferences.DeleteConfirm);
+               ? ShellDeleteToRecycleBin(FHost.OwnerWindow(), files, S.FPreferences.DeleteConfirm)
+               : ShellDeleteFiles(FHost.OwnerWindow(), files, S.FPreferences.DeleteConfirm);
   }
   // The relisting makes current the entry that took the deleted current
   // one's place, so the user stays where they were; FFileName and FIndex

@@ -18,7 +18,17 @@ void TFileListModel::SetItemCount(int count)
 {
   beginResetModel();
   FItemCount = std::max(0, count);
+  FShown.clear();
+  const int filled = std::min(FItemCount, FList.Count());
+  FShown.reserve(filled);
+  for (int i = 0; i < filled; ++i)
+    FShown << FList.Items(i)->FileName;
   endResetModel();
+}
+
+QString TFileListModel::FileNameOfRow(int row) const
+{
+  return row >= 0 && row < FShown.size() ? FShown[row] : QString();
 }
 
 void TFileListModel::SetCaptions(const QStringList& captions)
@@ -39,12 +49,18 @@ int TFileListModel::columnCount(const QModelIndex& parent) const
 
 QString TFileListModel::CellText(int row, int column) const
 {
-  if (row < 0 || row >= FList.Count())
+  const QString shown = FileNameOfRow(row);
+  if (shown.isEmpty())
+    return QString();
+  const QFileInfo info(shown);
+  if (column == colFileName)
+    return info.fileName();
+  if (column == colLocation)
+    return info.path();
+  if (row >= FList.Count() || FList.Items(row)->FileName != shown)
     return QString();
   const TBmpFileEntry& entry = *FList.Items(row);
-  const QFileInfo info(entry.FileName);
   switch (column) {
-  case colFileName: return info.fileName();
   case colSize: return FormatByteSize(double(entry.FileSize), FLocale);
   case colModified: {
     if (entry.FileDateLocal == 0)
@@ -52,7 +68,6 @@ QString TFileListModel::CellText(int row, int column) const
     return FLocale.toString(datetime::DatePart(entry.FileDateLocal), QLocale::ShortFormat) +
            u' ' + FLocale.toString(datetime::TimePart(entry.FileDateLocal), QLocale::ShortFormat);
   }
-  case colLocation: return info.path();
   default: return QString();
   }
 }

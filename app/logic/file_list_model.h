@@ -16,8 +16,12 @@ class TFileListModel : public QAbstractTableModel {
   explicit TFileListModel(const TBmpFileList& list, QObject* parent = nullptr);
 
   // The number of rows the view shows; rows beyond the list's entries are
-  // empty.
+  // empty. The rows keep the files of the entries at this moment: while the
+  // list is refilled (a listing under way) a row goes on naming the file it
+  // showed, and shows no size or date that belong to another file.
   void SetItemCount(int count);
+  // The full path of the file the row shows; empty for a row that shows none.
+  [[nodiscard]] QString FileNameOfRow(int row) const;
   [[nodiscard]] int ItemCount() const { return FItemCount; }
   // The column captions, and the locale of the sizes and times.
   void SetCaptions(const QStringList& captions);
@@ -35,6 +39,7 @@ class TFileListModel : public QAbstractTableModel {
  private:
   const TBmpFileList& FList;
   int FItemCount = 0;
+  QStringList FShown;
   QStringList FCaptions;
   QLocale FLocale;
 };

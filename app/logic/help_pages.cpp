@@ -64,6 +64,32 @@ QString FindHelpPage(const QString& helpFolder, const QString& topic)
   return found;
 }
 
+const QStringList& ProgramHelpTopics()
+{
+  static const QStringList topics{
+      QStringLiteral("common/Language/Language-1"),
+      QStringLiteral("common/print/PrintSettings"),
+      QStringLiteral("picrova/Edit/EditResample"),
+      QStringLiteral("picrova/edit/EditScreenCapture"),
+      QStringLiteral("picrova/MainOverview"),
+      QStringLiteral("picrova/MP3/MP3MusicExplorer"),
+      QStringLiteral("picrova/mp3/MP3TagEditor"),
+      QStringLiteral("picrova/preferences/PrefGeneral"),
+      QStringLiteral("picrova/Preferences/PrefDisplay"),
+      QStringLiteral("picrova/Preferences/PrefFileAssos"),
+      QStringLiteral("picrova/Preferences/PrefMore"),
+      QStringLiteral("picrova/Preferences/PrefThumbnails"),
+      QStringLiteral("Picrova/Print/PrintSetup"),
+      QStringLiteral("picrova/Print/PrintCardLayout"),
+      QStringLiteral("picrova/use/UseBatchRename"),
+      QStringLiteral("picrova/Use/UseSoundInterface"),
+      QStringLiteral("picrova/wizards/wiz_Duplicates"),
+      QStringLiteral("picrova/wizards/wiz_Rotate"),
+      QStringLiteral("picrova/wizards/wiz_TimeStamp"),
+  };
+  return topics;
+}
+
 bool OpenHelpTopic(const QString& helpFolder, const QString& topic)
 {
   const QString page = FindHelpPage(helpFolder, topic);

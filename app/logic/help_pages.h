@@ -3,6 +3,7 @@
 // "Picrova/Print/PrintSetup" is the page help/Picrova/Print/PrintSetup.html,
 // opened in the desktop's browser; a missing page is reported clearly.
 #include <QString>
+#include <QStringList>
 
 // The page of a topic below the help folder; a topic that names a page with
 // ".htm" or ".html" keeps its name. Empty for an empty topic and for one
@@ -13,6 +14,11 @@ QString HelpPagePath(const QString& helpFolder, const QString& topic);
 // the page whose path parts match the topic's ignoring case; HelpPagePath's
 // result when none does.
 QString FindHelpPage(const QString& helpFolder, const QString& topic);
+
+// The topics of the program's windows and dialogs: their pages are the
+// pages the program ships below its help folder (and all the uninstaller
+// removes there).
+const QStringList& ProgramHelpTopics();
 
 // The help folder of the running program: "help" beside its file.
 QString ProgramHelpFolder();

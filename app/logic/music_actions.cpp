@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 void TMusicActions::BrowseProgress(int APercent, const QString& AText, bool& AAbort)
 {
   if (APercent >= 0 && !FHost.HasMusicProgressBar())
@@ -25,6 +27,16 @@ void TMusicActions::BrowseCompleted()
   FHost.FreeMusicProgressBar();
   S.FCancelMP3Browse = false;
   FHost.UpdateItems();
+  if (S.FClosing)
+    return;
+  // The explorer is idle again: what waited for it runs, one at a time; a
+  // play list waits for the folder's browse as well.
+  if (!FPendingFolder.isEmpty()) {
+    FHost.ExplorerBrowseFolder(std::exchange(FPendingFolder, QString()));
+    FHost.UpdateItems();
+  } else if (!FPendingPlayList.isEmpty()) {
+    FHost.ExplorerLoadPlayList(std::exchange(FPendingPlayList, QString()), true);
+  }
 }
 
 void TMusicActions::AfterTranslate()
@@ -73,6 +85,10 @@ void TMusicActions::PlaySoundFile(const QString& AFileName, bool AByFolder)
 
 void TMusicActions::LoadPlayListAndPlay(const QString& AFileName)
 {
+  if (FHost.ExplorerScanning()) {
+    FPendingPlayList = AFileName;
+    return;
+  }
   FHost.ExplorerLoadPlayList(AFileName, true);
 }
 
@@ -85,13 +101,15 @@ bool TMusicActions::MRUFolderMP3(const QString& AFolder)
   FHost.ActivateMusicPage();
   FHost.SetInitialDir(folder);
   FHost.SetRecentMusicFolder(folder);
-  if (FHost.ExplorerBusy()) {
-    // The scan reads the flag at its next file and ends through the event
-    // loop.
+  if (FHost.ExplorerScanning()) {
+    // The scan reads the flag at its next file; its end browses the folder
+    // chosen last.
     S.FCancelMP3Browse = true;
-    while (FHost.ExplorerBusy() && !S.FClosing)
-      FHost.ProcessMessages();
+    FPendingFolder = folder;
+    FHost.UpdateItems();
+    return true;
   }
+  FPendingFolder.clear();
   S.FCancelMP3Browse = false;
   if (!S.FClosing)
     FHost.ExplorerBrowseFolder(folder);

@@ -17,6 +17,9 @@ public:
   // ---- the music explorer
   // A browse thread or a play list's tag reading is under way.
   [[nodiscard]] virtual bool ExplorerBusy() const = 0;
+  // A browse thread or a play list's tag reading runs: its end comes
+  // through BrowseCompleted.
+  [[nodiscard]] virtual bool ExplorerScanning() const = 0;
   [[nodiscard]] virtual QString ExplorerFolder() const = 0;
   virtual void ExplorerBrowseFolder(const QString& AFolder) = 0;
   // TPnMP3Explorer::LoadPlayList: false, with nothing changed, while busy.
@@ -81,10 +84,12 @@ public:
   // A sound file or play list, started by a folder's settings or by the
   // user.
   void PlaySoundFile(const QString& AFileName, bool AByFolder);
-  // The play list of the "m3u:" switch, started.
+  // The play list of the "m3u:" switch, started; after the scan when one
+  // runs (the start-up browse).
   void LoadPlayListAndPlay(const QString& AFileName);
-  // The music page on the folder, the scan under way cancelled and waited
-  // for first. False when the folder does not exist.
+  // The music page on the folder. A scan under way is cancelled and the
+  // folder browsed when it has ended; of several folders chosen meanwhile
+  // the last. False when the folder does not exist.
   bool MRUFolderMP3(const QString& AFolder);
   void ActFileSyncMP3Execute() { MRUFolderMP3(S.FPath); }
   void ActFileSyncBMPExecute() { FHost.OpenImageFolder(FHost.ExplorerFolder()); }
@@ -94,4 +99,8 @@ public:
 private:
   TMainState& S;
   TMusicHost& FHost;
+  // What waits for the scan under way to end: a folder to browse, then a
+  // play list to start.
+  QString FPendingFolder;
+  QString FPendingPlayList;
 };

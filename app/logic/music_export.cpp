@@ -116,7 +116,7 @@ bool ExportMusicList(TMusicExportSender ASender, TMusicExportHost& AHost, TMusic
     LayOut(ASheet, table, AHost.TitleText());
   }
   if (!ASheet.CloseExcel()) {
-    ASheet.ShowNoExcelError();
+    ASheet.ShowWriteError();
     return false;
   }
   return true;

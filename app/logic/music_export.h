@@ -32,6 +32,8 @@ public:
   virtual ~TMusicSheet() = default;
   virtual bool StartExcel() = 0;
   virtual void ShowNoExcelError() = 0;
+  // The workbook could not be written (CloseExcel false): which and why.
+  virtual void ShowWriteError() = 0;
   virtual void EnableUpdate(bool AValue) = 0;
   // The active workbook or a new one, its active worksheet or a new one,
   // given a name made unique in the workbook from APrefix.

@@ -145,7 +145,8 @@ TRotateResult TRotateFileJob::Run(const QString& FileName, int Orientation)
     FError = QStringLiteral("No copy of the original could be put in the trash.");
     return TRotateResult::TrashFailed;
   }
-  if (!turned.Sibling.Commit(true, &FError))
-    return TRotateResult::ReplaceFailed;
-  return TRotateResult::Done;
+  const TCommitResult committed = turned.Sibling.Commit(true, &FError);
+  if (committed)
+    return TRotateResult::Done;
+  return committed.Replaced() ? TRotateResult::ReplacedUnsynced : TRotateResult::ReplaceFailed;
 }

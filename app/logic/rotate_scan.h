@@ -54,10 +54,13 @@ enum class TRotateResult {
   NotUpright,      // the turned copy does not read Orientation 1
   TrashFailed,     // no copy of the original could be put in the trash
   ReplaceFailed,   // the turned copy could not take the original's place
+  // The turned copy took the original's place, but the folder flush or the
+  // date failed: the file is turned and must not be turned again.
+  ReplacedUnsynced,
 };
 
-// Turns one file upright. On any result but Done the original is as it
-// was, byte for byte, and no temporary file is left.
+// Turns one file upright. On any result but Done and ReplacedUnsynced the
+// original is as it was, byte for byte, and no temporary file is left.
 class TRotateFileJob {
  public:
   using TTrashCopy = std::function<bool(const QString& FileName)>;

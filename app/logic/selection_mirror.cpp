@@ -88,25 +88,31 @@ void TSelectionMirror::ShowCurrentItem()
 
 void TSelectionMirror::MarkSelectedEntries()
 {
+  if (S.FSorting)
+    return;
   S.FFileList.ClearSelected();
   const int count = std::min(FList.ItemCount(), S.FFileList.Count());
   for (int i = 0; i < count; ++i)
-    if (FList.IsSelected(i))
+    if (FList.IsSelected(i) && FList.ItemFileName(i) == S.FFileList[i]->FileName)
       S.FFileList.SelectIndexEntry(i, false);
 }
 
 QStringList TSelectionMirror::GetSelectedFiles() const
 {
   QStringList files;
-  if (FList.SelectedCount() == 0)
+  if (S.FSorting || FList.SelectedCount() == 0)
     return files;
   if (FHost.FullScreenImageOpen()) {
     files.append(S.FFileName);
     return files;
   }
-  const int count = std::min(FList.ItemCount(), S.FFileList.Count());
-  for (int i = 0; i < count; ++i)
-    if (FList.IsSelected(i))
-      files.append(S.FFileList[i]->FileName);
+  const int count = FList.ItemCount();
+  for (int i = 0; i < count; ++i) {
+    if (!FList.IsSelected(i))
+      continue;
+    const QString file = FList.ItemFileName(i);
+    if (!file.isEmpty())
+      files.append(file);
+  }
   return files;
 }

@@ -13,6 +13,9 @@ class TFileListView {
 public:
   virtual ~TFileListView() = default;
   [[nodiscard]] virtual int ItemCount() const = 0;
+  // The full path of the file the row shows (as it was when the rows were
+  // last filled); empty for a row that shows none.
+  [[nodiscard]] virtual QString ItemFileName(int AIndex) const = 0;
   [[nodiscard]] virtual int SelectedCount() const = 0;
   [[nodiscard]] virtual bool IsSelected(int AIndex) const = 0;
   // The first selected row, -1 when none.
@@ -60,8 +63,15 @@ public:
   // The list and the grid show FIndex as current.
   void SyncListSelection();
   void ShowCurrentItem();
-  // The entries' Selected flags from the list.
+  // The entries' Selected flags from the list: an entry is marked when its
+  // row is selected and shows that entry's file. Nothing changes while a
+  // listing is under way.
   void MarkSelectedEntries();
+  // The files an action acts on: the paths of the selected rows as they are
+  // shown (in full screen the current file). Empty while a listing is under
+  // way (the rows and the half-built list do not agree then), so that an
+  // action started meanwhile is refused rather than aimed at whatever file
+  // has come to sit at a row.
   [[nodiscard]] QStringList GetSelectedFiles() const;
 
 private:

@@ -6,6 +6,7 @@
 #include "core/shell_helpers.h"
 #include "core/user_registry.h"
 #include "imaging/folder_scan.h"
+#include "platform/registry_store.h"
 #include "platform/xdg_paths.h"
 
 #include <QEventLoop>
@@ -26,6 +27,30 @@ void TryStep(F&& step) noexcept
   try {
     step();
   } catch (...) {
+  }
+}
+
+// A key of the association model that holds nothing any more (no value
+// with a text, no sub-key) goes, and its parents with it while they are
+// left empty; a key that holds anything stays as it is.
+void DropEmptyModelKey(const QString& key)
+{
+  TRegistry reg(TRegistryRoot::HKEY_CLASSES_ROOT);
+  QString path = key;
+  while (path.size() > 1) {
+    if (!reg.OpenKeyReadOnly(path))
+      return;
+    bool empty = !reg.HasSubKeys();
+    try {
+      for (const QString& name : reg.GetValueNames())
+        empty = empty && name.isEmpty() && reg.ReadString(name).isEmpty();
+    } catch (...) {
+      empty = false;  // a value of another kind is something
+    }
+    reg.CloseKey();
+    if (!empty || !reg.DeleteKey(path))
+      return;
+    path.truncate(path.lastIndexOf(u'\\'));
   }
 }
 
@@ -58,11 +83,24 @@ void RemoveProgramTraces(const TProgramTraces& traces)
   TryStep([&] {
     TRegFileAssociate associate;
     associate.UnregisterFolder(traces.FolderVerb);
+    bool stillOwner = false;
     for (const QString& extension : traces.Extensions) {
       const QString dotted = u'.' + extension;
       if (associate.CheckExtensionRegistered(traces.ProgramId, dotted))
         associate.UnregisterExtension(traces.ProgramId, dotted);
+      stillOwner = stillOwner || associate.CheckExtensionRegistered(traces.ProgramId, dotted);
+      DropEmptyModelKey(QStringLiteral("\\") + dotted);
     }
+    // The program's own entries of the model: its identifier (description,
+    // commands, icon) once no type is its any more, and the folders that
+    // the verb and the kept defaults leave empty.
+    if (!stillOwner) {
+      TRegistry classes(TRegistryRoot::HKEY_CLASSES_ROOT);
+      if (classes.KeyExists(u'\\' + traces.ProgramId))
+        classes.DeleteKey(u'\\' + traces.ProgramId);
+    }
+    DropEmptyModelKey(QStringLiteral("\\Folder\\shell"));
+    DropEmptyModelKey(QStringLiteral("\\MIME\\Database\\Content Type"));
   });
   TryStep([&] {
     // Unregistering rewrites the program's entry without its types; with

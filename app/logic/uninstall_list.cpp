@@ -1,9 +1,9 @@
 #include "app/logic/uninstall_list.h"
 
+#include "app/logic/help_pages.h"
 #include "platform/strict_utf8.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -23,29 +23,36 @@ QString Clean(const QString& path)
   return QDir::cleanPath(path);
 }
 
-// The pages and folders below the program's "help" folder, relative to
-// the program's folder.
+// The pages the program ships below its "help" folder (by their topics'
+// names, never whatever else lies there: a user's own notes stay), and the
+// folders on their way, deepest first, then "help"; a folder goes only when
+// it is empty by then. All relative to the program's folder.
 void HelpFolderEntries(const QString& programFolder, QStringList* files, QStringList* folders)
 {
   const QDir program(programFolder);
-  const QFileInfo helpInfo(program.filePath(QStringLiteral("help")));
+  const QString help = program.filePath(QStringLiteral("help"));
+  const QFileInfo helpInfo(help);
   if (!helpInfo.isDir() || helpInfo.isSymLink())
     return;
+  QStringList pages;
   QStringList subFolders;
-  QDirIterator it(helpInfo.filePath(),
-                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                  QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QFileInfo entry(it.nextFileInfo());
-    const QString relative = program.relativeFilePath(entry.filePath());
-    if (entry.isDir() && !entry.isSymLink())
-      subFolders << relative;
-    else if (files)
-      *files << relative;
+  for (const QString& topic : ProgramHelpTopics()) {
+    const QString page = FindHelpPage(help, topic);
+    const QFileInfo info(page);
+    if (page.isEmpty() || !(info.isFile() || info.isSymLink()))
+      continue;
+    const QString relative = program.relativeFilePath(page);
+    if (!pages.contains(relative))
+      pages << relative;
+    for (QString folder = QFileInfo(relative).path(); folder.contains(u'/');
+         folder = QFileInfo(folder).path())
+      if (!subFolders.contains(folder))
+        subFolders << folder;
   }
+  if (files)
+    *files << pages;
   if (!folders)
     return;
-  // A folder goes only once it is empty: the deepest first.
   std::sort(subFolders.begin(), subFolders.end(), [](const QString& a, const QString& b) {
     const auto depth = [](const QString& s) { return s.count(u'/'); };
     return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;

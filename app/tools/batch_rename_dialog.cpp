@@ -333,7 +333,7 @@ bool TfmBatchRename::RenameFiles()
       if (!ShellCopyFile(this, source, dest, false, true))
         return false;
       // The copy stays and so does the original: the run failed.
-      if (!ShellDeleteToRecycleBin(this, source, false))
+      if (!ShellDeleteToRecycleBin(this, {source}, false))
         return false;
     } else if (!RenameNoReplace(source, dest)) {
       return false;

@@ -16,6 +16,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+
+#include <vector>
 
 #include <exception>
 
@@ -95,12 +98,13 @@ void TDownSizer::QuickDownSize(const QStringList& AFileNameList, TDownSizeOpt AD
 }
 
 void TDownSizer::QuickDownSizeEx(const QStringList& AFileNameList, QStringList& OutList,
-                                 TDownSizeOpt ADownSize, const QString& TargetPath)
+                                 TDownSizeOpt ADownSize, const QString& TargetPath,
+                                 QStringList* LeftOut)
 {
   TDownSizer sizer;
   if (!TargetPath.isEmpty() && QFileInfo(TargetPath).isDir())
     sizer.FTargetPath = TargetPath;
-  sizer.DownSizeFiles(AFileNameList, &OutList, ADownSize);
+  sizer.DownSizeFiles(AFileNameList, &OutList, ADownSize, LeftOut);
 }
 
 bool TDownSizer::Progress(double percent, const QString& status)
@@ -110,8 +114,18 @@ bool TDownSizer::Progress(double percent, const QString& status)
   return !FWaitForm->Cancelled();
 }
 
-void TDownSizer::DownSizeFiles(const QStringList& files, QStringList* outList, TDownSizeOpt opt)
+void TDownSizer::DownSizeFiles(const QStringList& files, QStringList* outList, TDownSizeOpt opt,
+                               QStringList* leftOut)
 {
+  std::vector<bool> made(std::size_t(files.size()), false);
+  // Also after a cancel or a failure part way: what got no copy is said.
+  const auto sayLeftOut = qScopeGuard([&] {
+    if (!leftOut)
+      return;
+    for (qsizetype i = 0; i < files.size(); ++i)
+      if (!made[std::size_t(i)])
+        leftOut->append(files[i]);
+  });
   TBitmapRes bitmap;
   FWaitForm->Show(ApplicationTitle(), slngDownSizing);
   FTimeLeft->Reset();
@@ -157,6 +171,7 @@ void TDownSizer::DownSizeFiles(const QStringList& files, QStringList* outList, T
       if (opt.KeepDateTime && GetFileDateTime(FFileName, dateTime))
         (void)SetFileDateTime(target, dateTime);
     }
+    made[std::size_t(FIndex)] = true;
     if (outList)
       outList->append(target);
   }

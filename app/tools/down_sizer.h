@@ -36,14 +36,18 @@ class TDownSizer {
   // Each copy goes into its source's folder.
   static void QuickDownSize(const QStringList& AFileNameList, TDownSizeOpt ADownSize);
   // Copies go to TargetPath when it names an existing folder, else beside
-  // their sources; the full name of every file written is appended to OutList.
+  // their sources; the full name of every file written is appended to OutList,
+  // and with LeftOut every source of which no copy was made (not an image,
+  // failed, or not reached after a cancel).
   static void QuickDownSizeEx(const QStringList& AFileNameList, QStringList& OutList,
-                              TDownSizeOpt ADownSize, const QString& TargetPath);
+                              TDownSizeOpt ADownSize, const QString& TargetPath,
+                              QStringList* LeftOut = nullptr);
 
  private:
   TDownSizer();
   ~TDownSizer();
-  void DownSizeFiles(const QStringList& files, QStringList* outList, TDownSizeOpt opt);
+  void DownSizeFiles(const QStringList& files, QStringList* outList, TDownSizeOpt opt,
+                     QStringList* leftOut = nullptr);
   // False when the user cancelled.
   bool Progress(double percent, const QString& status);
 

@@ -325,7 +325,7 @@ void TfmDuplicates::ActDeleteExecute()
   // in case are two files.
   files.sort();
   files.erase(std::unique(files.begin(), files.end()), files.end());
-  ShellDeleteToRecycleBin(this, files.join(u'\n'), true);
+  ShellDeleteToRecycleBin(this, files, true);
   for (qsizetype i = FFileList->size() - 1; i >= 0; --i) {
     const QString& pair = FFileList->at(i);
     if (!QFileInfo::exists(DuplicatePairLeft(pair)) || !QFileInfo::exists(DuplicatePairRight(pair)))

@@ -10,10 +10,15 @@
 #include "imaging/bmp_file_list.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +38,42 @@ bool PairBefore(const QString& a, const QString& b)
 {
   const int folded = a.compare(b, Qt::CaseInsensitive);
   return folded != 0 ? folded < 0 : a < b;
+}
+
+// One file met under several names (a link beside its target, two hard
+// links) is one file: deleting one name of it frees nothing, and deleting
+// the target of a link leaves a dangling link. The name kept is one that is
+// no symbolic link; a name that cannot be looked at stays in.
+void DropRepeatedFiles(std::vector<TDuplicateEntry>& entries)
+{
+  struct TSeen {
+    std::size_t Index;
+    bool Link;
+  };
+  std::map<std::pair<dev_t, ino_t>, TSeen> seen;
+  std::vector<bool> drop(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const QByteArray name = QFile::encodeName(entries[i].FileName);
+    struct stat target {};
+    struct stat own {};
+    if (::stat(name.constData(), &target) != 0 || ::lstat(name.constData(), &own) != 0)
+      continue;
+    const bool link = S_ISLNK(own.st_mode);
+    const auto [at, inserted] = seen.try_emplace({target.st_dev, target.st_ino}, TSeen{i, link});
+    if (inserted)
+      continue;
+    if (at->second.Link && !link) {
+      drop[at->second.Index] = true;
+      at->second = TSeen{i, link};
+    } else {
+      drop[i] = true;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!drop[i])
+      entries[kept++] = std::move(entries[i]);
+  entries.resize(kept);
 }
 
 // The files of one size, in the order of the sorted entries.
@@ -144,18 +185,19 @@ bool DuplicatePairFirst(const QString& AFileName1, const QString& AFileName2)
 
 QString DuplicatePair(const QString& AFileName1, const QString& AFileName2)
 {
-  return DuplicatePairFirst(AFileName1, AFileName2) ? AFileName1 + u'\n' + AFileName2
-                                                    : AFileName2 + u'\n' + AFileName1;
+  return DuplicatePairFirst(AFileName1, AFileName2)
+             ? AFileName1 + kDuplicatePairSeparator + AFileName2
+             : AFileName2 + kDuplicatePairSeparator + AFileName1;
 }
 
 QString DuplicatePairLeft(const QString& APair)
 {
-  return APair.section(u'\n', 0, 0);
+  return APair.section(kDuplicatePairSeparator, 0, 0);
 }
 
 QString DuplicatePairRight(const QString& APair)
 {
-  return APair.section(u'\n', 1);
+  return APair.section(kDuplicatePairSeparator, 1);
 }
 
 QStringList FindDuplicatePairs(std::vector<TDuplicateEntry> AEntries,
@@ -163,6 +205,7 @@ QStringList FindDuplicatePairs(std::vector<TDuplicateEntry> AEntries,
                                const TDuplicateProgress& AProgress,
                                const TDuplicateCancel& ACancel, bool* ACancelled)
 {
+  DropRepeatedFiles(AEntries);
   std::stable_sort(AEntries.begin(), AEntries.end(),
                    [](const TDuplicateEntry& a, const TDuplicateEntry& b) { return a.Size < b.Size; });
   std::vector<TSizeGroup> groups;

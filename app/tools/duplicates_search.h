@@ -31,7 +31,9 @@ using TDuplicateCancel = std::function<bool()>;
 // path, else the shorter file name, else the file name that sorts first
 // ignoring case, else the full name that does, else the exact full name.
 [[nodiscard]] bool DuplicatePairFirst(const QString& AFileName1, const QString& AFileName2);
-// The two full names in pair order, joined by a line feed.
+// The two full names in pair order, joined by a NUL character: the one
+// character no path can hold, so a name with a line break stays whole.
+inline constexpr QChar kDuplicatePairSeparator = QChar(0);
 [[nodiscard]] QString DuplicatePair(const QString& AFileName1, const QString& AFileName2);
 // The left and right file of a pair entry.
 [[nodiscard]] QString DuplicatePairLeft(const QString& APair);
@@ -43,7 +45,9 @@ using TDuplicateCancel = std::function<bool()>;
 // so far, so files identical to one same file need no reads against each
 // other. A file that cannot be opened or read (results 2 to 5) takes no
 // further part in the search. The progress runs over the bytes of the
-// pairs decided and ends at 100.
+// pairs decided and ends at 100. Names of one same file (the same device
+// and inode: a link and its target, hard links) count as one file, never a
+// pair.
 [[nodiscard]] QStringList FindDuplicatePairs(std::vector<TDuplicateEntry> AEntries,
                                              const TDuplicateCompare& ACompare,
                                              const TDuplicateProgress& AProgress = {},

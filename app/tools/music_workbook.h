@@ -11,6 +11,10 @@ public:
   [[nodiscard]] TMSExcel& Excel() { return FExcel; }
   bool StartExcel() override { return FExcel.StartExcel(); }
   void ShowNoExcelError() override { TMSExcel::ShowNoExcelError(); }
+  void ShowWriteError() override
+  {
+    TMSExcel::ShowWriteError(FExcel.WriteErrorFile(), FExcel.WriteError());
+  }
   void EnableUpdate(bool AValue) override { FExcel.EnableUpdate(AValue); }
   void OpenWorksheet(const QString& APrefix) override
   {

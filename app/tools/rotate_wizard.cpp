@@ -70,7 +70,10 @@ QStringList TfmRotWizard::EntryTexts(qsizetype entry) const
 bool TfmRotWizard::RunEntry(qsizetype entry)
 {
   const TRotateFile& file = (*FFileList)[std::size_t(entry)];
-  if (FJob.Run(file.FileName, file.Orientation) != TRotateResult::Done)
+  // A file whose turned copy is in place leaves the list either way, so
+  // that a second run never turns it again.
+  const TRotateResult result = FJob.Run(file.FileName, file.Orientation);
+  if (result != TRotateResult::Done && result != TRotateResult::ReplacedUnsynced)
     return false;
   if (SameFileName(file.FileName, FCurrentFile))
     FModified = true;

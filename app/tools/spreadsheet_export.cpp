@@ -318,6 +318,9 @@ void TExcelWorksheet::SetBorders(const TExcelRange& range, TExcelBorder inside,
 void TExcelWorksheet::MergeCells(const TExcelRange& range)
 {
   CheckRange(range);
+  // The file format has no merged block of one cell: a writer refuses it.
+  if (range.Row1 == range.Row2 && range.Col1 == range.Col2)
+    return;
   for (const TExcelRange& other : FMerged)
     if (Overlap(other, range))
       throw EExcelError("Merged cell blocks cannot overlap.");
@@ -592,9 +595,13 @@ bool TMSExcel::CloseExcel()
     DropReservedFile();
     return true;
   }
+  FWriteErrorFile.clear();
+  FWriteError.clear();
   try {
     FWorkbook->SaveAs(FFileName);
-  } catch (const EExcelError&) {
+  } catch (const EExcelError& error) {
+    FWriteErrorFile = FFileName;
+    FWriteError = QString::fromUtf8(error.what());
     DropReservedFile();
     return false;
   }
@@ -698,4 +705,14 @@ QString TMSExcel::NoExcelErrorText()
 void TMSExcel::ShowNoExcelError()
 {
   ShowMessageDlg(NoExcelErrorText(), mtError, mbOK, 0);
+}
+
+QString TMSExcel::WriteErrorText(const QString& AFileName, const QString& AReason)
+{
+  return QStringLiteral("The workbook \"%1\" could not be written:\r%2").arg(AFileName, AReason);
+}
+
+void TMSExcel::ShowWriteError(const QString& AFileName, const QString& AReason)
+{
+  ShowMessageDlg(WriteErrorText(AFileName, AReason), mtError, mbOK, 0);
 }

@@ -52,7 +52,8 @@ class TExcelWorksheet {
   // Every cell of the sheet, also the empty ones.
   void FormatSheet(const TExcelFormat& format);
   void SetBorders(const TExcelRange& range, TExcelBorder inside, TExcelBorder outside);
-  // The block shows as one cell holding the value of its first.
+  // The block shows as one cell holding the value of its first; a block of
+  // one cell is that already and stays as it is.
   void MergeCells(const TExcelRange& range);
   // Every column as wide as its longest line, merged blocks left out.
   void AutoFitColumns();
@@ -135,9 +136,12 @@ class TMSExcel {
                   const QString& AFileBase = QString::fromUtf16(kMusicSheetPrefix));
   // True without a started workbook; else writes the workbook (when one was
   // added) and opens it. False when it could not be written; the reserved
-  // file is then removed. A workbook that no program opens stays, and a
-  // message tells where it is.
+  // file is then removed and WriteError tells why. A workbook that no
+  // program opens stays, and a message tells where it is.
   bool CloseExcel();
+  // The file and the reason of the last failed write; empty after a good one.
+  [[nodiscard]] const QString& WriteErrorFile() const { return FWriteErrorFile; }
+  [[nodiscard]] const QString& WriteError() const { return FWriteError; }
   [[nodiscard]] bool Connected() const { return !FFileName.isEmpty(); }
   // The reserved workbook file; empty before StartExcel.
   [[nodiscard]] const QString& FileName() const { return FFileName; }
@@ -168,9 +172,13 @@ class TMSExcel {
   // there is none, or nothing written yet.
   bool BringToFront();
 
-  // The error box of a workbook that could not be made or written.
+  // The error box of a workbook file that could not be made.
   static void ShowNoExcelError();
   [[nodiscard]] static QString NoExcelErrorText();
+  // The error box of a workbook that could not be written: the file and
+  // the reason.
+  static void ShowWriteError(const QString& AFileName, const QString& AReason);
+  [[nodiscard]] static QString WriteErrorText(const QString& AFileName, const QString& AReason);
 
  private:
   void DropReservedFile();
@@ -178,4 +186,6 @@ class TMSExcel {
   QString FFileName;
   std::unique_ptr<TExcelWorkbook> FWorkbook;
   QString FWrittenFile;
+  QString FWriteErrorFile;
+  QString FWriteError;
 };

@@ -100,9 +100,25 @@ bool ActFileSendtoExecute(QWidget* AOwner, QStringList AFiles, TDownSizeOpt& ALa
       return false;
     }
     QStringList reduced;
-    TDownSizer::QuickDownSizeEx(AFiles, reduced, ALastDownSize, folder);
+    QStringList leftOut;
+    TDownSizer::QuickDownSizeEx(AFiles, reduced, ALastDownSize, folder, &leftOut);
     for (const QString& copy : reduced)
       AddTempFileToDelete(copy);
+    // A mail without the files the user chose is no mail they asked for;
+    // one with some of them says which are missing before it opens.
+    if (reduced.isEmpty()) {
+      ShowMessageDlg(QStringLiteral("No file could be made ready to be sent; no mail is made."),
+                     mtError, mbOK, 0);
+      return false;
+    }
+    if (!leftOut.isEmpty()) {
+      QStringList names;
+      for (const QString& file : leftOut)
+        names << QFileInfo(file).fileName();
+      ShowMessageDlg(
+          QStringLiteral("These files are left out of the mail:\n%1").arg(names.join(u'\n')),
+          mtWarning, mbOK, 0);
+    }
     AFiles = reduced;
   }
   return MapiSendMail(AOwner, QString(), QString(), AFiles, true, SendToMailBody(ATitle));
@@ -171,11 +187,13 @@ void TScanActions::ActTwainAcquireExecute()
   TMainState& s = FHost.State();
   s.FScannerFolder = FHost.InitialFolder();
   s.FLastFileIndex = 0;
-  int& filter = FHost.SaveFilterIndex();
-  int format = std::max(0, filter - 1);
+  // One type for the dialog, the scan's name and the file written: the
+  // type the scans are saved with.
+  int format = std::clamp(int(s.FSaveOptionsImg.SelectedType), 0, 2);
   if (!FHost.ScanSettings(s.FScannerFolder, s.FScanAskRotate, format, s.FSaveOptionsImg))
     return;
-  filter = format + 1;
+  s.FSaveOptionsImg.SelectedType = TValidImageFormat(std::clamp(format, 0, 2));
+  FHost.SaveFilterIndex() = int(s.FSaveOptionsImg.SelectedType) + 1;
   s.FScanLastFile.clear();
   TSaneScanner& scanner = FHost.Scanner();
   QList<TSaneDevice> devices;
@@ -209,7 +227,7 @@ void TScanActions::TwainAcquire(const TBitmapRes& ABitmap)
   FHost.ShowScan(ABitmap);
   const QString target = ScanTargetName(
       s.FScannerFolder, s.FPath, FHost.Today(), s.FLastFileIndex,
-      ScanExtension(FHost.SaveFilterIndex() - 1),
+      ScanExtension(int(s.FSaveOptionsImg.SelectedType)),
       [](const QString& name) { return QFileInfo::exists(name); });
   if (s.FScanAskRotate) {
     for (;;) {

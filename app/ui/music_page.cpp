@@ -37,7 +37,7 @@ void TMusicPage::UpdateStatus()
   TMusicStatus status;
   status.Folder = FExplorer->Folder();
   status.TotalFiles = FExplorer->FileCount();
-  status.TotalMs = FExplorer->TagList().TotalDuration();
+  status.TotalMs = FExplorer->TotalDuration();
   status.PlayListCount = FExplorer->FileCountPL();
   status.PlayListMs = FExplorer->PlayList().TotalDuration();
   const TFontTextMetrics metrics(FPanels[0]->font(), nullptr);

@@ -20,7 +20,9 @@ work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
 json="$work/folder_open.json"
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_FolderOpen(Cold|Warm)' \
+# One thread on either side here; bench/compare/cold_folder.sh puts both on
+# every core.
+PICROVA_THUMB_WORKERS=1 "$PICROVA_BENCH" --benchmark_filter='^BM_FolderOpen(Cold|Warm)' \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
 
 count=${PICROVA_FOLDER_OPEN_PHOTOS:-2000}

@@ -3,6 +3,7 @@
 # jpeg_bench.cpp writes, all timed in this one run:
 #   a lossless quarter turn of a file     TransformJpegFile  vs jpegtran -copy all -trim -rotate 90
 #   the EXIF tags of 40 files             ReadExifTags       vs one exiv2 -pa run over the 40
+#   the same with 16 KB maker notes       ReadExifTags       vs one exiv2 -pa run over the 40
 #   decoding at 1/1 and at 1/8            TJPEGImage         vs djpeg -scale 1/1, 1/8
 # Each tool's start-up (the same command on a tiny JPEG) is taken off its
 # time, as our side is timed without one.
@@ -26,6 +27,7 @@ csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_Jpeg' 
 
 photos=("$work"/jpeg/photo_*.jpg)
 exif_files=("$work"/jpeg/exif_*.jpg)
+note_files=("$work"/jpeg/note_*.jpg)
 if [ ${#photos[@]} -lt 1 ] || [ ! -e "${photos[0]}" ]; then
   echo "jpeg: the benchmark wrote no files, comparison skipped"
   exit 1
@@ -65,6 +67,11 @@ for _ in $(seq 1 25); do exif_runs+=("${exif_files[@]}"); done
 exif_startup=$(startup_ns exiv2 -pa "$tiny")
 exif_theirs=$(( ($(theirs 3 exiv2 -pa "${exif_runs[@]}") - exif_startup) / 25 ))
 report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$exif_theirs" 0 \
+  "a 25th of exiv2 over the files 25 times, its start-up of $((exif_startup / 1000000)) ms taken off"
+note_runs=()
+for _ in $(seq 1 25); do note_runs+=("${note_files[@]}"); done
+note_theirs=$(( ($(theirs 3 exiv2 -pa "${note_runs[@]}") - exif_startup) / 25 ))
+report "jpeg_exif_40_files_16k_maker_note" "$(ours BM_JpegReadExif40LongNote)" "$note_theirs" 0 \
   "a 25th of exiv2 over the files 25 times, its start-up of $((exif_startup / 1000000)) ms taken off"
 djpeg_startup=$(startup_ns djpeg -outfile /dev/null "$tiny")
 report "jpeg_decode_1_1" "$(ours BM_JpegDecode/0)" "$(theirs 6 decode_one 1/1)" "$djpeg_startup"

@@ -278,6 +278,8 @@ void TThumbWindowEx::LaunchBuilder(int AID,
   });
   thread->SetOnTerminate([this](TThumbThread* sender) { ThumbThreadTerminated(sender); });
   thread->SetOnLoadImage(AOnCreateLoadGraphic);
+  // A new folder waits for its thumbnails on every core but the main one.
+  thread->SetWorkerCount(ThumbBuilderWorkerCount());
   FThreadList.append(thread);
   thread->start();
 }

@@ -6,6 +6,7 @@
 #include "core/product_settings.h"
 #include "core/shell_helpers.h"
 #include "imaging/jpeg_image.h"
+#include "launcher/logic/launcher_messages.h"
 #include "launcher/logic/launcher_settings.h"
 
 #include <QDir>
@@ -154,9 +155,7 @@ void TMainFormTollw::Label1Click()
 
 void TMainFormTollw::RestoreAndBringToFront()
 {
-  showNormal();
-  raise();
-  activateWindow();
+  BringLauncherForward(this);
 }
 
 void TMainFormTollw::mousePressEvent(QMouseEvent* event)

@@ -43,7 +43,8 @@ class TMainFormTollw : public QWidget {
   void FormMouseDown(const QPoint& AGlobalPos);
   void Label1Click();
 
-  // A second start asks for this: shown normally, raised and active.
+  // A second start asks for this: shown normally, raised and active, with
+  // a message it shows in front.
   void RestoreAndBringToFront();
 
   QLabel* Image = nullptr;

@@ -59,17 +59,23 @@ QFrame* NewBevelPanel(QWidget* parent, QVBoxLayout*& content)
   return outer;
 }
 
-// Counts a Busy phase that ends with its scope.
+// Counts a Busy phase (and with `also`, a second flag) that ends with its
+// scope.
 class TBusyScope {
 public:
-  TBusyScope(bool& busy, const std::function<void()>& changed) : FBusy(busy), FChanged(changed)
+  TBusyScope(bool& busy, const std::function<void()>& changed, bool* also = nullptr)
+      : FBusy(busy), FAlso(also), FChanged(changed)
   {
     FBusy = true;
+    if (FAlso)
+      *FAlso = true;
     FChanged();
   }
   ~TBusyScope()
   {
     FBusy = false;
+    if (FAlso)
+      *FAlso = false;
     FChanged();
   }
   TBusyScope(const TBusyScope&) = delete;
@@ -77,8 +83,31 @@ public:
 
 private:
   bool& FBusy;
+  bool* FAlso;
   std::function<void()> FChanged;
 };
+
+// Runs `change` on a list view and selects the records that were selected
+// before, with the current one, again where they are still listed.
+void KeepSelection(TLvMP3* list, const std::function<void()>& change)
+{
+  TMP3TagRefList selected;
+  list->GetSelectedTags(selected);
+  const PMP3Tag current = list->Model().Tag(list->currentIndex().row());
+  change();
+  QList<int> rows;
+  for (PMP3Tag tag : selected.Items()) {
+    const int row = list->Model().RowOf(tag);
+    if (row >= 0)
+      rows.append(row);
+  }
+  if (!rows.isEmpty())
+    list->SelectRows(rows);
+  const int currentRow = list->Model().RowOf(current);
+  if (currentRow >= 0)
+    list->selectionModel()->setCurrentIndex(list->Model().index(currentRow, 0),
+                                            QItemSelectionModel::NoUpdate);
+}
 
 // The wait window of a long tag update.
 class TTagUpdateWaitForm : public TTagUpdateWait {
@@ -96,7 +125,14 @@ public:
     if (FForm)
       FForm->ProgressStatus(percent, status, timeLeft);
   }
-  void ProcessMessages() override { QApplication::processEvents(); }
+  // Until the window shows, no input at all: a key or click could free the
+  // records being written. The window then keeps the input to itself, so
+  // that only its Cancel is answered.
+  void ProcessMessages() override
+  {
+    QApplication::processEvents(FForm ? QEventLoop::AllEvents
+                                      : QEventLoop::ExcludeUserInputEvents);
+  }
   bool Cancelled() override { return FForm && FForm->Cancelled(); }
   void Hide() override
   {
@@ -111,6 +147,26 @@ private:
   QWidget* FOwner;
   QPointer<TfmWait> FForm;
 };
+
+// An edit per record, both sides as the record stands.
+QList<TTagEdit> EditsOf(const TMP3TagRefList& records)
+{
+  QList<TTagEdit> edits;
+  edits.reserve(records.Count());
+  for (PMP3Tag tag : records.Items())
+    edits.append({*tag, *tag});
+  return edits;
+}
+
+// The edited sides, for the code that changes them.
+QList<PMP3Tag> AfterRecords(QList<TTagEdit>& edits)
+{
+  QList<PMP3Tag> after;
+  after.reserve(edits.size());
+  for (TTagEdit& edit : edits)
+    after.append(&edit.After);
+  return after;
+}
 
 QString DefaultOpenPlayList(QWidget* owner, const QString& folder)
 {
@@ -520,7 +576,8 @@ void TPnMP3Explorer::UpdateItems()
   state.CopyFilesSet = bool(OnCopyFiles);
   state.TreeNodes = TvTreeMP3->Count();
   state.TreeBranch = BranchOf(TvTreeMP3->SelectedKind());
-  state.IndexCount = FTagList.Count();
+  state.Updating = FUpdating;
+  state.IndexCount = FileCount();
   state.TrackCount = LvMP3->Count();
   state.TrackSelected = LvMP3->SelCount();
   state.PlayListCount = FPlayList.Count();
@@ -600,12 +657,16 @@ bool TPnMP3Explorer::LoadPlayList(const QString& m3uFile, bool autoStart)
   FBusy = true;
   FBrowsing = true;
   UpdateItems();
-  QList<TMp3BrowseThread::TRefreshJob> jobs;
-  jobs.reserve(files.size());
   for (const QString& file : std::as_const(files)) {
     TMP3Tag tag;
     tag.FileName = file;
-    jobs.append({FPlayList.AddTag(tag), file});
+    FPlayList.AddTag(tag);
+  }
+  // Also the entries an earlier refresh did not reach (it was cancelled).
+  QList<TMp3BrowseThread::TRefreshJob> jobs;
+  for (PMP3Tag tag : FPlayList.Items()) {
+    if (!tag->Filled)
+      jobs.append({tag, tag->FileName});
   }
   ShowPlayList();
   StartThread(std::make_unique<TMp3BrowseThread>(
@@ -650,7 +711,7 @@ void TPnMP3Explorer::ThreadProgress(int progress, const QString& fileName, bool&
     return;
   // The thread waits in this call, so the index can be read now.
   if (TvTreeMP3->Model().Tags().Count() > 0)
-    TvTreeMP3->Resynchronize(FTagList);
+    ResynchronizeTree();
   else
     TvTreeMP3->Setup(&FTagList);
   FBuildTimer.SetTime(kBuildInterval);
@@ -664,28 +725,37 @@ void TPnMP3Explorer::ThreadFinished()
   thread.reset();
   const bool general = FGeneralBuild;
   FGeneralBuild = false;
-  if (general) {
-    TvTreeMP3->Resynchronize(FTagList);
-  } else {
+  if (general)
+    ResynchronizeTree();
+  else
     // The user's selection in the play list stays.
-    TMP3TagRefList selected;
-    LvPlayList->GetSelectedTags(selected);
-    const PMP3Tag current = LvPlayList->Model().Tag(LvPlayList->currentIndex().row());
-    ShowPlayList();
-    QList<int> rows;
-    for (PMP3Tag tag : selected.Items())
-      rows.append(LvPlayList->Model().RowOf(tag));
-    LvPlayList->SelectRows(rows);
-    const int currentRow = LvPlayList->Model().RowOf(current);
-    if (currentRow >= 0)
-      LvPlayList->selectionModel()->setCurrentIndex(LvPlayList->Model().index(currentRow, 0),
-                                                    QItemSelectionModel::NoUpdate);
-  }
+    KeepSelection(LvPlayList, [this] { ShowPlayList(); });
   FBusy = false;
   FBrowsing = false;
   UpdateItems();
   if (OnBrowseCompleted)
     OnBrowseCompleted(this);
+}
+
+void TPnMP3Explorer::ResynchronizeTree()
+{
+  KeepSelection(LvMP3, [this] { TvTreeMP3->Resynchronize(FTagList); });
+}
+
+int TPnMP3Explorer::FileCount() const
+{
+  // A folder browse adds to the index on its own thread; its size is then
+  // read as the thread last left it, under the thread's lock.
+  if (FThread && FThread->FolderMode())
+    return FThread->IndexSize().Count;
+  return FTagList.Count();
+}
+
+qint64 TPnMP3Explorer::TotalDuration() const
+{
+  if (FThread && FThread->FolderMode())
+    return FThread->IndexSize().Duration;
+  return FTagList.TotalDuration();
 }
 
 void TPnMP3Explorer::RefreshResult(PMP3Tag target, const TMP3Tag& tag)
@@ -790,7 +860,7 @@ void TPnMP3Explorer::ActLvPlayPlayExecute()
 
 void TPnMP3Explorer::DeleteFromPlayList()
 {
-  if (!LvPlayList->hasFocus() || LvPlayList->SelCount() == 0)
+  if (FUpdating || !LvPlayList->hasFocus() || LvPlayList->SelCount() == 0)
     return;
   TMP3TagRefList selected;
   LvPlayList->GetSelectedTags(selected);
@@ -812,6 +882,9 @@ void TPnMP3Explorer::DeleteFromPlayList()
 
 void TPnMP3Explorer::ActLvPlayDelAllExecute()
 {
+  // The records of a tag update stay until it ends.
+  if (FUpdating)
+    return;
   LvPlayList->SetActiveIdx(-1);
   LvPlayList->Setup(nullptr);
   FPlayList.Clear();
@@ -920,11 +993,14 @@ void TPnMP3Explorer::ActLvPlaySaveExecute()
 bool TPnMP3Explorer::SavePlayListAs(const QString& m3uFile, bool ansi)
 {
   bool saved = false;
+  QString unencodable;
   {
     TBusyScope busy(FBusy, [this] { UpdateItems(); });
-    saved = SaveM3UPlayList(m3uFile, PlayListFileLines(FPlayList, m3uFile), ansi);
+    saved = SaveM3UPlayList(m3uFile, PlayListFileLines(FPlayList, m3uFile), ansi, &unencodable);
   }
-  if (!saved)
+  if (!saved && !unencodable.isEmpty())
+    ShowMessageDlg(FormatMessage(slngMP3SaveAnsiError, {m3uFile, unencodable}), mtError, mbOK, 0);
+  else if (!saved)
     ShowMessageDlg(FormatMessage(slngMP3SaveError, {m3uFile}), mtError, mbOK, 0);
   return saved;
 }
@@ -959,14 +1035,34 @@ TTagUpdater TPnMP3Explorer::NewTagUpdater()
   return updater;
 }
 
-void TPnMP3Explorer::UpdateTags(const QList<PMP3Tag>& records)
+void TPnMP3Explorer::UpdateTags(const QList<TTagEdit>& edits)
 {
+  if (FBusy || edits.isEmpty())
+    return;
   TTagUpdater updater = NewTagUpdater();
-  if (records.size() == 1) {
-    updater.UpdateTag(records.first());
-  } else {
-    TTagUpdateWaitForm wait(this);
-    updater.UpdateTags(records, &wait, FClock);
+  {
+    const TBusyScope busy(FBusy, [this] { UpdateItems(); }, &FUpdating);
+    if (edits.size() == 1) {
+      updater.UpdateTag(edits.first());
+    } else {
+      TTagUpdateWaitForm wait(this);
+      updater.UpdateTags(edits, &wait, FClock);
+    }
+  }
+  LvPlayList->Model().AllChanged();
+  LvMP3->Model().AllChanged();
+}
+
+void TPnMP3Explorer::ReadUnread(const TMP3TagRefList& records)
+{
+  for (PMP3Tag tag : records.Items()) {
+    if (tag->Filled)
+      continue;
+    TMP3Tag read;
+    if (!ReadMP3Tag(tag->FileName, read))
+      continue;
+    TMP3TagList& owner = FPlayList.Items().contains(tag) ? FPlayList : FTagList;
+    owner.UpdateTag(tag, read);
   }
   LvPlayList->Model().AllChanged();
   LvMP3->Model().AllChanged();
@@ -981,11 +1077,15 @@ void TPnMP3Explorer::EditRecords(TLvMP3* list)
   if (selected.Count() == 0)
     return;
   const PMP3Tag focused = list->SelectedTag();
+  // The editor shows what the files hold, and works on copies: the lists'
+  // records change only with their files.
+  ReadUnread(selected);
+  QList<TTagEdit> edits = EditsOf(selected);
   bool unicode = UnicodeOption == uoExactRequired;
-  if (!Dialogs.EditTags(this, selected.Items(), unicode))
+  if (!Dialogs.EditTags(this, AfterRecords(edits), unicode))
     return;
   UnicodeOption = unicode ? uoExactRequired : uoNever;
-  UpdateTags(selected.Items());
+  UpdateTags(edits);
   TvTreeMP3->Resynchronize(FTagList);
   if (list == LvPlayList)
     list->SetSelectedTag(focused);
@@ -1014,7 +1114,7 @@ void TPnMP3Explorer::DeleteFile()
   QStringList names;
   for (PMP3Tag tag : selected.Items())
     names.append(tag->FileName);
-  const bool deleted = ShellDeleteToRecycleBin(this, names.join(u'\n'), true);
+  const bool deleted = ShellDeleteToRecycleBin(this, names, true);
   if (!deleted) {
     // A refusal part way leaves some files in the trash; their records go,
     // those of the files still there stay.
@@ -1293,10 +1393,17 @@ void TPnMP3Explorer::TreeDrop(QDropEvent* event)
   TTreeNode* node = TvTreeMP3->NodeAt(event->position().toPoint());
   const TTreeDropTarget target = TreeDropTargetOf(TvTreeMP3->Model(), node);
   event->acceptProposedAction();
-  const QList<PMP3Tag> changed = ApplyTreeDrop(target, FDragTags.Items());
+  // The drop changes copies; the records change with their files.
+  QList<TTagEdit> edits = EditsOf(FDragTags);
+  const QList<PMP3Tag> changed = ApplyTreeDrop(target, AfterRecords(edits));
   if (changed.isEmpty())
     return;
-  UpdateTags(changed);
+  QList<TTagEdit> changedEdits;
+  for (TTagEdit& edit : edits) {
+    if (changed.contains(&edit.After))
+      changedEdits.append(edit);
+  }
+  UpdateTags(changedEdits);
   TvTreeMP3->Resynchronize(FTagList);
   UpdateItems();
 }

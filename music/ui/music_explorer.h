@@ -101,7 +101,9 @@ public:
   bool Busy() const { return FBusy; }
   bool Browsing() const { return FBrowsing; }
   TMp3BrowseThread* BrowseThread() const { return FThread.get(); }
-  int FileCount() const { return FTagList.Count(); }
+  // The index's size, also while a browse thread fills it.
+  int FileCount() const;
+  qint64 TotalDuration() const;
   int FileCountPL() const { return FPlayList.Count(); }
   const TImageList& Images() const { return FImages; }
   bool UseCrossFade() const;
@@ -198,8 +200,11 @@ public:
   QMimeData* BeginDrag(TLvMP3* source);
   void EndDrag();
 
-  // Writes the records to their files (see TTagUpdater).
-  void UpdateTags(const QList<PMP3Tag>& records);
+  // Writes the edits to their files (see TTagUpdater), Busy from the first
+  // file to the last: meanwhile nothing frees or replaces records.
+  void UpdateTags(const QList<TTagEdit>& edits);
+  // A multi-file tag update is under way.
+  bool Updating() const { return FUpdating; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -220,6 +225,10 @@ private:
   void SelectInPlayList(PMP3Tag playListRecord);
   void LocateTag(TMP3NodeKind root, PMP3Tag tag);
   void EditRecords(TLvMP3* list);
+  // Reads the tags of the records that only hold a file name, in place.
+  void ReadUnread(const TMP3TagRefList& records);
+  // The tree made anew from the index, the track list's selection kept.
+  void ResynchronizeTree();
   TDropSource DragSourceOf(const QDropEvent* event) const;
   QStringList DroppedFiles(const QDropEvent* event) const;
   TTagUpdater NewTagUpdater();
@@ -235,6 +244,7 @@ private:
   bool FBusy = false;
   bool FBrowsing = false;
   bool FGeneralBuild = false;
+  bool FUpdating = false;
   bool FDestroying = false;
   TBdTimer FBuildTimer;
   std::unique_ptr<TMp3BrowseThread> FThread;

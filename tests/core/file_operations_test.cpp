@@ -4,6 +4,7 @@
 #include "core/wait_form.h"
 #include "platform/xdg_paths.h"
 #include "tests/support/child_process.h"
+#include "tests/support/odd_names.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -53,31 +54,6 @@ class FileOps : public ::testing::Test {
   TRecordingMessageSink messages;
   TScopedMessageSink sink;
 };
-
-struct ListRow {
-  const char* name;
-  QString text;
-  QStringList files;
-};
-PICROVA_PRINT_ROW_BY_NAME(ListRow)
-
-class FileListTable : public ::testing::TestWithParam<ListRow> {};
-
-TEST_P(FileListTable, Splits)
-{
-  EXPECT_EQ(FileListFromText(GetParam().text), GetParam().files);
-}
-
-const std::vector<ListRow> kLists = {
-    {"CrLf", "/a\r\n/b", {"/a", "/b"}},
-    {"LoneCrAndLf", "/a\r/b\n/c", {"/a", "/b", "/c"}},
-    {"NulSeparated", QString::fromLatin1("/a\0/b\0\0", 7), {"/a", "/b"}},
-    {"EmptyLinesDropped", "\r\n\r\n/a\n\n", {"/a"}},
-    {"One", "/a b", {"/a b"}},
-    {"Empty", "", {}},
-};
-INSTANTIATE_TEST_SUITE_P(Texts, FileListTable, ::testing::ValuesIn(kLists),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileOperations, RemoveDuplicateStringsIgnoresCase)
 {
@@ -292,7 +268,7 @@ TEST_F(FileOps, TheTrashHoldsFilesAndTheirInfo)
 {
   Write("a b.jpg", "a");
   Write("c.jpg", "c");
-  ASSERT_TRUE(ShellDeleteToRecycleBin(nullptr, Path("a b.jpg") + "\r\n" + Path("c.jpg"), false));
+  ASSERT_TRUE(ShellDeleteToRecycleBin(nullptr, {Path("a b.jpg"), Path("c.jpg")}, false));
   EXPECT_TRUE(Names().isEmpty());
   const QString trash = xdg::DataHome() + "/Trash";
   EXPECT_EQ(testenv::ReadFile(trash + "/files/a b.jpg"), "a");
@@ -305,17 +281,83 @@ TEST_F(FileOps, TheTrashHoldsFilesAndTheirInfo)
   EXPECT_TRUE(messages.Messages().empty());
 
   // Silent: a missing file fails without a word.
-  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, Path("missing.jpg"), false));
+  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, {Path("missing.jpg")}, false));
   EXPECT_TRUE(messages.Messages().empty());
-  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, Path("missing.jpg"), true));
+  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, {Path("missing.jpg")}, true));
   EXPECT_EQ(messages.Messages().size(), 2u);  // the question, then the error
+}
+
+// A name with line breaks, a leading "-", quotes or blanks is acted on as
+// itself: only that file changes, and the names a split or trim of it would
+// give (and the working folder's files of those names) stay byte for byte.
+enum class TOddOp { Trash, Delete, Move, Rename };
+class OddNameOps : public FileOps,
+                   public ::testing::WithParamInterface<std::tuple<TOddOp, testenv::TOddName>> {};
+
+std::string OddOpName(const ::testing::TestParamInfo<std::tuple<TOddOp, testenv::TOddName>>& info)
+{
+  static const char* const ops[] = {"Trash", "Delete", "Move", "Rename"};
+  return std::string(ops[int(std::get<0>(info.param))]) + std::get<1>(info.param).name;
+}
+
+TEST_P(OddNameOps, OnlyTheChosenFileChanges)
+{
+  const auto [op, row] = GetParam();
+  ASSERT_TRUE(QDir().mkpath(Path("work")));
+  const QByteArray odd = testenv::WriteOddFolder(Path("work"), row.file);
+  ASSERT_TRUE(QDir().mkpath(Path("target")));
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(Path("work")));
+  const QString chosen = Path("work/") + row.file;
+  bool done = false;
+  switch (op) {
+  case TOddOp::Trash: done = ShellDeleteToRecycleBin(nullptr, {chosen}, false); break;
+  case TOddOp::Delete: done = ShellDeleteFiles(nullptr, {chosen}, false); break;
+  case TOddOp::Move: done = ShellMoveFilesToFolder(nullptr, {chosen}, Path("target")); break;
+  case TOddOp::Rename: done = ShellRenameFile(nullptr, chosen, Path("work/renamed.jpg")); break;
+  }
+  QDir::setCurrent(saved);
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(messages.Messages().empty()) << Texts().join(u'|').toStdString();
+  QMap<QString, QByteArray> expected;
+  for (const QString& name : testenv::BystanderNames())
+    if (name != row.file)
+      expected.insert("work/" + name, "bystander " + name.toUtf8());
+  if (op == TOddOp::Move)
+    expected.insert("target/" + row.file, odd);
+  if (op == TOddOp::Rename)
+    expected.insert("work/renamed.jpg", odd);
+  EXPECT_EQ(testenv::FolderContents(dir.path()), expected);
+  if (op == TOddOp::Trash) {
+    EXPECT_EQ(testenv::ReadFile(xdg::DataHome() + "/Trash/files/" + row.file), odd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OddNameOps,
+    ::testing::Combine(
+        ::testing::Values(TOddOp::Trash, TOddOp::Delete, TOddOp::Move, TOddOp::Rename),
+        ::testing::ValuesIn(testenv::OddNames())),
+    OddOpName);
+
+TEST_F(FileOps, ARelativeNameIsNeverDeleted)
+{
+  Write("a.jpg", "a");
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  const bool trashed = ShellDeleteToRecycleBin(nullptr, {"a.jpg"}, false);
+  const bool deleted = ShellDeleteFiles(nullptr, {"a.jpg"}, false);
+  QDir::setCurrent(saved);
+  EXPECT_FALSE(trashed);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(Read("a.jpg"), "a");
 }
 
 TEST_F(FileOps, TheTrashQuestionCanDecline)
 {
   Write("a.jpg", "a");
   messages.QueueAnswer(mrNo);
-  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, Path("a.jpg"), true));
+  EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, {Path("a.jpg")}, true));
   EXPECT_TRUE(Exists("a.jpg"));
   ASSERT_EQ(messages.Messages().size(), 1u);
   EXPECT_EQ(messages.Messages()[0].dlgType, mtConfirmation);
@@ -328,7 +370,7 @@ TEST_F(FileOps, AMissingDataFolderIsMadeForTheTrash)
   ASSERT_FALSE(QFileInfo::exists(data));
   qputenv("XDG_DATA_HOME", QFile::encodeName(data));
   Write("a.jpg", "a");
-  const bool trashed = ShellDeleteToRecycleBin(nullptr, Path("a.jpg"), false);
+  const bool trashed = ShellDeleteToRecycleBin(nullptr, {Path("a.jpg")}, false);
   qputenv("XDG_DATA_HOME", saved);
   EXPECT_TRUE(trashed);
   EXPECT_EQ(testenv::ReadFile(data + "/Trash/files/a.jpg"), "a");
@@ -343,14 +385,14 @@ TEST_F(FileOps, DeletingAFolderNeverFollowsItsLinks)
   ASSERT_TRUE(QFile::link(Path("keep"), Path("gone/folder-link")));
   ASSERT_TRUE(QFile::link(Path("keep/outside.txt"), Path("gone/file-link")));
   messages.QueueAnswer(mrYes);
-  EXPECT_TRUE(ShellDeleteFiles(nullptr, Path("gone"), true));
+  EXPECT_TRUE(ShellDeleteFiles(nullptr, {Path("gone")}, true));
   EXPECT_FALSE(Exists("gone"));
   EXPECT_EQ(Read("keep/outside.txt"), "outside");
   EXPECT_EQ(messages.Messages().size(), 1u);
   messages.QueueAnswer(mrNo);
-  EXPECT_FALSE(ShellDeleteFiles(nullptr, Path("keep/outside.txt"), true));
+  EXPECT_FALSE(ShellDeleteFiles(nullptr, {Path("keep/outside.txt")}, true));
   EXPECT_TRUE(Exists("keep/outside.txt"));
-  EXPECT_TRUE(ShellDeleteFiles(nullptr, Path("keep/outside.txt"), false));
+  EXPECT_TRUE(ShellDeleteFiles(nullptr, {Path("keep/outside.txt")}, false));
   EXPECT_FALSE(Exists("keep/outside.txt"));
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <functional>
@@ -451,6 +452,33 @@ TEST_F(SiblingFileTest, CommitPutsTheBytesInPlaceWithTheOriginalsModeAndDate)
   // A second commit has nothing to put in place.
   EXPECT_FALSE(sibling.Commit(true));
   EXPECT_EQ(testenv::ReadFile(target), "the new bytes");
+}
+
+// A failure after the rename is told apart from one before it: the new
+// bytes are in place then, and the caller must not do the work again.
+TEST_F(SiblingFileTest, ACommitTellsNotReplacedFromReplacedButNotFlushed)
+{
+  TSiblingFile closed;
+  EXPECT_EQ(closed.Commit(false).Outcome, TCommitResult::crNotReplaced);
+  EXPECT_EQ(testenv::ReadFile(target), "the original");
+
+  TSiblingFile sibling = TSiblingFile::Create(target);
+  ASSERT_TRUE(sibling.Write("turned"));
+  QStringList flushed;
+  SetFolderFlush([&](const QString& folder) {
+    flushed << folder;
+    return EIO;
+  });
+  QString error;
+  const TCommitResult result = sibling.Commit(true, &error);
+  SetFolderFlush({});
+  EXPECT_EQ(result.Outcome, TCommitResult::crReplacedUnsynced);
+  EXPECT_TRUE(result.Replaced());
+  EXPECT_FALSE(bool(result));
+  EXPECT_TRUE(error.startsWith("Replaced, but cannot flush the folder")) << error.toStdString();
+  EXPECT_EQ(flushed, QStringList{dir.path()});
+  EXPECT_EQ(testenv::ReadFile(target), "turned");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
 }
 
 TEST_F(SiblingFileTest, DropAndAnUncommittedHandleLeaveTheOriginal)

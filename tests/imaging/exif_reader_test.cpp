@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using jpegfix::ExifPayload;
 using jpegfix::MinimalJpeg;
@@ -95,6 +97,33 @@ TEST(ExifStream, ReadStopsAtTheEndAndSeekByteFindsTheNextByte)
   EXPECT_EQ(text, QString("b\u00FF" "cd"));
   stream.Seek(3);
   EXPECT_FALSE(stream.SeekByte(0xFF));
+}
+
+TEST(ExifStream, ReadBytesCrossesWindowsAndRefusesARunPastTheEndWhole)
+{
+  QByteArray bytes(200000, '\0');
+  for (int i = 0; i < bytes.size(); ++i)
+    bytes[i] = char(i * 7 % 251);
+  QBuffer buffer(&bytes);
+  ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+  TmdFileStream stream(buffer, "x");
+  stream.Seek(65530);
+  const std::vector<std::uint8_t> run = stream.ReadBytes(70000);
+  ASSERT_EQ(run.size(), 70000u);
+  EXPECT_TRUE(std::equal(run.begin(), run.end(),
+                         reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 65530));
+  EXPECT_EQ(stream.Position(), 135530);
+  stream.Seek(199990);
+  EXPECT_THROW(stream.ReadBytes(11), EExifError);
+  EXPECT_THROW(stream.ReadBytes(0xFFFFFFFFFFull), EExifError);
+  EXPECT_EQ(stream.ReadBytes(10).size(), 10u);
+  EXPECT_TRUE(stream.ReadBytes(0).empty());
+
+  TmdExifStream block(buffer, "x");
+  block.SetExifOffset(100);
+  block.Seek(100 + 65530);
+  EXPECT_THROW(block.ReadBytes(7), EExifError);  // one past the block's last byte
+  EXPECT_EQ(block.ReadBytes(6).size(), 6u);
 }
 
 TEST(ExifStream, RefusesPositionsBeyondTheBlock)
@@ -287,6 +316,93 @@ TEST_P(ExifValues, FormatsEachType)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, ExifValues, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "little" : "big");
+                         });
+
+// A camera's EXIF directory with maker notes and long lists of numbers, in
+// either byte order: every value is written out whole, as before, and one
+// that runs past the block still fails the directory.
+class ExifLongValues : public testing::TestWithParam<bool> {};
+
+TEST_P(ExifLongValues, AreWrittenOutWhole)
+{
+  const bool little = GetParam();
+  TTiffBlock t(little);
+  QByteArray note(16384, '\0');
+  for (int i = 0; i < note.size(); ++i)
+    note[i] = char((i * 131 + i / 256) & 0xFF);
+  QByteArray comment(2048, '\0');
+  for (int i = 0; i < comment.size(); ++i)
+    comment[i] = char(255 - i % 256);
+  QByteArray bytes;
+  QStringList byteTexts;
+  for (int i = 0; i < 1500; ++i) {
+    bytes.append(char(i * 7 & 0xFF));
+    byteTexts.append(QString::number(i * 7 & 0xFF));
+  }
+  QByteArray shorts;
+  QStringList shortTexts;
+  for (int i = 0; i < 1000; ++i) {
+    const auto v = std::uint16_t(i * 677);
+    shorts += t.U16(v);
+    shortTexts.append(QString::number(v));
+  }
+  QByteArray longs;
+  QStringList longTexts;
+  QStringList signedTexts;
+  for (int i = 0; i < 600; ++i) {
+    const std::uint32_t v = std::uint32_t(i) * 7158271u;
+    longs += t.U32(v);
+    longTexts.append(QString::number(v));
+    signedTexts.append(QString::number(std::int32_t(v)));
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> fractions;
+  QStringList fractionTexts;
+  QStringList signedFractionTexts;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    fractions.emplace_back(i * 14316557u, 0xFFFFFFFFu - i);
+    fractionTexts.append(QString::number(i * 14316557u) + '/' + QString::number(0xFFFFFFFFu - i));
+    signedFractionTexts.append(QString::number(std::int32_t(i * 14316557u)) + '/' +
+                               QString::number(std::int32_t(0xFFFFFFFFu - i)));
+  }
+  t.Put(1000, note);
+  t.Put(18000, comment);
+  t.Put(21000, bytes);
+  t.Put(23000, shorts);
+  t.Put(26000, longs);
+  t.Rationals(29000, fractions);
+  t.Put(40000, QByteArray(10, '\x11'));
+  t.Dir(100, {t.Far(0x927C, 7, 16384, 1000), t.Far(0x9286, 7, 2048, 18000),
+              t.Far(0x829A, 5, 300, 29000), t.Far(0x9204, 10, 300, 29000),
+              t.Far(0xA302, 7, 0, 40000), t.Short(0xA001, 1)});
+  // A GPS directory whose undefined value runs past the block: it fails.
+  t.Put(40100, QByteArray(2, '\0'));
+  t.Dir(200, {t.Far(0x001B, 7, 0x7FFFFFFF, 40000)});
+  t.Dir(8, {t.Long(0x8769, 100), t.Far(0x0102, 1, 1500, 21000), t.Far(0x0115, 3, 1000, 23000),
+            t.Far(0x0111, 4, 600, 26000), t.Far(0x0117, 9, 600, 26000), t.Long(0x8825, 200)});
+
+  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  EXPECT_TRUE(result.ok);
+  const QStringList expected = {
+    "MakerNote=" + QString::fromLatin1(note.toHex(' ').toUpper()),
+    "UserComment=" + QString::fromLatin1(comment.toHex(' ').toUpper()),
+    "ExposureTime=" + fractionTexts.join(','),
+    "ExposureBiasValue=" + signedFractionTexts.join(','),
+    "CFAPattern=",
+    "ColorSpace=1",
+    "BitsPerSample=" + byteTexts.join(','),
+    "SamplesPerPixel=" + shortTexts.join(','),
+    "StripOffsets=" + longTexts.join(','),
+    "StripByteCounts=" + signedTexts.join(','),
+    "GPS=[ ERROR ]",
+  };
+  ASSERT_EQ(result.lines.size(), expected.size());
+  for (qsizetype i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(result.lines[i], expected[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrder, ExifLongValues, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "little" : "big");
                          });

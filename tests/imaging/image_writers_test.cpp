@@ -262,6 +262,25 @@ TEST_F(SaveFiles, EachTypeForcesItsExtension)
   EXPECT_FALSE(SaveBitmapToImageFile(bitmap, Path("x"), options));
 }
 
+// The name given was chosen to be replaced; the one its swapped extension
+// makes was not: a file standing there (a scan of the morning, say) stays.
+TEST_F(SaveFiles, ASwappedExtensionNeverReplacesAnotherFile)
+{
+  TSaveOptionsImage options = kSaveOptionsImageDefault;
+  const TBitmap bitmap(Noise(8, 8));
+  testenv::WriteFile(Path("scan_001.jpg"), "the first scan");
+  options.SelectedType = vifJPG;
+  QString error;
+  EXPECT_FALSE(SaveBitmapToImageFile(bitmap, Path("scan_001.bmp"), options, &error));
+  EXPECT_TRUE(error.contains("scan_001.jpg")) << error.toStdString();
+  EXPECT_EQ(testenv::ReadFile(Path("scan_001.jpg")), "the first scan");
+  EXPECT_FALSE(QFile::exists(Path("scan_001.bmp")));
+  // The name itself is replaced when given.
+  ASSERT_TRUE(SaveBitmapToImageFile(bitmap, Path("scan_001.jpg"), options, &error))
+      << error.toStdString();
+  EXPECT_TRUE(testenv::ReadFile(Path("scan_001.jpg")).startsWith("\xff\xd8"));
+}
+
 TEST_F(SaveFiles, JpegMarkersFollowTheOptions)
 {
   const TBitmap bitmap(Noise(16, 16).convertToFormat(QImage::Format_Indexed8), TPixelFormat::pf8bit);

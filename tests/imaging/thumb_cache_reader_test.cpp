@@ -1,10 +1,12 @@
 #include "imaging/thumb_cache_reader.h"
 
+#include "tests/imaging/crowded_cache_fixture.h"
 #include "tests/imaging/thumb_cache_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,6 +69,40 @@ TEST_F(CachePrefetch, TheFillGetsTheFileAsItWasReadWithItsFirstPicturesDecoded)
   EXPECT_GT(first.pixelColor(4, 4).red(), 200);
   EXPECT_LT(first.pixelColor(4, 4).green(), 60);
 }
+
+// The folder's own files, the five of the cache, are all a folder of 5
+// files can need ten times over, and a thousand besides; its subfolders and
+// the cache file itself do not count.
+struct TBoundRow {
+  const char* name;
+  std::uint32_t records;
+  bool read;
+};
+PICROVA_PRINT_ROW_BY_NAME(TBoundRow)
+
+class CachePrefetchBound : public CachePrefetch, public testing::WithParamInterface<TBoundRow> {};
+
+TEST_P(CachePrefetchBound, ADirectoryOfMoreRecordsThanTheFolderCanNeedIsRefused)
+{
+  for (int i = 0; i < 5; ++i)
+    testenv::WriteFile(FFolder + QChar(u'a' + i) + ".jpg", "x");
+  QDir().mkpath(FFolder + "sub");
+  testenv::WriteFile(FFolder + "picrovai.dat",
+                     crowdedfix::CrowdedCacheFile(GetParam().records, "gone.jpg"));
+  TThumbCachePrefetch prefetch(FFolder, 4);
+  TFolderThumbCache cache = prefetch.TakeResult();
+  ASSERT_EQ(cache.File != nullptr, GetParam().read);
+  if (cache.File) {
+    EXPECT_EQ(cache.File->Count(), int(GetParam().records));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, CachePrefetchBound,
+  testing::Values(TBoundRow{"as_many_as_the_folder_can_need", 1050, true},
+                  TBoundRow{"one_more", 1051, false},
+                  TBoundRow{"millions", 4800000, false}),
+  [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CachePrefetch, AFolderWithoutACacheGivesNothing)
 {

@@ -8,8 +8,10 @@
 #include "tests/support/test_env.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -18,6 +20,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -36,6 +40,7 @@ struct TDelivery {
   bool hasData = false;
   int imageCount = 0;
   QImage image;
+  QByteArray data;
   bool progressive = false;
   bool onMainThread = false;
 };
@@ -58,8 +63,10 @@ public:
       TBitmap bitmap;
       if (thumbnail->GetBitmap(bitmap))
         d.image = bitmap.Image().convertToFormat(QImage::Format_RGB888);
-      if (d.hasData)
-        d.progressive = ReadJpegHeader(thumbnail->JPGData()).progressive;
+      if (d.hasData) {
+        d.data = thumbnail->JPGData();
+        d.progressive = ReadJpegHeader(d.data).progressive;
+      }
       d.onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
       const std::lock_guard<std::mutex> guard(FLock);
       FItems.push_back(std::move(d));
@@ -357,6 +364,166 @@ TEST_F(ThumbThreadTest, AStartedBuilderHandlesItsEndOnTheMainThreadAndFreesItsel
   EXPECT_TRUE(builder.isNull());
   EXPECT_EQ(FCollector.Items().size(), 1u);
 }
+
+// ---- on workers
+
+// A few hundred files of every kind the builder meets: what the workers make
+// is what one thread makes, to the byte, and it arrives in the same order.
+TEST_F(ThumbThreadTest, WorkersMakeTheSameThumbnailsInTheSameOrderAsOneThread)
+{
+  for (int i = 0; i < 300; ++i) {
+    const QString name = QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
+    switch (i % 10) {
+      case 3:
+        Add(name + ".jpg", QByteArray(40 + i, 'x'));  // no JPEG data
+        break;
+      case 5:
+        Add(name + ".mp3", QByteArray("ID3"), tfbSoundMP3);
+        break;
+      case 7:
+        Add(name + ".txt", QByteArray("text"), tfbUnknown);
+        break;
+      case 8:
+        Add(name + ".tpgs", loaderfix::PagesFile({TPage{30 + i % 50, 20}, TPage{8, 8}}));
+        break;
+      default:
+        Add(name + ".jpg", loaderfix::Jpeg(60 + (i * 37) % 300, 40 + (i * 53) % 260, 70 + i % 25,
+                                           i % 4 == 0));
+        break;
+    }
+  }
+  Build();
+  const std::vector<TDelivery> alone = FCollector.Items();
+  ASSERT_EQ(alone.size(), 270u);
+
+  TCollector onWorkers;
+  TThumbThread builder(2, FList, 100, 100);
+  builder.SetWorkerCount(4);
+  builder.SetOnThumbReady(onWorkers.Event());
+  builder.Execute();
+  const std::vector<TDelivery> pooled = onWorkers.Items();
+  ASSERT_EQ(pooled.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    SCOPED_TRACE(alone[i].fileName.toStdString());
+    EXPECT_EQ(pooled[i].fileName, alone[i].fileName);
+    EXPECT_EQ(pooled[i].source, alone[i].source);
+    EXPECT_EQ(pooled[i].size, alone[i].size);
+    EXPECT_EQ(pooled[i].redCross, alone[i].redCross);
+    EXPECT_EQ(pooled[i].imageCount, alone[i].imageCount);
+    EXPECT_EQ(pooled[i].data, alone[i].data);
+    EXPECT_FALSE(pooled[i].data.isEmpty());
+  }
+}
+
+// The stop comes at the first delivery while every worker is inside a
+// picture: each of those ends at its next progress report, no worker takes
+// another, and nothing more is handed over.
+TEST_F(ThumbThreadTest, AStopOnWorkersEndsEachAfterThePictureAtHandAndDeliversNothingMore)
+{
+  constexpr int kWorkers = 3;
+  for (int i = 0; i < 40; ++i)
+    Add(QStringLiteral("p%1").arg(i), QByteArray())->ID = std::uint32_t(i);
+  TThumbThread builder(1, FList, 100, 100);
+  builder.SetFreeOnTerminate(false);
+  builder.SetWorkerCount(kWorkers);
+
+  QSemaphore gate;
+  std::mutex lock;
+  std::vector<std::uint32_t> started;
+  std::atomic<int> aborted{0};
+  std::atomic<int> inside{0};
+  builder.SetOnLoadImage([&](std::uint32_t id, const TGraphicProgressEvent& onProgress) {
+    ++inside;
+    {
+      const std::lock_guard<std::mutex> guard(lock);
+      started.push_back(id);
+    }
+    // All but the first wait until the stop has been given.
+    if (id != 0) {
+      EXPECT_TRUE(gate.tryAcquire(1, 60000));  // a guard against a hang, not a wait
+    }
+    auto picture = std::make_unique<TBitmapRes>();
+    picture->Bitmap().SetImage(QImage(20, 10, QImage::Format_RGB888));
+    try {
+      onProgress(*picture, TProgressStage::psRunning, 50, false, QRect(), QString());
+    } catch (const EGraphicAbort&) {
+      ++aborted;
+      --inside;
+      throw;
+    }
+    --inside;
+    return std::unique_ptr<TGraphic>(std::move(picture));
+  });
+  const TThumbThread::TThumbReadyEvent collect = FCollector.Event();
+  builder.SetOnThumbReady([&](TThumbThread* sender, PBmpFileEntry entry, TJPGEntry* thumbnail) {
+    collect(sender, entry, thumbnail);
+    sender->Terminate();
+    gate.release(1000);
+  });
+  builder.start();
+  builder.WaitFor();
+
+  EXPECT_EQ(FCollector.Names(), (std::vector<QString>{"p0"}));
+  EXPECT_EQ(inside, 0);
+  std::vector<std::uint32_t> ids = started;
+  std::sort(ids.begin(), ids.end());
+  // The first picture, then one more at most for each worker.
+  ASSERT_GE(ids.size(), 1u);
+  ASSERT_LE(ids.size(), std::size_t(1 + kWorkers));
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    EXPECT_EQ(ids[i], std::uint32_t(i));
+  EXPECT_EQ(aborted, int(ids.size()) - 1);
+}
+
+// A stop may come before any worker has taken an entry, or while some are
+// waiting for their turn: the builder ends all the same.
+TEST_F(ThumbThreadTest, AStopJustAfterTheStartOnWorkersEndsTheBuilder)
+{
+  for (int i = 0; i < 12; ++i)
+    Add(QStringLiteral("p%1.tpgs").arg(i), loaderfix::PagesFile({TPage{8, 8}}));
+  for (int round = 0; round < 20; ++round) {
+    TThumbThread builder(1, FList, 100, 100);
+    builder.SetFreeOnTerminate(false);
+    builder.SetWorkerCount(3);
+    builder.SetOnThumbReady(FCollector.Event());
+    builder.start();
+    builder.Terminate();
+    EXPECT_TRUE(builder.wait(QDeadlineTimer(60000)));  // a guard against a hang, not a wait
+  }
+}
+
+struct TWorkerCountRow {
+  const char* name;
+  const char* environment;  // null: unset
+  int expected;             // 0: the cores less one, at least one
+};
+PICROVA_PRINT_ROW_BY_NAME(TWorkerCountRow)
+
+class WorkerCountTest : public ::testing::TestWithParam<TWorkerCountRow> {};
+
+TEST_P(WorkerCountTest, TheEnvironmentLowersTheCountButNeverRaisesIt)
+{
+  const TWorkerCountRow& row = GetParam();
+  const QByteArray saved = qgetenv("PICROVA_THUMB_WORKERS");
+  const bool wasSet = qEnvironmentVariableIsSet("PICROVA_THUMB_WORKERS");
+  if (row.environment)
+    qputenv("PICROVA_THUMB_WORKERS", row.environment);
+  else
+    qunsetenv("PICROVA_THUMB_WORKERS");
+  const int machine = std::max(1, QThread::idealThreadCount() - 1);
+  EXPECT_EQ(ThumbBuilderWorkerCount(), row.expected ? std::min(row.expected, machine) : machine);
+  if (wasSet)
+    qputenv("PICROVA_THUMB_WORKERS", saved);
+  else
+    qunsetenv("PICROVA_THUMB_WORKERS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Values, WorkerCountTest,
+  ::testing::Values(TWorkerCountRow{"unset", nullptr, 0}, TWorkerCountRow{"one", "1", 1},
+                    TWorkerCountRow{"two", "2", 2}, TWorkerCountRow{"above_the_cores", "4096", 0},
+                    TWorkerCountRow{"zero", "0", 0}, TWorkerCountRow{"no_number", "many", 0}),
+  [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RedCross, IsAWhiteBoxWithBothDiagonals)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -123,6 +124,26 @@ TEST_F(M3UFile, SavedListReadsBack)
     ASSERT_TRUE(LoadM3UPlayList(path, files));
     EXPECT_EQ(files, (QStringList{dir.filePath("a.mp3"), dir.filePath("sub/b.mp3")}));
   }
+}
+
+TEST_F(M3UFile, AnAnsiSaveOfAPathTheCodePageCannotHoldWritesNothing)
+{
+  const QString japanese = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC/track.mp3");  // 日本
+  QString unencodable;
+  EXPECT_FALSE(SaveM3UPlayList(path, {"a.mp3", japanese, "b.mp3"}, true, &unencodable));
+  EXPECT_EQ(unencodable, japanese);
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_TRUE(mp3fix::FolderEntries(dir.path()).empty());
+
+  // An old list stays as it was; in Unicode the same list is written.
+  const QByteArray old = "#EXTM3U\r\nold.mp3\r\n";
+  testenv::WriteFile(path, old);
+  EXPECT_FALSE(SaveM3UPlayList(path, {japanese}, true));
+  EXPECT_EQ(testenv::ReadFile(path), old);
+  ASSERT_TRUE(SaveM3UPlayList(path, {japanese}, false));
+  QStringList files;
+  ASSERT_TRUE(LoadM3UPlayList(path, files));
+  EXPECT_EQ(files, QStringList{dir.filePath(japanese)});
 }
 
 TEST_F(M3UFile, FailedSaveLeavesTheOldList)

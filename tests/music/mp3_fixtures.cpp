@@ -288,4 +288,46 @@ bool WriteTrack(const QString& path, const TTrackFields& fields, int frames)
   return WriteMP3Tag(path, tag, uoWhenNoTranslation);
 }
 
+std::vector<TTaggedFile> TaggedFiles(const QString& title)
+{
+  const QByteArray audio = Frames(THeader(), 417, 20);
+  const QByteArray picture = QByteArray("\0image/jpeg\0\x03\0\xFF\xD8\xFF\xE0\0\x10JFIF\0", 22);
+  const auto described = [](int encoding, const QByteArray& head, const QString& description,
+                            const QByteArray& tail) {
+    return QByteArray(1, static_cast<char>(encoding)) + head + TextField(encoding, description) +
+           tail;
+  };
+  const QByteArray v1 = ID3v1Block(title.toLatin1(), "Old Artist", "Old Album", "1987",
+                                   "old comment", 4, 17);
+  const QByteArray v23 = ID3v2Tag(
+      3,
+      {{"TIT2", TextContent(0, title)},
+       {"TPE1", TextContent(1, QString::fromUtf8("Bj\xC3\xB6rk & Co"))},
+       {"TALB", TextContent(0, "Debut")},
+       {"TRCK", TextContent(0, "4/12")},
+       {"TYER", TextContent(0, "1993")},
+       {"TCON", TextContent(0, "(17)")},
+       {"COMM", described(1, "eng", "Note", QByteArray("\xFF\xFE" "f\0i\0n\0e\0", 10))},
+       {"TCOM", TextContent(0, "Composer")},
+       {"TENC", TextContent(0, "Encoder")},
+       {"TCOP", TextContent(0, "(c) 1993")},
+       {"TLAN", TextContent(0, "eng")},
+       {"WXXX", described(1, {}, "Home page", kTaggedLink)},
+       {"APIC", picture},
+       {"USLT", described(0, "eng", "", "la la la\nla")}},
+      512);
+  const QByteArray v24 = ID3v2Tag(
+      4,
+      {{"TIT2", TextContent(3, title + QString::fromUtf8(" \xE6\x97\xA5\xE6\x9C\xAC"))},
+       {"TPE1", TextContent(3, QString::fromUtf8("S\xC3\xA9verine"))},
+       {"TALB", TextContent(3, "Album")},
+       {"TRCK", TextContent(3, "7")},
+       {"TDRC", TextContent(3, "2004-05-01")},
+       {"TCON", TextContent(3, "Pop")},
+       {"APIC", QByteArray(1, '\3') + picture.mid(1)},
+       {"USLT", described(3, "deu", "", QString::fromUtf8("\xC3\xBC ber").toUtf8())}},
+      256);
+  return {{"v1", audio + v1}, {"v23", v23 + audio + v1}, {"v24_utf8", v24 + audio}};
+}
+
 }  // namespace mp3fix

@@ -116,4 +116,18 @@ struct TTrackFields {
 // made as needed; false when a step failed.
 bool WriteTrack(const QString& path, const TTrackFields& fields, int frames = 20);
 
+// MP3 files tagged in the forms other programs write: ID3v1 alone;
+// ID3v2.3 with an ID3v1 tag beside it, cover art, lyrics, a genre stored as
+// "(17)", a comment and a link whose description is UTF-16; ID3v2.4 in
+// UTF-8 with a recording date, cover art and lyrics. `title` goes into each
+// file's title, so that the files of one form can be told apart.
+struct TTaggedFile {
+  const char* form;
+  QByteArray bytes;
+};
+std::vector<TTaggedFile> TaggedFiles(const QString& title = QStringLiteral("Title"));
+
+// The URL the link of the version 2.3 form holds.
+inline constexpr char kTaggedLink[] = "http://example.org/list?a=1&b=2";
+
 }  // namespace mp3fix

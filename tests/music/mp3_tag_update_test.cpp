@@ -25,6 +25,12 @@ ino_t InodeOf(const QString& path)
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// An edit of the record, both sides as it stands.
+TTagEdit EditOf(PMP3Tag record)
+{
+  return {*record, *record};
+}
+
 TMP3Tag ReadBack(const QString& path)
 {
   TMP3Tag tag;
@@ -85,10 +91,10 @@ TEST_F(TagUpdateTest, WritesTheRecordAndCopiesItIntoTheIndexAndThePlayList)
   const qint64 total = playList.TotalDuration();
   TTagUpdater updater(index, playList, Services());
 
-  PMP3Tag record = index.GetEntry(1);
-  record->Title = "New B";
-  record->Duration = 1;  // what the file holds comes back
-  EXPECT_TRUE(updater.UpdateTag(record));
+  TTagEdit edit = EditOf(index.GetEntry(1));
+  edit.After.Title = "New B";
+  edit.After.Duration = 1;  // what the file holds comes back
+  EXPECT_TRUE(updater.UpdateTag(edit));
   EXPECT_TRUE(errors.isEmpty());
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(ReadBack(b).Title, "New B");
@@ -108,17 +114,19 @@ TEST_F(TagUpdateTest, APlayedFileIsLetGoForTheWriteAndTakenUpAgain)
   Index({a, b});
   TTagUpdater updater(index, playList, Services());
   playing = a;
-  index.GetEntry(1)->Title = "B2";
-  EXPECT_TRUE(updater.UpdateTag(index.GetEntry(1)));
+  const auto retitle = [&](int i, const QString& title) {
+    TTagEdit edit = EditOf(index.GetEntry(i));
+    edit.After.Title = title;
+    return updater.UpdateTag(edit);
+  };
+  EXPECT_TRUE(retitle(1, "B2"));
   EXPECT_TRUE(calls.empty());
-  index.GetEntry(0)->Title = "A2";
-  EXPECT_TRUE(updater.UpdateTag(index.GetEntry(0)));
+  EXPECT_TRUE(retitle(0, "A2"));
   EXPECT_EQ(calls, (std::vector<std::string>{"stop " + a.toStdString(), "resume"}));
   // Paths keep their case: another spelling is another file.
   calls.clear();
   playing = a.toUpper();
-  index.GetEntry(0)->Title = "A3";
-  EXPECT_TRUE(updater.UpdateTag(index.GetEntry(0)));
+  EXPECT_TRUE(retitle(0, "A3"));
   EXPECT_TRUE(calls.empty());
 }
 
@@ -133,15 +141,17 @@ TEST_F(TagUpdateTest, TheFileKeepsItsDateAfterInPlaceAndWholeFileWrites)
   // A field only the ID3v2 tag holds fits its padding and is written in
   // place; a title is in both tags and needs a new file.
   const ino_t before = InodeOf(a);
-  index.GetEntry(0)->Composer = "Small change";
-  ASSERT_TRUE(updater.UpdateTag(index.GetEntry(0)));
+  TTagEdit composer = EditOf(index.GetEntry(0));
+  composer.After.Composer = "Small change";
+  ASSERT_TRUE(updater.UpdateTag(composer));
   EXPECT_EQ(InodeOf(a), before) << "written in place";
   TDateTime got = 0;
   ASSERT_TRUE(GetFileDateTime(a, got));
   EXPECT_NEAR(got, date, 1.0 / 86400);
 
-  index.GetEntry(0)->Title = "New title";
-  ASSERT_TRUE(updater.UpdateTag(index.GetEntry(0)));
+  TTagEdit title = EditOf(index.GetEntry(0));
+  title.After.Title = "New title";
+  ASSERT_TRUE(updater.UpdateTag(title));
   EXPECT_NE(InodeOf(a), before) << "a new file in place";
   ASSERT_TRUE(GetFileDateTime(a, got));
   EXPECT_NEAR(got, date, 1.0 / 86400);
@@ -171,14 +181,14 @@ TEST_F(TagUpdateTest, AFileThatCannotBeRewrittenIsReportedAndReadBack)
         TTagUpdateServices services;
         services.ShowError = [&](const QString& message) { messages.append(message); };
         TTagUpdater updater(childIndex, childPlayList, services);
-        PMP3Tag record = childPlayList.GetEntry(0);
-        record->Title = "Never written";
-        if (updater.UpdateTag(record))
+        TTagEdit edit = EditOf(childPlayList.GetEntry(0));
+        edit.After.Title = "Never written";
+        if (updater.UpdateTag(edit))
           return 11;
         if (messages != QStringList{TTagUpdater::ErrorMessage(path)})
           return 12;
-        // The record shows what the file holds: no tag, its name as title.
-        if (record->Title != "a.mp3" || childIndex.GetEntry(0)->Title != "a.mp3")
+        // The records show what the file holds: no tag, its name as title.
+        if (childPlayList.GetEntry(0)->Title != "a.mp3" || childIndex.GetEntry(0)->Title != "a.mp3")
           return 13;
         return 0;
       },
@@ -225,12 +235,12 @@ TEST_F(TagUpdateTest, SeveralRecordsShowTheWaitWindowAfterASecondAndCanBeCancell
   TManualTickClock clock;
   TFakeWait wait(clock);
   TTagUpdater updater(index, playList, Services());
-  QList<PMP3Tag> records;
+  QList<TTagEdit> edits;
   for (PMP3Tag tag : index.Items()) {
-    tag->Album = "Together";
-    records.append(tag);
+    edits.append(EditOf(tag));
+    edits.last().After.Album = "Together";
   }
-  EXPECT_EQ(updater.UpdateTags(records, &wait, &clock), 6);
+  EXPECT_EQ(updater.UpdateTags(edits, &wait, &clock), 6);
   // 300 ms pass per record: shown before the fourth, then refreshed with
   // every record, as each is more than 250 ms after the last.
   const std::string header = slngMp3TagUpdating.toStdString();
@@ -241,12 +251,19 @@ TEST_F(TagUpdateTest, SeveralRecordsShowTheWaitWindowAfterASecondAndCanBeCancell
 
   TFakeWait cancelling(clock);
   cancelling.cancelAfter = 2;
-  for (PMP3Tag tag : records)
-    tag->Album = "Apart";
-  EXPECT_EQ(updater.UpdateTags(records, &cancelling, &clock), 2);
+  for (TTagEdit& edit : edits) {
+    edit.Before = edit.After;
+    edit.After.Album = "Apart";
+  }
+  EXPECT_EQ(updater.UpdateTags(edits, &cancelling, &clock), 2);
   EXPECT_EQ(ReadBack(paths[1]).Album, "Apart");
   EXPECT_EQ(ReadBack(paths[2]).Album, "Together");
   EXPECT_TRUE(cancelling.events.empty());
+  // The lists show what every file holds, the unwritten ones included.
+  for (const TMP3TagList* list : {&index, &playList}) {
+    for (int i = 0; i < list->Count(); ++i)
+      EXPECT_EQ(list->GetEntry(i)->Album, ReadBack(list->GetEntry(i)->FileName).Album) << i;
+  }
 }
 
 }  // namespace

@@ -332,6 +332,9 @@ INSTANTIATE_TEST_SUITE_P(
                     a.LvPlayCopy = false;
                     a.LvMp3InGenre = a.LvMp3InArtist = a.LvMp3InAlbum = false;
                   })},
+        ActionRow{"updating_tags_offers_only_the_modes",
+                  With([](TExplorerState& s) { s.Busy = s.Updating = true; }),
+                  TExplorerActionStates{}},
         ActionRow{"no_browse_request_and_no_copy_handler",
                   With([](TExplorerState& s) { s.BrowseRequestSet = s.CopyFilesSet = false; }),
                   Except([](TExplorerActionStates& a) { a.TvBrowse = a.LvPlayCopy = false; })},

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <sys/socket.h>
@@ -128,19 +130,60 @@ TEST_F(ExecuteServer, LongestRequestServedOneMoreByteRefusedAndClosed)
   EXPECT_EQ(requests.size(), 1);
 }
 
+// A client that sends and hangs up at once, without waiting for answers.
+bool SendAndHangUp(const QString& path, const QByteArray& bytes)
+{
+  QLocalSocket socket;
+  socket.connectToServer(path);
+  if (!socket.waitForConnected(2000))
+    return false;
+  socket.write(bytes);
+  socket.flush();
+  socket.disconnectFromServer();
+  return true;
+}
+
 TEST_F(ExecuteServer, ACutRequestIsDropped)
 {
-  {
-    QLocalSocket socket;
-    socket.connectToServer(folder.Path());
-    ASSERT_TRUE(socket.waitForConnected(2000));
-    socket.write("[quit]");
-    socket.flush();
-    socket.disconnectFromServer();
-  }
+  ASSERT_TRUE(SendAndHangUp(folder.Path(), "[quit]"));
   for (int i = 0; i < 20; ++i)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_TRUE(requests.isEmpty());
+}
+
+// Handlers open folders, load files and quit, all of which serve events;
+// the connection they came by may end meanwhile.
+TEST_F(ExecuteServer, AHandlerServingEventsOutlivesTheConnectionItCameBy)
+{
+  QLocalSocket client;
+  bool connectionGone = false;
+  server->SetOnExecute([&](const QString& request) {
+    requests << request;
+    const QList<QLocalSocket*> served = server->findChildren<QLocalSocket*>();
+    ASSERT_EQ(served.size(), 1);
+    const QPointer<QLocalSocket> connection(served.front());
+    client.disconnectFromServer();
+    connectionGone = QTest::qWaitFor([&] { return connection.isNull(); }, 5000);
+  });
+  client.connectToServer(folder.Path());
+  ASSERT_TRUE(client.waitForConnected(2000));
+  // Taken in before the request comes: it arrives as the socket's news.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !server->findChildren<QLocalSocket*>().isEmpty(); },
+                              5000));
+  client.write("[FolderOpen(\"/tmp\")]\n");
+  client.flush();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.isEmpty(); }, 5000));
+  EXPECT_TRUE(connectionGone);
+  EXPECT_EQ(requests, QStringList{"[FolderOpen(\"/tmp\")]"});
+}
+
+TEST_F(ExecuteServer, RequestsOfAClientThatHangsUpAtOnceAreCarriedOutInOrder)
+{
+  ASSERT_TRUE(SendAndHangUp(folder.Path(), "[FolderOpen(/tmp)]\n[quit]\n"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, 5000));
+  EXPECT_EQ(requests, (QStringList{"[FolderOpen(/tmp)]", "[quit]"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return server->findChildren<QLocalSocket*>().isEmpty(); },
+                              5000));
 }
 
 TEST_F(ExecuteServer, ASecondServerDoesNotTakeALiveSocket)

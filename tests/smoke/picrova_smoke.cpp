@@ -1,35 +1,38 @@
-// Starts the real program on a small folder it makes, as a user would, and
-// ends it over its execute channel with "[quit]": the program must end by
-// itself within a bound, with exit code 0 and no sanitizer report.
+// Starts the real program as a user would, offscreen in a sandbox of its
+// own, and ends it over its execute channel with "[quit]": the program must
+// end by itself within a bound, with exit code 0 and no sanitizer report.
 //
 //   picrova_smoke [--quick] <picrova>
 //
-// Without --quick the folder holds the files that once made the program
-// crash or stall (a GIF without colours, a broken JPEG, a damaged
-// "picrovai.dat", a name that is no valid text) beside ordinary JPEGs, and
-// the cache file the program leaves is checked to be well formed.
+// With --quick one folder of one JPEG, started and ended. Otherwise three
+// runs one after another:
+// - a folder of the files that once made the program crash or stall (a GIF
+//   without colours, a broken JPEG, a damaged "picrovai.dat", a name that is
+//   no valid text) beside ordinary JPEGs; the cache file it leaves must be
+//   well formed;
+// - second starts that hand the running window another folder, then a file
+//   of a third folder, ten times in a row: each is opened (its thumbnails
+//   are built and, when it is left, written to its cache file);
+// - a client that sends "[quit]" and hangs up at once while the program
+//   holds a folder of 2,000 broken JPEGs, a few times: each run ends with
+//   exit code 0, its settings and its cache file written.
+#include "tests/smoke/smoke_support.h"
+
 #include "core/file_helpers.h"
-#include "imaging/jpeg_image.h"
 #include "imaging/thumb_cache_file.h"
 #include "platform/execute_channel.h"
-#include "platform/registry_store.h"
-#include "picrova_config.h"
 #include "tests/imaging/gif_fixture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QImage>
+#include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QtEndian>
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -41,49 +44,10 @@
 
 namespace {
 
-// How long the program may take to come up, to build its thumbnails, and to
-// end.
-constexpr int kStartMs = 60000;
-constexpr int kSettleMs = 90000;
-constexpr int kEndMs = 120000;
+using namespace smoke;
 
 // The name of stray bytes; the program must leave it out.
 const QByteArray kUnshowableName("bad\xFF\xFE.jpg");
-
-int Fail(const std::string& text)
-{
-  std::fprintf(stderr, "picrova_smoke: %s\n", text.c_str());
-  return 1;
-}
-
-bool WriteBytes(const QByteArray& path, const QByteArray& bytes)
-{
-  // The name that is no text goes through the C library as it is.
-  if (!FileNameRoundTrips(path)) {
-    FILE* raw = std::fopen(path.constData(), "wb");
-    if (!raw)
-      return false;
-    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), raw) ==
-                    size_t(bytes.size());
-    return std::fclose(raw) == 0 && ok;
-  }
-  QFile file(QFile::decodeName(path));
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Jpeg(int width, int height, int seed)
-{
-  QImage image(width, height, QImage::Format_RGB888);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      image.setPixel(x, y, qRgb((x * 255 / width + seed * 40) & 0xFF, (y * 255 / height) & 0xFF,
-                                (seed * 90) & 0xFF));
-  TJPEGImage jpeg;
-  jpeg.SetCompressionQuality(85);
-  jpeg.Assign(image);
-  jpeg.Compress();
-  return jpeg.Data();
-}
 
 // A cache file whose header claims more records than any stream could hold.
 QByteArray DamagedCacheFile()
@@ -130,140 +94,50 @@ std::set<QByteArray> MakeFolder(const QString& folder, bool quick)
   return names;
 }
 
-// The thumbnails the program has built so far: the complete data entries
-// (u32 length, then the JPEG) in the data areas of the working buffers it
-// keeps in its private temporary folder.
-int BuiltThumbnails(const QString& temporary)
-{
-  int most = 0;
-  QDirIterator files(temporary, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    QFile file(files.next());
-    if (!file.open(QIODevice::ReadOnly))
-      continue;
-    const QByteArray bytes = file.readAll();
-    int count = 0;
-    for (qint64 pos = 256; pos + 4 <= bytes.size();) {
-      const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + pos);
-      if (length == 0 || pos + 4 + qint64(length) > bytes.size())
-        break;
-      ++count;
-      pos += 4 + qint64(length);
-    }
-    most = std::max(most, count);
-  }
-  return most;
-}
-
-// Waits until the program has listed the folder and built a thumbnail for
-// each file it can list, so that the end finds them all to write back.
+// Waits until the program has listed a folder and built at least
+// `expected` thumbnails for it, so that leaving it finds them to write back.
 bool WaitForThumbnails(const QProcess& program, const QString& temporary, int expected)
 {
-  const QDeadlineTimer deadline(kSettleMs);
-  while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-    if (BuiltThumbnails(temporary) >= expected)
-      return true;
-    QThread::msleep(200);
-  }
+  return WaitFor(
+    [&] {
+      return program.state() != QProcess::Running || BuiltThumbnails(temporary) >= expected;
+    },
+    kSettleMs) &&
+         program.state() == QProcess::Running;
+}
+
+// Sends "[quit]"; the program must take it.
+bool Quit(QProcess& program, TSandbox& sandbox, std::string& why)
+{
+  if (SendExecuteRequest(sandbox.Channel(), QStringLiteral("[quit]"), 30000))
+    return true;
+  program.kill();
+  program.waitForFinished(kEndMs);
+  why = "the program did not take [quit]:\n" + program.readAllStandardError().toStdString();
   return false;
 }
 
-// The cache file taken apart: header, a directory that inflates to exactly
-// its records and ends the file, and records that name listed files and
-// point at JPEG data inside the data area.
-std::string CheckCacheFile(const QString& path, const std::set<QByteArray>& names)
+// Fills the folder (`fill` gives the names it made, or throws) and starts
+// the program on it.
+template <typename Fill>
+bool StartOnFolder(TSandbox& sandbox, Fill&& fill, std::set<QByteArray>& names, QProcess& program,
+                   const QString& executable, const QString& folder, std::string& why)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return "no cache file was left";
-  const QByteArray bytes = file.readAll();
-  if (bytes.size() < 256 || std::memcmp(bytes.constData(), kThumbCacheMagic,
-                                        sizeof kThumbCacheMagic - 1) != 0 ||
-      qFromLittleEndian<quint16>(bytes.constData() + 32) != 258 ||
-      qFromLittleEndian<quint16>(bytes.constData() + 34) != 256)
-    return "the cache file's header is not ours";
-  const quint32 dirPos = qFromLittleEndian<quint32>(bytes.constData() + 44);
-  const quint32 count = qFromLittleEndian<quint32>(bytes.constData() + 48);
-  if (dirPos < 256 || dirPos >= quint32(bytes.size()) || count == 0 || count > names.size())
-    return "the cache file's directory position or count is wrong";
-
-  QByteArray records(qsizetype(count) * kThumbCacheRecordSize + 1, '\0');
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK)
-    return "zlib failed";
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData() + dirPos));
-  z.avail_in = uInt(bytes.size() - dirPos);
-  z.next_out = reinterpret_cast<Bytef*>(records.data());
-  z.avail_out = uInt(records.size());
-  const int code = inflate(&z, Z_FINISH);
-  const uLong produced = z.total_out;
-  const uInt left = z.avail_in;
-  inflateEnd(&z);
-  if (code != Z_STREAM_END || produced != uLong(count) * kThumbCacheRecordSize || left != 0)
-    return "the directory does not inflate to its records, or does not end the file";
-
-  std::set<QByteArray> seen;
-  for (quint32 i = 0; i < count; ++i) {
-    const char* record = records.constData() + qsizetype(i) * kThumbCacheRecordSize;
-    const QByteArray name(record, qsizetype(::strnlen(record, kThumbCacheNameBytes)));
-    if (!names.count(name) || !seen.insert(name).second)
-      return "the directory names " + name.toStdString() + ", no listed file or twice";
-    const quint32 dataPos = qFromLittleEndian<quint32>(record + 1056);
-    if (dataPos < 256 || quint64(dataPos) + 4 > dirPos)
-      return "a record's data lies outside the data area";
-    const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + dataPos);
-    if (quint64(dataPos) + 4 + length > dirPos || length < 2 ||
-        bytes.mid(dataPos + 4, 2) != QByteArray("\xFF\xD8", 2))
-      return "a thumbnail's data is not a JPEG inside the data area";
+  try {
+    names = fill();
+  } catch (const std::exception& e) {
+    why = e.what();
+    return false;
   }
-  std::printf("picrova_smoke: the cache file holds %u thumbnails\n", count);
-  return std::string();
+  return sandbox.Start(program, executable, {folder}, why);
 }
 
-bool HasSanitizerReport(const QByteArray& output)
+int HostileFolder(const QString& executable, bool quick)
 {
-  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                           "SUMMARY: AddressSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"})
-    if (output.contains(mark))
-      return true;
-  return false;
-}
-
-int Run(const QString& program, bool quick)
-{
-  QTemporaryDir work(QDir::tempPath() + QStringLiteral("/picrova-smoke-XXXXXX"));
-  if (!work.isValid())
-    return Fail("cannot make a work folder");
-  const QString root = work.path();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  const auto folder = [&](const char* variable, const QString& sub) {
-    const QString path = root + u'/' + sub;
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
-    if (variable)
-      environment.insert(QString::fromLatin1(variable), path);
-    return path;
-  };
-  folder("HOME", QStringLiteral("home"));
-  folder("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
-  folder("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
-  folder("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
-  const QString runtime = folder("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
-  const QString temporary = folder("TMPDIR", QStringLiteral("tmp"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  const QString photos = folder(nullptr, QStringLiteral("photos"));
-  // A user who has started the program before: the first start's setup
-  // wizard would wait for an answer before the folder is shown.
-  {
-    RegistryStore store(root + QStringLiteral("/home/.config/Orvane Group/current-user.settings"));
-    TRegistry settings(store);
-    if (!settings.OpenKey(QStringLiteral("\\Software\\Orvane Group\\") +
-                              QStringLiteral(PICROVA_TITLE),
-                          true))
-      return Fail("cannot write the settings file");
-    settings.WriteInteger(QStringLiteral("FirstStart"), 0);
-  }
+  TSandbox sandbox;
+  if (!sandbox.IsValid() || !sandbox.SeedProfile())
+    return Fail("cannot make the sandbox");
+  const QString photos = sandbox.Folder(QStringLiteral("photos"));
   // Qt's removal of the work folder cannot name the file that is no text.
   struct TRemoveUnshowable {
     QByteArray path;
@@ -271,49 +145,15 @@ int Run(const QString& program, bool quick)
   } removeUnshowable{QFile::encodeName(photos) + '/' + kUnshowableName};
 
   std::set<QByteArray> names;
-  try {
-    names = MakeFolder(photos, quick);
-  } catch (const std::exception& e) {
-    return Fail(e.what());
-  }
-
   QProcess picrova;
-  picrova.setProcessEnvironment(environment);
-  picrova.setProcessChannelMode(QProcess::SeparateChannels);
-  picrova.start(program, {photos});
-  if (!picrova.waitForStarted(kStartMs))
-    return Fail("the program did not start");
-
-  const QString channel = runtime + QStringLiteral("/picrova-System");
-  const QDeadlineTimer started(kStartMs);
-  while (!QFile::exists(channel) && !started.hasExpired() &&
-         picrova.state() == QProcess::Running)
-    QThread::msleep(100);
-  if (!QFile::exists(channel)) {
-    picrova.kill();
-    picrova.waitForFinished(kEndMs);
-    return Fail("the program opened no execute channel:\n" +
-                picrova.readAllStandardError().toStdString());
-  }
-  if (!WaitForThumbnails(picrova, temporary, int(names.size())))
+  std::string why;
+  if (!StartOnFolder(sandbox, [&] { return MakeFolder(photos, quick); }, names, picrova,
+                     executable, photos, why))
+    return Fail(why);
+  if (!WaitForThumbnails(picrova, sandbox.Temporary(), int(names.size())))
     std::fprintf(stderr, "picrova_smoke: not every thumbnail was built in time\n");
-  if (!SendExecuteRequest(channel, QStringLiteral("[quit]"), 30000)) {
-    picrova.kill();
-    picrova.waitForFinished(kEndMs);
-    return Fail("the program did not take [quit]:\n" +
-                picrova.readAllStandardError().toStdString());
-  }
-  if (!picrova.waitForFinished(kEndMs)) {
-    picrova.kill();
-    picrova.waitForFinished(kEndMs);
-    return Fail("the program did not end after [quit]");
-  }
-  const QByteArray output = picrova.readAllStandardOutput() + picrova.readAllStandardError();
-  if (picrova.exitStatus() != QProcess::NormalExit || picrova.exitCode() != 0)
-    return Fail("the program ended with exit code " + std::to_string(picrova.exitCode()) +
-                ":\n" + output.toStdString());
-  if (HasSanitizerReport(output))
-    return Fail("a sanitizer reported:\n" + output.toStdString());
+  if (!Quit(picrova, sandbox, why) || !sandbox.EndedCleanly(picrova, why))
+    return Fail(why);
   if (!quick) {
     const std::string fault = CheckCacheFile(photos + u'/' + QLatin1String(kThumbCacheFileName),
                                              names);
@@ -321,6 +161,153 @@ int Run(const QString& program, bool quick)
       return Fail(fault);
   }
   std::printf("picrova_smoke: the program started, worked on the folder and ended cleanly\n");
+  return 0;
+}
+
+// A folder of `count` small JPEGs; their names.
+std::set<QByteArray> PhotoFolder(const QString& folder, int count)
+{
+  std::set<QByteArray> names;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray name = "p" + QByteArray::number(i) + ".jpg";
+    if (!WriteBytes(QFile::encodeName(folder) + '/' + name, Jpeg(64, 48, i)))
+      throw std::runtime_error("cannot write " + name.toStdString());
+    names.insert(name);
+  }
+  return names;
+}
+
+// Second starts hand the running window a folder, then a file of another
+// folder, ten times. Each folder holds one file more than the one before,
+// so that its thumbnails tell it from every earlier one: the program has
+// opened it once it has built that many. Each folder's cache file, written
+// when the program leaves it (or at the end for the last one), holds its
+// own files: every one was opened.
+int HandOver(const QString& executable)
+{
+  constexpr int kRounds = 10;
+  TSandbox sandbox;
+  if (!sandbox.IsValid() || !sandbox.SeedProfile())
+    return Fail("cannot make the sandbox");
+  struct TOpened {
+    QString folder;
+    std::set<QByteArray> names;
+  };
+  std::vector<TOpened> folders;
+  try {
+    for (int i = 0; i <= 2 * kRounds; ++i) {
+      const QString folder = sandbox.Folder(QStringLiteral("photos/f%1").arg(i, 2, 10, QChar(u'0')));
+      folders.push_back({folder, PhotoFolder(folder, i + 1)});
+    }
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+
+  QProcess picrova;
+  std::string why;
+  if (!sandbox.Start(picrova, executable, {folders[0].folder}, why))
+    return Fail(why);
+  if (!WaitForThumbnails(picrova, sandbox.Temporary(), 1))
+    return Fail("the first folder was not opened");
+  for (std::size_t i = 1; i < folders.size(); ++i) {
+    // Odd steps hand over the folder, even ones a file in it.
+    const QString target = i % 2 == 1 ? folders[i].folder
+                                      : folders[i].folder + QStringLiteral("/p0.jpg");
+    if (!sandbox.HandOver(executable, {target}, why))
+      return Fail("step " + std::to_string(i) + ": " + why);
+    if (!WaitForThumbnails(picrova, sandbox.Temporary(), int(folders[i].names.size()))) {
+      const bool running = picrova.state() == QProcess::Running;
+      picrova.kill();
+      picrova.waitForFinished(kEndMs);
+      return Fail("step " + std::to_string(i) + ": " + target.toStdString() +
+                  " was not opened; the program " +
+                  (running ? "went on without it" : "ended (exit code " +
+                                                      std::to_string(picrova.exitCode()) + ")") +
+                  ":\n" + picrova.readAllStandardError().toStdString());
+    }
+  }
+  if (!Quit(picrova, sandbox, why) || !sandbox.EndedCleanly(picrova, why))
+    return Fail(why);
+  for (const TOpened& opened : folders) {
+    const std::string fault =
+      CheckCacheFile(opened.folder + u'/' + QLatin1String(kThumbCacheFileName), opened.names,
+                     int(opened.names.size()));
+    if (!fault.empty())
+      return Fail(opened.folder.toStdString() + ": " + fault);
+  }
+  if (!sandbox.SettingsWritten())
+    return Fail("the settings were not written at the end");
+  std::printf("picrova_smoke: %d folders and files handed over, each opened\n",
+              int(folders.size()) - 1);
+  return 0;
+}
+
+// 5 good JPEGs, 1,000 empty files and 1,000 cut after 600 bytes.
+std::set<QByteArray> BrokenFolder(const QString& folder)
+{
+  std::set<QByteArray> names = PhotoFolder(folder, 5);
+  const QByteArray good = Jpeg(640, 480, 7);
+  const QByteArray base = QFile::encodeName(folder) + '/';
+  for (int i = 0; i < 1000; ++i) {
+    const QByteArray empty = "empty" + QByteArray::number(i) + ".jpg";
+    const QByteArray cut = "cut" + QByteArray::number(i) + ".jpg";
+    if (!WriteBytes(base + empty, QByteArray()) || !WriteBytes(base + cut, good.left(600)))
+      throw std::runtime_error("cannot write the broken files");
+    names.insert(empty);
+    names.insert(cut);
+  }
+  return names;
+}
+
+// "[quit]" from a client that hangs up at once, after the answer or before
+// it, while the program holds a folder whose close has much to write.
+int QuitAndHangUp(const QString& executable)
+{
+  constexpr int kRuns = 3;
+  for (int run = 0; run < kRuns; ++run) {
+    const bool readAnswer = run % 2 == 0;
+    TSandbox sandbox;
+    if (!sandbox.IsValid() || !sandbox.SeedProfile())
+      return Fail("cannot make the sandbox");
+    const QString photos = sandbox.Folder(QStringLiteral("photos"));
+    std::set<QByteArray> names;
+    QProcess picrova;
+    std::string why;
+    if (!StartOnFolder(sandbox, [&] { return BrokenFolder(photos); }, names, picrova, executable,
+                       photos, why))
+      return Fail(why);
+    if (!WaitForThumbnails(picrova, sandbox.Temporary(), int(names.size())))
+      return Fail("the folder's thumbnails were not built");
+    {
+      QLocalSocket client;
+      client.connectToServer(sandbox.Channel());
+      if (!client.waitForConnected(kStartMs))
+        return Fail("cannot connect to the execute channel");
+      client.write("[quit]\n");
+      if (!client.waitForBytesWritten(kStartMs))
+        return Fail("cannot send [quit]");
+      if (readAnswer) {
+        const QDeadlineTimer deadline(kStartMs);
+        while (!client.canReadLine() && !deadline.hasExpired() &&
+               client.state() == QLocalSocket::ConnectedState)
+          client.waitForReadyRead(int(deadline.remainingTime()));
+        if (client.readLine().trimmed() != "ACK")
+          return Fail("[quit] was not acknowledged");
+      }
+      client.abort();
+    }
+    const std::string run_ = "run " + std::to_string(run + 1) + ": ";
+    if (!sandbox.EndedCleanly(picrova, why))
+      return Fail(run_ + why);
+    if (!sandbox.SettingsWritten())
+      return Fail(run_ + "the settings were not written at the end");
+    const std::string fault = CheckCacheFile(
+      photos + u'/' + QLatin1String(kThumbCacheFileName), names, int(names.size()));
+    if (!fault.empty())
+      return Fail(run_ + fault);
+  }
+  std::printf("picrova_smoke: %d quits from clients that hung up at once, each ended cleanly\n",
+              kRuns);
   return 0;
 }
 
@@ -334,5 +321,9 @@ int main(int argc, char** argv)
   const bool quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
   if (arguments.size() != 1)
     return Fail("usage: picrova_smoke [--quick] <picrova>");
-  return Run(arguments.front(), quick);
+  const QString& program = arguments.front();
+  if (quick)
+    return HostileFolder(program, true);
+  const int failed = HostileFolder(program, false) + HandOver(program) + QuitAndHangUp(program);
+  return failed == 0 ? 0 : 1;
 }

@@ -98,6 +98,24 @@ TEST_F(UninstallHelper, RemovesExactlyTheListedFilesAndEmptyFoldersOnceTheStarte
   EXPECT_TRUE(errors.contains(FProgram + "/images")) << errors.toStdString();
 }
 
+// The list the program writes, run by the real helper over a program
+// folder where the user keeps a note among the help pages: the pages go,
+// the note and its folder stay.
+TEST_F(UninstallHelper, TheProgramsListKeepsAUsersFileAmongTheHelpPages)
+{
+  testenv::WriteFile(FProgram + "/picrova", "program");
+  testenv::WriteFile(FProgram + "/images/sample1.jpg", "jpeg");
+  testenv::WriteFile(FProgram + "/help/picrova/MainOverview.html", "page");
+  testenv::WriteFile(FProgram + "/help/picrova/wizards/wiz_Rotate.html", "page");
+  testenv::WriteFile(FProgram + "/help/my_notes.txt", "the user's");
+  WriteList(ProgramUninstallFiles(FProgram), ProgramUninstallFolders(FProgram));
+  EXPECT_EQ(RunToEnd(FList), 0);
+  EXPECT_EQ(testenv::ReadFile(FProgram + "/help/my_notes.txt"), "the user's");
+  for (const char* gone : {"/picrova", "/images", "/help/picrova"})
+    EXPECT_FALSE(Exists(FProgram + gone)) << gone;
+  EXPECT_FALSE(Exists(FTemp));
+}
+
 TEST_F(UninstallHelper, AnEmptyProgramFolderGoesLast)
 {
   testenv::WriteFile(FProgram + "/picrova", "program");

@@ -74,7 +74,9 @@ const std::vector<TStatesCase> kStatesCases = {
     {"FolderListed", [](TActionSnapshot& s) { s.Listing = true; },
      {{ActFileOpen, false}, {ActFileBrowse, false}, {ActFilePrefers, false},
       {ActEditCopy, false}, {ActEditEdit, false}, {ActTwainAcquire, false},
-      {ActToolsDuplicates, false}, {ActFileSaveAs, false}, {ActFileClose, true}}},
+      {ActToolsDuplicates, false}, {ActFileSaveAs, false}, {ActFileClose, true},
+      {ActFileDelete, false}, {ActFileDeleteNoRecycle, false}, {ActFileMove, false},
+      {ActFileCopy, false}, {ActFileRename, false}, {ActFileSendto, false}}},
     // Mode 3 shows the grid in place of the view.
     {"ModeThreeHidesTheView", [](TActionSnapshot& s) { s.DisplayMode = 3; },
      {{ActScaleFit, false}, {ActScaleZoomIn, false}, {ActFileNext, false}, {ActFileClose, true}}},

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <iostream>
 #include <string>
@@ -492,6 +493,21 @@ TEST_F(MainCommands, RequestDuringAModalDialogRunsWhenItCloses)
   EXPECT_TRUE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
 }
 
+// A folder asked for while a listing runs would only cancel that listing.
+TEST_F(MainCommands, RequestDuringAListingRunsAfterIt)
+{
+  Start({});
+  state.FSorting = true;
+  CommandLine().ExecuteMacro(FolderOpenRequest(Path("Fotos")));
+  commands->ProcessPendingCommands();
+  EXPECT_EQ(CommandLine().Count(), 1);
+  EXPECT_FALSE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
+  state.FSorting = false;
+  commands->ProcessPendingCommands();
+  EXPECT_EQ(CommandLine().Count(), 0);
+  EXPECT_TRUE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
+}
+
 TEST_F(MainCommands, OpenOfTheCurrentFileOnlyBringsTheWindowForward)
 {
   Start({Path("a.jpg")});
@@ -542,12 +558,29 @@ TEST(SecondStart, DISABLED_Forward)
   std::cout << kMarker << (forwarded ? "forwarded" : "not forwarded") << std::endl;
 }
 
+// The request is carried out after the channel's handlers have returned:
+// the answer may come first.
 TEST_F(MainCommands, SecondProcessForwardsAFileAndAFolder)
 {
   Start({});
   EXPECT_EQ(ForwardFromSecondProcess(Path("a.jpg")), "forwarded");
-  EXPECT_TRUE(host.Called("Refresh |" + Path("a.jpg").toStdString()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host.Called("Refresh |" + Path("a.jpg").toStdString()); },
+                              5000));
   EXPECT_EQ(ForwardFromSecondProcess(Path("Fotos")), "forwarded");
+  EXPECT_TRUE(QTest::qWaitFor(
+    [&] { return host.Called("Refresh " + Path("Fotos").toStdString() + "/|"); }, 5000));
+}
+
+TEST_F(MainCommands, AForwardedRequestDuringAModalDialogIsAcknowledgedAndWaits)
+{
+  Start({});
+  host.Modal = true;
+  EXPECT_EQ(ForwardFromSecondProcess(Path("Fotos")), "forwarded");
+  ASSERT_TRUE(QTest::qWaitFor([] { return CommandLine().Count() == 1; }, 5000));
+  EXPECT_FALSE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
+  host.Modal = false;
+  commands->ProcessPendingCommands();
+  EXPECT_EQ(CommandLine().Count(), 0);
   EXPECT_TRUE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
 }
 

@@ -2,12 +2,23 @@
 // A file list view that keeps its rows' selection in a vector.
 #include "app/logic/selection_mirror.h"
 
+#include <QStringList>
+
 #include <cstddef>
 #include <vector>
 
 class FakeList : public TFileListView {
 public:
   int ItemCount() const override { return int(selected.size()); }
+  QString ItemFileName(int i) const override { return shown.value(i); }
+  // The rows filled from the entries, as the real list fills them.
+  void Show(const TBmpFileList& entries)
+  {
+    shown.clear();
+    for (int i = 0; i < entries.Count(); ++i)
+      shown << entries[i]->FileName;
+    selected.assign(std::size_t(entries.Count()), false);
+  }
   int SelectedCount() const override
   {
     int n = 0;
@@ -33,6 +44,7 @@ public:
   void ScrollIntoView(int i) override { scrolledTo = i; }
 
   std::vector<bool> selected;
+  QStringList shown;
   int focused = -1;
   int scrolledTo = -1;
 };

@@ -36,6 +36,30 @@ TEST(FileListModel, RowsFollowTheCountAndReadTheEntries)
   EXPECT_EQ(model.rowCount(), 0);
 }
 
+// While the list is refilled (a listing under way) each row goes on naming
+// the file it showed, and shows no size or date of the file that has come
+// to sit at its place.
+TEST(FileListModel, RowsKeepTheirFilesWhileTheListIsRefilled)
+{
+  TBmpFileList list;
+  list.AddFile("/p/a.jpg", Time(1700000000), 2048, tfbImage);
+  list.AddFile("/p/b.jpg", Time(1700000000), 4096, tfbImage);
+  TFileListModel model(list);
+  model.SetLocale(QLocale::c());
+  model.SetItemCount(2);
+  list.Clear();
+  list.AddFile("/p/b.jpg", Time(1700000000), 4096, tfbImage);
+  EXPECT_EQ(model.FileNameOfRow(0), "/p/a.jpg");
+  EXPECT_EQ(model.FileNameOfRow(1), "/p/b.jpg");
+  EXPECT_EQ(model.CellText(0, TFileListModel::colFileName), "a.jpg");
+  EXPECT_TRUE(model.CellText(0, TFileListModel::colSize).isEmpty());
+  EXPECT_TRUE(model.CellText(1, TFileListModel::colSize).isEmpty());
+  EXPECT_TRUE(model.FileNameOfRow(2).isEmpty());
+  model.SetItemCount(list.Count());
+  EXPECT_EQ(model.FileNameOfRow(0), "/p/b.jpg");
+  EXPECT_FALSE(model.CellText(0, TFileListModel::colSize).isEmpty());
+}
+
 TEST(FileListModel, CaptionsAndTheSizeColumnAlignment)
 {
   TBmpFileList list;

@@ -1,15 +1,19 @@
 #include "app/logic/image_actions.h"
 
+#include "core/save_dialogs.h"
 #include "imaging/bitmap_res.h"
 #include "imaging/format_registry.h"
 #include "imaging/image_writers.h"
 #include "imaging/jpeg_image.h"
+#include "tests/core/dialog_driver.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,7 +104,13 @@ struct FakeImageHost : TImageActionsHost {
   void ShowInformation(const QString&) override {}
   void RefreshFolder(const QString&, const QString&) override {}
   bool ExecuteOpenDialog(TImageDialogs&) override { return false; }
-  bool ExecuteSaveDialog(TImageDialogs&) override { return false; }
+  // The real image save dialog when asked for, else a cancel.
+  bool ExecuteSaveDialog(TImageDialogs& ADialogs) override
+  {
+    return RealSaveDialog &&
+           ExecuteImageSaveDialog(nullptr, ADialogs.SaveFileName, ADialogs.SaveFilterIndex);
+  }
+  bool RealSaveDialog = false;
   bool ExecuteImageOptions(TSaveOptionsImage&) override { return false; }
   bool LoadUnderWay() const override { return false; }
   const TBitmapRes* ViewBitmap() const override { return Shown.Empty() ? nullptr : &Shown; }
@@ -364,6 +374,43 @@ TEST(ImageActionsSave, WritesTheShownBitmapInTheChosenTypeUnderTheDialogsName)
 
   EXPECT_FALSE(actions.SaveImageFromDlg(dir.filePath(QStringLiteral("missing/x.png"))));
   EXPECT_EQ(host.Errors.size(), 1);
+}
+
+// Save As after a resample, the stored type BMP: the dialog offers the
+// three types in order, a change of type changes the name's extension, and
+// the type chosen is the type written.
+TEST(ImageActionsSave, SaveAsWithTheJpegFilterWritesAJpeg)
+{
+  QTemporaryDir dir;
+  TMainState state;
+  FakeImageHost host;
+  host.RealSaveDialog = true;
+  TImageActions actions(state, host);
+  host.Shown.Bitmap() = TBitmap(NoisyPicture(20, 10, 3));
+  state.FSaveOptionsImg.SelectedType = vifBMP;
+  actions.SetSaveFileName(dir.filePath(QStringLiteral("resampled.bmp")));
+  QStringList types;
+  QString named;
+  dialogdriver::WhenModal([&](QWidget* modal) {
+    auto* combo = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(combo && edit);
+    for (int i = 0; i < combo->count(); ++i)
+      types << combo->itemText(i);
+    combo->setCurrentIndex(1);
+    emit combo->activated(1);
+    emit combo->textActivated(combo->itemText(1));
+    named = edit->text();
+    static_cast<QDialog*>(modal)->accept();
+  });
+  actions.ActFileSaveAsExecute();
+  EXPECT_EQ(types, (QStringList{"Windows Bitmap (*.bmp)", "JPG File (*.jpg)", "PNG File (*.png)"}));
+  EXPECT_EQ(named, QStringLiteral("resampled.jpg"));
+  EXPECT_EQ(state.FSaveOptionsImg.SelectedType, vifJPG);
+  EXPECT_TRUE(
+      testenv::ReadFile(dir.filePath(QStringLiteral("resampled.jpg"))).startsWith("\xff\xd8"));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("resampled.bmp"))));
+  EXPECT_TRUE(host.Errors.isEmpty());
 }
 
 }  // namespace

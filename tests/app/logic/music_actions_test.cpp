@@ -6,6 +6,7 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ public:
       return true;
     return busy;
   }
+  bool ExplorerScanning() const override { return scanning; }
   QString ExplorerFolder() const override { return explorerFolder; }
   void ExplorerBrowseFolder(const QString& f) override
   {
@@ -109,7 +111,7 @@ public:
   };
   // Every character as wide as 10 pixels.
   TFixedTextMetrics metrics{10, 10};
-  bool busy = false, playing = false, playerShown = false, bar = false;
+  bool busy = false, scanning = false, playing = false, playerShown = false, bar = false;
   int busyFor = 0, pumps = 0, updates = 0, barsMade = 0, percent = -2, barWidth = 400;
   QString explorerFolder, findCaption, playerFile, statusText, copyTarget, recentFile,
       recentImageFolder, recentMusicFolder, initialDir, chosen;
@@ -365,25 +367,39 @@ TEST_F(MusicFolderTest, MissingFolderIsRefused)
   EXPECT_TRUE(host.recentMusicFolder.isEmpty());
 }
 
-TEST_F(MusicFolderTest, RunningScanIsCancelledAndWaitedForThenTheNewFolderIsBrowsed)
+TEST_F(MusicFolderTest, ARunningScanIsCancelledAndTheFolderChosenLastIsBrowsedAtItsEnd)
 {
-  host.busyFor = 3;
-  std::vector<bool> cancelWhileWaiting;
-  host.onPump = [&] { cancelWhileWaiting.push_back(S.FCancelMP3Browse); };
+  QTemporaryDir second;
+  ASSERT_TRUE(second.isValid());
+  host.scanning = true;
+  host.busy = true;
+  // Two quick choices while the scan runs: neither waits in a loop, and
+  // the scan is told to stop.
   EXPECT_TRUE(actions.MRUFolderMP3(dir.path()));
-  EXPECT_EQ(host.pumps, 3);
-  EXPECT_EQ(cancelWhileWaiting, std::vector<bool>({true, true, true}));
+  EXPECT_TRUE(actions.MRUFolderMP3(second.path()));
+  EXPECT_EQ(host.pumps, 0);
+  EXPECT_TRUE(S.FCancelMP3Browse);
+  EXPECT_FALSE(host.log.join(u'|').contains("browse"));
+  EXPECT_EQ(host.recentMusicFolder, second.path() + "/");
+
+  host.scanning = false;
+  host.busy = false;
+  actions.BrowseCompleted();
   EXPECT_FALSE(S.FCancelMP3Browse);
-  EXPECT_EQ(host.log.last(), "browse " + dir.path() + "/");
+  EXPECT_EQ(host.log.filter("browse"), QStringList({"browse " + second.path() + "/"}));
+  // A later end browses nothing more.
+  actions.BrowseCompleted();
+  EXPECT_EQ(host.log.filter("browse").size(), 1);
 }
 
-TEST_F(MusicFolderTest, ClosingDuringTheWaitBrowsesNothing)
+TEST_F(MusicFolderTest, ClosingBeforeTheScanEndsBrowsesNothing)
 {
-  host.busyFor = 100;
-  host.onPump = [&] { S.FClosing = host.pumps >= 2; };
+  host.scanning = true;
   actions.MRUFolderMP3(dir.path());
-  EXPECT_EQ(host.pumps, 2);
-  EXPECT_FALSE(host.log.last().startsWith("browse"));
+  S.FClosing = true;
+  host.scanning = false;
+  actions.BrowseCompleted();
+  EXPECT_TRUE(host.log.filter("browse").isEmpty());
   EXPECT_FALSE(S.FCancelMP3Browse);
 }
 
@@ -419,6 +435,32 @@ TEST_F(MusicActionsTest, PlayListSwitchLoadsAndStarts)
 {
   actions.LoadPlayListAndPlay("/p/list.m3u");
   EXPECT_EQ(host.log, QStringList({"load /p/list.m3u 1"}));
+}
+
+TEST_F(MusicActionsTest, PlayListSwitchDuringTheStartUpBrowseLoadsWhenItEnds)
+{
+  host.scanning = true;
+  actions.LoadPlayListAndPlay("/p/list.m3u");
+  EXPECT_TRUE(host.log.isEmpty());
+  host.scanning = false;
+  actions.BrowseCompleted();
+  EXPECT_EQ(host.log.filter("load"), QStringList({"load /p/list.m3u 1"}));
+  actions.BrowseCompleted();
+  EXPECT_EQ(host.log.filter("load").size(), 1);
+}
+
+TEST_F(MusicFolderTest, AFolderChosenBeforeThePlayListSwitchRanIsBrowsedFirst)
+{
+  host.scanning = true;
+  actions.LoadPlayListAndPlay("/p/list.m3u");
+  actions.MRUFolderMP3(dir.path());
+  host.scanning = false;
+  actions.BrowseCompleted();
+  EXPECT_EQ(host.log.filter(QRegularExpression("^(browse|load)")),
+            QStringList({"browse " + dir.path() + "/"}));
+  actions.BrowseCompleted();
+  EXPECT_EQ(host.log.filter(QRegularExpression("^(browse|load)")),
+            QStringList({"browse " + dir.path() + "/", "load /p/list.m3u 1"}));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
     return startWorks;
   }
   void ShowNoExcelError() override { calls << "no excel"; }
+  void ShowWriteError() override { calls << "write error"; }
   void EnableUpdate(bool v) override { calls << QString("update %1").arg(v); }
   void OpenWorksheet(const QString& prefix) override { calls << "sheet " + prefix; }
   void SetFont(const QString& family, double size) override
@@ -225,7 +226,9 @@ TEST(MusicExport, AWorkbookThatCannotBeWrittenGivesTheError)
   RecordingSheet sheet;
   sheet.closeWorks = false;
   EXPECT_FALSE(ExportMusicList(TMusicExportSender::All, host, sheet));
-  EXPECT_EQ(sheet.calls.last(), "no excel");
+  // Not the missing program's message: the write's own.
+  EXPECT_EQ(sheet.calls.last(), "write error");
+  EXPECT_FALSE(sheet.calls.contains("no excel"));
 }
 
 TEST(MusicExport, TheSheetIsLaidOutCallByCall)

@@ -41,7 +41,7 @@ protected:
     const timespec time{1700000000, 0};
     for (int i = 0; i < 5; ++i)
       fState.FFileList.AddFile(QString("/photos/img%1.jpg").arg(i), time, 100 + i, tfbImage);
-    fList.selected.assign(5, false);
+    fList.Show(fState.FFileList);
   }
   // The user's own selection, with the change event the list sends.
   void UserSelectsInList(std::vector<int> rows, int changed)

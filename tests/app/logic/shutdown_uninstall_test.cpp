@@ -128,6 +128,24 @@ TEST_F(Uninstall, EveryTraceOfTheProgramGoesAndOtherProgramsKeepTheirs)
   EXPECT_TRUE(KeyExists(TRegistryRoot::HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
+// The settings entries "-ui" promises to remove: beside the program's own
+// key, what the associations left in the model: the program identifier's
+// key, the extension keys it emptied, the folder verb's and the kept
+// defaults' keys left empty. Another program's keys stay.
+TEST_F(Uninstall, TheModelKeepsNoEntryOfTheProgram)
+{
+  Install();
+  RemoveProgramTraces(Traces());
+  TRegistry classes(TRegistryRoot::HKEY_CLASSES_ROOT);
+  ASSERT_TRUE(classes.OpenKeyReadOnly("\\"));
+  EXPECT_EQ(classes.GetKeyNames(), (QStringList{".png", "MIME"}));
+  EXPECT_EQ(OwnerOf(".png"), "painter.image");
+  // The kept default of the other program's type.
+  classes.CloseKey();
+  ASSERT_TRUE(classes.OpenKeyReadOnly("\\MIME\\Database\\Content Type"));
+  EXPECT_EQ(classes.GetKeyNames(), QStringList{"image/png"});
+}
+
 TEST_F(Uninstall, TheCompanyKeyGoesWhenItIsLeftEmpty)
 {
   ASSERT_TRUE(WriteAppRegString(kTestApp, "Language", "Deutsch"));

@@ -100,30 +100,38 @@ TEST(UninstallSteps, AHelperOutsideTheListsFolderStaysAndSoDoesAnUnnamedList)
   EXPECT_EQ(UninstallSteps(entries, "/t/u/list.txt", "/usr/lib/picrova-uninstall"), entries);
 }
 
-TEST(ProgramUninstallNames, TheHelpPagesComeWithTheirFoldersDeepestFirst)
+// Only the pages of the program's help topics go, found as they were
+// installed (in either case of their letters), with the folders on their
+// way, deepest first; a user's own files below "help" are no page of the
+// program and stay, and so does what a link there points to.
+TEST(ProgramUninstallNames, OnlyTheProgramsHelpPagesComeWithTheirFoldersDeepestFirst)
 {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  testenv::WriteFile(dir.filePath("help/index.html"), "i");
-  testenv::WriteFile(dir.filePath("help/Use/Sound/page.html"), "p");
-  ASSERT_TRUE(QDir().mkpath(dir.filePath("help/empty")));
+  testenv::WriteFile(dir.filePath("help/picrova/MainOverview.html"), "o");
+  testenv::WriteFile(dir.filePath("help/picrova/wizards/wiz_Rotate.html"), "r");
+  testenv::WriteFile(dir.filePath("help/picrova/print/printsetup.html"), "p");
+  testenv::WriteFile(dir.filePath("help/my_notes.txt"), "the user's");
+  testenv::WriteFile(dir.filePath("help/picrova/wizards/mine.html"), "the user's");
   QTemporaryDir outside;
   ASSERT_TRUE(outside.isValid());
   testenv::WriteFile(outside.filePath("user.txt"), "u");
-  // A link to a folder elsewhere goes as the link; what it points to is
-  // never entered.
   ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("help/elsewhere")));
 
-  QStringList files = ProgramUninstallFiles(dir.path());
-  ASSERT_GE(files.size(), 3);
+  const QStringList files = ProgramUninstallFiles(dir.path());
   EXPECT_EQ(files.front(), "picrova");
   EXPECT_TRUE(files.contains("cd_start/tollwick.ini"));
-  EXPECT_TRUE(files.contains("help/elsewhere"));
-  EXPECT_TRUE(files.contains("help/index.html"));
-  EXPECT_TRUE(files.contains("help/Use/Sound/page.html"));
-  EXPECT_FALSE(files.contains("help/elsewhere/user.txt"));
+  QStringList help;
+  for (const QString& file : files)
+    if (file.startsWith("help/"))
+      help << file;
+  help.sort();
+  EXPECT_EQ(help, QStringList({"help/picrova/MainOverview.html",
+                               "help/picrova/print/printsetup.html",
+                               "help/picrova/wizards/wiz_Rotate.html"}));
   EXPECT_EQ(ProgramUninstallFolders(dir.path()),
-            QStringList({"cd_start", "images", "help/Use/Sound", "help/Use", "help/empty", "help"}));
+            QStringList({"cd_start", "images", "help/picrova/print", "help/picrova/wizards",
+                         "help/picrova", "help"}));
 }
 
 TEST(ProgramUninstallNames, WithoutHelpFolderOnlyTheFixedNames)

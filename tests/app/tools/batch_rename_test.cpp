@@ -6,6 +6,7 @@
 #include "core/message_sink.h"
 #include "core/user_registry.h"
 #include "core/wait_form.h"
+#include "tests/support/odd_names.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,35 @@ TEST_F(BatchRename, StartWithBackupLeavesTheOriginalsInTheTrash)
   EXPECT_EQ(Trashed(), (QStringList{"a.jpg", "b.jpg"}));
   EXPECT_EQ(Texts(), QStringList{slngCompleteMove});
 }
+
+// The backup mode with a chosen file whose name holds line breaks, a
+// leading "-", quotes or blanks: the copy is made under the new name and
+// the original goes to the trash as itself; its bystanders stay byte for
+// byte.
+class BatchRenameOddNames : public BatchRename,
+                            public ::testing::WithParamInterface<testenv::TOddName> {};
+
+TEST_P(BatchRenameOddNames, TheBackupTrashesOnlyTheChosenFile)
+{
+  const QByteArray odd = testenv::WriteOddFolder(FDir.path(), GetParam().file);
+  QMap<QString, QByteArray> expected = testenv::FolderContents(FDir.path());
+  auto dialog = Dialog({Path(GetParam().file)}, QStringLiteral("renamed[#]"), true);
+  dialog->BtnStartClick();
+  EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+  expected.remove(GetParam().file);
+  expected.insert("renamed1", odd);
+  QMap<QString, QByteArray> after = testenv::FolderContents(FDir.path());
+  // The new name keeps the old one's extension, whatever that is.
+  for (const QString& name : after.keys())
+    if (name.startsWith("renamed1"))
+      after.insert("renamed1", after.take(name));
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(Trashed(), QStringList{GetParam().file});
+  EXPECT_EQ(testenv::ReadFile(FTrash + u'/' + GetParam().file), odd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BatchRenameOddNames, ::testing::ValuesIn(testenv::OddNames()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class BatchRenameTakenName : public BatchRename, public ::testing::WithParamInterface<bool> {};
 

@@ -3,6 +3,7 @@
 #include "app/tools/duplicates_search.h"
 #include "core/message_sink.h"
 #include "imaging/bmp_file_image_list.h"
+#include "tests/support/odd_names.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -252,5 +253,33 @@ TEST_F(DuplicatesDialog, PreviewShowsTheLeftThumbnailElseTheRight)
   EXPECT_TRUE(dialog.RowHint(dialog.LvLeft, 0).contains(QStringLiteral("a.jpg")));
   EXPECT_TRUE(dialog.RowHint(dialog.LvLeft, 2).isEmpty());
 }
+
+// A file whose name holds line breaks, a leading "-", quotes or blanks goes
+// to the trash as itself: its bystanders and its pair's other file stay
+// byte for byte.
+class DuplicatesDialogOddNames : public DuplicatesDialog,
+                                 public ::testing::WithParamInterface<testenv::TOddName> {};
+
+TEST_P(DuplicatesDialogOddNames, OnlyTheChosenFileGoesToTheTrash)
+{
+  const QByteArray odd = testenv::WriteOddFolder(FDir.path(), GetParam().file);
+  const QString chosen = QDir(FDir.path()).filePath(GetParam().file);
+  const QString twin = Write("zz-twin.jpg", odd);
+  const QMap<QString, QByteArray> before = testenv::FolderContents(FDir.path());
+  QStringList pairs{DuplicatePair(chosen, twin)};
+  TfmDuplicates dialog;
+  dialog.Prepare(QString(), pairs, nullptr);
+  QTreeWidget* side = DuplicatePairLeft(pairs[0]) == chosen ? dialog.LvLeft : dialog.LvRight;
+  Select(side, {0});
+  FSink.QueueAnswer(mrYes);
+  dialog.ActDeleteExecute();
+  QMap<QString, QByteArray> expected = before;
+  expected.remove(GetParam().file);
+  EXPECT_EQ(testenv::FolderContents(FDir.path()), expected);
+  EXPECT_EQ(testenv::ReadFile(FTrash + u'/' + GetParam().file), odd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DuplicatesDialogOddNames, ::testing::ValuesIn(testenv::OddNames()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,7 +14,15 @@
 
 #include <map>
 
+#include <unistd.h>
+
 namespace {
+
+// A pair entry as the search makes it.
+QString Pair(const QString& left, const QString& right)
+{
+  return left + kDuplicatePairSeparator + right;
+}
 
 // Files by name, each with its contents: same contents, identical files.
 struct TFakeFiles {
@@ -52,7 +60,8 @@ TEST(DuplicatesSearch, EveryPairOfASizeGroupIsFound)
                     {"/f/c1", "cccccc"}, {"/f/c2", "cccccc"}, {"/f/c3", "cccccc"},
                     {"/f/lone", "l"}, {"/f/other", "ooooooo"}};
   EXPECT_EQ(FindDuplicatePairs(files.Entries(), files.Compare()),
-            (QStringList{"/f/1a\n/f/3a", "/f/c1\n/f/c2", "/f/c1\n/f/c3", "/f/c2\n/f/c3"}));
+            (QStringList{Pair("/f/1a", "/f/3a"), Pair("/f/c1", "/f/c2"), Pair("/f/c1", "/f/c3"),
+                         Pair("/f/c2", "/f/c3")}));
   // Files of a size of their own are never read; the third copy is read
   // against one copy only, its pair with the other needs no reads.
   EXPECT_EQ(files.Calls,
@@ -80,7 +89,8 @@ TEST(DuplicatesSearch, AFileThatFailsTakesNoFurtherPart)
   TFakeFiles files;
   files.Contents = {{"/f/a", "same"}, {"/f/b", "same"}, {"/f/c", "same"}};
   files.Errors["/f/b"] = cfOpenError1;
-  EXPECT_EQ(FindDuplicatePairs(files.Entries(), files.Compare()), QStringList{"/f/a\n/f/c"});
+  EXPECT_EQ(FindDuplicatePairs(files.Entries(), files.Compare()),
+            QStringList{Pair("/f/a", "/f/c")});
   EXPECT_EQ(files.Calls, (QStringList{"a=b", "a=c"}));
 }
 
@@ -92,7 +102,7 @@ TEST(DuplicatesSearch, CancelKeepsWhatWasFound)
   const QStringList pairs = FindDuplicatePairs(
       files.Entries(), files.Compare(), {}, [&] { return !files.Calls.isEmpty(); }, &cancelled);
   EXPECT_TRUE(cancelled);
-  EXPECT_EQ(pairs, QStringList{"/f/a1\n/f/a2"});
+  EXPECT_EQ(pairs, QStringList{Pair("/f/a1", "/f/a2")});
   EXPECT_EQ(files.Calls.size(), 1);
 }
 
@@ -111,8 +121,9 @@ TEST_P(DuplicatePairOrder, FirstFileOfThePair)
   const OrderRow& row = GetParam();
   const QString one = QString::fromUtf8(row.one);
   const QString two = QString::fromUtf8(row.two);
-  EXPECT_EQ(DuplicatePair(one, two), QString::fromUtf8(row.pair));
-  EXPECT_EQ(DuplicatePair(two, one), QString::fromUtf8(row.pair));
+  const QString pair = QString::fromUtf8(row.pair).replace(u'\n', kDuplicatePairSeparator);
+  EXPECT_EQ(DuplicatePair(one, two), pair);
+  EXPECT_EQ(DuplicatePair(two, one), pair);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,6 +172,28 @@ class DuplicatesOnDisk : public ::testing::Test {
   TScopedMessageSink FScoped{&FSink};
 };
 
+// A symbolic link and a hard link beside their file are the file met again:
+// no pair (deleting one name would free nothing, or leave a dangling link),
+// while a true copy still pairs with the file itself, never with its link.
+TEST_F(DuplicatesOnDisk, OneFileMetUnderSeveralNamesIsNoPair)
+{
+  const QString a = Write("a.jpg", "same");
+  ASSERT_TRUE(QFile::link(a, Path("a-link.jpg")));
+  ASSERT_EQ(::link(QFile::encodeName(a).constData(),
+                   QFile::encodeName(Path("a-hard.jpg")).constData()),
+            0);
+  std::vector<TDuplicateEntry> entries = Listing();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_TRUE(SearchDuplicates(nullptr, entries, nullptr).isEmpty());
+
+  const QString copy = Write("z-copy.jpg", "same");
+  const QStringList pairs = SearchDuplicates(nullptr, Listing(), nullptr);
+  ASSERT_EQ(pairs.size(), 1);
+  EXPECT_EQ(DuplicatePairRight(pairs[0]), copy);
+  EXPECT_NE(DuplicatePairLeft(pairs[0]), Path("a-link.jpg"));
+  EXPECT_TRUE(FSink.Messages().empty());
+}
+
 TEST_F(DuplicatesOnDisk, OpenErrorsAreShownAndTheSearchGoesOn)
 {
   const QString a = Write("a.jpg", "same");
@@ -169,7 +202,7 @@ TEST_F(DuplicatesOnDisk, OpenErrorsAreShownAndTheSearchGoesOn)
   // Listed, but gone since.
   entries.push_back({Path("gone.jpg"), 4});
   bool cancelled = true;
-  EXPECT_EQ(SearchDuplicates(nullptr, entries, &cancelled), QStringList{a + u'\n' + b});
+  EXPECT_EQ(SearchDuplicates(nullptr, entries, &cancelled), QStringList{Pair(a, b)});
   EXPECT_FALSE(cancelled);
   ASSERT_EQ(FSink.Messages().size(), 1u);
   EXPECT_EQ(FSink.Messages()[0].dlgType, mtError);
@@ -223,9 +256,9 @@ TEST_F(DuplicatesOnDisk, CompareAgainSearchesWhatIsLeft)
          return true;
        }});
   ASSERT_EQ(passes.size(), 2u);
-  EXPECT_EQ(passes[0], (QStringList{a + u'\n' + a2, a + u'\n' + a3, a2 + u'\n' + a3, b + u'\n' + b2}));
+  EXPECT_EQ(passes[0], (QStringList{Pair(a, a2), Pair(a, a3), Pair(a2, a3), Pair(b, b2)}));
   EXPECT_EQ(headers[0], DuplicatesSummary(4, 5));
-  EXPECT_EQ(passes[1], (QStringList{a + u'\n' + a3, b + u'\n' + b2}));
+  EXPECT_EQ(passes[1], (QStringList{Pair(a, a3), Pair(b, b2)}));
   EXPECT_EQ(headers[1], DuplicatesSummary(2, 4));
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(FSink.Messages().empty());

@@ -9,6 +9,7 @@
 #include "tests/app/tools/xlsx_reader.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -17,9 +18,10 @@ namespace {
 
 class TableHost : public TMusicExportHost {
 public:
+  explicit TableHost(int columns = 1 << rtArtist) : FColumns(columns) {}
   bool SelectColumns(const QString&, const QString&, const QStringList&, int& bits) override
   {
-    bits = 1 << rtArtist;
+    bits = FColumns;
     return true;
   }
   TVarArray BuildTable(const TMP3RowTypes& rows, const QString& title, TMP3List) override
@@ -42,7 +44,29 @@ public:
   void ProcessMessages() override {}
   QStringList FontFamilies() const override { return {}; }
   QString TitleText() const override { return "Picrova 1.2"; }
+
+private:
+  int FColumns;
 };
+
+// The workbook the export wrote, read by a peer; empty (and the test
+// skipped) without one.
+QJsonObject ExportAndRead(TableHost& host)
+{
+  const QString documents = GetSpecialFolderPath(CSIDL_PERSONAL);
+  QDir(documents).removeRecursively();
+  TMusicWorkbook workbook;
+  EXPECT_TRUE(ExportMusicList(TMusicExportSender::All, host, workbook));
+  const QStringList files = QDir(documents).entryList({"*.xlsx"});
+  EXPECT_EQ(files.size(), 1);
+  if (files.size() != 1)
+    return {};
+  QString error;
+  const QJsonObject book = xlsxpeer::ReadWorkbook(QDir(documents).filePath(files[0]), &error);
+  QDir(documents).removeRecursively();
+  EXPECT_TRUE(!book.isEmpty() || error == "python3 is not installed") << error.toStdString();
+  return book;
+}
 
 TEST(MusicWorkbook, APeerReadsTheChosenColumnsWithFormulaLikeTagsAsText)
 {
@@ -76,6 +100,68 @@ TEST(MusicWorkbook, APeerReadsTheChosenColumnsWithFormulaLikeTagsAsText)
   EXPECT_EQ(cell("B4")["v"].toString(), "+Band");
   EXPECT_EQ(cell("B5")["v"].toString(), "Ärzte");
   EXPECT_EQ(sheet["merges"].toArray(), QJsonArray({"A1:B1", "A2:B2"}));
+}
+
+class MusicWorkbookColumn : public ::testing::TestWithParam<int> {};
+
+TEST_P(MusicWorkbookColumn, EachColumnAloneIsWrittenAndReadsBack)
+{
+  const int column = GetParam();
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(&sink);
+  TableHost host(1 << column);
+  const QJsonObject book = ExportAndRead(host);
+  if (book.isEmpty())
+    GTEST_SKIP() << "no peer to read the workbook";
+  // No error; at most the note that no program here opens the workbook.
+  for (const TMessageRequest& message : sink.Messages())
+    EXPECT_NE(message.dlgType, mtError) << message.msg.toStdString();
+  const QJsonObject sheet = book["sheets"].toArray()[0].toObject();
+  const QJsonObject cells = sheet["cells"].toObject();
+  const auto text = [&](const char* ref) { return cells[ref].toObject()["v"].toString(); };
+  EXPECT_EQ(text("A1"), "Picrova 1.2");
+  EXPECT_EQ(text("A3"), "Title");
+  EXPECT_EQ(text("A4"), "=HYPERLINK(\"http://x\")");
+  EXPECT_EQ(text("A5"), "Zwei");
+  const QStringList captions = MusicExportColumnCaptions();
+  if (column == rtTitle) {
+    // One column: nothing to merge, and no second column.
+    EXPECT_TRUE(cells["B3"].toObject().isEmpty());
+    EXPECT_EQ(sheet["merges"].toArray(), QJsonArray());
+  } else {
+    EXPECT_EQ(text("B3"), captions[column]);
+    EXPECT_TRUE(cells["C3"].toObject().isEmpty());
+    EXPECT_EQ(sheet["merges"].toArray(), QJsonArray({"A1:B1", "A2:B2"}));
+  }
+  if (column == rtFileName) {
+    EXPECT_EQ(text("B5"), "/music/two.mp3");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, MusicWorkbookColumn, ::testing::Range(0, int(rtFileName) + 1),
+                         [](const auto& info) {
+                           return MusicExportColumnCaptions()[info.param]
+                               .remove(u' ')
+                               .toStdString();
+                         });
+
+TEST(MusicWorkbook, AWorkbookThatCannotBeWrittenNamesTheFileAndTheReason)
+{
+  TMSExcel excel;
+  ASSERT_TRUE(excel.StartExcel());
+  const QString file = excel.FileName();
+  TExcelWorkbook* book = excel.AddWorkBook();
+  ASSERT_NE(book, nullptr);
+  excel.ActiveWorksheet(book)->SetCell(1, 1, "x");
+  // The reserved file's folder goes: the write cannot make its file.
+  ASSERT_TRUE(QDir(QFileInfo(file).absolutePath()).removeRecursively());
+  EXPECT_FALSE(excel.CloseExcel());
+  EXPECT_EQ(excel.WriteErrorFile(), file);
+  EXPECT_FALSE(excel.WriteError().isEmpty());
+  const QString message = TMSExcel::WriteErrorText(excel.WriteErrorFile(), excel.WriteError());
+  EXPECT_TRUE(message.contains(file));
+  EXPECT_TRUE(message.contains(excel.WriteError()));
+  EXPECT_FALSE(message.contains("MS-Excel"));
 }
 
 }  // namespace

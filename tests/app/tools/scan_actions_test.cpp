@@ -33,6 +33,8 @@ public:
   std::unique_ptr<TSaneScanner> scanner;
   QString initialFolder;
   int filterIndex = 3;  // PNG
+  int chosenFormat = 2;  // PNG; -1: none picked
+  int formatShown = -1;
   QString saveFileName;
   // The folder the settings dialog gives back (null: the one it got);
   // false cancels it.
@@ -61,11 +63,18 @@ public:
   QString InitialFolder() override { return initialFolder; }
   int& SaveFilterIndex() override { return filterIndex; }
   void SetSaveFileName(const QString& AFileName) override { saveFileName = AFileName; }
-  bool ScanSettings(QString& AFolder, bool&, int&, TSaveOptionsImage& AOptions) override
+  // As the dialog: the format shown starts at the one given; a format the
+  // user picks is given back and becomes the options' type; OK without a
+  // pick gives back what was shown.
+  bool ScanSettings(QString& AFolder, bool&, int& AFormat, TSaveOptionsImage& AOptions) override
   {
     if (!chosenFolder.isNull())
       AFolder = chosenFolder;
-    AOptions.SelectedType = vifPNG;
+    formatShown = AFormat;
+    if (chosenFormat >= 0) {
+      AFormat = chosenFormat;
+      AOptions.SelectedType = TValidImageFormat(chosenFormat);
+    }
     return settingsOk;
   }
   bool SelectOption(const QString& ACaption, const QString&, const QStringList& AOptions,
@@ -175,6 +184,28 @@ TEST_F(ScanActionsTest, ScansOfOneDayAreCountedUpPastTheFilesThere)
   ASSERT_EQ(host.refreshed.size(), 2u);
   EXPECT_EQ(host.refreshed[1], std::make_pair(host.chosenFolder, Scan(host.chosenFolder, 3)));
   EXPECT_EQ(host.state.FScanLastFile, Scan(host.chosenFolder, 3));
+}
+
+// A run that starts with the save dialog at BMP while the scans are saved
+// as JPEG (a JPEG was saved in an earlier run): the dialog shows JPEG, each
+// scan's free name is counted as a JPEG, and two scans are two files.
+TEST_F(ScanActionsTest, TwoScansOfADayAfterAJpegSaveAreTwoFiles)
+{
+  TSaneTestConfig config;
+  host.state.FTwainIndex = 1;
+  host.state.FSaveOptionsImg.SelectedType = vifJPG;
+  host.filterIndex = 1;
+  host.chosenFormat = -1;
+  const auto jpeg = [&](int n) { return Scan(host.chosenFolder, n).replace(".png", ".jpg"); };
+  actions.ActTwainAcquireExecute();
+  EXPECT_EQ(host.formatShown, int(vifJPG));
+  const QByteArray first = testenv::ReadFile(jpeg(1));
+  actions.ActTwainAcquireExecute();
+  EXPECT_EQ(host.saved, (std::vector<QString>{jpeg(1), jpeg(2)}));
+  EXPECT_EQ(testenv::ReadFile(jpeg(1)), first);
+  EXPECT_TRUE(testenv::ReadFile(jpeg(2)).startsWith("\xff\xd8"));
+  EXPECT_EQ(QDir(host.chosenFolder).entryList(QDir::Files).size(), 2);
+  EXPECT_EQ(host.filterIndex, 2);
 }
 
 TEST_F(ScanActionsTest, AnEmptyTargetFolderSavesIntoTheCurrentFolder)

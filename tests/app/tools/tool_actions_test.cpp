@@ -7,6 +7,7 @@
 #include "imaging/bmp_file_list.h"
 #include "tests/app/tools/tool_fixtures.h"
 #include "tests/platform/fake_tools.h"
+#include "tests/support/test_env.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +158,31 @@ TEST_F(SendToMail, CancelInTheDownsizeDialogOrNoFilesSendsNothing)
   EXPECT_FALSE(ActFileSendtoExecute(nullptr, {}, last, "Picrova"));
   EXPECT_EQ(sink.Messages().size(), 1u) << "no question without files";
   EXPECT_TRUE(tools.Calls("xdg-email").isEmpty());
+}
+
+// A file of which no reduced copy can be made is named before the mail
+// opens; with none left there is no mail, and no success.
+TEST_F(SendToMail, FilesLeftOutAreNamedAndAMailWithoutAttachmentsIsNoSuccess)
+{
+  const QString notes = dir.filePath("notes.txt");
+  testenv::WriteFile(notes, "no picture");
+  const auto reduce = [](TDownSizeOpt& options) {
+    options.DownSize = ds320;
+    return true;
+  };
+  sink.QueueAnswer(mrYes);
+  EXPECT_TRUE(ActFileSendtoExecute(nullptr, {files[0], notes}, last, "Picrova", reduce));
+  EXPECT_EQ(Attachments().size(), 1);
+  ASSERT_EQ(sink.Messages().size(), 2u);
+  EXPECT_EQ(sink.Messages()[1].dlgType, mtWarning);
+  EXPECT_TRUE(sink.Messages()[1].msg.contains("notes.txt")) << sink.Messages()[1].msg.toStdString();
+  EXPECT_FALSE(sink.Messages()[1].msg.contains("a.jpg"));
+
+  sink.QueueAnswer(mrYes);
+  EXPECT_FALSE(ActFileSendtoExecute(nullptr, {notes}, last, "Picrova", reduce));
+  EXPECT_EQ(tools.Calls("xdg-email").size(), 1) << "no second mail";
+  ASSERT_EQ(sink.Messages().size(), 4u);
+  EXPECT_EQ(sink.Messages()[3].dlgType, mtError);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "app/tools/exif_date_wizard.h"
 #include "app/tools/rotate_wizard.h"
-
+#include "core/file_replace.h"
 #include "core/list_view_sort.h"
 #include "imaging/bmp_file_image_list.h"
 #include "platform/xdg_paths.h"
@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 namespace {
 
@@ -102,6 +104,28 @@ TEST_F(WizardFileList, AFileThatFailsKeepsItsRowAndTheCurrentFileFlag)
   EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{"bad.jpg"});
   EXPECT_FALSE(wizard.Modified());
   EXPECT_EQ(testenv::ReadFile(FDir.path() + "/bad.jpg"), "no picture");
+}
+
+// A commit whose rename went through but whose folder flush failed has put
+// the turned photo in place: its row goes, and a second "Rotate now!" finds
+// nothing to turn again.
+TEST_F(WizardFileList, AFileReplacedButNotFlushedIsTurnedOnce)
+{
+  TRotateList list{{Write("a.jpg", OrientedJpeg(6)), 6}, {Write("b.jpg", OrientedJpeg(8)), 8}};
+  TfmRotWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, QString());
+  SetFolderFlush([](const QString&) { return EIO; });
+  Select(wizard.LvFiles, {"a.jpg"});
+  wizard.ActRun->trigger();
+  SetFolderFlush({});
+  EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{"b.jpg"});
+  EXPECT_EQ(ReadExifOrientation(FDir.path() + "/a.jpg"), 1);
+  const QByteArray turned = testenv::ReadFile(FDir.path() + "/a.jpg");
+  wizard.LvFiles->selectAll();
+  wizard.ActRun->trigger();
+  EXPECT_EQ(testenv::ReadFile(FDir.path() + "/a.jpg"), turned);
+  EXPECT_EQ(ReadExifOrientation(FDir.path() + "/b.jpg"), 1);
 }
 
 TEST_F(WizardFileList, NoSelectionDisablesTheActions)

@@ -4,6 +4,8 @@
 #include "imaging/jpeg_image.h"
 #include "core/message_sink.h"
 #include "imaging/thumb_cache_file.h"
+#include "imaging/decoders.h"
+#include "tests/imaging/crowded_cache_fixture.h"
 #include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/support/test_env.h"
 
@@ -385,6 +387,37 @@ TEST_P(PrefetchTest, TheFillTakesTheReadOfItsOwnFolderOnly)
 
 INSTANTIATE_TEST_SUITE_P(Rows, PrefetchTest, testing::Values("f", "g"));
 
+// A cache file of millions of records, none of them a file of the folder:
+// it fits its stream, so only the bound on what a folder can need stops it;
+// without that bound the open would inflate gigabytes first. The folder's
+// files are built as if it had no cache, with the read beside the listing
+// and without.
+class CrowdedCacheTest : public ThumbWindowExTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CrowdedCacheTest, IsRefusedAndTheFolderOwnFilesAreBuilt)
+{
+  constexpr std::uint32_t kRecords = 4800000;
+  TBmpFileList list;
+  AddFolder(list, "f", 4);
+  const QByteArray crowded = crowdedfix::CrowdedCacheFile(kRecords, "gone.jpg");
+  // Its count is one the stream can hold at deflate's best ratio.
+  ASSERT_LE(std::int64_t(kRecords) * 2048, (crowded.size() - 256) * kDeflateMostPerByte);
+  Write("f/picrovai.dat", crowded);
+
+  TRecordingGrid grid;
+  grid.show();
+  if (GetParam())
+    grid.PrefetchThumbnails(FDir.filePath("f") + u'/');
+  grid.ThreadCreateThumbNailsList(list, false, {});
+  grid.WaitForBuilders();
+  EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"f_0.jpg", "f_1.jpg", "f_2.jpg", "f_3.jpg"}));
+  for (const auto& [name, thumbnail] : grid.Thumbnails())
+    EXPECT_EQ(thumbnail, "thumb") << name.toStdString();
+  EXPECT_EQ(grid.FileList().Buffer().Streamer()->Count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadBesideTheListing, CrowdedCacheTest, testing::Bool());
+
 // A cached thumbnail whose data turns out unreadable during the read: a beep,
 // and its file is built like one never cached, not given the red cross.
 TEST_F(ThumbWindowExTest, AThumbnailThatCannotBeReadIsBuiltAfterTheRead)
@@ -469,6 +502,7 @@ TEST_F(ThumbWindowExTest, AStopEndsTheBuilderAfterTheEntryAtHandAndReportsTheClo
 struct TRefillRow {
   const char* name;
   bool shareFile;  // the new list holds the file being delivered
+  int count;       // files in each folder; many keep every worker busy
 };
 PICROVA_PRINT_ROW_BY_NAME(TRefillRow)
 
@@ -476,10 +510,11 @@ class RefillTest : public ThumbWindowExTest, public ::testing::WithParamInterfac
 
 TEST_P(RefillTest, ADeliveryPastItsLastStopCheckNeverPutsAnOldThumbnailInTheNewList)
 {
+  const int count = GetParam().count;
   TBmpFileList oldList;
-  AddFolder(oldList, "old", 3);
+  AddFolder(oldList, "old", count);
   TBmpFileList newList;
-  AddFolder(newList, "new", 3);
+  AddFolder(newList, "new", count);
   if (GetParam().shareFile)
     Add(newList, oldList.Items(0)->FileName);
 
@@ -496,20 +531,26 @@ TEST_P(RefillTest, ADeliveryPastItsLastStopCheckNeverPutsAnOldThumbnailInTheNewL
   grid.ThreadCreateThumbNailsList(oldList, false, {});
   arrived.acquire();  // the old builder is about to deliver its first thumbnail
   grid.ThreadCreateThumbNailsList(newList, false, {});
-  proceed.release(3);
+  proceed.release(count);
   grid.WaitForBuilders();
 
   EXPECT_EQ(grid.DeliveredBy(1), (std::vector<QString>{"old_0.jpg"}));
-  std::map<QString, QString> expected{{"new_0.jpg", "thumb"}, {"new_1.jpg", "thumb"}, {"new_2.jpg", "thumb"}};
-  if (GetParam().shareFile)
-    expected["old_0.jpg"] = "thumb";  // the same file: its thumbnail is right
+  // The new fill starts clean: each of its files built once, in list order.
+  std::vector<QString> built;
+  std::map<QString, QString> expected;
+  for (int i = 0; i < newList.Count(); ++i) {
+    built.push_back(NameOf(newList.Items(i)->FileName));
+    expected[built.back()] = "thumb";  // a shared file's thumbnail is its own
+  }
+  EXPECT_EQ(grid.DeliveredBy(2), built);
   EXPECT_EQ(grid.Thumbnails(), expected);
   EXPECT_TRUE(grid.RepaintsOnMainThread);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RefillTest,
-                         ::testing::Values(TRefillRow{"other_folder", false},
-                                           TRefillRow{"shared_file", true}),
+                         ::testing::Values(TRefillRow{"other_folder", false, 3},
+                                           TRefillRow{"shared_file", true, 3},
+                                           TRefillRow{"pictures_in_flight", false, 60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ThumbWindowExTest, RefillsInQuickSuccessionLeaveEveryThumbnailWithItsOwnFile)

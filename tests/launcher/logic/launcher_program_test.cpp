@@ -58,6 +58,20 @@ class LauncherProgram : public testing::Test {
     return true;
   }
 
+  // Whether the running launcher answers a restore request before it ends
+  // or the time is up.
+  static bool AnswersRestore(const QProcess& process)
+  {
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() == QProcess::Running && timer.elapsed() < 30000) {
+      if (SendExecuteRequest(ChannelPath(), QStringLiteral("[restore]"), 1000))
+        return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+
   TLauncherFolder FFolder;
   QString FProgram;
   QProcess FFirst;
@@ -83,6 +97,22 @@ TEST_F(LauncherProgram, ASecondStartBringsTheFirstForwardAndEndsWithoutAWindow)
   EXPECT_EQ(restores, 1);
 }
 
+TEST_F(LauncherProgram, WhileItsFirstMessageIsOpenItAnswersASecondStart)
+{
+  // Without an ini the first start stops at its message, before its window.
+  FFolder.WriteTitlePicture();
+  FFirst.start(FProgram, {});
+  ASSERT_TRUE(FFirst.waitForStarted());
+  ASSERT_TRUE(AnswersRestore(FFirst)) << FFirst.readAllStandardError().toStdString();
+  EXPECT_EQ(FFirst.state(), QProcess::Running);
+
+  FSecond.start(FProgram, {});
+  ASSERT_TRUE(FSecond.waitForStarted());
+  ASSERT_TRUE(FSecond.waitForFinished(30000));
+  EXPECT_EQ(FSecond.exitCode(), 0);
+  EXPECT_EQ(FFirst.state(), QProcess::Running);
+}
+
 TEST_F(LauncherProgram, RunsItsWindowAsTheOneInstanceAndAnswersTheRestore)
 {
   FFolder.WriteTitlePicture();
@@ -95,16 +125,8 @@ TEST_F(LauncherProgram, RunsItsWindowAsTheOneInstanceAndAnswersTheRestore)
   FFirst.start(FProgram, {});
   ASSERT_TRUE(FFirst.waitForStarted());
 
-  // It listens once its window is made.
-  QElapsedTimer timer;
-  timer.start();
-  bool answered = false;
-  while (!answered && FFirst.state() == QProcess::Running && timer.elapsed() < 30000) {
-    answered = SendExecuteRequest(ChannelPath(), QStringLiteral("[restore]"), 1000);
-    if (!answered)
-      QTest::qWait(50);
-  }
-  ASSERT_TRUE(answered) << FFirst.readAllStandardError().toStdString();
+  // It listens once it runs.
+  ASSERT_TRUE(AnswersRestore(FFirst)) << FFirst.readAllStandardError().toStdString();
   EXPECT_TRUE(TRunChecker(QString::fromLatin1(kLauncherTitle)).IsAlreadyRunning());
   const QString workingFolder =
       QFileInfo(QStringLiteral("/proc/%1/cwd").arg(FFirst.processId())).canonicalFilePath();

@@ -12,6 +12,7 @@
 #include "music/ui/music_tree.h"
 #include "music/ui/track_list.h"
 #include "tests/music/ui/explorer_fixtures.h"
+#include "tests/support/odd_names.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,47 @@ TEST_F(ExplorerFilesTest, DeletingMovesTheFilesToTheTrash)
   explorer->DeleteFile();
   EXPECT_EQ(explorer->FileCount(), 8);
 }
+
+// A track whose file name holds line breaks, a leading "-", quotes or
+// blanks goes to the trash as itself; the tracks a split or trim of its
+// name would give stay byte for byte.
+class ExplorerOddNames : public ::testing::TestWithParam<testenv::TOddName>,
+                         public TExplorerFixture {};
+
+TEST_P(ExplorerOddNames, DeletingTakesOnlyTheChosenTrack)
+{
+  const auto mp3 = [](QString name) { return name.replace(".jpg", ".mp3"); };
+  // Only a name that ends in ".mp3" is listed as a track.
+  QString chosen = mp3(GetParam().file);
+  if (!chosen.endsWith(".mp3"))
+    chosen += ".mp3";
+  std::vector<explorerfix::TTrack> tracks{
+      {chosen, {"Chosen", "Odd", "Names", "Test", "2024", "1"}}};
+  int n = 0;
+  for (const QString& name : testenv::BystanderNames())
+    if (mp3(name) != chosen)
+      tracks.push_back(
+          {mp3(name), {QString("Bystander %1").arg(++n), "Odd", "Names", "Test", "2024", "2"}});
+  WriteLibrary(tracks);
+  Browse();
+  const QMap<QString, QByteArray> before = testenv::FolderContents(folder);
+  const qsizetype listed = Titles(explorer->LvMP3).size();
+  ASSERT_TRUE(Titles(explorer->LvMP3).contains("Chosen"));
+  ShowAndFocus(explorer->LvMP3);
+  SelectTitles(explorer->LvMP3, {"Chosen"});
+  sink.QueueAnswer(mrYes);
+  explorer->DeleteFile();
+  QMap<QString, QByteArray> expected = before;
+  const QByteArray bytes = expected.take(chosen);
+  EXPECT_EQ(testenv::FolderContents(folder), expected);
+  EXPECT_EQ(testenv::ReadFile(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/" + chosen),
+            bytes);
+  EXPECT_FALSE(Titles(explorer->LvMP3).contains("Chosen"));
+  EXPECT_EQ(Titles(explorer->LvMP3).size(), listed - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExplorerOddNames, ::testing::ValuesIn(testenv::OddNames()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExplorerFilesTest, PlayListsAreSavedWithRelativePathsInEitherEncoding)
 {

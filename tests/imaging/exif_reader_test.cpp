@@ -69,11 +69,18 @@ TEST(ExifStream, ReadsWordsAndIntsInEitherOrder)
   EXPECT_TRUE(stream.Eof());
 }
 
-TEST(ExifStream, RefillsTheWindowAnywhereInALargeFile)
+// Larger than the stream's window, with every byte telling its position.
+QByteArray PatternedBytes()
 {
   QByteArray bytes(200000, '\0');
   for (int i = 0; i < bytes.size(); ++i)
     bytes[i] = char(i * 7 % 251);
+  return bytes;
+}
+
+TEST(ExifStream, RefillsTheWindowAnywhereInALargeFile)
+{
+  QByteArray bytes = PatternedBytes();
   QBuffer buffer(&bytes);
   ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
   TmdFileStream stream(buffer, "x");
@@ -101,9 +108,7 @@ TEST(ExifStream, ReadStopsAtTheEndAndSeekByteFindsTheNextByte)
 
 TEST(ExifStream, ReadBytesCrossesWindowsAndRefusesARunPastTheEndWhole)
 {
-  QByteArray bytes(200000, '\0');
-  for (int i = 0; i < bytes.size(); ++i)
-    bytes[i] = char(i * 7 % 251);
+  QByteArray bytes = PatternedBytes();
   QBuffer buffer(&bytes);
   ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
   TmdFileStream stream(buffer, "x");

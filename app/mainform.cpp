@@ -31,6 +31,7 @@
 #include "core/user_registry.h"
 #include "core/version_info.h"
 #include "imaging/exif_info.h"
+#include "imaging/file_list_key_search.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/folder_scan.h"
 #include "imaging/ui/thumb_grid.h"
@@ -169,6 +170,11 @@ public:
   explicit TThumbsView(TThumbGrid* AGrid) : FGrid(AGrid) {}
   void SetFocusedIndex(int AIndex) override { FGrid->SetFocusedIndex(AIndex); }
   void SetItemSelected(int AIndex, bool ASelected) override { FGrid->SelectItem(AIndex, ASelected); }
+  bool IsItemSelected(int AIndex) const override
+  {
+    const TBmpFileImageList& list = FGrid->FileList();
+    return AIndex >= 0 && AIndex < list.Count() && list.Items(AIndex)->Selected;
+  }
   void ScrollFocusedIntoView() override { FGrid->ScrollIntoVisibleRange(-1); }
 
 private:
@@ -1389,12 +1395,4 @@ bool TMainForm::DeleteToTrash(const QStringList& AFiles)
 void TMainForm::CopyPaths(const QStringList& AFiles, bool ACut)
 {
   QGuiApplication::clipboard()->setMimeData(FilesClipboardData(AFiles, ACut).release());
-}
-
-void TMainForm::FilesChanged()
-{
-  if (FState.FClosing)
-    return;
-  FState.FForceUpdateFiles = true;
-  FChangeRule->ShellChange();
 }

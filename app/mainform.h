@@ -65,6 +65,7 @@ class TBitmapScroller;
 class TBitmapRes;
 class TSaneScanner;
 class TThumbGrid;
+class TFileListKeySearch;
 class TLvFilesView;
 class TThumbsView;
 class TMainActionsHost;
@@ -210,6 +211,9 @@ class TMainForm : public QMainWindow,
   void ActFileSendtoExecute();
   void ActScreenshotExecute();
   void CaptureScreen();
+  // Until the hidden window is off the screen, then the delay, with the
+  // event loop running.
+  void WaitHiddenAndDelay(int ADelayMs);
   void ActTwainSourceExecute();
   void ActTwainAcquireExecute();
   void TwainAcquire(const TBitmapRes& ABitmap);
@@ -329,6 +333,7 @@ class TMainForm : public QMainWindow,
   void PostDelayedLoad(int APage) override;
   [[nodiscard]] bool ViewHasBitmap() const override;
   void ClearView() override;
+  void ShowLoadError(const QString& AText) override;
   void PlayFolderSound() override;
   void ResetSoundPlayers() override;
   [[nodiscard]] bool FullScreenImageOpen() const override { return ImageFullScreen(); }
@@ -390,6 +395,8 @@ class TMainForm : public QMainWindow,
 
   // ---- full screen and the slide show (mainform_full_screen.cpp)
   void BuildFullScreen();
+  void FilesKeyPress(QChar& AKey);
+  void KeySearchIndexChange();
   void UpdateFullScreenItems();
   [[nodiscard]] bool SlideShowRunning() const;
   // On activation: the full-screen image window takes the focus.
@@ -521,6 +528,9 @@ class TMainForm : public QMainWindow,
   // screen's, so it comes second and goes first.
   std::unique_ptr<TFullScreenControl> FFullScreen;
   std::unique_ptr<TSlideShowControl> FSlideShowCtl;
+  // The type-ahead of the list and the grid, over the grid's entries: they
+  // carry the selection the search starts after.
+  std::unique_ptr<TFileListKeySearch> FKeySearch;
   QPointer<TfmFullScreen> FFullForm;
   TScreenSaverInhibitor* FInhibitor = nullptr;
   QPointer<QWidget> FActiveControl;
@@ -581,4 +591,6 @@ class TMainForm : public QMainWindow,
   QAction* FActFileMP3ExcelPlayList = nullptr;
   QAction* FActFileSyncMP3 = nullptr;
   QAction* FActFileSyncBMP = nullptr;
+  // The window's suite reads the state its keys and clicks leave.
+  friend class TMainFormProbe;
 };

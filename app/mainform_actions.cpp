@@ -75,8 +75,10 @@ public:
   void ShowTransformWait(const QString& ACaption, const QString& AHeader) override
   {
     FWait = new TfmWait(&F);
-    FWait->DisableCancel();
+    // After Show, which enables the button for every run: a transform cannot
+    // be stopped half-way.
     FWait->Show(ACaption, AHeader);
+    FWait->DisableCancel();
   }
   bool TransformWaitProgress(int APercent, const QString& AText) override
   {
@@ -338,5 +340,14 @@ void TMainForm::ActImgAutoDateExifExecute()
   QStringList files;
   FState.FFileList.GetFileNames(files);
   ::ActImgAutoDateExifExecute(this, files, &FThumbNails->FileList(), FState.FFileName,
-                              FState.FFileOperation, [this] { FilesChanged(); });
+                              FState.FFileOperation, [this] { FilesChanged(); },
+                              [this] { PostDelayedLoad(-1); });
+}
+
+void TMainForm::FilesChanged()
+{
+  if (FState.FClosing)
+    return;
+  FState.FForceUpdateFiles = true;
+  FChangeRule->ShellChange();
 }

@@ -11,23 +11,31 @@
 #include "app/ui/main_layout.h"
 #include "core/date_time.h"
 #include "core/draw_helpers.h"
+#include "core/key_filters.h"
 #include "core/position_saver.h"
 #include "core/user_registry.h"
+#include "imaging/file_list_key_search.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
 #include "platform/screensaver_inhibitor.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +55,55 @@ bool FocusIfCan(QWidget* AControl)
   AControl->setFocus(Qt::OtherFocusReason);
   return true;
 }
+
+// The number pad's keys of the actions. The X keyboard's mapping offers the
+// shortcut machinery no key with the keypad flag, so such a press arrives
+// as a plain key event: the windows' key preview runs the action then, as
+// its shortcut would have: the focus widget's actions and those of the
+// widgets that hold it.
+class TKeypadActions : public QObject {
+public:
+  TKeypadActions(QObject* AOwner, std::function<bool(const QWidget*)> AOurs)
+      : QObject(AOwner), FOurs(std::move(AOurs))
+  {
+    qApp->installEventFilter(this);
+  }
+  ~TKeypadActions() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+  {
+    if (AEvent->type() != QEvent::KeyPress)
+      return false;
+    const auto* key = static_cast<QKeyEvent*>(AEvent);
+    auto* focus = qobject_cast<QWidget*>(AWatched);
+    // Once, at the receiver: the press travels on to the parents.
+    if (!key->modifiers().testFlag(Qt::KeypadModifier) || !focus ||
+        focus != QApplication::focusWidget() || !FOurs(focus->window()))
+      return false;
+    // A text field types the key, as it takes it from a shortcut too.
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+        qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+      return false;
+    const QKeySequence pressed(key->keyCombination());
+    for (QWidget* holder = focus; holder; holder = holder->parentWidget()) {
+      for (QAction* action : holder->actions()) {
+        if (action->shortcutContext() == Qt::WidgetShortcut && holder != focus)
+          continue;
+        if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+          action->trigger();
+          return true;
+        }
+      }
+      if (holder->isWindow())
+        break;
+    }
+    return false;
+  }
+
+private:
+  std::function<bool(const QWidget*)> FOurs;
+};
 
 }  // namespace
 
@@ -75,16 +132,42 @@ void TMainForm::BuildFullScreen()
 
   FThumbNails->SetOnDblClick([this](TThumbGrid*) { FFullScreen->ThumbDblClick(); });
   connect(FLvFiles, &QAbstractItemView::doubleClicked, this, [this] { FFullScreen->ThumbDblClick(); });
-  for (QWidget* files : {static_cast<QWidget*>(FLvFiles), static_cast<QWidget*>(FThumbNails)})
+  FKeySearch = std::make_unique<TFileListKeySearch>(FThumbNails->FileList());
+  FKeySearch->SetOnIndexChange([this] { KeySearchIndexChange(); });
+  for (QWidget* files : {static_cast<QWidget*>(FLvFiles), static_cast<QWidget*>(FThumbNails)}) {
     new TKeyDownFilter(files, TKeyDownFilter::TScope::Widget,
                        [this](int& key, Qt::KeyboardModifiers shift) {
                          FFullScreen->ThumbKeyDown(key, shift);
                        });
+    SetWidgetKeyPress(files, [this](QObject*, QChar& key) { FilesKeyPress(key); });
+  }
+  new TKeypadActions(
+      this, [this](const QWidget* window) { return window == this || window == FFullForm; });
   // The window's key preview: Esc, whichever of its controls has the focus.
   new TKeyDownFilter(this, TKeyDownFilter::TScope::Window,
                      [this](int& key, Qt::KeyboardModifiers shift) {
                        FFullScreen->FormKeyDown(key, shift);
                      });
+}
+
+void TMainForm::FilesKeyPress(QChar& AKey)
+{
+  if (AKey.unicode() < u' ' || AKey.unicode() == 0x7F)
+    return;
+  // Taken from the list's own search, which would treat the Shift that a
+  // capital or an underscore needs as extending the selection.
+  FKeySearch->KeyPress(AKey);
+  AKey = QChar();
+}
+
+void TMainForm::KeySearchIndexChange()
+{
+  const int found = FKeySearch->SelectedIndex();
+  FThumbNails->SetFocusedIndex(found);
+  // The search chose the entry in the grid's list already, so the focus may
+  // not have moved: the list follows the grid's selection either way.
+  FMirror->ThumbSelectItem(found);
+  FThumbNails->viewport()->update();
 }
 
 void TMainForm::UpdateFullScreenItems()
@@ -142,6 +225,13 @@ bool TMainForm::BitmapScrollerImageInfo(QString& AText, bool& ARotated)
     return false;
   AText = *text;
   return true;
+}
+
+void TMainForm::ShowLoadError(const QString& AText)
+{
+  // In the view, where the picture would be: a folder walked image by image
+  // is not held up by a message box for each file that cannot be read.
+  ShowViewMessage(AText);
 }
 
 bool TMainForm::ImageViewShown() const
@@ -317,6 +407,9 @@ bool TMainForm::FullScreenFormExists() const
 void TMainForm::CreateFullScreenWindow()
 {
   FFullForm = new TfmFullScreen(this);
+  // The window's keys work in front of it too (a shortcut of a window's
+  // action reaches only the window that has the action).
+  FFullForm->addActions(actions());
   FFullForm->SetOnKeyDown(
       [this](int& key, Qt::KeyboardModifiers shift) { FFullScreen->FormKeyDown(key, shift); });
   FViewSplitSizes = FSplitterBmp->sizes();

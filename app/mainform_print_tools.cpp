@@ -2,13 +2,13 @@
 // view and its grid to TPrintActions and starts the tools.
 #include "mainform.h"
 
+#include "app/logic/main_texts.h"
 #include "app/logic/print_actions.h"
 #include "app/tools/card_layouts_dialog.h"
 #include "core/input_dialogs.h"
 #include "core/message_dlg.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
-#include "printing/lister_text.h"
 
 class TMainFormPrintHost final : public TPrintHost {
 public:
@@ -26,7 +26,12 @@ public:
   TThumbWindowEx* Thumbnails() override { return F.FThumbNails; }
   int SelectedCount() override { return F.ListSelectedCount(); }
   void StopSlideShow() override { F.StopSlideShow(); }
-  void LeaveFullScreen() override { F.LeaveFullScreen(); }
+  void LeaveFullScreen() override
+  {
+    // Only the image window: the window's own full screen stays as it is.
+    if (F.ImageFullScreen())
+      F.LeaveFullScreen();
+  }
   bool EnsureImageLoaded() override { return F.FLoadQueue->EnsureImageLoaded(); }
   std::unique_ptr<TPreviewDialog> CreatePreview() override
   {
@@ -34,8 +39,8 @@ public:
   }
   bool ConfirmPages(int pages) override
   {
-    return ShowMessageDlg(listertext::kPrintAsk + FormatCount(pages) + listertext::kPrintAskEnd,
-                          mtConfirmation, mbYes | mbNo | mbCancel, 0) == mrYes;
+    return ShowMessageDlg(FormatMainText(slngPrintJob, {QString::number(pages)}), mtConfirmation,
+                          mbYes | mbNo | mbCancel, 0) == mrYes;
   }
   bool SelectOption(const QString& caption, const QString& prompt, const QStringList& options,
                     int& index) override

@@ -5,6 +5,7 @@
 
 #include "app/logic/display_modes.h"
 #include "app/logic/help_pages.h"
+#include "app/logic/main_texts.h"
 #include "app/tools/duplicates_search.h"
 #include "app/tools/first_run_setup.h"
 #include "app/tools/mail_send.h"
@@ -28,7 +29,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QThread>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 
 void TMainForm::ActToolsDuplicatesExecute()
@@ -72,9 +76,7 @@ void TMainForm::ActHelpSetupExecute()
 
 void TMainForm::ActFileClearMRUExecute()
 {
-  if (ShowMessageDlg(
-          QStringLiteral("Are you sure you want to delete all lists of last used files and folders?"),
-          mtConfirmation, mbYes | mbNo | mbCancel, 0) != mrYes)
+  if (ShowMessageDlg(slngClearMRU, mtConfirmation, mbYes | mbNo | mbCancel, 0) != mrYes)
     return;
   FMRUList->Clear();
   FMRUFoldersImg->Clear();
@@ -110,12 +112,40 @@ void TMainForm::ActScreenshotExecute()
     CaptureScreen();
 }
 
+void TMainForm::WaitHiddenAndDelay(int ADelayMs)
+{
+  // The window must be off the screen before it is read: the window manager
+  // unmaps it some time after hide(). The event loop runs meanwhile, so that
+  // the program answers and the desktop repaints where the window was.
+  constexpr int kUnmapBoundMs = 2000;
+  constexpr int kPollMs = 20;
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(kPollMs);
+  QElapsedTimer unmapping;
+  unmapping.start();
+  connect(&poll, &QTimer::timeout, &loop, [&] {
+    const QWindow* shown = windowHandle();
+    if (!shown || !shown->isExposed() || unmapping.elapsed() >= kUnmapBoundMs)
+      loop.quit();
+  });
+  poll.start();
+  loop.exec();
+  poll.stop();
+  if (ADelayMs <= 0)
+    return;
+  QTimer::singleShot(ADelayMs, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 void TMainForm::CaptureScreen()
 {
   const TScreenShotOptions& options = FState.FOptionsCapture;
   TScreenCapture capture;
   capture.SetDesktop(options.DeskTop);
   bool captured = false;
+  // A close or a command that arrives while the loop runs waits for the end.
+  const TCounterGuard busy(FState.FInProcedure);
   hide();
   FNavigator->CloseImage();
   try {
@@ -124,7 +154,7 @@ void TMainForm::CaptureScreen()
       capture.SetActive(true);
       captured = capture.WaitForHotkey();
     } else {
-      QThread::sleep(unsigned(std::max(0, options.Delay)));
+      WaitHiddenAndDelay(std::max(0, options.Delay) * 1000);
       captured = capture.Capture();
     }
   } catch (...) {
@@ -136,7 +166,7 @@ void TMainForm::CaptureScreen()
     FBMPScroller->SetBitmapScale(capture.Bitmap().Bitmap(), 0);
   FState.FFileName = QString::fromLatin1(kScreenShotFileName);
   FState.FFileNameLoaded = FState.FFileName;
-  FImageActions->SetSaveFileName(QStringLiteral("ScreenShot"));
+  FImageActions->SetSaveFileName(slngScreenShot);
   if (GetDisplayMode() == DisplayModeOf(true, TImgPage::Thumbnails))
     ActivateImagePage();
   UpdateItems();

@@ -161,6 +161,11 @@ public:
     if (FGrid)
       FGrid->SelectItem(AIndex, ASelected);
   }
+  bool IsItemSelected(int AIndex) const override
+  {
+    return FGrid && AIndex >= 0 && AIndex < FGrid->FileList().Count() &&
+           FGrid->FileList().Items(AIndex)->Selected;
+  }
   void ScrollFocusedIntoView() override
   {
     if (FGrid)

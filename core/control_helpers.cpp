@@ -7,11 +7,13 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QStackedWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -409,4 +411,15 @@ bool TPopupPicker::Popup(int x, int y)
     return false;
   SelectedID = picked->data().toInt();
   return true;
+}
+
+void FocusRefusedField(QLineEdit* AEdit)
+{
+  if (!AEdit)
+    return;
+  for (QWidget* child = AEdit; child && child->parentWidget(); child = child->parentWidget())
+    if (auto* pages = qobject_cast<QStackedWidget*>(child->parentWidget()))
+      pages->setCurrentWidget(child);
+  AEdit->setFocus(Qt::OtherFocusReason);
+  AEdit->selectAll();
 }

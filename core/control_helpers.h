@@ -19,6 +19,7 @@
 #include <memory>
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPaintDevice;
 
@@ -125,3 +126,7 @@ private:
 
   std::unique_ptr<QMenu> FMenu;
 };
+
+// A field whose value was refused: its tab page comes to the front and it
+// takes the focus with its text selected, so the user types over it.
+void FocusRefusedField(QLineEdit* AEdit);

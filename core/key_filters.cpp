@@ -29,8 +29,8 @@ constexpr const char* kFilterName = "picrovaKeyPressFilter";
 
 class TKeyPressFilter : public QObject {
  public:
-  TKeyPressFilter(QLineEdit* edit, TKeyPressEvent handler)
-      : QObject(edit), FHandler(std::move(handler))
+  TKeyPressFilter(QObject* target, TKeyPressEvent handler)
+      : QObject(target), FHandler(std::move(handler))
   {
     setObjectName(kFilterName);
   }
@@ -118,10 +118,15 @@ void TKeyBeepChecker::KeyPressFileName(QObject*, QChar& key)
 
 void SetEditKeyPress(QLineEdit* edit, TKeyPressEvent handler)
 {
-  for (QObject* old : edit->findChildren<QObject*>(kFilterName, Qt::FindDirectChildrenOnly)) {
-    edit->removeEventFilter(old);
+  SetWidgetKeyPress(edit, std::move(handler));
+}
+
+void SetWidgetKeyPress(QWidget* widget, TKeyPressEvent handler)
+{
+  for (QObject* old : widget->findChildren<QObject*>(kFilterName, Qt::FindDirectChildrenOnly)) {
+    widget->removeEventFilter(old);
     delete old;
   }
   if (handler)
-    edit->installEventFilter(new TKeyPressFilter(edit, std::move(handler)));
+    widget->installEventFilter(new TKeyPressFilter(widget, std::move(handler)));
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLineEdit;
+class QWidget;
 class QObject;
 
 // A key-press handler: may replace the key, or swallow it by setting it to 0.
@@ -40,3 +41,5 @@ class TKeyBeepChecker {
 // when the handler swallows it. Keys without text, Ctrl combinations and the
 // keys the dialog itself handles (Return, Enter, Esc, Tab) pass untouched.
 void SetEditKeyPress(QLineEdit* edit, TKeyPressEvent handler);
+// The same for any widget: a list's or a grid's typed characters.
+void SetWidgetKeyPress(QWidget* widget, TKeyPressEvent handler);

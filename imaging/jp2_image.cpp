@@ -195,6 +195,9 @@ TBitmap MapJP2Components(const TJP2ComponentSet& set)
   case TJP2Family::jfYCbCr:
     types = {0, 1, 2};
     break;
+  case TJP2Family::jfCMYK:
+    throw EJP2ColourError(QStringLiteral(
+      "Cannot show the JPEG 2000 image: its CMYK colours are not supported."));
   default:
     Invalid("unsupported colour space");
   }
@@ -353,7 +356,9 @@ void TJP2Image::LoadFromStream(QIODevice& stream)
     TBitmap bitmap = DecodeJP2Family(std::span(
       reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
     FBitmap = std::move(bitmap);
+  } catch (const EJP2ColourError&) {
+    throw;
   } catch (const std::exception&) {
-    // Whatever went wrong, the picture stays as it was.
+    // Whatever else went wrong, the picture stays as it was.
   }
 }

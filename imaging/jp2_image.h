@@ -5,6 +5,7 @@
 // components, and one mapping turns that set into an 8-bit grey, 24-bit or
 // 32-bit bitmap.
 #include "core/bitmap.h"
+#include "imaging/graphic.h"
 #include "imaging/platform_pictures.h"
 
 #include <QByteArray>
@@ -19,7 +20,14 @@ enum class TJP2Format { jfUnknown, jfJP2, jfJ2K, jfPNM, jfSunRaster, jfMIF, jfPG
 
 // The colour family of a component set. Unspecified sets count by their
 // component count: 1 or 2 grey, 3 or more RGB.
-enum class TJP2Family { jfUnspecified, jfGrey, jfRGB, jfYCbCr, jfOther };
+enum class TJP2Family { jfUnspecified, jfGrey, jfRGB, jfYCbCr, jfCMYK, jfOther };
+
+// A well-formed picture in colours that are not shown: unlike damaged data
+// it is reported, so that the user learns why the view stays empty.
+class EJP2ColourError : public EInvalidGraphic {
+public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
 
 // Component types: 0, 1, 2 are the family's colours in order (red, green,
 // blue; Y, Cb, Cr; grey), opacity is its own type, anything else unused.

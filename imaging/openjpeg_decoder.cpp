@@ -72,6 +72,8 @@ TJP2Family FamilyOf(const opj_image_t& image)
     return TJP2Family::jfGrey;
   case OPJ_CLRSPC_SYCC:
     return TJP2Family::jfYCbCr;
+  case OPJ_CLRSPC_CMYK:
+    return TJP2Family::jfCMYK;
   case OPJ_CLRSPC_UNSPECIFIED:
     return TJP2Family::jfUnspecified;
   case OPJ_CLRSPC_UNKNOWN:

@@ -136,10 +136,10 @@ void TPreviewDialog::StatusMessage(const QString& AMessage)
     FfmPrintPreview->StatusMessage(AMessage);
 }
 
-bool TPreviewDialog::PrinterInstalled()
+bool TPreviewDialog::PrinterInstalled(bool AWithoutDialog)
 {
   try {
-    return FPrinter->PrinterIndex() >= 0;
+    return FPrinter->PrinterIndex() >= 0 && !(AWithoutDialog && FPrinter->NeedsOutputFile());
   } catch (const std::exception&) {
     return false;
   }
@@ -181,7 +181,7 @@ bool TPreviewDialog::Run(int BmpWidth, int BmpHeight, bool fixedSize, TAutoPrint
                          const TOnPrintEvent& OnPrint, const TOnPrintEvent& OnPreviewPaint,
                          const TOnPrintEvent& OnBitmapPaint, const QString& AutoFileName)
 {
-  if (!PrinterInstalled()) {
+  if (!PrinterInstalled(AutoPrint == apmPrint || AutoPrint == apmPrintHide)) {
     ShowMessageDlg(QStringLiteral("Print function not available. No printer installed.\n"
                                   "There must be a printer installed prior to printing."),
                    mtError, mbOK, 0);

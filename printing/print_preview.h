@@ -108,7 +108,9 @@ private:
   bool Run(int BmpWidth, int BmpHeight, bool fixedSize, TAutoPrintMode AutoPrint,
            const TOnPrintEvent& OnPrint, const TOnPrintEvent& OnPreviewPaint,
            const TOnPrintEvent& OnBitmapPaint, const QString& AutoFileName);
-  bool PrinterInstalled();
+  // A printer to print on; without the print dialog it must also need no
+  // file name first.
+  bool PrinterInstalled(bool AWithoutDialog);
   bool PrinterDriverReachable();
 
   TPrinterBackend* FPrinter;

@@ -850,22 +850,23 @@ bool TfmPrintPreview::RunPrintJob(bool WithDialog)
     // Nothing half printed stays queued.
     if (FPrinter->Printing())
       FPrinter->Abort();
-    RestoreAfterJob();
+    RestoreAfterJob(false);
     throw;
   }
-  RestoreAfterJob();
+  RestoreAfterJob(true);
   FBtnOK->setDefault(true);
   if (isVisible() && FBtnOK->isEnabled())
     FBtnOK->setFocus();
   return true;
 }
 
-void TfmPrintPreview::RestoreAfterJob()
+void TfmPrintPreview::RestoreAfterJob(bool APrinted)
 {
   setEnabled(true);
   FIsPrinting = false;
   UpdateControls();
-  StatusMessage(slngPrintingDone);
+  // A failed job is never reported as done; its error follows.
+  StatusMessage(APrinted ? slngPrintingDone : slngPrintOrClose);
   QCoreApplication::processEvents();
   QPalette normal = FLbStatus->palette();
   normal.setColor(QPalette::WindowText, Qt::black);

@@ -175,7 +175,7 @@ private:
   void PrintClicked();
   void CloseClicked();
   void PrintAndClose();
-  void RestoreAfterJob();
+  void RestoreAfterJob(bool APrinted);
   void HandleMouseOnImage(QEvent* event);
   bool HandleKey(QKeyEvent* event);
   bool HandleWheel(QWheelEvent* event);

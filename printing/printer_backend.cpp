@@ -202,6 +202,14 @@ bool TQtPrinterBackend::ExecPrintDialog(QWidget* parent, TPrintDialogSetup& setu
   return true;
 }
 
+bool TQtPrinterBackend::NeedsOutputFile()
+{
+  // Qt falls back to its PDF writer, without a file, when the system has no
+  // printer at all.
+  return FPrinter->outputFormat() == QPrinter::PdfFormat &&
+         FPrinter->outputFileName().trimmed().isEmpty();
+}
+
 std::unique_ptr<TPrinterBackend> TQtPrinterBackend::CreatePdfPrinter(const QString& fileName)
 {
   auto pdf = std::make_unique<TQtPrinterBackend>(fileName);

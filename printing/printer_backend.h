@@ -86,6 +86,9 @@ public:
   // The modal print dialog; false when the user cancelled it.
   virtual bool ExecPrintDialog(QWidget* parent, TPrintDialogSetup& setup) = 0;
 
+  // The current printer writes a file that has no name yet: only the print
+  // dialog can give it one, so nothing can be printed without asking.
+  virtual bool NeedsOutputFile() { return false; }
   // A PDF writer can be printed to.
   virtual bool PdfPrinterAvailable() = 0;
   // A PDF writer of its own that writes `fileName`, with this printer's
@@ -139,6 +142,7 @@ public:
   bool IsBusy() override;
   TPrinterGeometry Geometry() override;
   bool ExecPrintDialog(QWidget* parent, TPrintDialogSetup& setup) override;
+  bool NeedsOutputFile() override;
   bool PdfPrinterAvailable() override { return true; }
   std::unique_ptr<TPrinterBackend> CreatePdfPrinter(const QString& fileName) override;
 
@@ -176,6 +180,8 @@ public:
   TPrinterOrientation CurrentOrientation = poPortrait;
   bool Busy = false;
   bool PdfAvailable = true;
+  // The current printer is a file writer whose file is not named yet.
+  bool OutputFileMissing = false;
   // Failures of the queries.
   bool RaiseOnPrinters = false;
   bool RaiseOnDevice = false;
@@ -205,6 +211,7 @@ public:
   bool IsBusy() override { return Busy; }
   TPrinterGeometry Geometry() override;
   bool ExecPrintDialog(QWidget* parent, TPrintDialogSetup& setup) override;
+  bool NeedsOutputFile() override { return OutputFileMissing; }
   bool PdfPrinterAvailable() override { return PdfAvailable; }
   std::unique_ptr<TPrinterBackend> CreatePdfPrinter(const QString& fileName) override;
 

@@ -1,5 +1,6 @@
 #include "app/logic/file_actions.h"
 
+#include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
 #include "app/logic/status_panels.h"
 #include "core/file_helpers.h"
@@ -57,14 +58,15 @@ TCopyTargetChoice CopyTargetChoice(const QString& ALabel, const QStringList& ATa
   return choice;
 }
 
-QString CopyMoveLabel(const QStringList& AFiles, bool AMove)
+QString CopyMoveLabel(const QString& ACurrent, const QStringList& AFiles, bool AMove)
 {
-  QString label = AFiles.isEmpty() ? QString() : QFileInfo(AFiles.first()).fileName();
+  // The current file when it is among them (the one the view shows).
+  const QString named =
+      AFiles.contains(ACurrent) || AFiles.isEmpty() ? ACurrent : AFiles.first();
+  QString label = QFileInfo(named).fileName();
   if (AFiles.size() > 1)
     label += QStringLiteral(" [+ %1]").arg(AFiles.size() - 1);
-  return (AMove ? QStringLiteral("Select folder to move %1 to.")
-                : QStringLiteral("Select folder to copy %1 to."))
-      .arg(label);
+  return SubstText(AMove ? slngFolderMove : slngFolderCopy, label);
 }
 
 QString WallpaperFileName()
@@ -142,8 +144,7 @@ bool TFileActions::ActFileRenameExecute(const QStringList& AFiles)
 bool TFileActions::RenameOne(const QString& AFile)
 {
   QString value = QFileInfo(AFile).fileName();
-  if (!FHost.InputQuery(QStringLiteral("Rename file"), QStringLiteral("Please enter new filename:"),
-                        value, 255))
+  if (!FHost.InputQuery(slngRenameFile, slngEnterFileName, value, 255))
     return false;
   const TRenameTarget target = RenameTargetOf(AFile, value);
   if (target.Kind == TRenameTarget::rtRefused) {
@@ -158,9 +159,9 @@ bool TFileActions::RenameOne(const QString& AFile)
     FHost.TerminateThumbThreads();
     QString error;
     done = RenameNoReplace(AFile, target.Target, &error);
+    // The refusal names both files and the reason itself.
     if (!done)
-      FHost.ShowError(
-          QStringLiteral("Cannot rename \"%1\" to \"%2\": %3").arg(AFile, target.Target, error));
+      FHost.ShowError(error);
     else if (AFile == S.FFileName)
       S.FFileName = target.Target;
   }
@@ -174,7 +175,7 @@ bool TFileActions::CopyMoveFiles(bool AMove)
   const QStringList files = FHost.GetSelectedFiles();
   if (files.isEmpty())
     return false;
-  const QString label = CopyMoveLabel(files, AMove);
+  const QString label = CopyMoveLabel(S.FFileName, files, AMove);
   const TCopyTargetChoice choice = CopyTargetChoice(label, FCopyTarget.Folders(), S.FPath);
   QString folder;
   if (choice.ShowPicker) {
@@ -206,7 +207,7 @@ bool TFileActions::CopyMoveFiles(bool AMove)
 
 QString TFileActions::BrowseTargetFolder(const QString& ALabel, const QString& AStartFolder)
 {
-  const QString folder = FHost.SelectFolder(QStringLiteral("Browse for Folder"), ALabel, AStartFolder);
+  const QString folder = FHost.SelectFolder(main_texts::slngBrowseTitle, ALabel, AStartFolder);
   // The browser can rename or remove folders: the current one gone, the
   // remembered targets may be stale too.
   if (!S.FPath.isEmpty() && !QFileInfo(S.FPath).isDir()) {
@@ -219,8 +220,8 @@ QString TFileActions::BrowseTargetFolder(const QString& ALabel, const QString& A
 
 bool TFileActions::ActFileNewFolderExecute()
 {
-  QString name = QStringLiteral("New Folder");
-  if (!FHost.InputQuery(QStringLiteral("New Folder"), QStringLiteral("Folder name:"), name, 60))
+  QString name = slngNewFolder;
+  if (!FHost.InputQuery(slngNewFolder, slngNewFolderPrompt, name, 60))
     return false;
   if (!IsPlainEntryName(name) || S.FPath.isEmpty()) {
     FHost.ShowError(QStringLiteral("Invalid folder name: %1").arg(name));

@@ -43,7 +43,7 @@ TCopyTargetChoice CopyTargetChoice(const QString& ALabel, const QStringList& ATa
                                    const QString& APath);
 // "Select folder to copy %s to." / "... move ...", the current file's name
 // with " [+ n]" for the further files.
-QString CopyMoveLabel(const QStringList& AFiles, bool AMove);
+QString CopyMoveLabel(const QString& ACurrent, const QStringList& AFiles, bool AMove);
 
 // The wallpaper file: "Wallpaper_Picrova.bmp" in the user's data folder of
 // the program.

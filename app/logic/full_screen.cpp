@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString kCancelMP3Browse = QStringLiteral(
-    "Orvane Picrova is collecting MP3 files. Do you want to cancel this operation?");
 const QString kAbortListing = QStringLiteral("Are you sure you want to abort current operation?");
 
 bool IsEnter(int AKey)
@@ -40,7 +38,10 @@ TFullScreenControl::TFullScreenControl(TMainState& AState, TFullScreenHost& AHos
 
 bool TFullScreenControl::IsFullScreen() const
 {
-  return FHost.WindowBorderless() || FHost.FullScreenFormExists();
+  // A window made full screen counts until it is left: a window manager may
+  // take the window's state back while the window still covers the screen,
+  // and Esc must leave what F11 entered.
+  return FWindowMadeFullScreen || FHost.WindowBorderless() || FHost.FullScreenFormExists();
 }
 
 bool TFullScreenControl::IsFullScreenImage() const
@@ -78,6 +79,7 @@ void TFullScreenControl::EnterFullScreen(bool AImage)
       if (!FHost.WindowBorderless() && !FHost.WindowMaximized()) {
         FHost.SaveWindowPosition();
         FHost.ShowWindowFullScreen();
+        FWindowMadeFullScreen = true;
       }
       FHost.FocusRememberedControl();
       if (treeVisible)
@@ -101,6 +103,7 @@ void TFullScreenControl::LeaveFullScreen()
     const auto redraw = qScopeGuard([this] { FHost.SetRedrawLock(false); });
     const TChangeEventsGuard quiet([this](bool c) { FHost.SetChangeEventsConnected(c); });
     if (!FHost.FullScreenFormExists()) {
+      FWindowMadeFullScreen = false;
       FHost.ShowWindowNormal();
       FHost.LoadWindowPosition();
       FHost.RestoreTreePath(treePath);
@@ -186,7 +189,7 @@ void TFullScreenControl::FormKeyDown(int& Key, Qt::KeyboardModifiers)
     LeaveFullScreen();
   } else if (FHost.MusicScanRunning()) {
     // The scan may have ended while the question was open.
-    if (AskYes(kCancelMP3Browse) && FHost.MusicScanRunning())
+    if (AskYes(slngConfirmCancelMP3) && FHost.MusicScanRunning())
       S.FCancelMP3Browse = true;
   } else if (S.FSorting && !S.FCancelSorting) {
     if (AskYes(kAbortListing) && S.FSorting)
@@ -259,13 +262,18 @@ void TFullScreenControl::ThumbDblClick()
 {
   if (!FHost.ViewHasBitmap() || !FHost.FullScreenEnabled())
     return;
-  if (GetSoundFileType(S.FFileName) != tfbImage) {
-    FHost.PlaySoundFile(S.FFileName, false);
+  // The click that chose the entry has its load still posted: the entry is
+  // the current file already, FFileName only once that load starts.
+  const QString current = S.FIndex >= 1 && S.FIndex <= S.FFileList.Count()
+                              ? S.FFileList[S.FIndex - 1]->FileName
+                              : S.FFileName;
+  if (GetSoundFileType(current) != tfbImage) {
+    FHost.PlaySoundFile(current, false);
     return;
   }
-  if (!SameFileName(S.FFileNameLoaded, S.FFileName)) {
+  if (!SameFileName(S.FFileNameLoaded, current)) {
     FHost.ClearView();
-    FHost.ShowViewMessage(SubstText(slngLoadingImage, S.FFileName));
+    FHost.ShowViewMessage(SubstText(slngLoadingImage, current));
   }
   EnterFullScreen(true);
 }

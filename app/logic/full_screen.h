@@ -144,6 +144,8 @@ private:
   TMainState& S;
   TFullScreenHost& FHost;
   bool FFullScreenChecked = false;
+  // F11 took the window to full screen and it has not been left since.
+  bool FWindowMadeFullScreen = false;
   bool FFullScreenImageChecked = false;
   QTimer FClickDelay;
 };

@@ -1,4 +1,5 @@
 #include "app/logic/image_actions.h"
+#include "app/logic/main_texts.h"
 
 #include "app/logic/status_panels.h"
 #include "core/control_helpers.h"
@@ -233,7 +234,7 @@ void TImageActions::ActEditPasteExecute()
     FHost.CloseImage();
     S.FFileName = QString::fromLatin1(kClipboardFileName);
     S.FFileNameLoaded = S.FFileName;
-    FDialogs.SaveFileName = QStringLiteral("Clipboard");
+    FDialogs.SaveFileName = slngClipboard;
     FHost.ClearTreeSelection();
     FHost.PasteIntoView();
     FHost.ActivateImagePageWhenFlipped();

@@ -122,6 +122,8 @@ void TImageLoadQueue::ImageLoaderTerminate(TImageLoaderJob* AJob)
       FHost.ShowBitmap(*job, S.FSubImg, ((S.FImgRot % 4) + 4) % 4, S.FImgFlip);
     } else {
       FHost.ClearView();
+      if (!job->ErrorText().isEmpty())
+        FHost.ShowLoadError(job->ErrorText());
     }
     FHost.StartSuspendedSlideShow();
     FHost.LoadEnded();

@@ -29,6 +29,8 @@ public:
   [[nodiscard]] virtual int ImageIndex() const = 0;
   [[nodiscard]] virtual int ImageCount() const = 0;
   [[nodiscard]] virtual bool HasBitmap() const = 0;
+  // Why a load gave no bitmap; empty when it was stopped or gave one.
+  [[nodiscard]] virtual QString ErrorText() const = 0;
 };
 
 // What the queue does to the window.
@@ -46,6 +48,8 @@ public:
   // flipped (bit 1 horizontally, bit 2 vertically) when ATransform is set.
   virtual void ShowBitmap(TImageLoaderJob& AJob, bool ATransform, int ARotation, int AFlip) = 0;
   virtual void ClearView() = 0;
+  // The emptied view says why the file could not be shown.
+  virtual void ShowLoadError(const QString& AText) = 0;
   // The view holds a valid bitmap of a file that is not a sound file.
   [[nodiscard]] virtual bool ShowsImage() const = 0;
   virtual void AddRecentImage(const QString& AFileName) = 0;

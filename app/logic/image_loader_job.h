@@ -23,6 +23,7 @@ public:
   [[nodiscard]] int ImageIndex() const override { return FLoader->ImageIndex(); }
   [[nodiscard]] int ImageCount() const override { return FLoader->ImageCount(); }
   [[nodiscard]] bool HasBitmap() const override { return FLoader->Bitmap() != nullptr; }
+  [[nodiscard]] QString ErrorText() const override { return FLoader->Status(); }
 
   TThImageLoader& Loader() { return *FLoader; }
 

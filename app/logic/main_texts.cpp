@@ -1,5 +1,9 @@
 #include "app/logic/main_texts.h"
 
+#include "printing/message_format.h"
+
+#include <QLocale>
+
 QString slngFiles = QStringLiteral("Files");
 QString slngThumbnails = QStringLiteral("Thumbnails");
 QString slngImage = QStringLiteral("Image");
@@ -64,6 +68,28 @@ QString slngNewFolderPrompt = QStringLiteral("Folder name:");
 QString slngStatusBarSndAll = QStringLiteral("Total: %0.0n; Time: %s");
 QString slngStatusBarSndPL = QStringLiteral("Playlist: %0.0n; Time: %s");
 QString slngEmailResizeQuestion = QStringLiteral("Do you want to resize images before sending?");
+QString slngPrintJob = QStringLiteral("Are you sure you want to start a print job with %d pages?");
+QString slngPrintResHeader = QStringLiteral("Print resolution");
+QString slngPrintResCaption = QStringLiteral("Please select resolution:");
+QString slngPrintResLow = QStringLiteral("Fast preview print (low resolution)");
+QString slngPrintResHigh = QStringLiteral("High resolution print (time consuming)");
+QString slngCardTextHeader = QStringLiteral("Text information on cards");
+QString slngCardTextPrompt = QStringLiteral("Do you want to include text information within images?");
+QString slngCardText_All = QStringLiteral("Check / Clear all");
+QString slngCardText_Model = QStringLiteral("Camera Model (if available)");
+QString slngCardText_Name = QStringLiteral("File name");
+QString slngCardText_DateTime = QStringLiteral("Date and Time");
+QString slngCardText_SizeInfo = QStringLiteral("Image size information");
+QString slngCardText_PageFooter = QStringLiteral("Print footer line on page");
+QString slngCardMultipleHeader = QStringLiteral("Card print style");
+QString slngCardMultiplePrompt = QStringLiteral("Select printing style for cards:");
+QString slngCardMultipleOpt1 = QStringLiteral("Print each image once");
+QString slngCardMultipleOpt2 = QStringLiteral("Fill one page with each image");
+QString slngDupStatHeader = QStringLiteral("File compare");
+QString slngDupSearching = QStringLiteral("Searching for duplicate images...");
+QString slngDupComparing = QStringLiteral("Comparing %s and %s");
+QString slngDupSorting = QStringLiteral("Sorting duplicates...");
+QString slngDupResults = QStringLiteral("%0.0n identical file pairs have been found out of a %0.0n files.");
 QString main_texts::slngBrowseTitle = QStringLiteral("Browse for Folder");
 
 namespace {
@@ -103,6 +129,23 @@ const TTextVariable kMainTexts[] = {
      u"Are you sure you want to delete all lists of last used files and folders?"},
     {u"*slngRebuildThumbs", &slngRebuildThumbs,
      u"The thumbnail size has changed.\nDo you want to rebuild the thumbnails in the current folder?"},
+    {u"*slngPrintJob", &slngPrintJob, u"Are you sure you want to start a print job with %d pages?"},
+    {u"*slngPrintResHeader", &slngPrintResHeader, u"Print resolution"},
+    {u"*slngPrintResCaption", &slngPrintResCaption, u"Please select resolution:"},
+    {u"*slngPrintResLow", &slngPrintResLow, u"Fast preview print (low resolution)"},
+    {u"*slngPrintResHigh", &slngPrintResHigh, u"High resolution print (time consuming)"},
+    {u"*slngCardTextHeader", &slngCardTextHeader, u"Text information on cards"},
+    {u"*slngCardTextPrompt", &slngCardTextPrompt, u"Do you want to include text information within images?"},
+    {u"*slngCardText_All", &slngCardText_All, u"Check / Clear all"},
+    {u"*slngCardText_Model", &slngCardText_Model, u"Camera Model (if available)"},
+    {u"*slngCardText_Name", &slngCardText_Name, u"File name"},
+    {u"*slngCardText_DateTime", &slngCardText_DateTime, u"Date and Time"},
+    {u"*slngCardText_SizeInfo", &slngCardText_SizeInfo, u"Image size information"},
+    {u"*slngCardText_PageFooter", &slngCardText_PageFooter, u"Print footer line on page"},
+    {u"*slngCardMultipleHeader", &slngCardMultipleHeader, u"Card print style"},
+    {u"*slngCardMultiplePrompt", &slngCardMultiplePrompt, u"Select printing style for cards:"},
+    {u"*slngCardMultipleOpt1", &slngCardMultipleOpt1, u"Print each image once"},
+    {u"*slngCardMultipleOpt2", &slngCardMultipleOpt2, u"Fill one page with each image"},
     {u"*slngBrowsingFolder", &slngBrowsingFolder, u"Browsing folder %s ..."},
     {u"*slngSortingImages", &slngSortingImages, u"Sorting images %s ..."},
     {u"*slngLoadingThumbs", &slngLoadingThumbs, u"Loading thumbnails (picrovai.dat) ..."},
@@ -111,6 +154,11 @@ const TTextVariable kMainTexts[] = {
      u"Orvane Picrova is collecting MP3 files. Do you want to cancel this operation?"},
     {u"*slngMP3TagExport", &slngMP3TagExport, u"Select columns to export:"},
     {u"*slngExcelMessage", &slngExcelMessage, u"<Filling in data, please wait...>"},
+    {u"*slngDupStatHeader", &slngDupStatHeader, u"File compare"},
+    {u"*slngDupSearching", &slngDupSearching, u"Searching for duplicate images..."},
+    {u"*slngDupComparing", &slngDupComparing, u"Comparing %s and %s"},
+    {u"*slngDupSorting", &slngDupSorting, u"Sorting duplicates..."},
+    {u"*slngDupResults", &slngDupResults, u"%0.0n identical file pairs have been found out of a %0.0n files."},
     {u"*slngNewFolder", &slngNewFolder, u"New Folder"},
     {u"*slngNewFolderPrompt", &slngNewFolderPrompt, u"Folder name:"},
     {u"*slngUninstConfirm", &slngUninstConfirm,
@@ -124,6 +172,17 @@ const TTextVariable kMainTexts[] = {
 };
 
 }  // namespace
+
+QString FormatMainText(const QString& AText, const QStringList& AValues)
+{
+  QString text = AText;
+  return FormatMessage(text.replace(QStringLiteral("%0.0n"), QStringLiteral("%d")), AValues);
+}
+
+QString FormatCountText(qint64 ACount)
+{
+  return QLocale().toString(ACount);
+}
 
 std::span<const TTextVariable> MainTexts()
 {

@@ -5,6 +5,7 @@
 #include "core/common_texts.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <span>
 
@@ -58,6 +59,34 @@ extern QString slngNewFolderPrompt;
 extern QString slngStatusBarSndAll;
 extern QString slngStatusBarSndPL;
 extern QString slngEmailResizeQuestion;
+extern QString slngPrintJob;
+extern QString slngPrintResHeader;
+extern QString slngPrintResCaption;
+extern QString slngPrintResLow;
+extern QString slngPrintResHigh;
+extern QString slngCardTextHeader;
+extern QString slngCardTextPrompt;
+extern QString slngCardText_All;
+extern QString slngCardText_Model;
+extern QString slngCardText_Name;
+extern QString slngCardText_DateTime;
+extern QString slngCardText_SizeInfo;
+extern QString slngCardText_PageFooter;
+extern QString slngCardMultipleHeader;
+extern QString slngCardMultiplePrompt;
+extern QString slngCardMultipleOpt1;
+extern QString slngCardMultipleOpt2;
+extern QString slngDupStatHeader;
+extern QString slngDupSearching;
+extern QString slngDupComparing;
+extern QString slngDupSorting;
+extern QString slngDupResults;
+
+// A text with its placeholders ("%s", "%d", "%0.0n") filled in order by
+// the values; a placeholder without a value stays as it is.
+QString FormatMainText(const QString& AText, const QStringList& AValues);
+// A count in the user's style, for "%0.0n".
+QString FormatCountText(qint64 ACount);
 // The scanning target's unit has a text of this name of its own.
 namespace main_texts {
 extern QString slngBrowseTitle;

@@ -120,8 +120,7 @@ bool TMusicActions::MRUFolderMP3(const QString& AFolder)
 void TMusicActions::BrowseMusicFolder()
 {
   QString folder;
-  if (FHost.SelectFolder(QStringLiteral("Browse for Folder"),
-                         QStringLiteral("Please select music folder:"), FHost.ExplorerFolder(),
+  if (FHost.SelectFolder(main_texts::slngBrowseTitle, slngBrowseCaptionSnd, FHost.ExplorerFolder(),
                          folder) &&
       !folder.isEmpty())
     MRUFolderMP3(folder);

@@ -1,5 +1,6 @@
 #include "app/logic/music_export.h"
 
+#include "app/logic/main_texts.h"
 #include "music/mp3_texts.h"
 
 namespace {
@@ -96,7 +97,7 @@ bool ExportMusicList(TMusicExportSender ASender, TMusicExportHost& AHost, TMusic
     return false;
   int bits = (1 << kColumnCount) - 1;
   if (!AHost.SelectColumns(QStringLiteral("Export MP3 Tags to MS-Excel"),
-                           QStringLiteral("Select columns to export:"),
+                           slngMP3TagExport,
                            MusicExportColumnCaptions(), bits))
     return false;
   AHost.ProcessMessages();
@@ -109,7 +110,7 @@ bool ExportMusicList(TMusicExportSender ASender, TMusicExportHost& AHost, TMusic
   ASheet.OpenWorksheet(QString::fromUtf16(kMusicSheetPrefix));
   ASheet.SetFont(MusicExportFont(AHost.FontFamilies()), 10);
   const TVarArray table = AHost.BuildTable(columns, kFileNameTitle, *list);
-  ASheet.SetCell(3, 1, QStringLiteral("<Filling in data, please wait...>"));
+  ASheet.SetCell(3, 1, slngExcelMessage);
   {
     const TUpdateGuard update(ASheet);
     LayOut(ASheet, table, AHost.TitleText());

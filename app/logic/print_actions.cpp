@@ -10,6 +10,7 @@
 #include "imaging/image_loader.h"
 #include "imaging/ui/thumb_window_ex.h"
 #include "app/logic/card_layouts.h"
+#include "app/logic/main_texts.h"
 #include "printing/printer_backend.h"
 
 #include <QFileInfo>
@@ -298,11 +299,8 @@ void TPrintActions::ThumbnailsPrint(TPreviewDialog* Sender, TTargetInfo* TargetI
     return;
   TMainState& s = FHost.State();
   int choice = s.FQuickThumbPrint ? 0 : 1;
-  if (!FHost.SelectOption(QStringLiteral("Print resolution"),
-                          QStringLiteral("Please select resolution:"),
-                          {QStringLiteral("Fast preview print (low resolution)"),
-                           QStringLiteral("High resolution print (time consuming)")},
-                          choice))
+  if (!FHost.SelectOption(slngPrintResHeader, slngPrintResCaption,
+                          {slngPrintResLow, slngPrintResHigh}, choice))
     return;
   s.FQuickThumbPrint = choice == 0;
   TDocGuard doc(Sender->Printer(), kTitlePrefix + QStringLiteral("Thumbnails"));
@@ -322,22 +320,17 @@ void TPrintActions::ActFilePrintCardsExecute()
     return;
   s.FPreferences.CardLayoutIndex = layout;
   int bits = CardInfosToBits(s.FCardInfos);
-  if (!FHost.SelectChecks(QStringLiteral("Text information on cards"),
-                          QStringLiteral("Do you want to include text information within images?"),
-                          {QStringLiteral("Camera Model (if available)"), QStringLiteral("File name"),
-                           QStringLiteral("Date and Time"), QStringLiteral("Image size information"),
-                           QStringLiteral("Print footer line on page")},
-                          QStringLiteral("Check / Clear all"), bits))
+  if (!FHost.SelectChecks(slngCardTextHeader, slngCardTextPrompt,
+                          {slngCardText_Model, slngCardText_Name, slngCardText_DateTime,
+                           slngCardText_SizeInfo, slngCardText_PageFooter},
+                          slngCardText_All, bits))
     return;
   s.FCardInfos = CardInfosFromBits(bits);
   s.FPostcardImgFillPage = false;
   if (s.FPreferences.CardLayoutIndex > 1) {
     int style = 0;
-    if (!FHost.SelectOption(QStringLiteral("Card print style"),
-                            QStringLiteral("Select printing style for cards:"),
-                            {QStringLiteral("Print each image once"),
-                             QStringLiteral("Fill one page with each image")},
-                            style))
+    if (!FHost.SelectOption(slngCardMultipleHeader, slngCardMultiplePrompt,
+                            {slngCardMultipleOpt1, slngCardMultipleOpt2}, style))
       return;
     s.FPostcardImgFillPage = style == 1;
   }

@@ -69,6 +69,8 @@ public:
   virtual TThumbWindowEx* Thumbnails() = 0;
   virtual int SelectedCount() = 0;
   virtual void StopSlideShow() = 0;
+  // Leaves the full-screen image window when it is open; nothing else of
+  // the window changes.
   virtual void LeaveFullScreen() = 0;
   virtual bool EnsureImageLoaded() = 0;
   // The dialog of a print; tests give one on a PDF writer.

@@ -42,9 +42,9 @@ void TSelectionMirror::ThumbSelectItem(int AItem)
     TCounterGuard sync(S.FSyncSelect);
     const int count = std::min(FList.ItemCount(), S.FFileList.Count());
     for (int i = 0; i < count; ++i)
-      FList.SetSelected(i, S.FFileList[i]->Selected);
+      FList.SetSelected(i, FGrid.IsItemSelected(i));
   }
-  if (AItem >= 0 && AItem < S.FFileList.Count() && S.FFileList[AItem]->Selected &&
+  if (AItem >= 0 && AItem < S.FFileList.Count() && FGrid.IsItemSelected(AItem) &&
       FList.SelectedCount() == 1)
     ListSelectionToIndex();
 }

@@ -35,6 +35,8 @@ public:
   // -1 for none.
   virtual void SetFocusedIndex(int AIndex) = 0;
   virtual void SetItemSelected(int AIndex, bool ASelected) = 0;
+  // The grid keeps its selection in its own entries, not in FFileList's.
+  [[nodiscard]] virtual bool IsItemSelected(int AIndex) const = 0;
   virtual void ScrollFocusedIntoView() = 0;
 };
 

@@ -20,7 +20,8 @@ bool RegisterShellIntegration()
   const QString program = u'"' + QCoreApplication::applicationFilePath() + u'"';
   const QString id = ShellProgramId();
   TRegFileAssociate associate;
-  bool complete = true;
+  // The name the desktop's "Open With" shows for the program's file types.
+  bool complete = associate.RegisterDescription(id, ApplicationTitle());
   // An empty menu text leaves the desktop its own word for the verb.
   complete = associate.RegisterCmdOpen(id, QString(), program + QStringLiteral(" \"%1\"")) && complete;
   complete = associate.RegisterDDEOpen(id) && complete;

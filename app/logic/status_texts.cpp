@@ -36,10 +36,10 @@ std::array<QString, kMusicStatusPanels> MusicStatusTexts(const TMusicStatus& sta
   std::array<QString, kMusicStatusPanels> texts;
   const QString folder = status.Folder.isEmpty() ? QStringLiteral("<none>") : status.Folder;
   texts[0] = MinimizePathToWidth(&metrics, folder, maxNameWidth);
-  texts[1] = QStringLiteral("Total: %1; Time: %2")
-                 .arg(locale.toString(status.TotalFiles), FormatDurationMs(status.TotalMs));
-  texts[2] = QStringLiteral("Playlist: %1; Time: %2")
-                 .arg(locale.toString(status.PlayListCount), FormatDurationMs(status.PlayListMs));
+  texts[1] = FormatMainText(slngStatusBarSndAll, {locale.toString(status.TotalFiles),
+                                                  FormatDurationMs(status.TotalMs)});
+  texts[2] = FormatMainText(slngStatusBarSndPL, {locale.toString(status.PlayListCount),
+                                                 FormatDurationMs(status.PlayListMs)});
   return texts;
 }
 

@@ -1,5 +1,6 @@
 #include "app/tools/duplicates_search.h"
 
+#include "app/logic/main_texts.h"
 #include "app/tools/compare_files.h"
 #include "app/tools/duplicates_dialog.h"
 #include "core/bd_timer.h"
@@ -249,16 +250,15 @@ std::vector<TDuplicateEntry> DuplicateEntriesOf(const TBmpFileList& AList)
 
 QString DuplicatesSummary(qsizetype APairs, qsizetype AFiles)
 {
-  const QLocale locale;
-  return QStringLiteral("%1 identical file pairs have been found out of a %2 files.")
-      .arg(locale.toString(qint64(APairs)), locale.toString(qint64(AFiles)));
+  return FormatMainText(slngDupResults,
+                        {FormatCountText(qint64(APairs)), FormatCountText(qint64(AFiles))});
 }
 
 QStringList SearchDuplicates(QWidget* AOwner, const std::vector<TDuplicateEntry>& AEntries,
                              bool* ACancelled)
 {
   QPointer<TfmWait> wait = new TfmWait(AOwner);
-  wait->Show(QStringLiteral("File compare"), QStringLiteral("Searching for duplicate images..."));
+  wait->Show(slngDupStatHeader, slngDupSearching);
   TTimeLeft timeLeft;
   TBdTimer pace(0);
   bool first = true;
@@ -268,7 +268,7 @@ QStringList SearchDuplicates(QWidget* AOwner, const std::vector<TDuplicateEntry>
     first = false;
     pace.SetTime(kShowMs);
     wait->ProgressStatus(percent,
-                         QStringLiteral("Comparing %1 and %2").arg(NameOf(a), NameOf(b)),
+                         FormatMainText(slngDupComparing, {NameOf(a).toString(), NameOf(b).toString()}),
                          timeLeft.EstimateTimeLeft(float(percent)));
   };
   const TDuplicateCompare compare = [](const QString& a, const QString& b) {
@@ -286,7 +286,7 @@ QStringList SearchDuplicates(QWidget* AOwner, const std::vector<TDuplicateEntry>
   const TDuplicateCancel cancel = [&] { return !wait || wait->Cancelled(); };
   QStringList pairs = FindDuplicatePairs(AEntries, compare, progress, cancel, ACancelled);
   if (wait) {
-    wait->ProgressStatus(100, QStringLiteral("Sorting duplicates..."), QString());
+    wait->ProgressStatus(100, slngDupSorting, QString());
     wait->Close();
     wait->Release();
   }

@@ -35,6 +35,7 @@ void TfmExifDateWizard::Prepare(TExifDateList& AFileList, TBmpFileImageList* ABm
 {
   FFileList = &AFileList;
   FCurrentFile = CurrentFile;
+  FModified = false;
   PrepareList(ABmpList);
 }
 
@@ -43,7 +44,7 @@ bool TfmExifDateWizard::Execute(TExifDateList& AFileList, TBmpFileImageList* ABm
 {
   Prepare(AFileList, ABmpList, CurrentFile);
   RunModal();
-  Modified = false;
+  Modified = FModified;
   return true;
 }
 
@@ -68,7 +69,9 @@ bool TfmExifDateWizard::RunEntry(qsizetype entry)
 {
   const TExifDateFile& file = (*FFileList)[std::size_t(entry)];
   // A file whose time cannot be set stays listed, without a word.
-  return SetFileDateTimeEx(file.FileName, true, file.ExifDate);
+  const bool set = SetFileDateTimeEx(file.FileName, true, file.ExifDate);
+  FModified = FModified || set;
+  return set;
 }
 
 void TfmExifDateWizard::DropEntries(const std::vector<bool>& drop)
@@ -76,7 +79,7 @@ void TfmExifDateWizard::DropEntries(const std::vector<bool>& drop)
   DropMarkedEntries(*FFileList, drop);
 }
 
-void ExecuteExifDateWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileImageList* ABmpList,
+bool ExecuteExifDateWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileImageList* ABmpList,
                            const QString& ACurrentFile)
 {
   TExifDateList list = ExifDateListOf(AFiles);
@@ -87,14 +90,15 @@ void ExecuteExifDateWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileI
   }
   if (!done) {
     FreeDateRecords(list);
-    return;
+    return false;
   }
   if (list.empty()) {
     ShowMessageDlg(GetExifDateWizNoFilesText(), mtInformation, mbOK, 0);
-    return;
+    return false;
   }
   TfmExifDateWizard wizard(AOwner);
   bool modified = false;
   wizard.Execute(list, ABmpList, ACurrentFile, modified);
   FreeDateRecords(list);
+  return modified;
 }

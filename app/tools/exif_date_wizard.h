@@ -11,9 +11,12 @@ class TfmExifDateWizard : public TfmWizardFileList {
   explicit TfmExifDateWizard(QWidget* owner = nullptr);
 
   // Shows the wizard modally over the scanned list (which keeps the files
-  // not done); Modified is false: file times do not change the picture.
+  // not done); Modified tells that a file's time was set, so that what the
+  // window shows of that file is read again.
   bool Execute(TExifDateList& AFileList, TBmpFileImageList* ABmpList, const QString& CurrentFile,
                bool& Modified);
+  // A file's time was set since Prepare.
+  [[nodiscard]] bool Modified() const { return FModified; }
   // What Execute does before the modal loop.
   void Prepare(TExifDateList& AFileList, TBmpFileImageList* ABmpList, const QString& CurrentFile);
 
@@ -27,10 +30,11 @@ class TfmExifDateWizard : public TfmWizardFileList {
  private:
   TExifDateList* FFileList = nullptr;
   QString FCurrentFile;
+  bool FModified = false;
 };
 
 // The main window's order: the scan of the files under the wait window,
 // the message when none is left, else the wizard. Nothing is shown when the
-// scan was cancelled.
-void ExecuteExifDateWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileImageList* ABmpList,
+// scan was cancelled. True when the wizard changed files.
+bool ExecuteExifDateWizard(QWidget* AOwner, const QStringList& AFiles, TBmpFileImageList* ABmpList,
                            const QString& ACurrentFile);

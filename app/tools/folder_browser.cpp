@@ -127,6 +127,9 @@ TfmBrowseForFolder::TfmBrowseForFolder(QWidget* AOwner) : QDialog(AOwner)
   FCobShell->setEditable(true);
   FCobShell->setInsertPolicy(QComboBox::NoInsert);
   FCobShell->lineEdit()->installEventFilter(this);
+  // With the completion list open, the list hands Enter to the field past
+  // its filters: the field's own signal still tells it.
+  connect(FCobShell->lineEdit(), &QLineEdit::returnPressed, this, [this] { ComboEnter(); });
   client->addWidget(FCobShell);
   // The header's accelerator ("&Browse folder...") leads to the path field.
   LbHeader->setBuddy(FCobShell);
@@ -297,14 +300,32 @@ void TfmBrowseForFolder::SelectFolder(const QString& AFolder)
   CenterSelectedTreeNode(FTvShellTree);
 }
 
-void TfmBrowseForFolder::ComboEnter()
+bool TfmBrowseForFolder::SelectTypedFolder()
 {
   const QString folder = CleanFolder(FCobShell->currentText().trimmed());
   // A path that names no folder is passed over without a word.
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    return false;
+  if (CleanFolder(Path()) != folder)
+    SelectFolder(folder);
+  return true;
+}
+
+void TfmBrowseForFolder::ComboEnter()
+{
+  if (SelectTypedFolder())
+    QDir::setCurrent(CleanFolder(FCobShell->currentText().trimmed()));
+}
+
+void TfmBrowseForFolder::accept()
+{
+  if (FFilling)
     return;
-  SelectFolder(folder);
-  QDir::setCurrent(folder);
+  SelectTypedFolder();
+  const QString path = Path();
+  if (path.isEmpty() || !QFileInfo(IncludeTrailingSlash(path)).isDir())
+    return;
+  QDialog::accept();
 }
 
 bool TfmBrowseForFolder::eventFilter(QObject* AWatched, QEvent* AEvent)
@@ -370,8 +391,8 @@ bool BrowseImageFolder(bool& ARecursive, const QString& AStartFolder,
 {
   QString folder;
   bool recursive = ARecursive;
-  if (!BrowseForFolderDlg(QStringLiteral("Browse for Folder"), QStringLiteral("Please select image folder:"),
-                          slngBrowseRecurse, folder, recursive, AStartFolder))
+  if (!BrowseForFolderDlg(main_texts::slngBrowseTitle, slngBrowseCaptionImg, slngBrowseRecurse,
+                          folder, recursive, AStartFolder))
     return false;
   ARecursive = recursive;
   if (AOpenFolder)

@@ -53,6 +53,8 @@ class TfmBrowseForFolder : public QDialog {
  protected:
   void showEvent(QShowEvent* AEvent) override;
   void keyPressEvent(QKeyEvent* AEvent) override;
+  // A folder typed but not yet entered is the one OK chooses.
+  void accept() override;
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
@@ -65,6 +67,8 @@ class TfmBrowseForFolder : public QDialog {
   // Enter in the path field: a folder that exists is selected, centred
   // and made the process's current folder.
   void ComboEnter();
+  // The typed folder selected in the tree; false when it names none.
+  bool SelectTypedFolder();
   void SelectFolder(const QString& AFolder);
   void FillCombo(const QString& AFolder);
 

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -252,7 +253,8 @@ TfmOptions::TfmOptions(QWidget* AOwner) : QDialog(AOwner)
   layout->addLayout(buttons);
 
   connect(BtnOK, &QPushButton::clicked, this, [this] {
-    TakeEditedFields();
+    if (!TakeEditedFields())
+      return;
     ReadControls();
     accept();
   });
@@ -267,11 +269,16 @@ TfmOptions::TfmOptions(QWidget* AOwner) : QDialog(AOwner)
         ShowValues(false);
     });
   for (QLineEdit* field :
-       {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset})
+       {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset}) {
     connect(field, &QLineEdit::editingFinished, this, [this, field] {
-      if (field->isModified())
+      if (field->isModified() && field != FRefused)
         TakeField(field);
     });
+    connect(field, &QLineEdit::textEdited, this, [this, field] {
+      if (field == FRefused)
+        FRefused = nullptr;
+    });
+  }
 
   // The rows with the names of the image extensions.
   FExtList = AssociationExtensions();
@@ -456,9 +463,15 @@ void TfmOptions::BuildAssociationPage()
   LvFileAssos->setRootIsDecorated(false);
   LvFileAssos->header()->setStretchLastSection(true);
   page->addWidget(LvFileAssos, 1);
-  // A click anywhere on a row toggles its check.
-  connect(LvFileAssos, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem* item) {
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  // A click anywhere on a row toggles its check, once: a click on the box
+  // itself has toggled it already when the click arrives. The state is
+  // taken as the button goes down, before the view sees the press (a press
+  // on the box reports no pressed item).
+  LvFileAssos->viewport()->installEventFilter(this);
+  connect(LvFileAssos, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+    if (item == FPressedItem && item->checkState(0) == FPressedCheck)
+      item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    FPressedItem = nullptr;
   });
   BtnRegister = new QPushButton(QStringLiteral("Register checked file format extensions"), host);
   auto* row = new QHBoxLayout;
@@ -466,6 +479,18 @@ void TfmOptions::BuildAssociationPage()
   row->addWidget(BtnRegister);
   page->addLayout(row);
   connect(BtnRegister, &QPushButton::clicked, this, [this] { RegisterClick(); });
+}
+
+bool TfmOptions::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+  if (LvFileAssos && AWatched == LvFileAssos->viewport() &&
+      AEvent->type() == QEvent::MouseButtonPress) {
+    const auto* press = static_cast<QMouseEvent*>(AEvent);
+    FPressedItem = LvFileAssos->itemAt(press->position().toPoint());
+    if (FPressedItem)
+      FPressedCheck = FPressedItem->checkState(0);
+  }
+  return QDialog::eventFilter(AWatched, AEvent);
 }
 
 void TfmOptions::SetAssociations(TSetupAssociations* AAssociations)
@@ -594,13 +619,17 @@ void TfmOptions::ReadControls()
   o.BkColorFullScreen = PanelColor(FPnColFullScreen);
 }
 
-void TfmOptions::TakeField(QLineEdit* AField)
+bool TfmOptions::TakeField(QLineEdit* AField, bool AShow)
 {
   const std::optional<double> number = FieldNumber(AField->text());
   if (!number) {
+    FRefused = AField;
     ShowMessageDlg(QStringLiteral("'%1' is not a valid floating point value").arg(AField->text()),
                    mtError, mbOK, 0);
-  } else if (AField == EdCropFactor) {
+    FocusRefusedField(AField);
+    return false;
+  }
+  if (AField == EdCropFactor) {
     FOptions.CropFactor = CropFactorOfField(*number);
   } else if (AField == EdMP3CrossFade) {
     FOptions.MP3CrossFadeMS = CrossFadeMSOfField(*number);
@@ -611,15 +640,24 @@ void TfmOptions::TakeField(QLineEdit* AField)
   } else if (AField == EdThumbPrnOffset) {
     FOptions.ThumbNailPrnOffset = ThumbNailPrnOffsetOfField(*number);
   }
-  ShowValues(false);
+  if (AShow)
+    ShowValues(false);
+  return true;
 }
 
-void TfmOptions::TakeEditedFields()
+bool TfmOptions::TakeEditedFields()
 {
+  if (FRefused) {
+    FocusRefusedField(FRefused);
+    return false;
+  }
+  // All fields first: showing the values sets back the ones not yet taken.
   for (QLineEdit* field :
        {EdSlideShowDelay, EdCropFactor, EdMP3CrossFade, EdThumbPrnSize, EdThumbPrnOffset})
-    if (field->isModified())
-      TakeField(field);
+    if (field->isModified() && !TakeField(field, false))
+      return false;
+  ShowValues(false);
+  return true;
 }
 
 void TfmOptions::LanguageChange(int AIndex)

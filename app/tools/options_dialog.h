@@ -25,6 +25,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 class TFocusPanel;
 
 // The translatable texts of the unit "fmoption".
@@ -125,6 +126,7 @@ class TfmOptions : public QDialog {
 
  protected:
   bool event(QEvent* AEvent) override;
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
  private:
   void BuildGeneralPage();
@@ -148,8 +150,9 @@ class TfmOptions : public QDialog {
   void ImageEditorClick();
   void ColorPanelClick(TFocusPanel* APanel);
   // A number field that lost the focus (or OK): its value into the copy.
-  void TakeField(QLineEdit* AField);
-  void TakeEditedFields();
+  // False for a text that is no number: the field keeps it and the focus.
+  bool TakeField(QLineEdit* AField, bool AShow = true);
+  bool TakeEditedFields();
 
   QStringList FExtList;
   TPicrovaOptions FOptions;
@@ -160,4 +163,10 @@ class TfmOptions : public QDialog {
   std::vector<TAssociationRow> FRows;
   QLabel* FLbThumbSizeHint = nullptr;
   bool FShowing = false;
+  // The field whose text was refused, until it is typed in again: OK or
+  // Enter right after the refusal does not report it a second time.
+  QLineEdit* FRefused = nullptr;
+  // The row the mouse went down on and its check state then.
+  QTreeWidgetItem* FPressedItem = nullptr;
+  Qt::CheckState FPressedCheck = Qt::Unchecked;
 };

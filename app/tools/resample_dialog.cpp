@@ -3,6 +3,7 @@
 #include "app/tools/tool_forms.h"
 #include "core/bitmap.h"
 #include "core/common_texts.h"
+#include "core/control_helpers.h"
 #include "core/glyph_buttons.h"
 #include "core/key_filters.h"
 #include "core/message_dlg.h"
@@ -59,8 +60,9 @@ TfmResampleImage::TfmResampleImage(QWidget* parent) : TFormF1Help(parent)
   grid->addWidget(CobDimensions, 0, 0, 1, 4);
   EdWidth = Edit(group, "EdWidth");
   EdHeight = Edit(group, "EdHeight");
-  EdScaleWidth = Edit(group, "EdScaleWidth", 4);
-  EdScaleHeight = Edit(group, "EdScaleHeight", 4);
+  // Room for "100.0": a per-cent value is shown with one decimal.
+  EdScaleWidth = Edit(group, "EdScaleWidth", 5);
+  EdScaleHeight = Edit(group, "EdScaleHeight", 5);
   EdResHorz = Edit(group, "EdResHorz");
   const auto row = [&](int at, const char* caption, QLineEdit* edit, QLineEdit* scale) {
     auto* label = new QLabel(QString::fromLatin1(caption), group);
@@ -108,9 +110,13 @@ TfmResampleImage::TfmResampleImage(QWidget* parent) : TFormF1Help(parent)
     {EdResHorz, TResampleField::Resolution},
   };
   for (const auto& [edit, field] : fields) {
-    connect(edit, &QLineEdit::textEdited, this, [this, edit = edit] { FEdited = edit; });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit = edit] {
+      FEdited = edit;
+      if (FRefused == edit)
+        FRefused = nullptr;
+    });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit = edit, field = field] {
-      if (FEdited == edit)
+      if (FEdited == edit && FRefused != edit)
         TakeField(field);
     });
   }
@@ -167,20 +173,25 @@ void TfmResampleImage::ShowFields()
 bool TfmResampleImage::TakeField(TResampleField field)
 {
   QLineEdit* edit = FEdited;
-  FEdited = nullptr;
-  bool ok = true;
   try {
     TakeResampleField(FSetup, field, edit ? edit->text() : QString(), ChkAspectRatio->isChecked());
   } catch (const EResampleConvertError& e) {
-    ok = false;
+    // The text stays for the user to mend; the other fields keep theirs.
+    FRefused = edit;
     ShowMessageDlg(QString::fromUtf8(e.what()), mtError, mbOK, 0);
+    FocusRefusedField(edit);
+    return false;
   }
   ShowFields();
-  return ok;
+  return true;
 }
 
 bool TfmResampleImage::TakePendingField()
 {
+  if (FRefused) {
+    FocusRefusedField(FRefused);
+    return false;
+  }
   if (FEdited == EdWidth)
     return TakeField(TResampleField::Width);
   if (FEdited == EdHeight)

@@ -55,4 +55,7 @@ class TfmResampleImage : public TFormF1Help {
   TImgRebuildSetup FSetup;
   // The field typed in since it was last shown, if any.
   QLineEdit* FEdited = nullptr;
+  // The field whose text was refused, until it is typed in again: OK or
+  // Enter right after the refusal does not report it a second time.
+  QLineEdit* FRefused = nullptr;
 };

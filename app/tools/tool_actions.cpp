@@ -1,5 +1,6 @@
 #include "app/tools/tool_actions.h"
 
+#include "app/logic/main_texts.h"
 #include "app/logic/mainstate.h"
 #include "app/tools/down_size_dialog.h"
 #include "app/tools/down_sizer.h"
@@ -66,14 +67,18 @@ QString ScanTargetName(const QString& AFolder, const QString& ACurrentFolder, co
 
 void ActImgAutoDateExifExecute(QWidget* AOwner, const QStringList& AFiles,
                                TBmpFileImageList* ABmpList, const QString& ACurrentFile,
-                               bool& FileOperation, const std::function<void()>& FilesChanged)
+                               bool& FileOperation, const std::function<void()>& FilesChanged,
+                               const std::function<void()>& ReloadImage)
 {
+  bool modified = false;
   {
     const TFlagGuard running(FileOperation);
-    ExecuteExifDateWizard(AOwner, AFiles, ABmpList, ACurrentFile);
+    modified = ExecuteExifDateWizard(AOwner, AFiles, ABmpList, ACurrentFile);
   }
   if (FilesChanged)
     FilesChanged();
+  if (modified && ReloadImage)
+    ReloadImage();
 }
 
 // ---- mail
@@ -83,8 +88,7 @@ bool ActFileSendtoExecute(QWidget* AOwner, QStringList AFiles, TDownSizeOpt& ALa
 {
   if (AFiles.isEmpty())
     return false;
-  if (ShowMessageDlg(QStringLiteral("Do you want to resize images before sending?"),
-                     mtConfirmation, mbYes | mbNo, 0) == mrYes) {
+  if (ShowMessageDlg(slngEmailResizeQuestion, mtConfirmation, mbYes | mbNo, 0) == mrYes) {
     if (!(AAskDownSize ? AAskDownSize(ALastDownSize)
                        : TfmDownSize::Execute(ALastDownSize, AOwner)))
       return false;
@@ -219,7 +223,7 @@ void TScanActions::TwainAcquire(const TBitmapRes& ABitmap)
   FHost.CloseImage();
   s.FFileName = QString::fromLatin1(kScannerFileName);
   s.FFileNameLoaded = s.FFileName;
-  FHost.SetSaveFileName(QStringLiteral("Scanner"));
+  FHost.SetSaveFileName(slngScanner);
   FHost.ShowScan(ABitmap);
   const QString target = ScanTargetName(
       s.FScannerFolder, s.FPath, FHost.Today(), s.FLastFileIndex,

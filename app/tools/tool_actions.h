@@ -48,10 +48,11 @@ QString ScanTargetName(const QString& AFolder, const QString& ACurrentFolder, co
 
 // "EXIF Time Stamp Wizard...": the scan of the folder's files and the
 // wizard, as a file operation (FileOperation is set meanwhile); the folder
-// is relisted afterwards.
+// is relisted afterwards, and the shown image reloaded when files changed.
 void ActImgAutoDateExifExecute(QWidget* AOwner, const QStringList& AFiles,
                                TBmpFileImageList* ABmpList, const QString& ACurrentFile,
-                               bool& FileOperation, const std::function<void()>& FilesChanged);
+                               bool& FileOperation, const std::function<void()>& FilesChanged,
+                               const std::function<void()>& ReloadImage);
 
 // The downsize dialog on the last settings; false on Cancel.
 using TDownSizeQuestion = std::function<bool(TDownSizeOpt& AOptions)>;

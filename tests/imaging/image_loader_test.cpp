@@ -7,6 +7,7 @@
 #include "imaging/sound_glyph.h"
 #include "tests/imaging/jpeg_fixtures.h"
 #include "tests/imaging/loader_fixtures.h"
+#include "tests/imaging/jp2_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <QBuffer>
@@ -76,6 +77,24 @@ protected:
   loaderfix::TScopedGlobalFormats FFormats;
   QTemporaryDir FDir;
 };
+
+// ---- pictures that cannot be shown
+
+// The loader's status carries the reason, which the window shows in place
+// of the picture.
+TEST_F(ImageLoaderTest, ACmykJpeg2000EndsWithItsReasonAndNoBitmap)
+{
+  std::vector<jp2fix::TComponent> inks;
+  for (int ink = 0; ink < 4; ++ink)
+    inks.push_back(jp2fix::Make(256, 256, [ink](int x, int) { return (x + 50 * ink) % 256; }));
+  const QByteArray cmyk =
+      jp2fix::ReplaceColourBox(jp2fix::Encode(inks), jp2fix::EnumeratedColour(12));
+  TThImageLoader loader(Put("inks.jp2", cmyk), false, false, 0);
+  Run(loader);
+  EXPECT_FALSE(loader.Success());
+  EXPECT_EQ(loader.Bitmap(), nullptr);
+  EXPECT_EQ(loader.Status(), "Cannot show the JPEG 2000 image: its CMYK colours are not supported.");
+}
 
 // ---- sound files
 

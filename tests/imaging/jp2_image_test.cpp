@@ -194,8 +194,11 @@ TEST(JP2Image, ColourBoxes)
 
   // CIELab is not shown: the picture stays empty.
   EXPECT_TRUE(Load(jp2fix::ReplaceColourBox(srgb, jp2fix::EnumeratedColour(14))).isNull());
-  // CMYK neither.
-  EXPECT_TRUE(Load(jp2fix::ReplaceColourBox(srgb, jp2fix::EnumeratedColour(12))).isNull());
+  // CMYK is not shown either, and says so.
+  TJP2Image cmyk;
+  EXPECT_THROW(cmyk.LoadFromBytes(jp2fix::ReplaceColourBox(srgb, jp2fix::EnumeratedColour(12))),
+               EJP2ColourError);
+  EXPECT_TRUE(cmyk.Empty());
 
   // An embedded RGB profile is converted to sRGB.
   const QByteArray adobe = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
@@ -214,6 +217,25 @@ TEST(JP2Image, ColourBoxes)
   // A profile Qt cannot read leaves the samples as they are.
   const QImage kept = Load(jp2fix::ReplaceColourBox(srgb, jp2fix::ProfileColour("not a profile")));
   EXPECT_EQ(kept.pixel(1, 0), qRgb(200, 60, 50));
+}
+
+// A CMYK picture as other programs write it: four components of 256 x 256
+// and the colour box that names CMYK. Its load fails with an error that
+// names the reason, for the view to show.
+TEST(JP2Image, CmykFailsWithAClearError)
+{
+  std::vector<jp2fix::TComponent> inks;
+  for (int ink = 0; ink < 4; ++ink)
+    inks.push_back(Make(256, 256, [ink](int x, int y) { return (x + y + 60 * ink) % 256; }));
+  const QByteArray data = jp2fix::ReplaceColourBox(Encode(inks), jp2fix::EnumeratedColour(12));
+  TJP2Image picture;
+  try {
+    picture.LoadFromBytes(data);
+    ADD_FAILURE() << "no error";
+  } catch (const EJP2ColourError& e) {
+    EXPECT_EQ(e.Message(), "Cannot show the JPEG 2000 image: its CMYK colours are not supported.");
+  }
+  EXPECT_TRUE(picture.Empty());
 }
 
 TEST(JP2Image, TilesAreDecoded)

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +124,44 @@ TEST_F(PreviewTest, NoPrinterGivesOneMessageAndNoForm)
   EXPECT_TRUE(previews.empty());
   EXPECT_TRUE(prints.empty());
   EXPECT_EQ(dialog.Form(), nullptr);
+}
+
+// A file writer without its file is no printer for a print without the
+// dialog (nothing could name the file), but the preview still opens on it:
+// its print dialog names the file.
+TEST_F(PreviewTest, AWriterWithoutItsFileIsNoPrinterUnlessTheDialogAsks)
+{
+  printer.OutputFileMissing = true;
+  for (const TAutoPrintMode mode : {apmPrint, apmPrintHide}) {
+    sink.Clear();
+    TPreviewDialog dialog(nullptr, &printer);
+    EXPECT_FALSE(dialog.Execute(Printing(), Pages(1), {}, mode));
+    ASSERT_EQ(sink.Messages().size(), 1u);
+    EXPECT_TRUE(sink.Messages()[0].msg.startsWith("Print function not available."));
+    EXPECT_EQ(dialog.Form(), nullptr);
+  }
+  EXPECT_TRUE(prints.empty());
+  sink.Clear();
+  TPreviewDialog dialog(nullptr, &printer);
+  bool opened = false;
+  dialogdriver::WhenModal([&](QWidget* window) {
+    opened = true;
+    qobject_cast<TfmPrintPreview*>(window)->BtnOK()->click();
+  });
+  EXPECT_TRUE(dialog.Execute(Printing(), Pages(1), {}, apmManual));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(sink.Messages().empty());
+}
+
+TEST(QtPrinter, OnlyAPdfWriterWithoutAFileNeedsOne)
+{
+  QTemporaryDir dir;
+  TQtPrinterBackend pdf(dir.filePath("out.pdf"));
+  EXPECT_FALSE(pdf.NeedsOutputFile());
+  // Qt's fallback when the system has no printer is its PDF writer without
+  // a file.
+  TQtPrinterBackend system;
+  EXPECT_EQ(system.NeedsOutputFile(), QPrinterInfo::availablePrinterNames().isEmpty());
 }
 
 TEST_F(PreviewTest, PrinterListThatRaisesCountsAsNoPrinter)
@@ -547,7 +586,8 @@ TEST_F(PreviewFormTest, RaisingCallbackRestoresTheFormAndPassesTheError)
   EXPECT_TRUE(form->isEnabled());
   EXPECT_FALSE(form->IsPrinting());
   EXPECT_TRUE(form->BtnPrint()->isEnabled());
-  EXPECT_EQ(form->StatusText(), slngPrintingDone);
+  // A job that failed is never reported as done.
+  EXPECT_EQ(form->StatusText(), slngPrintOrClose);
   EXPECT_FALSE(printer.Printing());
   ASSERT_FALSE(printer.Events.empty());
   EXPECT_EQ(printer.Events.back(), "abort");

@@ -25,6 +25,7 @@ class NullGrid : public TThumbGridView {
 public:
   void SetFocusedIndex(int) override {}
   void SetItemSelected(int, bool) override {}
+  bool IsItemSelected(int) const override { return false; }
   void ScrollFocusedIntoView() override {}
 };
 

@@ -96,9 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, CopyPicker, testing::ValuesIn(kPickerRows));
 
 TEST(CopyMoveLabel, NamesTheCurrentFileAndCountsTheOthers)
 {
-  EXPECT_EQ(CopyMoveLabel({"/p/a.jpg"}, false), QStringLiteral("Select folder to copy a.jpg to."));
-  EXPECT_EQ(CopyMoveLabel({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}, true),
-            QStringLiteral("Select folder to move a.jpg [+ 2] to."));
+  EXPECT_EQ(CopyMoveLabel("/p/a.jpg", {"/p/a.jpg"}, false),
+            QStringLiteral("Select folder to copy a.jpg to."));
+  EXPECT_EQ(CopyMoveLabel("/p/b.jpg", {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}, true),
+            QStringLiteral("Select folder to move b.jpg [+ 2] to."));
+  // A current file outside the selection is not named for it.
+  EXPECT_EQ(CopyMoveLabel("/p/x.jpg", {"/p/a.jpg", "/p/b.jpg"}, false),
+            QStringLiteral("Select folder to copy a.jpg [+ 1] to."));
 }
 
 // ---- the actions on real files

@@ -21,6 +21,7 @@ class NullGrid : public TThumbGridView {
 public:
   void SetFocusedIndex(int i) override { focused = i; }
   void SetItemSelected(int, bool) override {}
+  bool IsItemSelected(int) const override { return false; }
   void ScrollFocusedIntoView() override {}
   int focused = -1;
 };

@@ -280,7 +280,9 @@ TEST_F(FullScreenTest, TheViewsStepsNeedTheirActions)
 
 // ---- Esc
 
-enum class TScreen { Window, WindowFullScreen, ImageWindow };
+// WindowStateTakenBack: entered with F11, then the window manager took the
+// window's full-screen state back while the window still covers the screen.
+enum class TScreen { Window, WindowFullScreen, WindowStateTakenBack, ImageWindow };
 
 struct EscRow {
   const char* name;
@@ -304,6 +306,8 @@ TEST_P(FullScreenEscTest, EscDoesOneThingAndIsAlwaysConsumed)
   fState.FPreferences.QuitWithEsc = row.quitWithEsc;
   if (row.screen != TScreen::Window)
     fControl.EnterFullScreen(row.screen == TScreen::ImageWindow);
+  if (row.screen == TScreen::WindowStateTakenBack)
+    fHost.borderless = false;
   fHost.musicScanning = row.musicScanning;
   fState.FSorting = row.sorting;
   fState.FCancelSorting = row.cancelPending;
@@ -336,6 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
                mrNone, {"stop show", "form freed", "minimize", "close"}, false, false},
         EscRow{"WindowFullScreenIsLeft", false, TScreen::WindowFullScreen, false, true, false,
                mrNone, {"stop show", "window normal"}, false, false},
+        EscRow{"WindowFullScreenIsLeftAlsoWhenItsStateWasTakenBack", false,
+               TScreen::WindowStateTakenBack, false, false, false, mrNone,
+               {"stop show", "window normal"}, false, false},
         EscRow{"ImageWindowIsLeft", false, TScreen::ImageWindow, true, false, false, mrNone,
                {"stop show", "form freed"}, false, false},
         EscRow{"MusicScanCancelled", false, TScreen::Window, true, true, false, mrYes, {}, false,
@@ -390,20 +397,26 @@ TEST_F(FullScreenTest, ADoubleClickOnAnImageOpensTheImageWindow)
   // The view shows the current image already: no message.
   EXPECT_FALSE(Has(fHost.calls, "view cleared"));
 
-  fControl.LeaveFullScreen();
-  fHost.calls.clear();
-  fState.FFileName = "/photos/b.jpg";
-  fControl.ThumbDblClick();
-  EXPECT_TRUE(fControl.IsFullScreenImage());
-  ASSERT_GE(fHost.calls.size(), 2u);
-  EXPECT_EQ(fHost.calls[0], "view cleared");
-  EXPECT_EQ(fHost.calls[1],
-            "message " + SubstText(slngLoadingImage, "/photos/b.jpg").toStdString());
+  // The click before the double click chose b.jpg: its load is posted,
+  // the view still shows a.jpg. The picture clicked is the one announced.
+  for (const char* fileName : {"/photos/b.jpg", "/photos/a.jpg"}) {
+    fControl.LeaveFullScreen();
+    fHost.calls.clear();
+    fState.FIndex = 2;
+    fState.FFileName = fileName;
+    fControl.ThumbDblClick();
+    EXPECT_TRUE(fControl.IsFullScreenImage());
+    ASSERT_GE(fHost.calls.size(), 2u);
+    EXPECT_EQ(fHost.calls[0], "view cleared");
+    EXPECT_EQ(fHost.calls[1],
+              "message " + SubstText(slngLoadingImage, "/photos/b.jpg").toStdString());
+  }
 }
 
 TEST_F(FullScreenTest, ADoubleClickOnASoundFilePlaysIt)
 {
   fState.FFileName = fState.FFileNameLoaded = "/photos/song.mp3";
+  fState.FIndex = 3;
   fControl.ThumbDblClick();
   EXPECT_EQ(fHost.calls, std::vector<std::string>{"play /photos/song.mp3"});
   EXPECT_FALSE(fControl.IsFullScreen());

@@ -22,8 +22,10 @@ public:
   int ImageIndex() const override { return page; }
   int ImageCount() const override { return 3; }
   bool HasBitmap() const override { return bitmap; }
+  QString ErrorText() const override { return error; }
 
   QString fileName;
+  QString error;
   int page;
   bool started = false;
   bool terminated = false;
@@ -55,6 +57,7 @@ public:
     shown.push_back("cleared");
     ends.push_back("cleared");
   }
+  void ShowLoadError(const QString& text) override { ends.push_back("error " + text.toStdString()); }
   bool ShowsImage() const override { return bitmaps; }
   void AddRecentImage(const QString& fileName) override { recent.push_back(fileName); }
   void LoadEnded() override { ends.push_back("items"); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/draw_helpers.h"
+#include "core/message_sink.h"
 #include "core/target_info.h"
 #include "imaging/bitmap_res.h"
 #include "printing/printer_backend.h"
@@ -329,6 +330,38 @@ TEST(PrintImageToPdf, SelectedImagesPrintAsCardsAndTheLayoutComesBack)
   EXPECT_THROW(actions.ActFilePrintImageExecute(), std::runtime_error);
   EXPECT_EQ(host.state.FPreferences.CardLayoutIndex, 5);
   EXPECT_TRUE(host.state.FPrintCards);
+}
+
+// "Image w/o preview": with no printer to print on, the message and no
+// window; with a PDF file as the printer, the file and no message.
+TEST(PrintImageWithoutPreview, NoPrinterSaysSoAndAPdfTargetIsWritten)
+{
+  TRecordingMessageSink sink;
+  const TScopedMessageSink scoped(&sink);
+  FakePrintHost host;
+  host.asked = true;
+  host.shown.Bitmap().Image() = QImage(60, 40, QImage::Format_RGB32);
+  host.shown.Bitmap().Image().fill(Qt::red);
+  host.state.FFileName = host.state.FFileNameLoaded = "/photos/a.jpg";
+  TPrintActions actions(host);
+
+  TFakePrinterBackend none;
+  none.OutputFileMissing = true;
+  host.printer = &none;
+  actions.ActFilePrintImgNoPrevExecute();
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].msg, "Print function not available. No printer installed.\n"
+                                    "There must be a printer installed prior to printing.");
+  EXPECT_TRUE(none.Events.empty()) << "nothing was started on it";
+
+  sink.Clear();
+  QTemporaryDir dir;
+  TQtPrinterBackend pdf(dir.filePath("a.pdf"));
+  host.printer = &pdf;
+  actions.ActFilePrintImgNoPrevExecute();
+  EXPECT_TRUE(sink.Messages().empty());
+  const QString info = PdfInfo(dir.filePath("a.pdf"));
+  EXPECT_TRUE(info.contains(QRegularExpression("\\nPages: +1\\n"))) << info.toStdString();
 }
 
 // ---- whole jobs through the preview's print button into PDF files

@@ -15,6 +15,7 @@ public:
   void SetFocusedIndex(int i) override { focused = i; }
   // The grid keeps its selection in the entries' flags.
   void SetItemSelected(int i, bool s) override { entries[i]->Selected = s; }
+  bool IsItemSelected(int i) const override { return entries[i]->Selected; }
   void ScrollFocusedIntoView() override { ++scrolls; }
 
   TBmpFileList& entries;

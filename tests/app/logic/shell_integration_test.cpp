@@ -70,6 +70,8 @@ TEST_F(ShellIntegration, WritesTheFiveVerbsOfTheProgram)
   const QByteArray group = desktop::kDesktopEntryGroup;
   EXPECT_EQ(entry.Value(group, "Exec"), desktop::QuoteExecArgument(program) + " %f");
   EXPECT_EQ(entry.Value(group, "Icon"), program);
+  // "Open With" names the program, not its identifier.
+  EXPECT_EQ(entry.Value(group, "Name"), QCoreApplication::applicationName());
   EXPECT_EQ(entry.Value("Desktop Action print", "Exec"), desktop::QuoteExecArgument(program) + " -p %f");
   const QString folderId = FolderVerbDesktopId(ShellFolderVerbText());
   EXPECT_EQ(Entry(folderId).Value(group, "Exec"), desktop::QuoteExecArgument(program) + " %f");

@@ -179,6 +179,34 @@ TEST_F(FolderBrowser, EnterOnATypedPathSelectsItAndMakesItTheCurrentFolder)
   EXPECT_EQ(browse.folder, Folder("photos/2024/summer") + "/");
 }
 
+// Typed key by key over a folder the tree showed before: Enter takes the
+// typed folder into the tree and enables OK, and OK returns it, not the
+// folder the tree showed.
+TEST_F(FolderBrowser, ATypedPathIsWhatOkReturns)
+{
+  const TBrowse browse = Browse("", "", false, Folder("music"), [this](TfmBrowseForFolder& form) {
+    QLineEdit* edit = form.FCobShell->lineEdit();
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, Folder("photos/2024"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(form.Path(), Folder("photos/2024"));
+    EXPECT_TRUE(form.BtnOK->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    Click(form.BtnOK);
+  });
+  EXPECT_TRUE(browse.result);
+  EXPECT_EQ(browse.folder, Folder("photos/2024") + "/");
+
+  // Without Enter, OK itself takes what the field names.
+  const TBrowse typed = Browse("", "", false, Folder("music"), [this](TfmBrowseForFolder& form) {
+    form.FCobShell->lineEdit()->setText(Folder("photos/2025"));
+    Click(form.BtnOK);
+  });
+  EXPECT_TRUE(typed.result);
+  EXPECT_EQ(typed.folder, Folder("photos/2025") + "/");
+}
+
 TEST_F(FolderBrowser, TheSizeOfTheLastBrowserIsKeptForTheRun)
 {
   const QSize size(500, 600);

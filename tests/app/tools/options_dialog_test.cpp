@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -184,12 +186,24 @@ TEST_F(OptionsDialog, NumberFieldsAreTakenWhenLeftAndOnOk)
     EXPECT_EQ(form.EdSlideShowDelay->text(), "0.1");
     Type(form.EdThumbPrnOffset, "0");
     EXPECT_EQ(form.EdThumbPrnOffset->text(), "0.1");
-    // Not a number: the conversion error, then the copy's value again.
+    // Not a number: the conversion error; the text stays for the user to
+    // mend, on its page and with the focus.
+    form.PageControl->setCurrentIndex(0);
     Type(form.EdCropFactor, "abc");
     ASSERT_EQ(sink.Messages().size(), 1u);
     EXPECT_EQ(sink.Messages()[0].dlgType, mtError);
     EXPECT_EQ(sink.Messages()[0].msg, "'abc' is not a valid floating point value");
-    EXPECT_EQ(form.EdCropFactor->text(), "5.0");
+    EXPECT_EQ(form.EdCropFactor->text(), "abc");
+    EXPECT_TRUE(form.EdCropFactor->isVisible());
+    EXPECT_EQ(form.focusWidget(), form.EdCropFactor);
+    // OK keeps the dialog open on it, without saying it twice.
+    Click(form.BtnOK);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(sink.Messages().size(), 1u);
+    EXPECT_EQ(form.focusWidget(), form.EdCropFactor);
+    form.EdCropFactor->setText("5");
+    emit form.EdCropFactor->textEdited("5");
+    form.EdCropFactor->setModified(true);
     // The last field still has the focus when OK is pressed.
     form.EdThumbPrnSize->setText("5000");
     form.EdThumbPrnSize->setModified(true);
@@ -307,10 +321,21 @@ TEST_F(OptionsDialog, TheFileTypePageRegistersWhatIsCheckedOnIt)
   EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
   EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
   EXPECT_EQ(list->headerItem()->text(0), "Extension");
-  // A click on the row's text toggles it.
+  // A click on the row's text toggles it, and so does a click on the box
+  // itself, once.
   const QRect row = list->visualItemRect(list->topLevelItem(0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 4, row.center().y()));
   EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = list->visualRect(list->model()->index(0, 0));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box =
+      list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  for (const Qt::CheckState expected : {Qt::Unchecked, Qt::Checked}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), expected);
+  }
 
   sink.QueueAnswer(mrYes);
   sink.QueueAnswer(mrNo);

@@ -68,16 +68,38 @@ TEST_F(ResampleDialog, MillimetresAndTheResolutionClamp)
   EXPECT_EQ(FForm.EdWidth->text(), "253.97");
 }
 
-TEST_F(ResampleDialog, TextThatIsNoNumberIsReportedAndTheFieldsComeBack)
+// Enter in the field: the error once, and the dialog stays open on the
+// field with its text, for the user to mend; the setup keeps its value.
+TEST_F(ResampleDialog, TextThatIsNoNumberIsReportedAndKeepsTheDialogOnTheField)
 {
   FForm.EdWidth->setFocus();
   FForm.EdWidth->setText("12a");
   emit FForm.EdWidth->textEdited("12a");
-  emit FForm.EdWidth->editingFinished();
+  QTest::keyClick(FForm.EdWidth, Qt::Key_Return);
   ASSERT_EQ(FSink.Messages().size(), 1u);
   EXPECT_EQ(FSink.Messages()[0].msg, "'12a' is not a valid floating point value");
-  EXPECT_EQ(FForm.EdWidth->text(), "4000");
+  EXPECT_TRUE(FForm.isVisible());
+  EXPECT_EQ(FForm.result(), QDialog::Rejected);
+  EXPECT_EQ(FForm.EdWidth->text(), "12a");
+  EXPECT_EQ(FForm.focusWidget(), FForm.EdWidth);
   EXPECT_EQ(FForm.Setup().Width, 4000);
+  FForm.accept();
+  EXPECT_TRUE(FForm.isVisible());
+  EXPECT_EQ(FSink.Messages().size(), 1u);
+  // Mended, OK goes through.
+  FForm.EdWidth->setText("2000");
+  emit FForm.EdWidth->textEdited("2000");
+  FForm.accept();
+  EXPECT_FALSE(FForm.isVisible());
+  EXPECT_EQ(FForm.Setup().Width, 2000);
+}
+
+// One decimal of a per-cent value fits its field.
+TEST_F(ResampleDialog, PerCentFieldsShowTheirDecimal)
+{
+  Type(FForm.EdScaleWidth, "100");
+  EXPECT_EQ(FForm.EdScaleWidth->text(), "100.0");
+  EXPECT_EQ(FForm.EdScaleHeight->text(), "100.0");
 }
 
 TEST_F(ResampleDialog, TheKeyFiltersFollowTheUnits)

@@ -190,8 +190,11 @@ TEST_F(WizardFileList, TimeStampNowSetsTheTimesAndKeepsTheFilesItCannotSet)
   TfmExifDateWizard wizard;
   Script(wizard);
   wizard.Prepare(list, nullptr, list[0].FileName);
+  EXPECT_FALSE(wizard.Modified());
   wizard.ActRun->trigger();
   EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{"gone.jpg"});
+  // The window reads the shown file again afterwards.
+  EXPECT_TRUE(wizard.Modified());
   EXPECT_EQ(wizfix::MTimeMs(FDir.path() + "/a.jpg"), datetime::EpochMsFromLocal(taken));
   EXPECT_EQ(wizfix::MTimeMs(FDir.path() + "/b.jpg"), datetime::EpochMsFromLocal(taken));
   EXPECT_EQ(wizard.result(), 0);

@@ -10,7 +10,7 @@
 #include "bench/bench_work.h"
 #include "bench/folder_listing_bench.h"
 #include "bench/widgets_bench.h"
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 
 #include <benchmark/benchmark.h>
 

@@ -26,9 +26,20 @@ endif()
 set_property(GLOBAL PROPERTY PICROVA_LIBRARIES "")
 function(picrova_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  # The library's folder and its concern folders; a subfolder with a
+  # CMakeLists.txt of its own is another library.
+  set(folders "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND NOT EXISTS "${child}/CMakeLists.txt")
+      list(APPEND folders "${child}")
+    endif()
+  endforeach()
+  set(sources "")
+  foreach(folder IN LISTS folders)
+    file(GLOB found CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h" "${folder}/*.qrc")
+    list(APPEND sources ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()

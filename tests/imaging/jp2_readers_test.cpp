@@ -1,6 +1,6 @@
 // Golden tests of our readers of the JPEG 2000 family: tiny files laid out
 // byte by byte beside the pixels they must give.
-#include "imaging/jp2_image.h"
+#include "imaging/readers/jp2_image.h"
 
 #include "tests/imaging/jp2_fixtures.h"
 #include "tests/support/test_env.h"

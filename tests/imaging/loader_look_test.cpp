@@ -1,9 +1,9 @@
 // Pictures to look at: with PICROVA_SHOT_DIR set, the sound glyph, the
 // placeholder and a few built thumbnails (Targa pictures with alpha and a
 // GIF without colours among them) are written there as PNG files.
-#include "imaging/sound_glyph.h"
-#include "imaging/thumb_cache_file.h"
-#include "imaging/thumb_thread.h"
+#include "imaging/thumbs/sound_glyph.h"
+#include "imaging/thumbs/thumb_cache_file.h"
+#include "imaging/thumbs/thumb_thread.h"
 #include "tests/imaging/gif_fixture.h"
 #include "tests/imaging/loader_fixtures.h"
 #include "tests/support/test_env.h"

@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 inline void EnsureBenchFileFormats()
@@ -37,6 +39,22 @@ inline void EnsureBenchFileFormats()
     return true;
   }();
   (void)formats;
+}
+
+// The number of cells on screen when every one of them shows its picture
+// (a thumbnail read or decoded is drawn; one still awaited is not), else 0.
+inline int FullyShownCells(TThumbGrid& AGrid)
+{
+  const auto [first, count] = AGrid.CellsOnScreen();
+  TBmpFileImageList& files = AGrid.FileList();
+  const std::lock_guard<QRecursiveMutex> lock(files.ListLock());
+  for (int i = first; i < first + count; ++i) {
+    const TBmpFileEntry& entry = *files.Items(i);
+    if (entry.FileType == tfbImage &&
+        (!entry.JPGEntry || files.Buffer().EntryAwaited(entry.JPGEntry)))
+      return 0;
+  }
+  return count;
 }
 
 // The grid at the main window's place: a client of 1920 x 1080.
@@ -61,27 +79,15 @@ protected:
   void paintEvent(QPaintEvent* event) override
   {
     TThumbGrid::paintEvent(event);
-    if (OnFullPaint && AllVisibleShown())
+    if (!OnFullPaint)
+      return;
+    if (const int shown = FullyShownCells(*this); shown > 0) {
+      FVisibleCells = shown;
       OnFullPaint();
+    }
   }
 
 private:
-  bool AllVisibleShown()
-  {
-    const auto [first, count] = CellsOnScreen();
-    TBmpFileImageList& files = FileList();
-    const std::lock_guard<QRecursiveMutex> lock(files.ListLock());
-    for (int i = first; i < first + count; ++i) {
-      const TBmpFileEntry& entry = *files.Items(i);
-      // A thumbnail read or decoded is drawn; one still awaited is not.
-      if (entry.FileType == tfbImage &&
-          (!entry.JPGEntry || files.Buffer().EntryAwaited(entry.JPGEntry)))
-        return false;
-    }
-    FVisibleCells = count;
-    return count > 0;
-  }
-
   int FVisibleCells = 0;
 };
 
@@ -238,14 +244,14 @@ inline bool WaitAllCached(TThumbWindowEx& AGrid, int ACount, int ALimitMs)
   return true;
 }
 
-// Each iteration lists the folder alone, then opens it in the grid through
-// AOpen (which returns when the open is complete, false when it failed);
-// the iteration's time is the open's. Untimed, ACheck then sees that every
-// file got its cached thumbnail, and the grid is cleared. Medians of the
-// pairs go into the counters "open_ms", "listing_ms" and "ratio".
-template <typename Open>
-void TimePairedOpens(benchmark::State& AState, TWatchedGrid& AGrid, const QString& AFolder,
-                     int ACount, int ALimitMs, Open&& AOpen)
+// Each iteration lists the folder alone, then opens it through AOpen, which
+// is handed the clock started at the request and returns the milliseconds
+// at which the open was complete, nothing when it failed. Untimed, the grid is then seen to give every file its
+// cached thumbnail, and AReset leaves the folder. Medians of the pairs go
+// into the counters "open_ms", "listing_ms" and "ratio".
+template <typename Open, typename Reset>
+void TimePairedOpensOf(benchmark::State& AState, TThumbWindowEx& AGrid, const QString& AFolder,
+                       int ACount, int ALimitMs, Open&& AOpen, Reset&& AReset)
 {
   std::vector<double> opens;
   std::vector<double> listings;
@@ -262,21 +268,41 @@ void TimePairedOpens(benchmark::State& AState, TWatchedGrid& AGrid, const QStrin
         break;
       }
     }
-    TBenchNavigation navigation(&AGrid);
     clock.start();
-    bool complete = AOpen(navigation);
-    const double open = double(clock.nsecsElapsed()) / 1e6;
+    const std::optional<double> opened = AOpen(std::as_const(clock));
+    bool complete = opened.has_value();
+    const double open = opened.value_or(double(clock.nsecsElapsed()) / 1e6);
     AState.SetIterationTime(open / 1e3);
     opens.push_back(open);
     ratios.push_back(open / std::max(listings.back(), 1e-3));
     complete = complete && WaitAllCached(AGrid, ACount, ALimitMs);
+    AReset();
     if (!complete) {
       AState.SkipWithError("the open did not show every cached thumbnail");
       break;
     }
-    AGrid.Clear();
   }
   AState.counters["open_ms"] = MedianOf(opens);
   AState.counters["listing_ms"] = MedianOf(listings);
   AState.counters["ratio"] = MedianOf(ratios);
+}
+
+// The same with the bare grid: a fresh navigator for every open, complete
+// when AOpen returns true, the grid cleared after it.
+template <typename Open>
+void TimePairedOpens(benchmark::State& AState, TWatchedGrid& AGrid, const QString& AFolder,
+                     int ACount, int ALimitMs, Open&& AOpen)
+{
+  std::optional<TBenchNavigation> navigation;
+  TimePairedOpensOf(
+    AState, AGrid, AFolder, ACount, ALimitMs,
+    [&](const QElapsedTimer& AClock) -> std::optional<double> {
+      if (!AOpen(navigation.emplace(&AGrid)))
+        return std::nullopt;
+      return double(AClock.nsecsElapsed()) / 1e6;
+    },
+    [&] {
+      AGrid.Clear();
+      navigation.reset();
+    });
 }

@@ -78,7 +78,9 @@ QByteArray ThumbnailBytes()
   return entry.JPGData();
 }
 
-// A folder whose cache file holds kCacheEntries thumbnails, written once.
+// A folder of kCacheEntries (empty) photo files whose cache file holds a
+// thumbnail of each, written once. The files are there because a cache file
+// naming far more files than its folder holds is refused as damaged.
 QString CacheFolder(const QString& name)
 {
   const QString folder = WorkFolder() + name + u'/';
@@ -88,8 +90,10 @@ QString CacheFolder(const QString& name)
     const QByteArray jpeg = ThumbnailBytes();
     auto file = TJPGStreamer::CreateAsFileStream(cache, TJPGFileMode::jfmCreate);
     for (int i = 0; i < kCacheEntries; ++i) {
-      auto entry = std::make_unique<TJPGEntry>(QStringLiteral("img_%1.jpg").arg(i, 5, 10, QChar(u'0')),
-                                               44000.5 + i, 2000000 + i, 4000, 3000, false);
+      const QString photo = QStringLiteral("img_%1.jpg").arg(i, 5, 10, QChar(u'0'));
+      if (!QFile(folder + photo).open(QIODevice::WriteOnly))
+        std::abort();
+      auto entry = std::make_unique<TJPGEntry>(photo, 44000.5 + i, 2000000 + i, 4000, 3000, false);
       QBuffer data;
       data.setData(QByteArray(4, '\0') + jpeg);
       qToLittleEndian<std::uint32_t>(std::uint32_t(jpeg.size()), data.buffer().data());

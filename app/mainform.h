@@ -20,7 +20,7 @@
 #include "app/logic/shutdown.h"
 #include "app/logic/slide_show_control.h"
 #include "app/logic/status_texts.h"
-#include "core/time_left.h"
+#include "core/text/time_left.h"
 #include "platform/run_checker.h"
 
 #include <QDeadlineTimer>

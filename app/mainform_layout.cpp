@@ -5,7 +5,7 @@
 #include "app/ui/main_actions.h"
 #include "app/ui/main_layout.h"
 #include "app/ui/tool_bar.h"
-#include "core/mru_list.h"
+#include "core/controls/mru_list.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
 #include "music/ui/player_panel.h"

@@ -12,11 +12,11 @@
 #include "app/ui/full_screen_form.h"
 #include "app/ui/music_page.h"
 #include "core/file_operations.h"
-#include "core/input_dialogs.h"
-#include "core/mru_folders.h"
-#include "core/mru_list.h"
-#include "core/user_registry.h"
-#include "core/version_info.h"
+#include "core/controls/input_dialogs.h"
+#include "core/controls/mru_folders.h"
+#include "core/controls/mru_list.h"
+#include "core/system/user_registry.h"
+#include "core/system/version_info.h"
 
 #include <QAction>
 #include <QBoxLayout>

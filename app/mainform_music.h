@@ -4,7 +4,7 @@
 // browser and the workbook facade.
 #include "app/logic/music_actions.h"
 #include "app/logic/music_export.h"
-#include "core/text_metrics.h"
+#include "core/text/text_metrics.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "app/logic/main_texts.h"
 #include "app/logic/print_actions.h"
 #include "app/tools/card_layouts_dialog.h"
-#include "core/input_dialogs.h"
-#include "core/message_dlg.h"
+#include "core/controls/input_dialogs.h"
+#include "core/controls/message_dlg.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
 

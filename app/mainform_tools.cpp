@@ -4,7 +4,7 @@
 
 #include "app/logic/path_compare.h"
 #include "app/tools/folder_browser.h"
-#include "core/mru_list.h"
+#include "core/controls/mru_list.h"
 
 #include <QComboBox>
 

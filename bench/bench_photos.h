@@ -2,7 +2,7 @@
 // Camera-like test photos for the benchmarks: smooth bands under fine sensor
 // noise, different for every seed. Gradients alone would compress and decode
 // unrealistically fast.
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 #include <QFile>
 #include <QImage>

@@ -7,8 +7,8 @@
 // folder.
 #include "bench/bench_photos.h"
 #include "bench/bench_work.h"
-#include "imaging/bmp_file_list.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/thumbs/bmp_file_list.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -13,8 +13,8 @@
 #include "bench/bench_work.h"
 #include "bench/folder_listing_bench.h"
 #include "bench/widgets_bench.h"
-#include "imaging/thumb_cache_file.h"
-#include "imaging/thumb_thread.h"
+#include "imaging/thumbs/thumb_cache_file.h"
+#include "imaging/thumbs/thumb_thread.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // format packs it. With PICROVA_DECODERS_GZIP set, the deflate stream is also
 // written there as a gzip file, so a comparison can run `gzip -dc` on the
 // very same deflate data.
-#include "imaging/decoders.h"
+#include "imaging/readers/decoders.h"
 #include "tests/imaging/gif_lzw_encoder.h"
 
 #include <benchmark/benchmark.h>

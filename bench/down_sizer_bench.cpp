@@ -10,7 +10,7 @@
 #include "bench/bench_photos.h"
 #include "bench/bench_work.h"
 #include "bench/widgets_bench.h"
-#include "imaging/format_registry.h"
+#include "imaging/readers/format_registry.h"
 
 #include <benchmark/benchmark.h>
 

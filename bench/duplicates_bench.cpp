@@ -10,8 +10,8 @@
 #include "app/tools/compare_files.h"
 #include "app/tools/duplicates_search.h"
 #include "bench/bench_work.h"
-#include "imaging/bmp_file_list.h"
-#include "imaging/folder_scan.h"
+#include "imaging/thumbs/bmp_file_list.h"
+#include "imaging/thumbs/folder_scan.h"
 
 #include <benchmark/benchmark.h>
 

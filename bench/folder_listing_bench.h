@@ -8,8 +8,8 @@
 #include "app/logic/mainstate.h"
 #include "app/logic/selection_mirror.h"
 #include "bench/bench_stats.h"
-#include "imaging/format_registry.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "imaging/ui/thumb_grid.h"
 
 #include <benchmark/benchmark.h>

@@ -12,9 +12,9 @@
 #include "bench/bench_work.h"
 #include "bench/folder_listing_bench.h"
 #include "bench/widgets_bench.h"
-#include "imaging/format_registry.h"
-#include "imaging/jpeg_image.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "imaging/ui/thumb_window_ex.h"
 
 #include <benchmark/benchmark.h>

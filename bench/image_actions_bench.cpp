@@ -7,7 +7,7 @@
 #include "app/logic/image_actions.h"
 #include "bench/bench_photos.h"
 #include "bench/bench_work.h"
-#include "imaging/format_registry.h"
+#include "imaging/readers/format_registry.h"
 
 #include <benchmark/benchmark.h>
 

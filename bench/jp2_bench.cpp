@@ -2,7 +2,7 @@
 // 512 x 512 tiles): smooth shading with sensor noise, encoded once with
 // libopenjp2. With PICROVA_BENCH_WORK set, the file is also written there as
 // jp2/photo.jp2, so a comparison can run opj_decompress on the same bytes.
-#include "imaging/jp2_image.h"
+#include "imaging/readers/jp2_image.h"
 #include "tests/imaging/jp2_encoder.h"
 
 #include <benchmark/benchmark.h>

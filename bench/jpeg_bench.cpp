@@ -5,8 +5,8 @@
 // and again with a 16 KB one), and decoding at 1/1 and 1/8.
 // bench/compare/jpeg.sh puts each beside the public tools on the same files.
 #include "bench/bench_exif.h"
-#include "imaging/exif_reader.h"
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/exif_reader.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "imaging/jpeg_transform.h"
 
 #include <benchmark/benchmark.h>

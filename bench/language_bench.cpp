@@ -3,9 +3,9 @@
 // bench/compare/language.sh puts the file load beside `xmllint --noout` of
 // the very same file.
 #include "bench/bench_work.h"
-#include "core/language_ids.h"
-#include "core/language_unit.h"
-#include "core/streams.h"
+#include "core/language/language_ids.h"
+#include "core/language/language_unit.h"
+#include "core/files/streams.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include "bench/cached_folder.h"
 #include "bench/folder_listing_bench.h"
 #include "bench/widgets_bench.h"
-#include "core/command_line.h"
-#include "core/user_registry.h"
+#include "core/system/command_line.h"
+#include "core/system/user_registry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // writing the same text as PDF.
 #include "bench/bench_work.h"
 #include "bench/widgets_bench.h"
-#include "core/draw_helpers.h"
-#include "core/target_info.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/target_info.h"
 #include "printing/printer_backend.h"
 #include "printing/report.h"
 

@@ -3,7 +3,7 @@
 // set, the picture is also written there as resample/in.ppm, so a comparison
 // can hand the very same pixels to vips and ImageMagick, and our shrinks
 // are left beside it as ours_<filter>.png.
-#include "imaging/resampler.h"
+#include "imaging/bitmap/resampler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,10 +4,10 @@
 // into its folder's cache file (replaced the safe way, with its fsyncs).
 // bench/compare/thumb_cache.sh puts these beside find and cp on the same
 // folders and file.
-#include "core/file_helpers.h"
-#include "imaging/bmp_file_image_list.h"
-#include "imaging/folder_scan.h"
-#include "imaging/jpeg_image.h"
+#include "core/files/file_helpers.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
+#include "imaging/thumbs/folder_scan.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // a paint draws; bench/compare/thumb_grid.sh puts a paint beside tjbench
 // decoding one of these thumbnails that many times.
 #include "bench/widgets_bench.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "imaging/ui/thumb_grid.h"
 
 #include <benchmark/benchmark.h>

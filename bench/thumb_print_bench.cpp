@@ -6,8 +6,8 @@
 // from the parameters written beside the PDF ("thumb_print.txt").
 #include "bench/bench_work.h"
 #include "bench/widgets_bench.h"
-#include "core/target_info.h"
-#include "imaging/format_registry.h"
+#include "core/controls/target_info.h"
+#include "imaging/readers/format_registry.h"
 #include "imaging/ui/thumb_print_layout.h"
 #include "imaging/ui/thumb_window_ex.h"
 #include "printing/printer_backend.h"

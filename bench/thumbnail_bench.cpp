@@ -9,10 +9,10 @@
 // last row.
 #include "bench/bench_photos.h"
 #include "bench/bench_stats.h"
-#include "imaging/format_registry.h"
-#include "imaging/jpeg_image.h"
-#include "imaging/thumb_cache_file.h"
-#include "imaging/thumb_thread.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "imaging/thumbs/thumb_cache_file.h"
+#include "imaging/thumbs/thumb_thread.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // and sensor noise). The file is written once per run with libtiff; with
 // PICROVA_BENCH_WORK set it goes to <work>/tiff/photo.tif, where
 // bench/compare/tiff.sh runs the public tools on the very same file.
-#include "imaging/tiff_graphic.h"
+#include "imaging/readers/tiff_graphic.h"
 #include "tests/imaging/tiff_fixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "app/logic/exif_date_scan.h"
 #include "app/logic/rotate_scan.h"
 #include "bench/bench_work.h"
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 #include <benchmark/benchmark.h>
 

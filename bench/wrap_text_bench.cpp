@@ -3,8 +3,8 @@
 // character (the same job as `fold -s -w 100`) and once on the measurements
 // of the platform's proportional font at 100 average character widths.
 // bench/compare/wrap_text.sh puts the first beside fold on the same file.
-#include "core/draw_helpers.h"
-#include "core/text_metrics.h"
+#include "core/controls/draw_helpers.h"
+#include "core/text/text_metrics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -21,14 +21,24 @@ if(PICROVA_FUZZ)
   target_link_options(picrova_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# picrova_library(<target> [DEPS <targets>...]): a static library of every
-# .cpp/.h in the calling folder (not its sub-folders).
+# picrova_library(<target> [FOLDERS <sub-folders>...] [DEPS <targets>...]): a
+# static library of every .cpp/.h/.qrc in the calling folder and in the
+# concern folders it names (not in other sub-folders: those hold another
+# library or the makers of resource pictures).
 set_property(GLOBAL PROPERTY PICROVA_LIBRARIES "")
 function(picrova_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  set(folders "${CMAKE_CURRENT_SOURCE_DIR}")
+  foreach(sub IN LISTS ARG_FOLDERS)
+    list(APPEND folders "${CMAKE_CURRENT_SOURCE_DIR}/${sub}")
+  endforeach()
+  set(sources "")
+  foreach(folder IN LISTS folders)
+    file(GLOB found CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h" "${folder}/*.qrc")
+    list(APPEND sources ${found})
+  endforeach()
+  # The suites mirror the concern folders.
+  set_property(GLOBAL PROPERTY PICROVA_FOLDERS_${name} ${ARG_FOLDERS})
   if(NOT sources)
     return()
   endif()

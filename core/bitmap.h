@@ -3,7 +3,7 @@
 // pixel format tag (4-bit images live in Format_Indexed8 tagged pf4bit), the
 // transparency fields and the resolution in pels per metre (0 = none).
 // Every reader hands back one of the formats of ImageFormatFor().
-#include "core/color.h"
+#include "core/controls/color.h"
 
 #include <QImage>
 

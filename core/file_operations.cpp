@@ -1,9 +1,9 @@
 #include "core/file_operations.h"
 
 #include "core/file_replace.h"
-#include "core/message_dlg.h"
-#include "core/posix_io.h"
-#include "core/wait_form.h"
+#include "core/controls/message_dlg.h"
+#include "core/files/posix_io.h"
+#include "core/controls/wait_form.h"
 #include "platform/xdg_paths.h"
 
 #include <QCoreApplication>

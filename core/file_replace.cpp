@@ -1,6 +1,6 @@
 #include "core/file_replace.h"
 
-#include "core/posix_io.h"
+#include "core/files/posix_io.h"
 
 #include <QFile>
 

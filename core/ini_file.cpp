@@ -1,8 +1,8 @@
 #include "core/ini_file.h"
 
 #include "core/file_replace.h"
-#include "core/text_lines.h"
-#include "core/text_codec.h"
+#include "core/text/text_lines.h"
+#include "core/text/text_codec.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "core/message_sink.h"
 
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 
 #include <atomic>
 

@@ -2,9 +2,9 @@
 // information header, then the bitmap picture's reader. Images the header
 // declares beyond 4 million pixels are skipped to stay in the fuzzer's memory.
 #include "fuzz/fuzz_target.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/image_writers.h"
-#include "imaging/reader_graphic.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/bitmap/image_writers.h"
+#include "imaging/readers/reader_graphic.h"
 
 #include <cstdlib>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The command-line decoder with the main window's switches: the input is
 // the argument list, one argument per line. Paths name nothing here, so
 // they are only reported; switches are queued.
-#include "core/command_line.h"
+#include "core/system/command_line.h"
 #include "fuzz/fuzz_target.h"
 
 #include <cstdlib>

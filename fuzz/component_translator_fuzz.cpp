@@ -2,7 +2,7 @@
 // "name=text", applied to a fixed tree of our own components and a few of
 // Qt's widgets, as language editing applies the items of a language file
 // read from disk. The text is also read as an integer text.
-#include "core/component_translator.h"
+#include "core/language/component_translator.h"
 #include "fuzz/fuzz_target.h"
 
 #include <QApplication>

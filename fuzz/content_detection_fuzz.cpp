@@ -1,7 +1,7 @@
 // Content detection over arbitrary bytes: every reader's content test runs on
 // the data (as memory and as a stream) until one accepts it.
 #include "fuzz/fuzz_target.h"
-#include "imaging/format_registry.h"
+#include "imaging/readers/format_registry.h"
 
 #include <QBuffer>
 

@@ -2,7 +2,7 @@
 // reading of a palette file, both from the same bytes.
 #include "fuzz/fuzz_target.h"
 #include "fuzz/reader_fuzz.h"
-#include "imaging/cut_graphic.h"
+#include "imaging/readers/cut_graphic.h"
 
 PICROVA_FUZZ_TARGET(bytes)
 {

@@ -1,6 +1,6 @@
 // Bytes from fixed text fields and text files: UTF-8 detection with the ANSI
 // fallback, and the buffer conversions around it.
-#include "core/text_codec.h"
+#include "core/text/text_codec.h"
 #include "fuzz/fuzz_target.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // packed data, handed over in a buffer of exactly its size. Output beyond the
 // room or input beyond the data is a find (the sanitizers report it); so is a
 // decoder that says it used more than it was given.
-#include "imaging/decoders.h"
+#include "imaging/readers/decoders.h"
 
 #include <QByteArray>
 

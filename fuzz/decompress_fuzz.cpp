@@ -1,6 +1,6 @@
 // The zlib and gzip decompression of the stream helpers (compressed XML and
 // other files from outside). What decompresses must survive a round trip.
-#include "core/streams.h"
+#include "core/files/streams.h"
 #include "fuzz/fuzz_target.h"
 
 #include <cstdlib>

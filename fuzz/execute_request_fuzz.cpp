@@ -1,6 +1,6 @@
 // The parser of execute requests that other starts send to the running
 // program; a forwarded path must come back as it was sent.
-#include "core/execute_request.h"
+#include "core/system/execute_request.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/strict_utf8.h"
 

@@ -3,7 +3,7 @@
 // over the bytes taken as lines themselves.
 #include "fuzz/fuzz_target.h"
 #include "imaging/exif_info.h"
-#include "imaging/exif_reader.h"
+#include "imaging/jpeg/exif_reader.h"
 #include "imaging/ui/exif_window.h"
 
 #include <QBuffer>

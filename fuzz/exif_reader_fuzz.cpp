@@ -2,7 +2,7 @@
 // TIFF data of an EXIF APP1 in a minimal JPEG, so that the directory walk
 // is reached by nearly every input.
 #include "fuzz/fuzz_target.h"
-#include "imaging/exif_reader.h"
+#include "imaging/jpeg/exif_reader.h"
 
 #include <QBuffer>
 

@@ -4,7 +4,7 @@
 // fuzzer spends its time on the parsing.
 #include "fuzz/fuzz_target.h"
 #include "fuzz/reader_fuzz.h"
-#include "imaging/gif_graphic.h"
+#include "imaging/readers/gif_graphic.h"
 
 #include <exception>
 

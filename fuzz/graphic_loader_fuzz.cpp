@@ -8,13 +8,13 @@
 // Seeds: fuzz/make_graphic_loader_corpus.py.
 #include "fuzz/fuzz_target.h"
 
-#include "core/file_helpers.h"
-#include "imaging/bitmap_rotation.h"
-#include "imaging/bitmap_shrink.h"
-#include "imaging/format_registry.h"
-#include "imaging/graphic_loader.h"
-#include "imaging/image_loader.h"
-#include "imaging/jpeg_image.h"
+#include "core/files/file_helpers.h"
+#include "imaging/bitmap/bitmap_rotation.h"
+#include "imaging/bitmap/bitmap_shrink.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/readers/graphic_loader.h"
+#include "imaging/loading/image_loader.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 #include <QFile>
 #include <QStringList>

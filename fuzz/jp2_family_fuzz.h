@@ -2,7 +2,7 @@
 // The shared body of the targets of our JPEG 2000 family readers: one reader
 // over the bytes, then the mapping to a bitmap. A reader that says it used
 // more than it was given is a find.
-#include "imaging/jp2_image.h"
+#include "imaging/readers/jp2_image.h"
 
 #include <QByteArray>
 

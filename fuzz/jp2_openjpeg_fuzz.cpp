@@ -2,7 +2,7 @@
 // mapping. Sizes within the program's cap can still ask for gigabytes of
 // samples from a few bytes; the fuzzer skips those to stay in its memory.
 #include "fuzz/fuzz_target.h"
-#include "imaging/jp2_image.h"
+#include "imaging/readers/jp2_image.h"
 
 #include <span>
 

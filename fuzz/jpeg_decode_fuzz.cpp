@@ -2,7 +2,7 @@
 // 0-1), 8-bit output (bit 2), grayscale (bit 3), progressive display (bit 4),
 // fast DCT (bit 5) and a given palette (bit 6).
 #include "fuzz/fuzz_target.h"
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 namespace {
 

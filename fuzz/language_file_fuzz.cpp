@@ -1,9 +1,9 @@
 // The language file loader: a unit from outside (plain or, as in the
 // program's resources, compressed; the first byte chooses), then the
 // lookups with references, saving and the export of its constants.
-#include "core/language_export.h"
-#include "core/language_unit.h"
-#include "core/streams.h"
+#include "core/language/language_export.h"
+#include "core/language/language_unit.h"
+#include "core/files/streams.h"
 #include "fuzz/fuzz_target.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The reader of Photoshop images: content test, header and load.
 #include "fuzz/fuzz_target.h"
 #include "fuzz/reader_fuzz.h"
-#include "imaging/psd_graphic.h"
+#include "imaging/readers/psd_graphic.h"
 
 PICROVA_FUZZ_TARGET(bytes)
 {

@@ -5,7 +5,7 @@
 // header reading and a whole load with the palette check every way of
 // loading ends with. A load that ends without an error must hand back one of
 // the program's bitmap formats.
-#include "imaging/reader_graphic.h"
+#include "imaging/readers/reader_graphic.h"
 
 #include <QByteArray>
 

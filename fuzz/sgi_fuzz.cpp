@@ -1,7 +1,7 @@
 // The reader of SGI images: content test, header and load.
 #include "fuzz/fuzz_target.h"
 #include "fuzz/reader_fuzz.h"
-#include "imaging/sgi_graphic.h"
+#include "imaging/readers/sgi_graphic.h"
 
 PICROVA_FUZZ_TARGET(bytes)
 {

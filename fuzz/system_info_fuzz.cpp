@@ -1,6 +1,6 @@
 // The system files read for the system report: os-release style assignments
 // and /proc/meminfo.
-#include "core/version_info.h"
+#include "core/system/version_info.h"
 #include "fuzz/fuzz_target.h"
 
 PICROVA_FUZZ_TARGET(bytes)

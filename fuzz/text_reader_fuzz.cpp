@@ -2,7 +2,7 @@
 // two by its first four bytes): opened with and without the index beside it,
 // every line read, indexed again and read again. A built index must cover
 // the text exactly, in entries that fit their 16-bit length.
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "fuzz/fuzz_target.h"
 #include "printing/text_reader.h"
 

@@ -4,13 +4,13 @@
 // a thumbnail buffer, and opened the way a grid opens a folder: the
 // directory read ahead, the records linked, the first ones decoded for the
 // screen, the data read in slices and the unreadable ones dropped.
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "core/message_sink.h"
 #include "fuzz/fuzz_target.h"
-#include "imaging/bmp_file_image_list.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
 #include "imaging/graphic.h"
-#include "imaging/jpg_buffer.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/thumbs/jpg_buffer.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 // A persisted class that uses every text form and every kind of list, for
 // the XML persistence fuzz target and the making of its seeds.
-#include "core/xml_serializer.h"
-#include "core/xml_stream.h"
+#include "core/xml/xml_serializer.h"
+#include "core/xml/xml_stream.h"
 
 #include <array>
 #include <memory>

@@ -2,7 +2,7 @@
 // TExifInfo: the EXIF lines of an image ("Name=value", as ReadExifTags gives
 // them) turned into the values people read, each with its caption; and the
 // capture time as a date-time value.
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 #include "core/date_time.h"
 
 #include <QString>

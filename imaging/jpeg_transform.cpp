@@ -1,8 +1,8 @@
 #include "imaging/jpeg_transform.h"
 
-#include "core/file_helpers.h"
-#include "core/posix_io.h"
-#include "imaging/jpeg_image.h"
+#include "core/files/file_helpers.h"
+#include "core/files/posix_io.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 #include <QFile>
 

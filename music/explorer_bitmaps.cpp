@@ -1,8 +1,8 @@
 #include "music/explorer_bitmaps.h"
 
 #include "core/bitmap.h"
-#include "core/draw_helpers.h"
-#include "core/shell_helpers.h"
+#include "core/controls/draw_helpers.h"
+#include "core/files/shell_helpers.h"
 #include "music/mp3_tree_model.h"
 
 #include <QIcon>

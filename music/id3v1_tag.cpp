@@ -1,6 +1,6 @@
 #include "music/id3v1_tag.h"
 
-#include "core/posix_io.h"
+#include "core/files/posix_io.h"
 #include "music/tag_io.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "music/id3v2_frames.h"
 
-#include "core/streams.h"
+#include "core/files/streams.h"
 #include "music/tag_io.h"
 
 #include <QBuffer>

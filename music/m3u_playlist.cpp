@@ -1,7 +1,7 @@
 #include "music/m3u_playlist.h"
 
 #include "core/file_replace.h"
-#include "core/text_codec.h"
+#include "core/text/text_codec.h"
 #include "music/tag_io.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "music/mp3_browse_thread.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

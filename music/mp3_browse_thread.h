@@ -6,8 +6,8 @@
 // file name, into records of its own that it hands to the main thread one
 // by one. Progress goes to the main thread through synchronised calls at
 // most every 250 ms, and the main thread can abort it.
-#include "core/bd_timer.h"
-#include "core/thread_ex.h"
+#include "core/text/bd_timer.h"
+#include "core/system/thread_ex.h"
 #include "music/mp3_tag_list.h"
 
 #include <QList>

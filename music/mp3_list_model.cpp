@@ -1,6 +1,6 @@
 #include "music/mp3_list_model.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "music/mp3_texts.h"
 #include "music/mp3_tree_model.h"
 

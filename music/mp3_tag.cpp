@@ -1,6 +1,6 @@
 #include "music/mp3_tag.h"
 
-#include "core/text_codec.h"
+#include "core/text/text_codec.h"
 #include "music/mpeg_audio.h"
 #include "music/tag_file_writer.h"
 #include "music/tag_io.h"

@@ -1,9 +1,9 @@
 #include "music/mp3_tag_update.h"
 
-#include "core/common_texts.h"
-#include "core/file_helpers.h"
-#include "core/message_dlg.h"
-#include "core/time_left.h"
+#include "core/language/common_texts.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/message_dlg.h"
+#include "core/text/time_left.h"
 #include "music/music_explorer_texts.h"
 #include "printing/message_format.h"
 

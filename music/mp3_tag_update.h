@@ -9,7 +9,7 @@
 // An update works on edited copies, never on the lists' own records: the
 // lists' records of a file only take what the file holds after its write,
 // so a cancel leaves every file not yet written as the lists show it.
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 #include "music/id3v2_tag.h"
 #include "music/mp3_tag_list.h"
 

@@ -1,6 +1,6 @@
 #include "music/mp3_texts.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "music/tag_io.h"
 
 #include <QLocale>

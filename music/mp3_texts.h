@@ -1,7 +1,7 @@
 #pragma once
 // The captions and cell texts of the music lists, and the small text helpers
 // of the searches and the music tree.
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 #include "music/mp3_tag.h"
 
 #include <QChar>

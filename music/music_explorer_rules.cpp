@@ -1,6 +1,6 @@
 #include "music/music_explorer_rules.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "music/mp3_texts.h"
 #include "printing/message_format.h"
 

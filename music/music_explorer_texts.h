@@ -3,7 +3,7 @@
 // "pnmp3" after the captions of the music lists (see mp3_texts.h): the root
 // texts of the music tree, the captions and hints of its actions, its
 // messages and the filters of its play list dialogs.
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 
 #include <QString>
 

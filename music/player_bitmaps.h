@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of the player panel: the four states of its play, pause and
 // stop buttons and its background tile, as bitmap resources (see
-// BitmapResourcePath in core/draw_helpers.h).
+// BitmapResourcePath in core/controls/draw_helpers.h).
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "music/player_panel_rules.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "music/mp3_texts.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "music/tag_file_writer.h"
 
 #include "core/file_replace.h"
-#include "core/posix_io.h"
+#include "core/files/posix_io.h"
 #include "music/id3v1_tag.h"
 #include "music/id3v2_frames.h"
 #include "music/tag_io.h"

@@ -1,6 +1,6 @@
 #include "music/tree_node_model.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "music/mp3_texts.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "printing/arranger.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "printing/control_align.h"
 
 #include <QChildEvent>

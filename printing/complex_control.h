@@ -5,9 +5,9 @@
 // the zoom protocol by which a client asks its complex parent to show it
 // alone, and the drag hooks through which clients can be dragged onto each
 // other.
-#include "core/basic_control.h"
-#include "core/control_helpers.h"
-#include "core/draw_helpers.h"
+#include "core/controls/basic_control.h"
+#include "core/controls/control_helpers.h"
+#include "core/controls/draw_helpers.h"
 
 #include <QKeySequence>
 #include <QString>

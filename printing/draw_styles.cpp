@@ -1,6 +1,6 @@
 #include "printing/draw_styles.h"
 
-#include "core/control_helpers.h"
+#include "core/controls/control_helpers.h"
 
 #include <QPainter>
 #include <QPainterPath>

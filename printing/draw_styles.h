@@ -2,8 +2,8 @@
 // TDrawStyles paints the symbols (dots, squares, diamonds, triangles,
 // circles and circles cut flat on one side) and the line styles of drawn
 // series on a drawing target, and the small marks of a legend.
-#include "core/graph_styles.h"
-#include "core/target_info.h"
+#include "core/controls/graph_styles.h"
+#include "core/controls/target_info.h"
 
 #include <QImage>
 #include <QPoint>

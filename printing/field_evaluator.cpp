@@ -1,6 +1,6 @@
 #include "printing/field_evaluator.h"
 
-#include "core/version_info.h"
+#include "core/system/version_info.h"
 
 #include <QLocale>
 

@@ -4,9 +4,9 @@
 // degrees, and that reports the size it needs so that aligned layouts and
 // prints give it exactly that room. It stays disabled, so that mouse input
 // reaches its parent.
-#include "core/basic_control.h"
-#include "core/draw_helpers.h"
-#include "core/text_metrics.h"
+#include "core/controls/basic_control.h"
+#include "core/controls/draw_helpers.h"
+#include "core/text/text_metrics.h"
 
 #include <QLocale>
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "printing/legend_control.h"
 
-#include "core/control_helpers.h"
+#include "core/controls/control_helpers.h"
 #include "core/message_sink.h"
 #include "printing/control_align.h"
 #include "printing/field_evaluator.h"

@@ -2,9 +2,9 @@
 // TLegendControl: a legend of entries, each a small graph symbol with a
 // text, flowing from the left and from the right edge in rows, optionally
 // under a header line.
-#include "core/basic_control.h"
-#include "core/graph_styles.h"
-#include "core/text_metrics.h"
+#include "core/controls/basic_control.h"
+#include "core/controls/graph_styles.h"
+#include "core/text/text_metrics.h"
 #include "printing/draw_styles.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "printing/list_container.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 
 TListContainer::TListContainer(QWidget* parent) : TDiagramContainer(parent)
 {

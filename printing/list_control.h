@@ -5,7 +5,7 @@
 // as one of ten. Fixed legend lines sit above and below the list, behind a
 // rule; an index line, a marked line, horizontal scrolling and its own
 // scroll bars are supported, and it paints on every drawing target.
-#include "core/basic_control.h"
+#include "core/controls/basic_control.h"
 #include "printing/list_layout.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "printing/print_preview.h"
 
-#include "core/file_helpers.h"
-#include "core/message_dlg.h"
-#include "core/user_registry.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/message_dlg.h"
+#include "core/system/user_registry.h"
 #include "printing/page_setup.h"
 #include "printing/print_preview_form.h"
 #include "printing/printer_backend.h"

@@ -3,9 +3,9 @@
 // setup of TPageSetup in its fields, the preview page that the caller's
 // callback paints, pages and zooms, and runs the print job; the rules live
 // in page_setup.h.
-#include "core/bd_timer.h"
-#include "core/color.h"
-#include "core/form_f1help.h"
+#include "core/text/bd_timer.h"
+#include "core/controls/color.h"
+#include "core/controls/form_f1help.h"
 #include "printing/page_setup.h"
 #include "printing/print_preview.h"
 

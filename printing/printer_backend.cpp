@@ -1,6 +1,6 @@
 #include "printing/printer_backend.h"
 
-#include "core/target_info.h"
+#include "core/controls/target_info.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -5,7 +5,7 @@
 // TQtPrinterBackend runs on QPrinter (the PDF writer counts as a printer);
 // TFakePrinterBackend answers with exact numbers and records what it is
 // asked to do, for tests.
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "printing/report.h"
 
-#include "core/draw_helpers.h"
-#include "core/target_info.h"
-#include "core/wait_form.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/target_info.h"
+#include "core/controls/wait_form.h"
 #include "printing/message_format.h"
 #include "printing/printer_backend.h"
 

@@ -5,8 +5,8 @@
 // the pages in a pass without output, then prints the pages of the target's
 // range. PrintListing prints a long coloured listing in the fixed-pitch font
 // page by page, fetching only the lines of the pages it prints.
-#include "core/basic_control.h"
-#include "core/text_metrics.h"
+#include "core/controls/basic_control.h"
+#include "core/text/text_metrics.h"
 #include "printing/field_evaluator.h"
 #include "printing/report_elements.h"
 
@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/wait_form.h"
+#include "core/controls/wait_form.h"
 
 // The clipboard format of rich text; it needs no registration.
 inline constexpr QLatin1String kRichTextFormatMime("text/rtf");

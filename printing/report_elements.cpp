@@ -1,7 +1,7 @@
 #include "printing/report_elements.h"
 
-#include "core/draw_helpers.h"
-#include "core/target_info.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/target_info.h"
 #include "printing/report.h"
 
 #include <QRegularExpression>

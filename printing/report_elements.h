@@ -5,8 +5,8 @@
 // a cursor that flows down the client area, asking the report for a new
 // page where it does not fit. The table's column widths come from
 // DistributeColumnWidths, plain code.
-#include "core/color.h"
-#include "core/gen_utils.h"
+#include "core/controls/color.h"
+#include "core/text/gen_utils.h"
 #include "printing/label_legend.h"
 
 #include <QFont>

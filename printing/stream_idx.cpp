@@ -1,7 +1,7 @@
 #include "printing/stream_idx.h"
 
-#include "core/file_helpers.h"
-#include "core/posix_io.h"
+#include "core/files/file_helpers.h"
+#include "core/files/posix_io.h"
 #include "printing/stream_cache.h"
 
 #include <QDir>

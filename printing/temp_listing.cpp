@@ -1,7 +1,7 @@
 #include "printing/temp_listing.h"
 
-#include "core/file_helpers.h"
-#include "core/message_dlg.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/message_dlg.h"
 #include "printing/stream_idx.h"
 #include "printing/text_lister_window.h"
 #include "printing/text_writer_fm.h"

@@ -1,7 +1,7 @@
 #include "printing/text_lister_window.h"
 
-#include "core/common_texts.h"
-#include "core/position_saver.h"
+#include "core/language/common_texts.h"
+#include "core/controls/position_saver.h"
 #include "printing/list_container.h"
 
 #include <QAction>

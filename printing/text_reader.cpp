@@ -1,7 +1,7 @@
 #include "printing/text_reader.h"
 
-#include "core/file_helpers.h"
-#include "core/text_codec.h"
+#include "core/files/file_helpers.h"
+#include "core/text/text_codec.h"
 #include "printing/text_layout.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // Reads a text file line by line number through its ".lox" index: the
 // index beside the file when it fits the text, otherwise one built in a
 // temporary file. Works on files that are still being written.
-#include "core/color.h"
+#include "core/controls/color.h"
 #include "printing/stream_idx.h"
 
 #include <QByteArray>

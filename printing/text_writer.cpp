@@ -1,9 +1,9 @@
 #include "printing/text_writer.h"
 
-#include "core/bd_timer.h"
-#include "core/file_helpers.h"
-#include "core/posix_io.h"
-#include "core/version_info.h"
+#include "core/text/bd_timer.h"
+#include "core/files/file_helpers.h"
+#include "core/files/posix_io.h"
+#include "core/system/version_info.h"
 #include "platform/xdg_paths.h"
 #include "printing/text_layout.h"
 

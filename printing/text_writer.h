@@ -2,7 +2,7 @@
 // Writes listings and logs as UTF-8 lines, each with its record in the
 // ".lox" index beside the file, so that a lister can jump to any line, show
 // it in its colour and follow a file that is still being written.
-#include "core/color.h"
+#include "core/controls/color.h"
 #include "printing/stream_idx.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "uninstaller/uninstall_run.h"
 
-#include "core/posix_io.h"
+#include "core/files/posix_io.h"
 
 #include <QFile>
 #include <QFileInfo>

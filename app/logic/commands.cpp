@@ -2,9 +2,9 @@
 
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
-#include "core/command_line.h"
-#include "core/message_dlg.h"
-#include "core/mru_folders.h"
+#include "core/system/command_line.h"
+#include "core/controls/message_dlg.h"
+#include "core/controls/mru_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

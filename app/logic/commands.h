@@ -6,7 +6,7 @@
 // need of the window goes through TCommandHost, so that a test can record
 // it; messages go through the message seam.
 #include "app/logic/mainstate.h"
-#include "core/command_line.h"
+#include "core/system/command_line.h"
 
 #include <QCoreApplication>
 #include <QString>

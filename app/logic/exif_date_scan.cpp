@@ -1,9 +1,9 @@
 #include "app/logic/exif_date_scan.h"
 
-#include "core/file_helpers.h"
-#include "core/language_manager.h"
+#include "core/files/file_helpers.h"
+#include "core/language/language_manager.h"
 #include "imaging/exif_info.h"
-#include "imaging/exif_reader.h"
+#include "imaging/jpeg/exif_reader.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "app/logic/explorer_popup.h"
 
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
 #include "app/logic/status_panels.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "core/file_operations.h"
 #include "core/file_replace.h"
-#include "core/mru_folders.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/image_writers.h"
+#include "core/controls/mru_folders.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/bitmap/image_writers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // recent-folder list's each name an event type of their own.
 #include "app/logic/file_actions.h"
 
-#include "core/control_helpers.h"
+#include "core/controls/control_helpers.h"
 
 int PopupPickItem(const QStringList& AItems, int AX, int AY)
 {

@@ -1,9 +1,9 @@
 #include "app/logic/file_list_model.h"
 
 #include "app/logic/main_texts.h"
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 #include "core/date_time.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QFileInfo>
 

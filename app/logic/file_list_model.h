@@ -3,7 +3,7 @@
 // no items, it is told how many rows it has and reads each row's texts from
 // the entry when it is drawn. Columns: file name, size, modification time,
 // folder.
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "app/logic/first_start.h"
 
-#include "core/user_registry.h"
+#include "core/system/user_registry.h"
 
 TFirstStart ApplyFirstStartRule(const QString& application, bool setupSwitch)
 {

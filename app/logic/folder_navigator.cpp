@@ -2,7 +2,7 @@
 
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
-#include "imaging/folder_scan.h"
+#include "imaging/thumbs/folder_scan.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 #include "app/logic/master_timer.h"
 #include "app/logic/selection_mirror.h"
 
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 
 #include <QStringList>
 

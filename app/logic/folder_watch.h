@@ -3,7 +3,7 @@
 // light relisting the master timer runs now and then, because the watcher
 // misses a file rewritten in place. Either raises Changed, which the window
 // connects to ShellChange.
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

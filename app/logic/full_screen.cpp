@@ -2,8 +2,8 @@
 
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
-#include "core/message_dlg.h"
-#include "imaging/folder_scan.h"
+#include "core/controls/message_dlg.h"
+#include "imaging/thumbs/folder_scan.h"
 
 #include <QScopeGuard>
 

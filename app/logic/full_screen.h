@@ -5,7 +5,7 @@
 // file views' Enter and double click do. The rules hold no widget: what
 // they do to the windows goes through TFullScreenHost, which tests fake.
 #include "app/logic/mainstate.h"
-#include "core/color.h"
+#include "core/controls/color.h"
 
 #include <QString>
 #include <QTimer>

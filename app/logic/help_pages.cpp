@@ -1,7 +1,7 @@
 #include "app/logic/help_pages.h"
 
 #include "core/link_label.h"
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,12 +2,12 @@
 #include "app/logic/main_texts.h"
 
 #include "app/logic/status_panels.h"
-#include "core/control_helpers.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/format_registry.h"
-#include "imaging/image_writers.h"
-#include "imaging/jpeg_image.h"
-#include "imaging/palette_reduction.h"
+#include "core/controls/control_helpers.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/bitmap/image_writers.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "imaging/bitmap/palette_reduction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "app/logic/image_load_queue.h"
 
 #include "app/logic/path_compare.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // The queue's loader on a TThImageLoader thread: its end, handled on the
 // main thread, goes to the queue's ImageLoaderTerminate.
 #include "app/logic/image_load_queue.h"
-#include "imaging/image_loader.h"
+#include "imaging/loading/image_loader.h"
 
 #include <functional>
 #include <memory>

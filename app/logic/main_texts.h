@@ -2,7 +2,7 @@
 // The main window's translatable texts that the start-up, the commands and
 // the status bar use. Plain mutable strings that start with their English
 // text; the language support overwrites them when a language is applied.
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "app/logic/mainstate.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 
 #include <QGuiApplication>
 

@@ -7,9 +7,9 @@
 #include "imaging/ui/thumb_printing.h"
 #include "app/logic/capture_options.h"
 #include "app/logic/preferences.h"
-#include "core/bd_timer.h"
-#include "imaging/bmp_file_list.h"
-#include "imaging/save_options.h"
+#include "core/text/bd_timer.h"
+#include "imaging/thumbs/bmp_file_list.h"
+#include "imaging/bitmap/save_options.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // order: each sub-timer is a TBdTimer whose Enabled flag says it runs, so the
 // owners of the work (a refused close, a paste, a drag, a change
 // notification) only start or stop it and the tick does the rest.
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 
 #include <QObject>
 #include <QTimer>

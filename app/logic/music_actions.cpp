@@ -2,8 +2,8 @@
 
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
-#include "core/draw_helpers.h"
-#include "core/mru_folders.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/mru_folders.h"
 #include "music/mp3_texts.h"
 
 #include <QFileInfo>

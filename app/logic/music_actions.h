@@ -4,7 +4,7 @@
 // a folder or the user picks among the images, the music folder actions and
 // the play list of the "m3u:" switch. The widgets are the host's.
 #include "app/logic/mainstate.h"
-#include "core/text_metrics.h"
+#include "core/text/text_metrics.h"
 
 #include <QString>
 #include <QStringList>

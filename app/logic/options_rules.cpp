@@ -1,8 +1,8 @@
 #include "app/logic/options_rules.h"
 
 #include "app/logic/preferences.h"
-#include "core/message_dlg.h"
-#include "imaging/folder_scan.h"
+#include "core/controls/message_dlg.h"
+#include "imaging/thumbs/folder_scan.h"
 
 #include <QLocale>
 

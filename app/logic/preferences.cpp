@@ -1,6 +1,6 @@
 #include "app/logic/preferences.h"
 
-#include "core/user_registry.h"
+#include "core/system/user_registry.h"
 
 #include <algorithm>
 #include <cmath>

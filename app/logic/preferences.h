@@ -5,9 +5,9 @@
 // back. The window settings read and written beside the record (tool bar,
 // pane sizes, display mode, master page, sort order, language) travel in
 // plain structs; the window applies what was read.
-#include "core/color.h"
-#include "imaging/bmp_file_list.h"
-#include "imaging/save_options.h"
+#include "core/controls/color.h"
+#include "imaging/thumbs/bmp_file_list.h"
+#include "imaging/bitmap/save_options.h"
 
 #include <QString>
 

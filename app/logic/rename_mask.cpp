@@ -1,7 +1,7 @@
 #include "app/logic/rename_mask.h"
 
 #include "app/logic/exif_date_scan.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "app/logic/rotate_scan.h"
 
 #include "core/file_operations.h"
-#include "core/language_manager.h"
-#include "imaging/exif_reader.h"
+#include "core/language/language_manager.h"
+#include "imaging/jpeg/exif_reader.h"
 #include "imaging/jpeg_transform.h"
 
 namespace fmRotWiz {

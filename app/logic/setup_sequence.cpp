@@ -1,9 +1,9 @@
 #include "app/logic/setup_sequence.h"
 
 #include "app/logic/shell_integration.h"
-#include "core/file_associate.h"
-#include "core/shell_helpers.h"
-#include "core/user_registry.h"
+#include "core/files/file_associate.h"
+#include "core/files/shell_helpers.h"
+#include "core/system/user_registry.h"
 
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "app/logic/shell_integration.h"
 
-#include "core/file_associate.h"
-#include "core/user_registry.h"
+#include "core/files/file_associate.h"
+#include "core/system/user_registry.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #include "app/logic/shutdown.h"
 
 #include "app/logic/shell_integration.h"
-#include "core/desktop_settings.h"
-#include "core/file_associate.h"
-#include "core/shell_helpers.h"
-#include "core/user_registry.h"
-#include "imaging/folder_scan.h"
+#include "core/system/desktop_settings.h"
+#include "core/files/file_associate.h"
+#include "core/files/shell_helpers.h"
+#include "core/system/user_registry.h"
+#include "imaging/thumbs/folder_scan.h"
 #include "platform/registry_store.h"
 #include "platform/xdg_paths.h"
 

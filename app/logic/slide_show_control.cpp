@@ -2,7 +2,7 @@
 
 #include "app/logic/main_texts.h"
 #include "app/logic/path_compare.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

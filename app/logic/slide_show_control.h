@@ -8,7 +8,7 @@
 // tests hand in one of their own; the real one runs a TThSlideShow.
 #include "app/logic/full_screen.h"
 #include "app/logic/mainstate.h"
-#include "imaging/slide_show.h"
+#include "imaging/loading/slide_show.h"
 
 #include <QObject>
 #include <QString>

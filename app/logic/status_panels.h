@@ -2,7 +2,7 @@
 // The texts and sizes of the image status bar: what the current file, the
 // position in the folder, the scale, the bitmap and a slide show look like
 // in its panels, and where a progress bar sits inside a status bar.
-#include "core/text_metrics.h"
+#include "core/text/text_metrics.h"
 
 #include <QLocale>
 #include <QRect>

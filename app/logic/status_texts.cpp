@@ -1,8 +1,8 @@
 #include "app/logic/status_texts.h"
 
 #include "app/logic/main_texts.h"
-#include "core/draw_helpers.h"
-#include "core/file_helpers.h"
+#include "core/controls/draw_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // bar's panels (status_panels.h): the information drawn over a full-screen
 // image and the panels of the music status bar.
 #include "app/logic/status_panels.h"
-#include "core/text_metrics.h"
+#include "core/text/text_metrics.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "app/logic/wizard_scan_walk.h"
 
-#include "core/common_texts.h"
-#include "core/time_left.h"
+#include "core/language/common_texts.h"
+#include "core/text/time_left.h"
 
 #include <QFileInfo>
 

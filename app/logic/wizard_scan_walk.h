@@ -2,7 +2,7 @@
 // The walk both wizards' scans and runs make over their files, from the last
 // to the first, behind the wait window. The window is reached through a
 // small interface, so that tests script it; the program hands in TfmWait.
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 
 #include <QString>
 

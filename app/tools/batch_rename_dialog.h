@@ -3,7 +3,7 @@
 // (app/logic/rename_mask), previewed in the text lister and carried out
 // without ever overwriting a file; by default the originals go to the trash
 // and copies carry the new names.
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,10 +2,10 @@
 
 #include "app/logic/card_layouts.h"
 #include "app/tools/tool_forms.h"
-#include "core/common_texts.h"
-#include "core/glyph_buttons.h"
-#include "core/position_saver.h"
-#include "core/target_info.h"
+#include "core/language/common_texts.h"
+#include "core/controls/glyph_buttons.h"
+#include "core/controls/position_saver.h"
+#include "core/controls/target_info.h"
 #include "printing/arranger.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #pragma once
 // TfmCardLayouts, "Card Layouts": the fifteen card layouts as drawn
 // previews in an icon list; the chosen index goes back to the caller.
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,7 +1,7 @@
 #include "app/tools/compare_files.h"
 
-#include "core/bd_timer.h"
-#include "core/posix_io.h"
+#include "core/text/bd_timer.h"
+#include "core/files/posix_io.h"
 
 #include <QCoreApplication>
 

@@ -2,11 +2,11 @@
 
 #include "app/tools/down_sizer.h"
 #include "app/tools/tool_forms.h"
-#include "core/common_texts.h"
-#include "core/input_dialogs.h"
+#include "core/language/common_texts.h"
+#include "core/controls/input_dialogs.h"
 #include "core/link_label.h"
-#include "core/position_saver.h"
-#include "imaging/save_options.h"
+#include "core/controls/position_saver.h"
+#include "imaging/bitmap/save_options.h"
 #include "imaging/ui/options_image_dialog.h"
 
 #include <QCheckBox>

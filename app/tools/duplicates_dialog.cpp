@@ -2,12 +2,12 @@
 
 #include "app/tools/duplicates_search.h"
 #include "app/tools/tool_forms.h"
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 #include "core/file_operations.h"
-#include "core/list_helpers.h"
+#include "core/text/list_helpers.h"
 #include "core/message_sink.h"
-#include "core/position_saver.h"
-#include "imaging/bmp_file_image_list.h"
+#include "core/controls/position_saver.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
 #include "imaging/ui/thumb_entry_hint.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // TfmDuplicates, "Delete Duplicates": the pairs of identical files a search
 // found, side by side in two lists with a thumbnail preview; the files
 // selected on one side go to the trash.
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 
 #include <QString>
 #include <QStringList>

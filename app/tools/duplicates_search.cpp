@@ -3,11 +3,11 @@
 #include "app/logic/main_texts.h"
 #include "app/tools/compare_files.h"
 #include "app/tools/duplicates_dialog.h"
-#include "core/bd_timer.h"
-#include "core/message_dlg.h"
-#include "core/time_left.h"
-#include "core/wait_form.h"
-#include "imaging/bmp_file_list.h"
+#include "core/text/bd_timer.h"
+#include "core/controls/message_dlg.h"
+#include "core/text/time_left.h"
+#include "core/controls/wait_form.h"
+#include "imaging/thumbs/bmp_file_list.h"
 
 #include <QCoreApplication>
 #include <QFile>

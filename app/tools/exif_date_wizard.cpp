@@ -1,8 +1,8 @@
 #include "app/tools/exif_date_wizard.h"
 
 #include "app/tools/tool_forms.h"
-#include "core/file_helpers.h"
-#include "core/message_dlg.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/message_dlg.h"
 #include "imaging/exif_info.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "app/tools/first_run_setup.h"
 
-#include "core/input_dialogs.h"
-#include "core/language_ids.h"
-#include "core/language_manager.h"
-#include "core/user_registry.h"
-#include "core/version_info.h"
+#include "core/controls/input_dialogs.h"
+#include "core/language/language_ids.h"
+#include "core/language/language_manager.h"
+#include "core/system/user_registry.h"
+#include "core/system/version_info.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -5,7 +5,7 @@
 // with Next.
 #include "app/logic/setup_sequence.h"
 #include "app/tools/wizard_frame.h"
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 
 #include <QFrame>
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "app/tools/folder_browser.h"
 
 #include "app/logic/main_texts.h"
-#include "core/common_texts.h"
-#include "core/language_manager.h"
-#include "core/list_helpers.h"
-#include "core/mru_folders.h"
-#include "core/wait_form.h"
+#include "core/language/common_texts.h"
+#include "core/language/language_manager.h"
+#include "core/text/list_helpers.h"
+#include "core/controls/mru_folders.h"
+#include "core/controls/wait_form.h"
 
 #include <QApplication>
 #include <QCheckBox>

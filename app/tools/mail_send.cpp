@@ -1,7 +1,7 @@
 #include "app/tools/mail_send.h"
 
-#include "core/message_dlg.h"
-#include "core/version_info.h"
+#include "core/controls/message_dlg.h"
+#include "core/system/version_info.h"
 #include "platform/mail_client.h"
 
 QString MailClientErrorText()

@@ -1,14 +1,14 @@
 #include "app/tools/options_dialog.h"
 
 #include "app/logic/main_texts.h"
-#include "core/control_helpers.h"
-#include "core/form_f1help.h"
-#include "core/input_dialogs.h"
-#include "core/key_filters.h"
-#include "core/language_manager.h"
-#include "core/list_helpers.h"
-#include "core/message_dlg.h"
-#include "core/user_registry.h"
+#include "core/controls/control_helpers.h"
+#include "core/controls/form_f1help.h"
+#include "core/controls/input_dialogs.h"
+#include "core/controls/key_filters.h"
+#include "core/language/language_manager.h"
+#include "core/text/list_helpers.h"
+#include "core/controls/message_dlg.h"
+#include "core/system/user_registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

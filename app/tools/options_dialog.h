@@ -6,7 +6,7 @@
 // starts.
 #include "app/logic/options_rules.h"
 #include "app/logic/preferences.h"
-#include "core/common_texts.h"
+#include "core/language/common_texts.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,13 +2,13 @@
 
 #include "app/tools/tool_forms.h"
 #include "core/bitmap.h"
-#include "core/common_texts.h"
-#include "core/control_helpers.h"
-#include "core/glyph_buttons.h"
-#include "core/key_filters.h"
-#include "core/message_dlg.h"
-#include "core/position_saver.h"
-#include "core/target_info.h"
+#include "core/language/common_texts.h"
+#include "core/controls/control_helpers.h"
+#include "core/controls/glyph_buttons.h"
+#include "core/controls/key_filters.h"
+#include "core/controls/message_dlg.h"
+#include "core/controls/position_saver.h"
+#include "core/controls/target_info.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // the view, in pixels, millimetres or per cent, with a resolution and the
 // anti-aliasing choice. The field rules are app/logic/resample_setup's.
 #include "app/logic/resample_setup.h"
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 
 class QCheckBox;
 class QComboBox;

@@ -3,8 +3,8 @@
 #include "app/logic/path_compare.h"
 #include "app/tools/tool_forms.h"
 #include "core/bitmap.h"
-#include "core/message_dlg.h"
-#include "imaging/bitmap_rotation.h"
+#include "core/controls/message_dlg.h"
+#include "imaging/bitmap/bitmap_rotation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "app/tools/scan_acquire.h"
 
 #include "app/tools/tool_forms.h"
-#include "core/bd_timer.h"
-#include "core/file_helpers.h"
-#include "core/user_registry.h"
-#include "core/wait_form.h"
-#include "imaging/bitmap_res.h"
+#include "core/text/bd_timer.h"
+#include "core/files/file_helpers.h"
+#include "core/system/user_registry.h"
+#include "core/controls/wait_form.h"
+#include "imaging/bitmap/bitmap_res.h"
 #include "printing/message_format.h"
 
 #include <QCoreApplication>

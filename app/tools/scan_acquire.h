@@ -1,7 +1,7 @@
 #pragma once
 // One page from a scanner on a worker thread, under the wait window whose
 // Cancel stops the scan; the page then reaches the caller on the main thread.
-#include "core/thread_ex.h"
+#include "core/system/thread_ex.h"
 #include "platform/sane_scanner.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "app/tools/scan_target_dialog.h"
 
 #include "app/tools/tool_forms.h"
-#include "core/common_texts.h"
-#include "core/glyph_buttons.h"
+#include "core/language/common_texts.h"
+#include "core/controls/glyph_buttons.h"
 #include "imaging/ui/options_image_dialog.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 // TfmScanner, "Scan Settings": where scanned images go, in which format with
 // which options, and whether each is offered for turning before it is saved.
-#include "imaging/save_options.h"
+#include "imaging/bitmap/save_options.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "app/tools/screen_capture.h"
 
 #include "app/tools/tool_forms.h"
-#include "core/common_texts.h"
-#include "core/draw_helpers.h"
-#include "core/glyph_buttons.h"
-#include "core/message_dlg.h"
-#include "core/position_saver.h"
+#include "core/language/common_texts.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/glyph_buttons.h"
+#include "core/controls/message_dlg.h"
+#include "core/controls/position_saver.h"
 #include "platform/x11_session.h"
 #include "printing/message_format.h"
 

@@ -5,8 +5,8 @@
 // lets the caller wait for the capture. The option rules are
 // app/logic/capture_options'.
 #include "app/logic/capture_options.h"
-#include "core/form_f1help.h"
-#include "imaging/bitmap_res.h"
+#include "core/controls/form_f1help.h"
+#include "imaging/bitmap/bitmap_res.h"
 #include "platform/global_hotkey.h"
 
 #include <QWidget>

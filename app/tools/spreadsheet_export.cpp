@@ -1,9 +1,9 @@
 #include "app/tools/spreadsheet_export.h"
 
 #include "app/logic/sheet_names.h"
-#include "core/message_dlg.h"
-#include "core/shell_helpers.h"
-#include "core/user_registry.h"
+#include "core/controls/message_dlg.h"
+#include "core/files/shell_helpers.h"
+#include "core/system/user_registry.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -8,11 +8,11 @@
 #include "app/tools/mail_send.h"
 #include "app/tools/scan_acquire.h"
 #include "app/tools/scan_target_dialog.h"
-#include "core/file_helpers.h"
-#include "core/input_dialogs.h"
-#include "core/message_dlg.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/bmp_file_list.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/input_dialogs.h"
+#include "core/controls/message_dlg.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/thumbs/bmp_file_list.h"
 #include "platform/sane_scanner.h"
 
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 // from SANE's test backend without it.
 #include "app/logic/down_size_rules.h"
 #include "app/tools/duplicates_search.h"
-#include "imaging/image_writers.h"
+#include "imaging/bitmap/image_writers.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "app/tools/tool_forms.h"
 
-#include "core/glyph_buttons.h"
-#include "core/language_manager.h"
+#include "core/controls/glyph_buttons.h"
+#include "core/language/language_manager.h"
 
 #include <QBoxLayout>
 #include <QDialog>

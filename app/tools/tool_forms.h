@@ -2,8 +2,8 @@
 // What the tool windows share: their translation (each registers its unit's
 // texts and translates itself on creation; a language without the unit
 // leaves the English texts) and their row of closing buttons.
-#include "core/common_texts.h"
-#include "core/language_manager.h"
+#include "core/language/common_texts.h"
+#include "core/language/language_manager.h"
 
 #include <QString>
 

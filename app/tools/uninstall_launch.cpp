@@ -1,7 +1,7 @@
 #include "app/tools/uninstall_launch.h"
 
 #include "app/logic/uninstall_list.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 
 #include <QCoreApplication>
 #include <QFile>

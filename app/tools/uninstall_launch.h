@@ -4,7 +4,7 @@
 // own beside the list of what it is to remove, and started. It waits until
 // this program has ended, then removes the listed files and the folders
 // left empty, and last its list, its own copy and its folder.
-#include "core/posix_io.h"
+#include "core/files/posix_io.h"
 
 #include <QString>
 #include <QStringList>

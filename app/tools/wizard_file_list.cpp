@@ -2,12 +2,12 @@
 
 #include "app/tools/tool_forms.h"
 #include "core/bitmap.h"
-#include "core/list_helpers.h"
-#include "core/list_view_sort.h"
+#include "core/text/list_helpers.h"
+#include "core/controls/list_view_sort.h"
 #include "core/message_sink.h"
-#include "core/position_saver.h"
-#include "core/wait_form.h"
-#include "imaging/bmp_file_image_list.h"
+#include "core/controls/position_saver.h"
+#include "core/controls/wait_form.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
 
 #include <QAction>
 #include <QApplication>

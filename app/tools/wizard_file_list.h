@@ -4,7 +4,7 @@
 // selected files are handled from the last row to the first behind the wait
 // window, and the rows of the files done leave the list.
 #include "app/logic/wizard_scan_walk.h"
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 
 #include <QPointer>
 #include <QString>

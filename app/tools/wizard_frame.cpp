@@ -1,10 +1,10 @@
 #include "app/tools/wizard_frame.h"
 
-#include "core/common_texts.h"
-#include "core/draw_helpers.h"
-#include "core/glyph_buttons.h"
-#include "core/input_dialogs.h"
-#include "core/version_info.h"
+#include "core/language/common_texts.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/glyph_buttons.h"
+#include "core/controls/input_dialogs.h"
+#include "core/system/version_info.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "app/ui/key_down_filter.h"
 
-#include "core/control_helpers.h"
+#include "core/controls/control_helpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>

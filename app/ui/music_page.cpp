@@ -2,7 +2,7 @@
 
 #include "app/logic/status_panels.h"
 #include "app/logic/status_texts.h"
-#include "core/text_metrics.h"
+#include "core/text/text_metrics.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "imaging/ui/bitmap_scroller.h"
 
-#include "core/control_helpers.h"
-#include "core/draw_helpers.h"
-#include "core/program_cursors.h"
-#include "core/target_info.h"
-#include "imaging/bitmap_rotation.h"
-#include "imaging/image_loader.h"
-#include "imaging/platform_pictures.h"
+#include "core/controls/control_helpers.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/program_cursors.h"
+#include "core/controls/target_info.h"
+#include "imaging/bitmap/bitmap_rotation.h"
+#include "imaging/loading/image_loader.h"
+#include "imaging/readers/platform_pictures.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -7,10 +7,10 @@
 // next/previous requests for its owner, and flips, turns and resamples the
 // bitmap it holds. The numbers live in scroller_geometry.h; this class
 // paints and routes input.
-#include "core/bd_timer.h"
-#include "core/color.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/resampler.h"
+#include "core/text/bd_timer.h"
+#include "core/controls/color.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/bitmap/resampler.h"
 #include "imaging/ui/scroller_geometry.h"
 
 #include <QAbstractScrollArea>
@@ -38,7 +38,7 @@ public:
   using TKeyEvent =
       std::function<void(TBitmapScroller* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
 
-  // Cursor values besides the program's cursors (core/program_cursors.h).
+  // Cursor values besides the program's cursors (core/controls/program_cursors.h).
   static constexpr int crDefault = 0;
   static constexpr int crNone = -1;
 

@@ -1,6 +1,6 @@
 #include "imaging/ui/exif_window.h"
 
-#include "core/language_manager.h"
+#include "core/language/language_manager.h"
 #include "imaging/exif_info.h"
 #include "imaging/ui/exif_listing.h"
 

@@ -1,8 +1,8 @@
 #include "imaging/ui/options_image_dialog.h"
 
-#include "core/common_texts.h"
-#include "core/control_helpers.h"
-#include "core/language_manager.h"
+#include "core/language/common_texts.h"
+#include "core/controls/control_helpers.h"
+#include "core/language/language_manager.h"
 #include "core/link_label.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 // TfmOptionsImage, "Image Format Options": edits the image save options on
 // three pages (BMP, JPG, PNG), one of which the caller usually shows alone.
-#include "core/color.h"
-#include "imaging/save_options.h"
+#include "core/controls/color.h"
+#include "imaging/bitmap/save_options.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "imaging/ui/thumb_entry_hint.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "imaging/exif_info.h"
-#include "imaging/exif_reader.h"
+#include "imaging/jpeg/exif_reader.h"
 #include "music/mp3_tag.h"
 #include "music/mp3_texts.h"
 

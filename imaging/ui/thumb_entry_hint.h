@@ -2,7 +2,7 @@
 // The hint of a grid entry: name, size, date and folder, then the MP3 tag of
 // a sound file or an EXIF summary of an image. Lines are separated by "\r";
 // the widget turns them into line breaks.
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "imaging/ui/thumb_grid.h"
 
-#include "core/draw_helpers.h"
-#include "imaging/fit_graphic.h"
-#include "imaging/sound_glyph.h"
+#include "core/controls/draw_helpers.h"
+#include "imaging/readers/fit_graphic.h"
+#include "imaging/thumbs/sound_glyph.h"
 #include "imaging/ui/thumb_entry_hint.h"
 
 #include <QApplication>

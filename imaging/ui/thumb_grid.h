@@ -5,7 +5,7 @@
 // files, the hint of the entry under the pointer, and single cells repainted
 // as builders deliver. Layout and rules are the widget-free pieces of
 // thumb_grid_layout and thumb_grid_selection; this class paints and routes.
-#include "imaging/jpg_buffer.h"
+#include "imaging/thumbs/jpg_buffer.h"
 #include "imaging/ui/thumb_grid_layout.h"
 #include "imaging/ui/thumb_grid_selection.h"
 #include "imaging/ui/thumb_window_ex.h"

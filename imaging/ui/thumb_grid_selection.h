@@ -5,7 +5,7 @@
 // dragged, a right click that keeps the selection) and keyboard moves with
 // and without Shift. The widget hands in its focus and key index and is told
 // what to repaint, scroll and report.
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 #include "imaging/ui/thumb_grid_layout.h"
 
 #include <functional>

@@ -2,12 +2,12 @@
 // page or on the printer through one target.
 #include "imaging/ui/thumb_window_ex.h"
 
-#include "core/draw_helpers.h"
-#include "core/target_info.h"
-#include "core/user_registry.h"
-#include "imaging/bitmap_rotation.h"
-#include "imaging/bitmap_shrink.h"
-#include "imaging/fit_graphic.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/target_info.h"
+#include "core/system/user_registry.h"
+#include "imaging/bitmap/bitmap_rotation.h"
+#include "imaging/bitmap/bitmap_shrink.h"
+#include "imaging/readers/fit_graphic.h"
 #include "printing/message_format.h"
 #include "printing/print_preview.h"
 #include "printing/printer_backend.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the grid's contact sheets and card layouts hand to the main window:
 // the items of a card's information block and the two information events.
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 #include "imaging/ui/thumb_print_layout.h"
 
 #include <QRect>

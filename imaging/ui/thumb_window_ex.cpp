@@ -1,7 +1,7 @@
 #include "imaging/ui/thumb_window_ex.h"
 
 #include "core/message_sink.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 
 #include <QMetaObject>
 #include <QWidget>

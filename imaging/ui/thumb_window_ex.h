@@ -9,11 +9,11 @@
 // thread, what is on screen first; the builder starts once that read is
 // done, so it never builds a thumbnail that is still to be read.
 // Lock order: grid, then file list, then cache stream.
-#include "imaging/bitmap_res.h"
-#include "imaging/bmp_file_image_list.h"
-#include "imaging/image_loader.h"
-#include "imaging/thumb_cache_reader.h"
-#include "imaging/thumb_thread.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
+#include "imaging/loading/image_loader.h"
+#include "imaging/thumbs/thumb_cache_reader.h"
+#include "imaging/thumbs/thumb_thread.h"
 #include "imaging/ui/thumb_printing.h"
 
 #include <QAbstractScrollArea>

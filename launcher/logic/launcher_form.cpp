@@ -2,10 +2,10 @@
 
 #include "core/ini_file.h"
 #include "core/link_label.h"
-#include "core/message_dlg.h"
-#include "core/product_settings.h"
-#include "core/shell_helpers.h"
-#include "imaging/jpeg_image.h"
+#include "core/controls/message_dlg.h"
+#include "core/system/product_settings.h"
+#include "core/files/shell_helpers.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "launcher/logic/launcher_messages.h"
 #include "launcher/logic/launcher_settings.h"
 

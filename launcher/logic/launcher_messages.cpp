@@ -1,6 +1,6 @@
 #include "launcher/logic/launcher_messages.h"
 
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 
 #include <QApplication>
 #include <QMessageBox>

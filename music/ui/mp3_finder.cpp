@@ -1,7 +1,7 @@
 #include "music/ui/mp3_finder.h"
 
-#include "core/language_manager.h"
-#include "core/position_saver.h"
+#include "core/language/language_manager.h"
+#include "core/controls/position_saver.h"
 #include "music/mp3_texts.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"

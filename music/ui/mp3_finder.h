@@ -4,7 +4,7 @@
 // and hands a found track back to play it, add it to the play list or
 // locate it in the tree. It remembers the search text, the field and the
 // scope as long as the program runs.
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 #include "music/mp3_finder_rules.h"
 #include "music/mp3_tag.h"
 

@@ -1,7 +1,7 @@
 #include "music/ui/mp3_tag_editor.h"
 
-#include "core/language_manager.h"
-#include "core/position_saver.h"
+#include "core/language/language_manager.h"
+#include "core/controls/position_saver.h"
 #include "music/id3v1_tag.h"
 #include "music/mp3_tag_editor_rules.h"
 

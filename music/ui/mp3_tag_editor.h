@@ -3,7 +3,7 @@
 // record (fields that differ between the records empty), reports whether
 // anything changed and changes the records in memory; the caller writes the
 // files. A check box offers Unicode tags while a field needs them.
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 #include "music/mp3_tag.h"
 
 #include <QList>

@@ -5,8 +5,8 @@
 // panel plays title after title, edits tags and finds titles, and hands its
 // lists out as a table. One browse thread at a time; while it runs the
 // explorer is Busy and the index is the thread's.
-#include "core/bd_timer.h"
-#include "core/draw_helpers.h"
+#include "core/text/bd_timer.h"
+#include "core/controls/draw_helpers.h"
 #include "music/mp3_browse_thread.h"
 #include "music/mp3_tag_list.h"
 #include "music/mp3_tag_update.h"

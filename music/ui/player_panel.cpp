@@ -1,8 +1,8 @@
 #include "music/ui/player_panel.h"
 
-#include "core/color.h"
-#include "core/draw_helpers.h"
-#include "core/message_dlg.h"
+#include "core/controls/color.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/message_dlg.h"
 #include "music/player_bitmaps.h"
 #include "music/player_panel_rules.h"
 #include "music/ui/focus_button.h"

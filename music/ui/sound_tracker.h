@@ -2,7 +2,7 @@
 // TSoundTracker: the player panel's position and volume bar, a drawn control
 // with a slide that the mouse drags and the arrow keys step. It paints on its
 // target, so printing it onto a bitmap gives the screen's picture.
-#include "core/basic_control.h"
+#include "core/controls/basic_control.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "music/ui/track_list.h"
 
-#include "core/color.h"
+#include "core/controls/color.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

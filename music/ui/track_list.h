@@ -3,7 +3,7 @@
 // TMP3ListModel (no items of its own) in nine columns, sorted by a click on
 // a column header (forward, then backward) with the sort arrow of the
 // program's sortable lists, sky blue, with one active (playing) row.
-#include "core/list_view_sort.h"
+#include "core/controls/list_view_sort.h"
 #include "music/mp3_list_model.h"
 
 #include <QTreeView>

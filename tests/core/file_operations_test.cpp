@@ -1,7 +1,7 @@
 #include "core/file_operations.h"
 
 #include "core/message_sink.h"
-#include "core/wait_form.h"
+#include "core/controls/wait_form.h"
 #include "platform/xdg_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/odd_names.h"

@@ -1,8 +1,8 @@
 #include "imaging/jpeg_transform.h"
 
-#include "core/file_helpers.h"
-#include "imaging/exif_reader.h"
-#include "imaging/jpeg_image.h"
+#include "core/files/file_helpers.h"
+#include "imaging/jpeg/exif_reader.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "tests/imaging/jpeg_fixtures.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"

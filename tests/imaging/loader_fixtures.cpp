@@ -1,6 +1,6 @@
 #include "tests/imaging/loader_fixtures.h"
 
-#include "imaging/format_registry.h"
+#include "imaging/readers/format_registry.h"
 #include "tests/imaging/jpeg_fixtures.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 // progress report), JPEG files that the decoder must refuse, a clock that
 // threads may read while the test moves it, and the program's registry for
 // the length of a test.
-#include "core/bd_timer.h"
-#include "imaging/reader_graphic.h"
+#include "core/text/bd_timer.h"
+#include "imaging/readers/reader_graphic.h"
 
 #include <QByteArray>
 #include <QImage>

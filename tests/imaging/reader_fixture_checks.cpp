@@ -1,7 +1,7 @@
 #include "tests/imaging/reader_fixture_checks.h"
 
-#include "imaging/color_manager.h"
-#include "imaging/decoders.h"
+#include "imaging/readers/color_manager.h"
+#include "imaging/readers/decoders.h"
 #include "imaging/graphic.h"
 
 #include "tests/support/test_env.h"

@@ -2,7 +2,7 @@
 // Checks beside the fixture builders of reader_fixtures.h: that no shorter
 // prefix of a fixture trips a reader, the progress events of a load, and that
 // a reader's committed fuzz seeds are its fixtures.
-#include "imaging/reader_graphic.h"
+#include "imaging/readers/reader_graphic.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the readers' golden tests: files built byte by byte, the pixels
 // a load gave, and the error text a load raised.
-#include "imaging/reader_graphic.h"
+#include "imaging/readers/reader_graphic.h"
 
 #include "tests/support/test_env.h"
 

@@ -3,7 +3,7 @@
 // files laid out byte by byte (header, data entries, a level-9 zlib
 // directory of 2048-byte records) and a reader that takes a file apart the
 // same way, so written files are checked by the test itself.
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "music/mp3_tag.h"
 
-#include "core/text_codec.h"
+#include "core/text/text_codec.h"
 #include "music/id3v2_frames.h"
 #include "music/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"

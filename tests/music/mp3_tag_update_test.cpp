@@ -1,7 +1,7 @@
 #include "music/mp3_tag_update.h"
 
 #include "core/date_time.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "music/music_explorer_texts.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"

@@ -1,8 +1,8 @@
 #include "printing/report.h"
 
-#include "core/target_info.h"
-#include "core/text_metrics.h"
-#include "core/wait_form.h"
+#include "core/controls/target_info.h"
+#include "core/text/text_metrics.h"
+#include "core/controls/wait_form.h"
 #include "printing/printer_backend.h"
 #include "printing/report_elements.h"
 #include "tests/support/test_env.h"

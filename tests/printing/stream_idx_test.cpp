@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "tests/printing/line_index_fixtures.h"
 #include "tests/support/test_env.h"
 

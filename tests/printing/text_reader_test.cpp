@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/text_codec.h"
+#include "core/text/text_codec.h"
 #include "tests/printing/line_index_fixtures.h"
 #include "tests/support/test_env.h"
 

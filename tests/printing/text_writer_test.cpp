@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bd_timer.h"
-#include "core/file_helpers.h"
+#include "core/text/bd_timer.h"
+#include "core/files/file_helpers.h"
 #include "platform/xdg_paths.h"
 #include "printing/text_layout.h"
 #include "printing/text_reader.h"

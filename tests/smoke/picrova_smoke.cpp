@@ -18,8 +18,8 @@
 //   exit code 0, its settings and its cache file written.
 #include "tests/smoke/smoke_support.h"
 
-#include "core/file_helpers.h"
-#include "imaging/thumb_cache_file.h"
+#include "core/files/file_helpers.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "platform/execute_channel.h"
 #include "tests/imaging/gif_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "tests/smoke/smoke_support.h"
 
-#include "core/file_helpers.h"
-#include "imaging/jpeg_image.h"
-#include "imaging/thumb_cache_file.h"
+#include "core/files/file_helpers.h"
+#include "imaging/jpeg/jpeg_image.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "platform/registry_store.h"
 #include "picrova_config.h"
 

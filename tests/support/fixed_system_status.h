@@ -2,7 +2,7 @@
 // Fixed texts in place of the live system figures of the reports, for the
 // guard's lifetime: a report is then compared with what it must say rather
 // than with a second reading that may have moved meanwhile.
-#include "core/version_info.h"
+#include "core/system/version_info.h"
 
 #include <memory>
 #include <utility>

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/logic/main_texts.h"
-#include "core/command_line.h"
+#include "core/system/command_line.h"
 #include "core/message_sink.h"
-#include "core/mru_folders.h"
+#include "core/controls/mru_folders.h"
 #include "platform/execute_channel.h"
 #include "platform/xdg_paths.h"
 #include "tests/platform/second_process.h"

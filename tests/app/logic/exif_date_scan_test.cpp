@@ -1,6 +1,6 @@
 #include "app/logic/exif_date_scan.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "tests/app/logic/wizard_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -2,10 +2,10 @@
 
 #include "app/logic/folder_navigator.h"
 #include "app/logic/path_compare.h"
-#include "core/file_helpers.h"
-#include "core/mru_folders.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/folder_scan.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/mru_folders.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/thumbs/folder_scan.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "app/logic/file_actions.h"
 #include "app/logic/full_screen.h"
-#include "core/language_manager.h"
-#include "core/language_options.h"
-#include "core/language_unit.h"
+#include "core/language/language_manager.h"
+#include "core/language/language_options.h"
+#include "core/language/language_unit.h"
 #include "core/message_sink.h"
-#include "core/mru_folders.h"
+#include "core/controls/mru_folders.h"
 #include "tests/app/logic/fake_full_screen_host.h"
 
 #include <QStringList>

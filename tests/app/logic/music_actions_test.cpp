@@ -2,7 +2,7 @@
 
 #include "app/logic/folder_sound.h"
 #include "app/logic/main_texts.h"
-#include "core/text_metrics.h"
+#include "core/text/text_metrics.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 // questions from a script.
 #include "app/logic/options_rules.h"
 
-#include "core/file_associate.h"
+#include "core/files/file_associate.h"
 #include "core/message_sink.h"
-#include "imaging/folder_scan.h"
+#include "imaging/thumbs/folder_scan.h"
 #include "platform/desktop_entries.h"
 #include "platform/registry_store.h"
 #include "tests/app/logic/private_store.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/user_registry.h"
+#include "core/system/user_registry.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/support/test_env.h"
 

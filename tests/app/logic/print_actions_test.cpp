@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "core/message_sink.h"
-#include "core/target_info.h"
-#include "imaging/bitmap_res.h"
+#include "core/controls/target_info.h"
+#include "imaging/bitmap/bitmap_res.h"
 #include "printing/printer_backend.h"
-#include "imaging/format_registry.h"
+#include "imaging/readers/format_registry.h"
 #include "imaging/ui/thumb_window_ex.h"
 #include "printing/print_preview_form.h"
 #include "tests/core/dialog_driver.h"

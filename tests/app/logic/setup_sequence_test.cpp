@@ -1,8 +1,8 @@
 #include "app/logic/setup_sequence.h"
 
 #include "app/logic/shell_integration.h"
-#include "core/shell_helpers.h"
-#include "core/user_registry.h"
+#include "core/files/shell_helpers.h"
+#include "core/system/user_registry.h"
 #include "platform/desktop_entries.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/support/test_env.h"

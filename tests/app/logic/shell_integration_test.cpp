@@ -2,7 +2,7 @@
 
 #include "app/logic/setup_sequence.h"
 #include "app/logic/shutdown.h"
-#include "core/file_associate.h"
+#include "core/files/file_associate.h"
 #include "platform/desktop_entries.h"
 #include "platform/registry_store.h"
 #include "platform/run_tool.h"

@@ -1,6 +1,6 @@
 #include "tests/app/logic/wizard_fixtures.h"
 
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "imaging/jpeg_transform.h"
 #include "tests/imaging/jpeg_fixtures.h"
 

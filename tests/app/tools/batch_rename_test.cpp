@@ -1,11 +1,11 @@
 #include "app/tools/batch_rename_dialog.h"
 
-#include "core/file_helpers.h"
-#include "core/input_dialogs.h"
+#include "core/files/file_helpers.h"
+#include "core/controls/input_dialogs.h"
 #include "core/link_label.h"
 #include "core/message_sink.h"
-#include "core/user_registry.h"
-#include "core/wait_form.h"
+#include "core/system/user_registry.h"
+#include "core/controls/wait_form.h"
 #include "tests/support/odd_names.h"
 #include "tests/support/test_env.h"
 

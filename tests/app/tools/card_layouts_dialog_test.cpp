@@ -1,8 +1,8 @@
 #include "app/tools/card_layouts_dialog.h"
 
 #include "app/logic/card_layouts.h"
-#include "core/color.h"
-#include "core/target_info.h"
+#include "core/controls/color.h"
+#include "core/controls/target_info.h"
 #include "printing/arrange_layout.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/core/dialog_driver.h"

@@ -2,8 +2,8 @@
 
 #include "app/tools/down_sizer.h"
 #include "core/link_label.h"
-#include "core/user_registry.h"
-#include "imaging/save_options.h"
+#include "core/system/user_registry.h"
+#include "imaging/bitmap/save_options.h"
 #include "imaging/ui/options_image_dialog.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/core/dialog_driver.h"

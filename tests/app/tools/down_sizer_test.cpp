@@ -1,9 +1,9 @@
 #include "app/tools/down_sizer.h"
 
 #include "core/date_time.h"
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "core/message_sink.h"
-#include "core/user_registry.h"
+#include "core/system/user_registry.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/app/tools/tool_fixtures.h"
 #include "tests/support/test_env.h"

@@ -2,7 +2,7 @@
 
 #include "app/tools/duplicates_search.h"
 #include "core/message_sink.h"
-#include "imaging/bmp_file_image_list.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
 #include "tests/support/odd_names.h"
 #include "tests/support/test_env.h"
 

@@ -5,7 +5,7 @@
 // QT_QPA_PLATFORM=xcb).
 #include "app/tools/mail_send.h"
 #include "app/tools/spreadsheet_export.h"
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 #include "tests/app/tools/music_sheet_fixture.h"
 #include "tests/platform/fake_tools.h"
 

@@ -5,7 +5,7 @@
 // Browse; the desktop's folder dialog; and the completion of paths.
 #include "app/tools/folder_browser.h"
 
-#include "core/wait_form.h"
+#include "core/controls/wait_form.h"
 #include "tests/app/tools/wizard_driver.h"
 #include "tests/support/test_env.h"
 

@@ -4,7 +4,7 @@
 #include "app/tools/mail_send.h"
 
 #include "core/message_sink.h"
-#include "core/version_info.h"
+#include "core/system/version_info.h"
 #include "tests/platform/fake_tools.h"
 #include "tests/support/fixed_system_status.h"
 

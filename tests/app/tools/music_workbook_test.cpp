@@ -5,7 +5,7 @@
 
 #include "core/message_sink.h"
 #include "music/mp3_tag_list.h"
-#include "core/shell_helpers.h"
+#include "core/files/shell_helpers.h"
 #include "tests/app/tools/xlsx_reader.h"
 
 #include <QDir>

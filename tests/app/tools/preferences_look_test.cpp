@@ -7,9 +7,9 @@
 #include "app/tools/folder_browser.h"
 #include "app/tools/options_dialog.h"
 
-#include "core/message_dlg.h"
-#include "core/wait_form.h"
-#include "imaging/folder_scan.h"
+#include "core/controls/message_dlg.h"
+#include "core/controls/wait_form.h"
+#include "imaging/thumbs/folder_scan.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/app/tools/setup_languages.h"
 #include "tests/app/tools/wizard_driver.h"

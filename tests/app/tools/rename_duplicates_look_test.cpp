@@ -6,7 +6,7 @@
 #include "app/tools/duplicates_dialog.h"
 #include "app/tools/duplicates_search.h"
 #include "core/link_label.h"
-#include "imaging/bmp_file_image_list.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "core/bitmap.h"
 #include "core/message_sink.h"
-#include "core/target_info.h"
+#include "core/controls/target_info.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/core/dialog_driver.h"
 

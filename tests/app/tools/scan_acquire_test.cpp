@@ -2,9 +2,9 @@
 
 #include "app/tools/scan_target_dialog.h"
 #include "core/message_sink.h"
-#include "core/wait_form.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/image_writers.h"
+#include "core/controls/wait_form.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/bitmap/image_writers.h"
 #include "imaging/ui/options_image_dialog.h"
 #include "tests/app/tools/tool_fixtures.h"
 #include "tests/core/dialog_driver.h"

@@ -5,8 +5,8 @@
 
 #include "app/logic/mainstate.h"
 #include "core/message_sink.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/image_writers.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/bitmap/image_writers.h"
 #include "platform/sane_scanner.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "tests/app/tools/tool_fixtures.h"

@@ -1,6 +1,6 @@
 #include "app/tools/scan_target_dialog.h"
 
-#include "core/glyph_buttons.h"
+#include "core/controls/glyph_buttons.h"
 #include "imaging/ui/options_image_dialog.h"
 #include "tests/core/dialog_driver.h"
 

@@ -1,6 +1,6 @@
 #include "app/tools/screen_capture.h"
 
-#include "core/form_f1help.h"
+#include "core/controls/form_f1help.h"
 #include "core/message_sink.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/core/dialog_driver.h"

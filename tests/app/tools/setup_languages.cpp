@@ -1,8 +1,8 @@
 #include "tests/app/tools/setup_languages.h"
 
 #include "app/tools/first_run_setup.h"
-#include "core/common_texts.h"
-#include "core/language_options.h"
+#include "core/language/common_texts.h"
+#include "core/language/language_options.h"
 
 #include <gtest/gtest.h>
 

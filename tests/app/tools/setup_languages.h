@@ -3,7 +3,7 @@
 // the program with German captions of our own added to the setup's texts
 // and to Back, Next and Cancel, English active. Everything goes back to
 // English when it ends.
-#include "core/language_manager.h"
+#include "core/language/language_manager.h"
 
 #include <memory>
 

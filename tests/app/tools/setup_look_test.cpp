@@ -5,7 +5,7 @@
 // QT_QPA_PLATFORM=xcb) to see them as a person does.
 #include "app/tools/first_run_setup.h"
 
-#include "core/language_ids.h"
+#include "core/language/language_ids.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/app/tools/setup_languages.h"
 #include "tests/app/tools/wizard_driver.h"

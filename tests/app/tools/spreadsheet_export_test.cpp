@@ -5,7 +5,7 @@
 #include "app/tools/spreadsheet_export.h"
 
 #include "core/message_sink.h"
-#include "core/shell_helpers.h"
+#include "core/files/shell_helpers.h"
 #include "tests/app/tools/music_sheet_fixture.h"
 #include "tests/app/tools/xlsx_reader.h"
 #include "tests/support/test_env.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "core/message_sink.h"
-#include "imaging/bmp_file_list.h"
+#include "imaging/thumbs/bmp_file_list.h"
 #include "tests/app/tools/tool_fixtures.h"
 #include "tests/platform/fake_tools.h"
 #include "tests/support/test_env.h"

@@ -1,11 +1,11 @@
 #pragma once
 // Small images made in code for the tool tests, and the format registry the
 // loaders need.
-#include "core/wait_form.h"
-#include "imaging/bitmap_res.h"
-#include "imaging/format_registry.h"
-#include "imaging/image_loader.h"
-#include "imaging/jpeg_image.h"
+#include "core/controls/wait_form.h"
+#include "imaging/bitmap/bitmap_res.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/loading/image_loader.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/tools/wizard_frame.h"
 
-#include "core/glyph_buttons.h"
-#include "core/version_info.h"
+#include "core/controls/glyph_buttons.h"
+#include "core/system/version_info.h"
 #include "tests/app/tools/wizard_driver.h"
 #include "tests/support/test_env.h"
 

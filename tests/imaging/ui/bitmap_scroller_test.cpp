@@ -1,6 +1,6 @@
 #include "imaging/ui/bitmap_scroller.h"
 
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "tests/imaging/ui/cached_folder_fixture.h"
 
-#include "imaging/thumb_cache_file.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // Folders whose thumbnails are in their cache file, made in code for the
 // tests of the cached open: many small files, and the cache file a close of
 // the grid would have written for them.
-#include "imaging/bmp_file_list.h"
-#include "imaging/thumb_cache_reader.h"
+#include "imaging/thumbs/bmp_file_list.h"
+#include "imaging/thumbs/thumb_cache_reader.h"
 
 #include <QColor>
 #include <QSize>

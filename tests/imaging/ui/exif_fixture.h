@@ -2,7 +2,7 @@
 // Photos made on the spot for the grid's tests and looks: a JPEG with an
 // EXIF block written byte by byte (little-endian TIFF, IFD0 with a pointer
 // to the EXIF directory).
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/jpeg_image.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "imaging/ui/exif_listing.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "core/message_sink.h"
 #include "printing/stream_idx.h"
 #include "printing/text_lister_window.h"

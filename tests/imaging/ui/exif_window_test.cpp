@@ -1,8 +1,8 @@
 #include "imaging/ui/exif_window.h"
 
-#include "core/language_manager.h"
+#include "core/language/language_manager.h"
 #include "imaging/exif_info.h"
-#include "imaging/exif_reader.h"
+#include "imaging/jpeg/exif_reader.h"
 #include "tests/imaging/ui/exif_fixture.h"
 #include "tests/support/test_env.h"
 

@@ -1,6 +1,6 @@
 #include "imaging/ui/options_image_dialog.h"
 
-#include "core/control_helpers.h"
+#include "core/controls/control_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "imaging/ui/thumb_entry_hint.h"
 
-#include "core/file_helpers.h"
+#include "core/files/file_helpers.h"
 #include "imaging/exif_info.h"
 #include "music/mp3_tag.h"
 #include "tests/imaging/ui/exif_fixture.h"

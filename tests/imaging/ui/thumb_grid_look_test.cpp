@@ -3,7 +3,7 @@
 // a sound file, and the hint of one entry; and a grid whose cached
 // thumbnails are still being read; written there as PNG files. Run on a
 // real display (xvfb-run with QT_QPA_PLATFORM=xcb) to see the hint.
-#include "imaging/format_registry.h"
+#include "imaging/readers/format_registry.h"
 #include "imaging/ui/thumb_grid.h"
 #include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/imaging/ui/exif_fixture.h"

@@ -1,7 +1,7 @@
 #include "imaging/ui/thumb_grid.h"
 
-#include "imaging/format_registry.h"
-#include "imaging/thumb_cache_file.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/thumbs/thumb_cache_file.h"
 #include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/imaging/ui/exif_fixture.h"
 #include "tests/support/test_env.h"

@@ -1,8 +1,8 @@
 #include "imaging/ui/thumb_window_ex.h"
 
-#include "core/draw_helpers.h"
-#include "core/target_info.h"
-#include "imaging/format_registry.h"
+#include "core/controls/draw_helpers.h"
+#include "core/controls/target_info.h"
+#include "imaging/readers/format_registry.h"
 #include "printing/print_preview.h"
 #include "printing/printer_backend.h"
 #include "tests/imaging/ui/cached_folder_fixture.h"

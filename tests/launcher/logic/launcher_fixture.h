@@ -2,7 +2,7 @@
 // A launcher's folder made for one test: its title picture, its ini file
 // and a stand-in for the program it starts, a script that writes down the
 // folder it runs in and every argument it was given.
-#include "imaging/jpeg_image.h"
+#include "imaging/jpeg/jpeg_image.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>

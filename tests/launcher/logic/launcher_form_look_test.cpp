@@ -7,7 +7,7 @@
 // back with xprop where that is installed and written beside them.
 #include "launcher/logic/launcher_form.h"
 
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 #include "core/message_sink.h"
 #include "tests/launcher/logic/launcher_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/link_label.h"
 #include "core/message_sink.h"
-#include "core/product_settings.h"
+#include "core/system/product_settings.h"
 #include "tests/launcher/logic/launcher_fixture.h"
 
 #include <QApplication>

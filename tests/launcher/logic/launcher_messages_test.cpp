@@ -3,7 +3,7 @@
 // brought forward with it by a second start.
 #include "launcher/logic/launcher_messages.h"
 
-#include "core/message_dlg.h"
+#include "core/controls/message_dlg.h"
 #include "launcher/logic/launcher_form.h"
 #include "tests/launcher/logic/launcher_fixture.h"
 

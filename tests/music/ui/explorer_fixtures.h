@@ -2,7 +2,7 @@
 // The music explorer on fake players, over a folder of short MP3 files with
 // tags written by the program's own writer, and the helpers its suites
 // share: browsing to the end, waiting for a play list refresh, drops.
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 #include "core/message_sink.h"
 #include "music/ui/music_explorer.h"
 #include "tests/music/mp3_fixtures.h"

@@ -6,7 +6,7 @@
 // a refresh reads every entry still unread; the selected track stays
 // selected across the browse's refreshes; an ANSI play list that cannot
 // hold a path is not written.
-#include "core/wait_form.h"
+#include "core/controls/wait_form.h"
 #include "music/id3v2_frames.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"

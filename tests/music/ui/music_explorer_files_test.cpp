@@ -4,9 +4,9 @@
 // another language.
 #include "music/ui/music_explorer.h"
 
-#include "core/common_texts.h"
-#include "core/language_manager.h"
-#include "core/language_options.h"
+#include "core/language/common_texts.h"
+#include "core/language/language_manager.h"
+#include "core/language/language_options.h"
 #include "music/mp3_texts.h"
 #include "music/music_explorer_texts.h"
 #include "music/ui/music_tree.h"

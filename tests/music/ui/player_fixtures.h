@@ -2,7 +2,7 @@
 // Files and players for the player suites: short MP3 files encoded by
 // GStreamer's command-line tool, small ones built byte by byte, tags written
 // by the program's own writer, and a fake player on a settable clock.
-#include "core/bd_timer.h"
+#include "core/text/bd_timer.h"
 #include "music/ui/media_player.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "music/ui/player_panel.h"
 
-#include "core/draw_helpers.h"
+#include "core/controls/draw_helpers.h"
 #include "core/message_sink.h"
 #include "music/player_bitmaps.h"
 #include "music/player_panel_rules.h"

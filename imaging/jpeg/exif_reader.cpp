@@ -1,0 +1,603 @@
+#include "imaging/jpeg/exif_reader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
+#include <utility>
+
+namespace {
+
+struct TTagName {
+  std::uint16_t tag;
+  const char* name;
+};
+
+// IFD0, IFD1 and the EXIF directory share one list of names.
+constexpr std::array<TTagName, 86> kMainTags{{
+    {0x0100, "ImageWidth"},
+    {0x0101, "ImageLength"},
+    {0x0102, "BitsPerSample"},
+    {0x0103, "Compression"},
+    {0x0106, "PhotometricInterpretation"},
+    {0x010E, "ImageDescription"},
+    {0x010F, "Make"},
+    {0x0110, "Model"},
+    {0x0111, "StripOffsets"},
+    {0x0112, "Orientation"},
+    {0x0115, "SamplesPerPixel"},
+    {0x0116, "RowsPerStrip"},
+    {0x0117, "StripByteCounts"},
+    {0x011A, "XResolution"},
+    {0x011B, "YResolution"},
+    {0x011C, "PlanarConfiguration"},
+    {0x0128, "ResolutionUnit"},
+    {0x012D, "TransferFunction"},
+    {0x0131, "Software"},
+    {0x0132, "DateTime"},
+    {0x013B, "Artist"},
+    {0x013E, "WhitePoint"},
+    {0x013F, "PrimaryChromaticities"},
+    {0x0201, "JPEGInterchangeFormat"},
+    {0x0202, "JPEGInterchangeFormatLength"},
+    {0x0211, "YCbCrCoefficients"},
+    {0x0212, "YCbCrSubSampling"},
+    {0x0213, "YCbCrPositioning"},
+    {0x0214, "ReferenceBlackWhite"},
+    {0x8298, "Copyright"},
+    {0x829A, "ExposureTime"},
+    {0x829D, "FNumber"},
+    {0x8769, "Exif"},
+    {0x8822, "ExposureProgram"},
+    {0x8824, "SpectralSensitivity"},
+    {0x8825, "GPS"},
+    {0x8827, "ISOSpeedRatings"},
+    {0x8828, "OECF"},
+    {0x9000, "ExifVersion"},
+    {0x9003, "DateTimeOriginal"},
+    {0x9004, "DateTimeDigitized"},
+    {0x9101, "ComponentsConfiguration"},
+    {0x9102, "CompressedBitsPerPixel"},
+    {0x9201, "ShutterSpeedValue"},
+    {0x9202, "ApertureValue"},
+    {0x9203, "BrightnessValue"},
+    {0x9204, "ExposureBiasValue"},
+    {0x9205, "MaxApertureValue"},
+    {0x9206, "SubjectDistance"},
+    {0x9207, "MeteringMode"},
+    {0x9208, "LightSource"},
+    {0x9209, "Flash"},
+    {0x920A, "FocalLength"},
+    {0x927C, "MakerNote"},
+    {0x9286, "UserComment"},
+    {0x9290, "SubSecTime"},
+    {0x9291, "SubSecTimeOriginal"},
+    {0x9292, "SubSecTimeDigitized"},
+    {0xA000, "FlashPixVersion"},
+    {0xA001, "ColorSpace"},
+    {0xA002, "PixelXDimension"},
+    {0xA003, "PixelYDimension"},
+    {0xA005, "Interoperability"},
+    {0xA20B, "FlashEnergy"},
+    {0xA20C, "SpatialFrequencyResponse"},
+    {0xA20E, "FocalPlaneXResolution"},
+    {0xA20F, "FocalPlaneYResolution"},
+    {0xA210, "FocalPlaneResolutionUnit"},
+    {0xA214, "SubjectLocation"},
+    {0xA215, "ExposureIndex"},
+    {0xA217, "SensingMethod"},
+    {0xA300, "FileSource"},
+    {0xA301, "SceneType"},
+    {0xA302, "CFAPattern"},
+    {0xA401, "CustomRendered"},
+    {0xA402, "ExposureMode"},
+    {0xA403, "WhiteBalance"},
+    {0xA404, "DigitalZoomRatio"},
+    {0xA405, "FocalLengthIn35mmFilm"},
+    {0xA406, "SceneCaptureType"},
+    {0xA407, "GainControl"},
+    {0xA408, "Contrast"},
+    {0xA409, "Saturation"},
+    {0xA40A, "Sharpness"},
+    {0xA40B, "DeviceSettingDescription"},
+    {0xA40C, "SubjectDistanceRange"},
+}};
+
+constexpr bool TagsAscending()
+{
+  for (std::size_t i = 1; i < kMainTags.size(); ++i)
+    if (kMainTags[i - 1].tag >= kMainTags[i].tag)
+      return false;
+  return true;
+}
+static_assert(TagsAscending(), "the tag list is searched by halving");
+
+// GPS tags run from 0 without gaps.
+constexpr std::array<const char*, 27> kGpsTags{
+  "GPSVersionID",        "GPSLatitudeRef",     "GPSLatitude",          "GPSLongitudeRef",
+  "GPSLongitude",        "GPSAltitudeRef",     "GPSAltitude",          "GPSTimeStamp",
+  "GPSSatellites",       "GPSStatus",          "GPSMeasureMode",       "GPSDOP",
+  "GPSSpeedRef",         "GPSSpeed",           "GPSTrackRef",          "GPSTrack",
+  "GPSImgDirectionRef",  "GPSImgDirection",    "GPSMapDatum",          "GPSDestLatitudeRef",
+  "GPSDestLatitude",     "GPSDestLongitudeRef", "GPSDestLongitude",    "GPSDestBearingRef",
+  "GPSDestBearing",      "GPSDestDistanceRef", "GPSDestDistance"};
+
+constexpr std::array<TTagName, 5> kInteropTags{{{0x0001, "InteroperabilityIndex"},
+                                                {0x0002, "InteroperabilityVersion"},
+                                                {0x1000, "RelatedImageFileFormat"},
+                                                {0x1001, "RelatedImageWidth"},
+                                                {0x1002, "RelatedImageLength"}}};
+
+constexpr std::uint16_t kTagExifPointer = 0x8769;
+constexpr std::uint16_t kTagGpsPointer = 0x8825;
+constexpr std::uint16_t kTagInteropPointer = 0xA005;
+
+// Everything an EXIF block addresses lies within 64 KB of its TIFF header,
+// since a JPEG segment cannot be longer.
+constexpr std::int64_t kExifBlockSpan = 65535;
+
+// Real files nest three deep (IFD0, EXIF, interoperability); the GPS and EXIF
+// pointers may name each other, so hostile files are cut off here.
+constexpr int kMaxDirectoryDepth = 8;
+
+}  // namespace
+
+// ---------------------------------------------------------------- TmdFileStream
+
+TmdFileStream::TmdFileStream(QIODevice& device, QString name)
+    : FName(std::move(name)), FStream(device), FBuf(std::make_unique<std::uint8_t[]>(FBufSize))
+{
+  if (!FStream.isOpen() || !FStream.isReadable() || FStream.isSequential())
+    throw EExifError(QStringLiteral("Cannot read \"%1\"").arg(FName).toStdString());
+  Fill();
+}
+
+bool TmdFileStream::Fill()
+{
+  FBufStart = FPos;
+  FBufUsed = 0;
+  // Checked first: QBuffer warns on a seek past its end.
+  if (FPos < 0 || FPos >= FStream.size() || !FStream.seek(FPos))
+    return false;
+  const qint64 got = FStream.read(reinterpret_cast<char*>(FBuf.get()), FBufSize);
+  if (got <= 0)
+    return false;
+  FBufUsed = static_cast<int>(got);
+  return true;
+}
+
+bool TmdFileStream::Available()
+{
+  if (FPos >= FBufStart && FPos < FBufStart + FBufUsed)
+    return true;
+  return Fill();
+}
+
+std::uint8_t TmdFileStream::GetByte()
+{
+  CheckRead(FPos);
+  if (!Available())
+    throw EExifError("Out of bounds");
+  const std::uint8_t byte = FBuf[static_cast<std::size_t>(FPos - FBufStart)];
+  ++FPos;
+  return byte;
+}
+
+std::uint16_t TmdFileStream::GetWord()
+{
+  const std::uint16_t first = GetByte();
+  const std::uint16_t second = GetByte();
+  return FEndian == TEndian::Big ? std::uint16_t(first << 8 | second)
+                                 : std::uint16_t(second << 8 | first);
+}
+
+std::uint32_t TmdFileStream::GetInt()
+{
+  const std::uint32_t first = GetWord();
+  const std::uint32_t second = GetWord();
+  return FEndian == TEndian::Big ? first << 16 | second : second << 16 | first;
+}
+
+int TmdFileStream::Read(QString& buffer, int count)
+{
+  buffer.clear();
+  int done = 0;
+  while (done < count) {
+    CheckRead(FPos);
+    if (!Available())
+      break;
+    buffer.append(QChar(FBuf[static_cast<std::size_t>(FPos - FBufStart)]));
+    ++FPos;
+    ++done;
+  }
+  return done;
+}
+
+std::vector<std::uint8_t> TmdFileStream::ReadBytes(std::uint64_t count)
+{
+  std::vector<std::uint8_t> bytes;
+  if (count == 0)
+    return bytes;
+  CheckRead(FPos);
+  // Both ends are checked before anything is allocated, so that a hostile
+  // count costs nothing; such a run fails as its first byte past the end
+  // would.
+  if (FPos < 0 || FPos > FStream.size() || std::uint64_t(FStream.size() - FPos) < count)
+    throw EExifError("Out of bounds");
+  CheckRead(FPos + std::int64_t(count) - 1);
+  bytes.resize(static_cast<std::size_t>(count));
+  std::uint8_t* out = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    if (!Available())
+      throw EExifError("Out of bounds");
+    const auto at = static_cast<std::size_t>(FPos - FBufStart);
+    const std::size_t n = std::min(left, static_cast<std::size_t>(FBufUsed) - at);
+    std::memcpy(out, FBuf.get() + at, n);
+    out += n;
+    FPos += std::int64_t(n);
+    left -= n;
+  }
+  return bytes;
+}
+
+void TmdFileStream::Seek(std::int64_t pos)
+{
+  FPos = pos;
+}
+
+bool TmdFileStream::SeekByte(std::uint8_t byte)
+{
+  for (;;) {
+    CheckRead(FPos);
+    if (!Available())
+      return false;
+    const std::uint8_t* begin = FBuf.get() + (FPos - FBufStart);
+    const std::uint8_t* end = FBuf.get() + FBufUsed;
+    const std::uint8_t* hit = std::find(begin, end, byte);
+    FPos += hit - begin;
+    if (hit != end)
+      return true;
+  }
+}
+
+// ---------------------------------------------------------------- TmdExifStream
+
+bool TmdExifStream::IsBeyondBlock(std::int64_t pos) const
+{
+  return FExifOffset != 0 && pos > std::int64_t(FExifOffset) + kExifBlockSpan;
+}
+
+void TmdExifStream::Seek(std::int64_t pos)
+{
+  if (IsBeyondBlock(pos))
+    throw EExifError("Exif section out of bounds");
+  TmdFileStream::Seek(pos);
+}
+
+void TmdExifStream::CheckRead(std::int64_t pos) const
+{
+  // Applied to every read, not only to seeks, so that a huge count cannot
+  // walk on through the rest of a large file.
+  if (IsBeyondBlock(pos))
+    throw EExifError("Exif section out of bounds");
+}
+
+bool TmdExifStream::ReadIFD(std::uint32_t offset, int kind, QStringList& lines)
+{
+  return ReadIFDAt(offset, kind, lines, 0);
+}
+
+bool TmdExifStream::ReadIFDAt(std::uint32_t offset, int kind, QStringList& lines, int depth)
+{
+  if (depth > kMaxDirectoryDepth)
+    return false;
+  // The chain IFD0 -> IFD1 -> ... is followed in this loop rather than by
+  // recursion, so a long hostile chain costs no stack.
+  for (;;) {
+    if (!FVisited.insert(offset).second)
+      return false;
+    try {
+      Seek(std::int64_t(FExifOffset) + offset);
+      if (Eof())
+        return true;
+      if (!ReadEntries(kind, lines, depth))
+        return false;
+      const std::uint32_t next = GetInt();
+      if (next > kExifBlockSpan)
+        return false;
+      if (next == 0)
+        return true;
+      offset = next;
+    } catch (const EExifError&) {
+      return false;
+    }
+  }
+}
+
+bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
+{
+  const std::uint16_t entries = GetWord();
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::int64_t entryPos = Position();
+    const std::uint16_t tag = GetWord();
+    const std::uint16_t type = GetWord();
+    const std::uint32_t count = GetInt();
+    const std::uint32_t value = GetInt();
+    bool known = true;
+    const QString text = ReadValue(type, count, value, entryPos, known);
+    if (!known)
+      return false;
+
+    int subKind = -1;
+    if (tag == kTagExifPointer)
+      subKind = 1;
+    else if (tag == kTagGpsPointer)
+      subKind = 2;
+    else if (tag == kTagInteropPointer)
+      subKind = 3;
+
+    if (subKind < 0) {
+      lines.append(ExifTagName(kind, tag) + QLatin1Char('=') + text);
+    } else if (subKind != kind) {
+      if (!ReadIFDAt(value, subKind, lines, depth + 1))
+        lines.append(ExifTagName(kind, tag) + QLatin1String("=[ ERROR ]"));
+    }
+    Seek(entryPos + 12);
+  }
+  return true;
+}
+
+namespace {
+
+// The longest text of one element of each numeric type, with its separator.
+constexpr std::size_t kLongestNumber = 11 + 1;
+
+struct TRawValues {
+  std::vector<std::uint8_t> bytes;
+  TEndian endian;
+
+  [[nodiscard]] std::uint16_t Word(std::size_t i) const
+  {
+    const std::uint16_t a = bytes[2 * i];
+    const std::uint16_t b = bytes[2 * i + 1];
+    return endian == TEndian::Big ? std::uint16_t(a << 8 | b) : std::uint16_t(b << 8 | a);
+  }
+  [[nodiscard]] std::uint32_t Int(std::size_t i) const
+  {
+    const std::uint32_t a = bytes[4 * i];
+    const std::uint32_t b = bytes[4 * i + 1];
+    const std::uint32_t c = bytes[4 * i + 2];
+    const std::uint32_t d = bytes[4 * i + 3];
+    return endian == TEndian::Big ? a << 24 | b << 16 | c << 8 | d : d << 24 | c << 16 | b << 8 | a;
+  }
+};
+
+// Numbers written one after another into a buffer sized for the longest;
+// one conversion to text at the end.
+class TNumberText {
+public:
+  explicit TNumberText(std::size_t elements, std::size_t perElement = kLongestNumber)
+      : FBuf(elements * perElement)
+  {
+  }
+  template <class T>
+  void Add(T number)
+  {
+    FEnd = std::to_chars(FBuf.data() + FEnd, FBuf.data() + FBuf.size(), number).ptr - FBuf.data();
+  }
+  void Put(char c) { FBuf[FEnd++] = c; }
+  [[nodiscard]] QString Text() const { return QString::fromLatin1(FBuf.data(), qsizetype(FEnd)); }
+
+private:
+  std::vector<char> FBuf;
+  std::size_t FEnd = 0;
+};
+
+template <class Element>
+QString NumberList(std::size_t count, Element element)
+{
+  TNumberText text(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0)
+      text.Put(',');
+    text.Add(element(i));
+  }
+  return text.Text();
+}
+
+template <class Element>
+QString FractionList(std::size_t count, Element element)
+{
+  TNumberText text(count, 2 * kLongestNumber);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0)
+      text.Put(',');
+    const auto [numerator, denominator] = element(i);
+    text.Add(numerator);
+    text.Put('/');
+    text.Add(denominator);
+  }
+  return text.Text();
+}
+
+// Undefined bytes: upper-case hexadecimal pairs parted by spaces.
+QString HexPairs(const std::vector<std::uint8_t>& bytes)
+{
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  if (bytes.empty())
+    return QString();
+  QString text(qsizetype(bytes.size() * 3 - 1), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0)
+      *out++ = QLatin1Char(' ');
+    *out++ = QLatin1Char(kDigits[bytes[i] >> 4]);
+    *out++ = QLatin1Char(kDigits[bytes[i] & 15]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TmdExifStream::ReadElements(std::int64_t pos, std::uint32_t count,
+                                                      std::size_t size)
+{
+  Seek(pos);
+  return ReadBytes(std::uint64_t(count) * size);
+}
+
+QString TmdExifStream::ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
+                                 std::int64_t entryPos, bool& known)
+{
+  const std::int64_t inlinePos = entryPos + 8;
+  const std::int64_t farPos = std::int64_t(FExifOffset) + value;
+  const auto raw = [&](std::int64_t pos, std::uint32_t elements, std::size_t size) {
+    return TRawValues{ReadElements(pos, elements, size), Endian()};
+  };
+  switch (type) {
+    case 1: {  // unsigned bytes
+      const TRawValues values = raw(count > 4 ? farPos : inlinePos, count, 1);
+      return NumberList(count, [&](std::size_t i) { return unsigned(values.bytes[i]); });
+    }
+    case 2: {  // text; control characters, the closing zero among them, dropped
+      Seek(count > 4 ? farPos : inlinePos);
+      QString raw;
+      // The 64 KB bound stops a huge count long before it overflows an int.
+      Read(raw, static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
+      QString text;
+      text.reserve(raw.size());
+      for (const QChar c : std::as_const(raw))
+        if (c.unicode() >= 32)
+          text += c;
+      return text;
+    }
+    case 3: {  // unsigned 16-bit
+      const TRawValues values = raw(count > 2 ? farPos : inlinePos, count, 2);
+      return NumberList(count, [&](std::size_t i) { return values.Word(i); });
+    }
+    case 4: {  // unsigned 32-bit
+      if (count <= 1)
+        return QString::number(value);
+      const TRawValues values = raw(farPos, count, 4);
+      return NumberList(count, [&](std::size_t i) { return values.Int(i); });
+    }
+    case 5: {  // unsigned fractions
+      const TRawValues values = raw(farPos, count, 8);
+      return FractionList(count,
+                          [&](std::size_t i) { return std::pair(values.Int(2 * i), values.Int(2 * i + 1)); });
+    }
+    case 7:  // undefined: hexadecimal byte pairs
+      return HexPairs(ReadElements(count > 4 ? farPos : inlinePos, count, 1));
+    case 9: {  // signed 32-bit
+      if (count <= 1)
+        return QString::number(static_cast<std::int32_t>(value));
+      const TRawValues values = raw(farPos, count, 4);
+      return NumberList(count, [&](std::size_t i) { return static_cast<std::int32_t>(values.Int(i)); });
+    }
+    case 10: {  // signed fractions
+      const TRawValues values = raw(farPos, count, 8);
+      return FractionList(count, [&](std::size_t i) {
+        return std::pair(static_cast<std::int32_t>(values.Int(2 * i)),
+                         static_cast<std::int32_t>(values.Int(2 * i + 1)));
+      });
+    }
+    default:
+      known = false;
+      return QString();
+  }
+}
+
+// ---------------------------------------------------------------- names
+
+QString ExifTagName(int kind, std::uint16_t tag)
+{
+  const char* name = nullptr;
+  if (kind == 0 || kind == 1) {
+    const auto it = std::lower_bound(kMainTags.begin(), kMainTags.end(), tag,
+                                     [](const TTagName& entry, std::uint16_t t) { return entry.tag < t; });
+    if (it != kMainTags.end() && it->tag == tag)
+      name = it->name;
+  } else if (kind == 2) {
+    if (tag < kGpsTags.size())
+      name = kGpsTags[tag];
+  } else if (kind == 3) {
+    for (const TTagName& entry : kInteropTags)
+      if (entry.tag == tag)
+        name = entry.name;
+  }
+  if (name)
+    return QString::fromLatin1(name);
+  return QStringLiteral("Tag ") + QStringLiteral("%1").arg(tag, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// ---------------------------------------------------------------- ReadExifTags
+
+namespace {
+
+bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
+{
+  if (stream.Eof())
+    return false;
+  if (stream.GetByte() != 0xFF || stream.GetByte() != 0xD8)
+    return false;
+
+  // Segments in order up to the first APP1 that holds EXIF; an APP1 of
+  // another kind (XMP, which some editors write first) is passed over.
+  for (;;) {
+    if (stream.GetByte() != 0xFF)
+      return false;
+    const std::uint8_t marker = stream.GetByte();
+    if (marker == 0xD9 || marker == 0xDA)
+      return false;
+    const std::int64_t lengthPos = stream.Position();
+    const std::uint16_t length = stream.GetWord();
+    if (marker == 0xE1) {
+      QString signature;
+      if (stream.Read(signature, 4) == 4 && signature == QLatin1String("Exif") &&
+          stream.GetWord() == 0)
+        break;
+    }
+    if (length < 2)
+      return false;
+    stream.Seek(lengthPos + length);
+  }
+
+  // Offsets inside the block are 32-bit and counted from here.
+  if (stream.Position() > std::int64_t(UINT32_MAX) - kExifBlockSpan)
+    return false;
+  stream.SetExifOffset(static_cast<std::uint32_t>(stream.Position()));
+  const std::uint8_t order1 = stream.GetByte();
+  const std::uint8_t order2 = stream.GetByte();
+  if (order1 == 0x49 && order2 == 0x49)
+    stream.SetEndian(TEndian::Little);
+  else if (order1 == 0x4D && order2 == 0x4D)
+    stream.SetEndian(TEndian::Big);
+  else
+    return false;
+  if (stream.GetWord() != 42)
+    return false;
+  const std::uint32_t ifd0 = stream.GetInt();
+  return stream.ReadIFD(ifd0, 0, lines);
+}
+
+}  // namespace
+
+bool ReadExifTags(QIODevice& device, QStringList& lines)
+{
+  TmdExifStream stream(device, QString());
+  return ReadExifFromStream(stream, lines);
+}
+
+bool ReadExifTags(const QString& fileName, QStringList& lines)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EExifError(
+      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+  TmdExifStream stream(file, fileName);
+  return ReadExifFromStream(stream, lines);
+}

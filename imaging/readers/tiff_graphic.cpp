@@ -1,0 +1,612 @@
+#include "imaging/readers/tiff_graphic.h"
+
+#include <QLoggingCategory>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcReaders, "picrova.imaging.readers", QtInfoMsg)
+
+constinit const TGraphicClass TTIFFGraphic::Class{"TTIFFGraphic",
+                                                  &TReaderGraphic::Class,
+                                                  &MakeGraphic<TTIFFGraphic>,
+                                                  &TTIFFGraphic::CanLoad};
+
+namespace {
+
+const QString kTIFFName = QStringLiteral("TIF/TIFF");
+
+// A damaged fax line: libtiff reports it, decodes the strip as far as it can
+// and goes on; the page is shown with what was decoded.
+constexpr const char* kBadCodeWord = "Bad code word at line %u of %s %u (x %u)";
+
+// Bounds libtiff's own buffers (one strip or tile at a time).
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t(512) << 20;
+
+QString FormatMessage(const char* format, va_list arguments)
+{
+  char text[1001];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  return QString::fromLocal8Bit(text);
+}
+
+}  // namespace
+
+// The client procedures over the reader's bytes, and the handlers of each
+// handle. They are called from inside libtiff and must never throw.
+struct TTIFFClient {
+  static TTIFFGraphic& Reader(thandle_t handle) { return *static_cast<TTIFFGraphic*>(handle); }
+
+  static tmsize_t Read(thandle_t handle, void* buffer, tmsize_t size)
+  {
+    TTIFFGraphic& r = Reader(handle);
+    if (size <= 0 || r.FCurrentPointer >= r.FSize)
+      return 0;
+    const std::int64_t count = std::min<std::int64_t>(size, r.FSize - r.FCurrentPointer);
+    std::memcpy(buffer, r.FMemory + r.FCurrentPointer, std::size_t(count));
+    r.FCurrentPointer += count;
+    return tmsize_t(count);
+  }
+
+  static tmsize_t Write(thandle_t, void*, tmsize_t) { return 0; }
+
+  static toff_t Seek(thandle_t handle, toff_t offset, int whence)
+  {
+    TTIFFGraphic& r = Reader(handle);
+    const auto failed = static_cast<toff_t>(-1);
+    std::int64_t base = 0;
+    switch (whence) {
+    case SEEK_SET:
+      if (offset > toff_t(std::numeric_limits<std::int64_t>::max()))
+        return failed;
+      r.FCurrentPointer = std::int64_t(offset);
+      return offset;
+    case SEEK_CUR:
+      base = r.FCurrentPointer;
+      break;
+    case SEEK_END:
+      base = r.FSize;
+      break;
+    default:
+      return failed;
+    }
+    // Relative moves come as two's complement offsets.
+    const auto delta = static_cast<std::int64_t>(offset);
+    std::int64_t position;
+    if (__builtin_add_overflow(base, delta, &position) || position < 0)
+      return failed;
+    r.FCurrentPointer = position;
+    return toff_t(position);
+  }
+
+  static int Close(thandle_t handle)
+  {
+    Reader(handle).FCurrentPointer = 0;
+    return 0;
+  }
+
+  static toff_t Size(thandle_t handle) { return toff_t(Reader(handle).FSize); }
+
+  // The bytes are offered as the file's mapping: libtiff then reads strips and
+  // tiles in place, and it needs that to read uncompressed tiles for RGBA
+  // (without a mapping it refuses them as having a wrong byte count). A
+  // handle opened for reading never writes through it.
+  static int Map(thandle_t handle, void** base, toff_t* size)
+  {
+    TTIFFGraphic& r = Reader(handle);
+    *base = const_cast<std::uint8_t*>(r.FMemory);
+    *size = toff_t(r.FSize);
+    return 1;
+  }
+
+  static void Unmap(thandle_t, void*, toff_t) {}
+
+  // Returning 1 keeps libtiff from printing the message as well.
+  static int Error(TIFF*, void* user, const char*, const char* format, va_list arguments) noexcept
+  {
+    try {
+      const QString text = FormatMessage(format, arguments);
+      if (std::strcmp(format, kBadCodeWord) == 0) {
+        qCDebug(lcReaders).noquote() << text;
+        return 1;
+      }
+      QString& error = static_cast<TTIFFGraphic*>(user)->FError;
+      if (error.isEmpty())
+        error = text.isEmpty() ? QStringLiteral("TIFF error") : text;
+    } catch (...) {
+      // Nothing may leave a libtiff frame; the read fails through its result.
+    }
+    return 1;
+  }
+
+  static int Warning(TIFF*, void*, const char*, const char* format, va_list arguments) noexcept
+  {
+    try {
+      qCDebug(lcReaders).noquote() << FormatMessage(format, arguments);
+    } catch (...) {
+    }
+    return 1;
+  }
+};
+
+// An open libtiff handle on the reader's bytes. Errors are collected by the
+// handler while libtiff runs; Check() and Fail() close the handle before they
+// raise, so no exception ever passes a libtiff frame or an open handle.
+class TTIFFGraphic::THandle {
+public:
+  THandle(TTIFFGraphic& reader, const std::uint8_t* memory, std::int64_t size) : FReader(reader)
+  {
+    reader.FMemory = memory;
+    reader.FSize = size;
+    reader.FCurrentPointer = 0;
+    reader.FError.clear();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+      throw std::bad_alloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &TTIFFClient::Error, &reader);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &TTIFFClient::Warning, &reader);
+    FTiff = TIFFClientOpenExt("",
+                              "rO",
+                              &reader,
+                              &TTIFFClient::Read,
+                              &TTIFFClient::Write,
+                              &TTIFFClient::Seek,
+                              &TTIFFClient::Close,
+                              &TTIFFClient::Size,
+                              &TTIFFClient::Map,
+                              &TTIFFClient::Unmap,
+                              options);
+    TIFFOpenOptionsFree(options);
+  }
+  ~THandle() { Close(); }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+
+  TIFF* Get() const { return FTiff; }
+  explicit operator bool() const { return FTiff != nullptr; }
+
+  void Close()
+  {
+    if (FTiff)
+      TIFFClose(FTiff);
+    FTiff = nullptr;
+  }
+  // Raises the first error libtiff reported, if any.
+  void Check()
+  {
+    if (FReader.FError.isEmpty())
+      return;
+    Close();
+    GraphicError(FReader.FError);
+  }
+  // Raises libtiff's error, or else the format error.
+  [[noreturn]] void Fail()
+  {
+    Check();
+    Close();
+    RaiseInvalidFormat(kTIFFName);
+  }
+
+private:
+  TTIFFGraphic& FReader;
+  TIFF* FTiff = nullptr;
+};
+
+namespace {
+
+// The most bytes of rows a file of this size can give at the compression;
+// -1 for the schemes without a useful bound (fax codes, JPEG, and the rarer
+// ones).
+std::int64_t MostDecodedBytes(TCompressionType compression, std::int64_t fileBytes)
+{
+  switch (compression) {
+  case TCompressionType::ctNone:
+    return fileBytes;
+  case TCompressionType::ctPackedBits:
+    return fileBytes * kRunsMostPerByte;
+  case TCompressionType::ctLZW:
+    return LzwMostUnpacked(fileBytes);
+  case TCompressionType::ctLZ77:
+    return fileBytes * kDeflateMostPerByte;
+  default:
+    return -1;
+  }
+}
+
+TCompressionType CompressionOf(TIFF* tif, std::uint16_t compression)
+{
+  switch (compression) {
+  case COMPRESSION_NONE:
+    return TCompressionType::ctNone;
+  case COMPRESSION_CCITTRLE:
+    return TCompressionType::ctFaxRLE;
+  case COMPRESSION_CCITTFAX3: {
+    std::uint32_t options = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP3OPTIONS, &options);
+    return options & GROUP3OPT_2DENCODING ? TCompressionType::ct2DFax3 : TCompressionType::ctFax3;
+  }
+  case COMPRESSION_CCITTFAX4:
+    return TCompressionType::ctFax4;
+  case COMPRESSION_LZW:
+    return TCompressionType::ctLZW;
+  case COMPRESSION_OJPEG:
+    return TCompressionType::ctOJPEG;
+  case COMPRESSION_JPEG:
+    return TCompressionType::ctJPEG;
+  case COMPRESSION_ADOBE_DEFLATE:
+  case COMPRESSION_DEFLATE:
+    return TCompressionType::ctLZ77;
+  case COMPRESSION_NEXT:
+    return TCompressionType::ctNext;
+  case COMPRESSION_CCITTRLEW:
+    return TCompressionType::ctFaxRLEW;
+  case COMPRESSION_PACKBITS:
+    return TCompressionType::ctPackedBits;
+  case COMPRESSION_THUNDERSCAN:
+    return TCompressionType::ctThunderscan;
+  case COMPRESSION_IT8CTPAD:
+    return TCompressionType::ctIT8CTPAD;
+  case COMPRESSION_IT8LW:
+    return TCompressionType::ctIT8LW;
+  case COMPRESSION_IT8MP:
+    return TCompressionType::ctIT8MP;
+  case COMPRESSION_IT8BL:
+    return TCompressionType::ctIT8BL;
+  case COMPRESSION_PIXARFILM:
+    return TCompressionType::ctPixarFilm;
+  case COMPRESSION_PIXARLOG:
+    return TCompressionType::ctPixarLog;
+  case COMPRESSION_DCS:
+    return TCompressionType::ctDCS;
+  case COMPRESSION_JBIG:
+    return TCompressionType::ctJBIG;
+  default:
+    return TCompressionType::ctUnknown;
+  }
+}
+
+TColorScheme ColorSchemeOf(std::uint16_t photometric, int samples)
+{
+  switch (photometric) {
+  case PHOTOMETRIC_MINISWHITE:
+  case PHOTOMETRIC_MINISBLACK:
+    return TColorScheme::csG;
+  case PHOTOMETRIC_RGB:
+    return samples > 3 ? TColorScheme::csRGBA : TColorScheme::csRGB;
+  case PHOTOMETRIC_PALETTE:
+    return TColorScheme::csIndexed;
+  case PHOTOMETRIC_SEPARATED:
+    return TColorScheme::csCMYK;
+  case PHOTOMETRIC_YCBCR:
+    return TColorScheme::csYCbCr;
+  case PHOTOMETRIC_CIELAB:
+    return TColorScheme::csCIELab;
+  case PHOTOMETRIC_ITULAB:
+    return TColorScheme::csITULab;
+  case PHOTOMETRIC_LOGL:
+    return TColorScheme::csCIELog2L;
+  case PHOTOMETRIC_LOGLUV:
+    return TColorScheme::csCIELog2Luv;
+  default:
+    return TColorScheme::csUnknown;
+  }
+}
+
+// Rows of pages stored bottom first are filled from the last bitmap row up.
+bool IsBottomUp(std::uint16_t orientation)
+{
+  return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
+         orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+}
+
+// Single-sample pages whose rows the bitmap formats hold as they are.
+bool IsPlainSampleDepth(int bits)
+{
+  return bits == 1 || bits == 2 || bits == 4 || bits == 8;
+}
+
+}  // namespace
+
+bool TTIFFGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
+{
+  if (size <= 8)
+    return false;
+  const bool little = memory[0] == 'I' && memory[1] == 'I';
+  const bool big = memory[0] == 'M' && memory[1] == 'M';
+  if (!little && !big)
+    return false;
+  const std::uint16_t version = big ? BEWord(memory + 2) : LEWord(memory + 2);
+  const auto offset = static_cast<std::int32_t>(big ? BELong(memory + 4) : LELong(memory + 4));
+  return version == 42 && offset < size;
+}
+
+bool TTIFFGraphic::ReadImageProperties(const std::uint8_t* memory,
+                                       std::int64_t size,
+                                       int imageIndex)
+{
+  TReaderGraphic::ReadImageProperties(memory, size, imageIndex);
+  THandle handle(*this, memory, size);
+  if (!handle) {
+    handle.Check();
+    return false;
+  }
+  TIFF* tif = handle.Get();
+  TImageProperties& p = FImageProperties;
+  p.Version = 42;
+  p.ImageCount = TIFFNumberOfDirectories(tif);
+  handle.Check();
+  if (imageIndex < 0 || !TIFFSetDirectory(tif, tdir_t(imageIndex))) {
+    handle.Close();
+    RaiseInvalidFormat(kTIFFName);
+  }
+  handle.Check();
+
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  constexpr auto kIntMax = std::uint32_t(std::numeric_limits<std::int32_t>::max());
+  p.Width = std::int32_t(std::min(width, kIntMax));
+  p.Height = std::int32_t(std::min(height, kIntMax));
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  p.Orientation = orientation;
+  std::uint16_t samples = 1;
+  std::uint16_t bits = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  p.SamplesPerPixel = std::uint8_t(std::min<int>(samples, 255));
+  p.BitsPerSample = std::uint8_t(std::min<int>(bits, 255));
+  // Both fields may be up to 65535: their product needs more than an int.
+  p.BitsPerPixel = std::uint8_t(std::min<std::int64_t>(std::int64_t(samples) * bits, 255));
+  if (TIFFIsTiled(tif))
+    p.Options |= TImageOption::ioTiled;
+  std::uint16_t photometric = 0;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  p.ColorScheme = ColorSchemeOf(photometric, samples);
+  if (photometric == PHOTOMETRIC_MINISWHITE)
+    p.Options |= TImageOption::ioMinIsWhite;
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+  p.HasAlpha = extraCount == 1 && extra &&
+               (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+  std::uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  p.Compression = CompressionOf(tif, compression);
+  float xResolution = 0;
+  float yResolution = 0;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_XRESOLUTION, &xResolution);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_YRESOLUTION, &yResolution);
+  std::uint16_t unit = RESUNIT_INCH;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (unit == RESUNIT_CENTIMETER) {
+    xResolution *= 2.54f;
+    yResolution *= 2.54f;
+  }
+  p.XResolution = xResolution;
+  p.YResolution = yResolution;
+  std::uint16_t fillOrder = FILLORDER_MSB2LSB;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+  if (fillOrder == FILLORDER_LSB2MSB)
+    p.Options |= TImageOption::ioReversed;
+  handle.Check();
+  return true;
+}
+
+void TTIFFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex)
+{
+  TReaderGraphic::LoadFromMemory(memory, size, imageIndex);
+  if (!ReadImageProperties(memory, size, imageIndex))
+    RaiseInvalidFormat(kTIFFName);
+  TLoadScope scope(*this);
+  BeginProgress(FImageProperties.Width, 1);
+  PushProgressSection(0, QString());
+  PushProgressSection(1, kStagePreparing);
+  THandle handle(*this, memory, size);
+  PopProgressSection(false);
+  if (!handle) {
+    handle.Check();
+    scope.Finish();
+    return;
+  }
+  if (!TIFFSetDirectory(handle.Get(), tdir_t(imageIndex)))
+    handle.Fail();
+  handle.Check();
+  const TImageProperties& p = FImageProperties;
+  // A page declared far larger than the file could fill is refused before
+  // anything is made for it: libtiff's own buffers follow the declared size.
+  {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t samples = 1;
+    std::uint16_t bits = 1;
+    TIFF* tif = handle.Get();
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    // Past the cap the page is refused where it is read; within it the
+    // product cannot overflow.
+    if (IsImageSizeAllowed(width, height)) {
+      const std::int64_t rows = (std::int64_t(width) * samples * bits + 7) / 8 * height;
+      const std::int64_t most = MostDecodedBytes(p.Compression, size);
+      if (most >= 0 && rows > most)
+        handle.Fail();
+    }
+  }
+  if (p.SamplesPerPixel == 1 && IsPlainSampleDepth(p.BitsPerSample))
+    LoadSingleSample(handle);
+  else if (p.Height > 0)
+    // Several samples, and the sample depths the bitmaps do not hold as
+    // they are: libtiff turns them into RGBA.
+    LoadRGBA(handle);
+  handle.Check();
+  handle.Close();
+  scope.Finish();
+}
+
+void TTIFFGraphic::LoadSingleSample(THandle& handle)
+{
+  TIFF* tif = handle.Get();
+  TImageProperties& p = FImageProperties;
+  const int width = p.Width;
+  const int height = p.Height;
+  const int bits = p.BitsPerSample;
+  const auto fail = [&handle] { handle.Fail(); };
+
+  SetIndexedLayout(bits);
+  TColorManager& cm = ColorManager();
+  cm.SetSourceOptions({});
+  CreateBitmap(width, height, kTIFFName);
+
+  std::uint16_t* red = nullptr;
+  std::uint16_t* green = nullptr;
+  std::uint16_t* blue = nullptr;
+  if (p.ColorScheme == TColorScheme::csIndexed &&
+      TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue) {
+    // libtiff holds the colour map as host-order 16-bit values, 2^bits of each.
+    const std::size_t bytes = (std::size_t(1) << bits) * 2;
+    const auto plane = [bytes](const std::uint16_t* values) {
+      return TColorManager::TRowSource(reinterpret_cast<const std::uint8_t*>(values), bytes);
+    };
+    SetBitmapPalette(cm.CreateColorPalette({plane(red), plane(green), plane(blue)},
+                                           TRawPaletteFormat::pfPlane16Triple,
+                                           1 << bits,
+                                           false));
+  } else {
+    SetBitmapPalette(cm.CreateGrayscalePalette(p.Options.testFlag(TImageOption::ioMinIsWhite) &&
+                                               p.ColorScheme != TColorScheme::csIndexed));
+  }
+
+  const bool bottomUp = IsBottomUp(p.Orientation);
+  if (!bottomUp)
+    p.Orientation = ORIENTATION_TOPLEFT;
+  const auto targetRow = [&](int row) { return bottomUp ? height - 1 - row : row; };
+  // The bytes of one bitmap row as the page stores it.
+  const std::int64_t rowBytes = (std::int64_t(bits) * width - 1) / 8 + 1;
+
+  PushProgressSection(0, kStageLoadingData);
+  if (!TIFFIsTiled(tif)) {
+    const tmsize_t stripSize = TIFFStripSize(tif);
+    const tmsize_t scanline = TIFFScanlineSize(tif);
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    if (rowsPerStrip == std::numeric_limits<std::uint32_t>::max() ||
+        rowsPerStrip > std::uint32_t(height))
+      rowsPerStrip = std::uint32_t(height);
+    if (stripSize <= 0 || scanline < rowBytes || rowsPerStrip == 0)
+      fail();
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripSize));
+    for (int y = 0; y < height;) {
+      const int r = int(std::uint32_t(y) % rowsPerStrip);
+      const int n = std::min(int(rowsPerStrip) - r, height - y);
+      const std::int64_t wanted = std::int64_t(n + r) * scanline;
+      if (wanted > stripSize)
+        fail();
+      const tmsize_t got = TIFFReadEncodedStrip(
+        tif, TIFFComputeStrip(tif, std::uint32_t(y), 0), strip.data(), tmsize_t(wanted));
+      if (!FError.isEmpty() || got < 0)
+        fail();
+      std::fill(strip.begin() + got, strip.begin() + wanted, 0);
+      for (int i = 0; i < n; ++i)
+        ConvertRowToBitmap(targetRow(y + i),
+                           {std::span<const std::uint8_t>(strip).subspan(
+                             std::size_t(r + i) * std::size_t(scanline), std::size_t(scanline))},
+                           width);
+      y += n;
+      StepProgress(float(n) * 100 / float(height), 0, n, true);
+    }
+  } else {
+    std::uint32_t tileWidth = 0;
+    std::uint32_t tileLength = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    const tmsize_t tileSize = TIFFTileSize(tif);
+    const tmsize_t tileRowSize = TIFFTileRowSize(tif);
+    // Tiles start on whole bytes, and no tile is larger than a whole page may be.
+    if (tileWidth == 0 || tileLength == 0 || tileWidth > std::uint32_t(kMaxImageSide) + 1 ||
+        tileLength > std::uint32_t(kMaxImageSide) + 1 ||
+        std::int64_t(tileWidth) * tileLength > kMaxImagePixels ||
+        std::int64_t(tileWidth) * bits % 8 != 0 || tileSize <= 0 || tileRowSize <= 0 ||
+        std::int64_t(tileRowSize) * tileLength > tileSize)
+      fail();
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
+    std::vector<std::uint8_t> band;
+    for (int y = 0; y < height;) {
+      const int r = int(std::uint32_t(y) % tileLength);
+      const int n = std::min(int(tileLength) - r, height - y);
+      band.assign(std::size_t(n) * std::size_t(rowBytes), 0);
+      for (std::int64_t x = 0; x < width; x += tileWidth) {
+        if (TIFFReadTile(tif, tile.data(), std::uint32_t(x), std::uint32_t(y), 0, 0) < 0 ||
+            !FError.isEmpty())
+          fail();
+        const std::int64_t offset = x * bits / 8;
+        const std::int64_t length = std::min<std::int64_t>(tileRowSize, rowBytes - offset);
+        for (int i = 0; i < n; ++i) {
+          const std::int64_t source = std::int64_t(r + i) * tileRowSize;
+          if (source + length > tileSize)
+            fail();
+          std::memcpy(band.data() + std::size_t(i) * std::size_t(rowBytes) + std::size_t(offset),
+                      tile.data() + source,
+                      std::size_t(length));
+        }
+      }
+      for (int i = 0; i < n; ++i)
+        ConvertRowToBitmap(targetRow(y + i),
+                           {std::span<const std::uint8_t>(band).subspan(
+                             std::size_t(i) * std::size_t(rowBytes), std::size_t(rowBytes))},
+                           width);
+      y += n;
+      StepProgress(float(n) * 100 / float(height), 0, n, true);
+    }
+  }
+  PopProgressSection(true);
+}
+
+void TTIFFGraphic::LoadRGBA(THandle& handle)
+{
+  TIFF* tif = handle.Get();
+  const int width = FImageProperties.Width;
+  const int height = FImageProperties.Height;
+  if (!IsImageSizeAllowed(width, height))
+    RaiseInvalidFormat(kTIFFName);
+  PushProgressSection(0, kStageLoadingData);
+  // libtiff's raster is red, green, blue and alpha bytes, premultiplied,
+  // rows top-down: the layout of this format as it stands. Without alpha the
+  // fourth byte is not shown (libtiff may still have taken an extra sample of
+  // no stated meaning for one).
+  const bool alpha = FImageProperties.HasAlpha;
+  QImage image;
+  try {
+    image = QImage(
+      width, height, alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
+  } catch (const std::bad_alloc&) {
+    RaiseInvalidFormat(kTIFFName);
+  }
+  // libtiff writes every pixel of a read that succeeds; a failed one raises
+  // and the image is dropped.
+  if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4)
+    RaiseInvalidFormat(kTIFFName);
+  if (!TIFFReadRGBAImageOriented(tif,
+                                 std::uint32_t(width),
+                                 std::uint32_t(height),
+                                 reinterpret_cast<std::uint32_t*>(image.bits()),
+                                 ORIENTATION_TOPLEFT,
+                                 1))
+    handle.Fail();
+  handle.Check();
+  image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull())
+    RaiseInvalidFormat(kTIFFName);
+  FBitmap = TBitmap(std::move(image));
+  PopProgressSection(true);
+}

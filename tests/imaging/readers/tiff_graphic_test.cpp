@@ -1,0 +1,738 @@
+#include "imaging/readers/tiff_graphic.h"
+
+#include "tests/imaging/reader_fixtures.h"
+#include "tests/imaging/tiff_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <QLoggingCategory>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace readertest;
+using tifftest::GreyRamp;
+using tifftest::GreyRampPixels;
+using tifftest::Page;
+using tifftest::TTiffPage;
+using tifftest::WriteTiff;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A ramp of 1-bit pixels: pixel x of row y is set when (x + y) % 3 == 0.
+Bytes BitRamp(int width, int height)
+{
+  const int rowBytes = (width + 7) / 8;
+  Bytes b(std::size_t(rowBytes * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((x + y) % 3 == 0)
+        b[std::size_t(y * rowBytes + x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+  return b;
+}
+
+std::vector<QRgb> BitRampPixels(int width, int height, QRgb set, QRgb clear)
+{
+  std::vector<QRgb> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels.push_back((x + y) % 3 == 0 ? set : clear);
+  return pixels;
+}
+
+// A 16-entry colour map: entry i = (17 i, 255 - 17 i, 128), as 16-bit values.
+std::vector<std::uint16_t> ColorMap(int bits)
+{
+  const int n = 1 << bits;
+  std::vector<std::uint16_t> map(std::size_t(3 * n));
+  for (int i = 0; i < n; ++i) {
+    map[std::size_t(i)] = std::uint16_t(17 * i * 257);
+    map[std::size_t(n + i)] = std::uint16_t((255 - 17 * i) * 257);
+    map[std::size_t(2 * n + i)] = std::uint16_t(128 * 257);
+  }
+  return map;
+}
+
+QRgb MapEntry(int i)
+{
+  return qRgb(17 * i, 255 - 17 * i, 128);
+}
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+struct TTiffRow {
+  const char* name;
+  TTiffPage page;
+  QImage::Format format;
+  std::vector<QRgb> expected;
+  bool bigEndian = false;
+};
+PICROVA_PRINT_ROW_BY_NAME(TTiffRow)
+
+class TiffGolden : public testing::TestWithParam<TTiffRow> {};
+
+TEST_P(TiffGolden, LoadsThePage)
+{
+  const TTiffRow& row = GetParam();
+  const QByteArray file = WriteTiff(row.page, row.bigEndian);
+  ASSERT_FALSE(file.isEmpty());
+  ASSERT_TRUE(TTIFFGraphic::CanLoad(Memory(file), file.size()));
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "");
+  EXPECT_EQ(tiff.Image().format(), row.format);
+  ExpectPixels(tiff.Image(), int(row.page.width), int(row.page.height), row.expected);
+  EXPECT_FALSE(tiff.HasProgressSections());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Pages,
+  TiffGolden,
+  testing::Values(
+    TTiffRow{"grey_one_strip",
+             {.width = 3, .height = 4, .pixels = GreyRamp(3, 4)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(3, 4)},
+    // Strips of two rows, the last one short.
+    TTiffRow{"grey_strips",
+             {.width = 3, .height = 5, .rowsPerStrip = 2, .pixels = GreyRamp(3, 5)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(3, 5)},
+    TTiffRow{"grey_big_endian",
+             {.width = 3, .height = 2, .pixels = GreyRamp(3, 2)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(3, 2),
+             true},
+    // Orientation 4 is stored bottom row first: flipped top to bottom.
+    TTiffRow{"grey_bottom_left",
+             {.width = 3,
+              .height = 4,
+              .orientation = ORIENTATION_BOTLEFT,
+              .rowsPerStrip = 3,
+              .pixels = GreyRamp(3, 4)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(3, 4, true)},
+    TTiffRow{
+      "grey_bottom_right",
+      {.width = 2, .height = 2, .orientation = ORIENTATION_BOTRIGHT, .pixels = GreyRamp(2, 2)},
+      QImage::Format_Indexed8,
+      GreyRampPixels(2, 2, true)},
+    // Orientation 2 is shown as it is stored.
+    TTiffRow{
+      "grey_top_right",
+      {.width = 3, .height = 2, .orientation = ORIENTATION_TOPRIGHT, .pixels = GreyRamp(3, 2)},
+      QImage::Format_Indexed8,
+      GreyRampPixels(3, 2)},
+    TTiffRow{"grey_packbits",
+             {.width = 9,
+              .height = 3,
+              .compression = COMPRESSION_PACKBITS,
+              .rowsPerStrip = 2,
+              .pixels = GreyRamp(9, 3)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(9, 3)},
+    TTiffRow{"grey_lzw_predictor",
+             {.width = 9,
+              .height = 3,
+              .compression = COMPRESSION_LZW,
+              .predictor = 2,
+              .pixels = GreyRamp(9, 3)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(9, 3)},
+    TTiffRow{
+      "grey_deflate",
+      {.width = 9, .height = 3, .compression = COMPRESSION_ADOBE_DEFLATE, .pixels = GreyRamp(9, 3)},
+      QImage::Format_Indexed8,
+      GreyRampPixels(9, 3)},
+    // A flat grey survives JPEG unchanged.
+    TTiffRow{"grey_jpeg",
+             {.width = 16, .height = 8, .compression = COMPRESSION_JPEG, .pixels = Bytes(128, 100)},
+             QImage::Format_Indexed8,
+             std::vector<QRgb>(128, Grey(100))},
+    TTiffRow{"black_is_zero_bits",
+             {.width = 10, .height = 3, .bits = 1, .pixels = BitRamp(10, 3)},
+             QImage::Format_Mono,
+             BitRampPixels(10, 3, kWhite, kBlack)},
+    TTiffRow{"white_is_zero_bits",
+             {.width = 10,
+              .height = 3,
+              .bits = 1,
+              .photometric = PHOTOMETRIC_MINISWHITE,
+              .pixels = BitRamp(10, 3)},
+             QImage::Format_Mono,
+             BitRampPixels(10, 3, kBlack, kWhite)},
+    TTiffRow{"fax_group_3",
+             {.width = 40,
+              .height = 6,
+              .bits = 1,
+              .photometric = PHOTOMETRIC_MINISWHITE,
+              .compression = COMPRESSION_CCITTFAX3,
+              .pixels = BitRamp(40, 6)},
+             QImage::Format_Mono,
+             BitRampPixels(40, 6, kBlack, kWhite)},
+    TTiffRow{"fax_group_3_two_dimensional",
+             {.width = 40,
+              .height = 6,
+              .bits = 1,
+              .photometric = PHOTOMETRIC_MINISWHITE,
+              .compression = COMPRESSION_CCITTFAX3,
+              .group3Options = GROUP3OPT_2DENCODING,
+              .pixels = BitRamp(40, 6)},
+             QImage::Format_Mono,
+             BitRampPixels(40, 6, kBlack, kWhite)},
+    TTiffRow{"fax_group_4",
+             {.width = 40,
+              .height = 6,
+              .bits = 1,
+              .photometric = PHOTOMETRIC_MINISWHITE,
+              .compression = COMPRESSION_CCITTFAX4,
+              .pixels = BitRamp(40, 6)},
+             QImage::Format_Mono,
+             BitRampPixels(40, 6, kBlack, kWhite)},
+    // The bits of a file filled from the least significant bit on.
+    TTiffRow{"bits_reversed_fill_order",
+             {.width = 10,
+              .height = 3,
+              .bits = 1,
+              .fillOrder = FILLORDER_LSB2MSB,
+              .pixels = BitRamp(10, 3)},
+             QImage::Format_Mono,
+             BitRampPixels(10, 3, kWhite, kBlack)},
+    TTiffRow{"two_bit_grey",
+             {.width = 5, .height = 1, .bits = 2, .pixels = {0b00011011, 0b11000000}},
+             QImage::Format_Indexed8,
+             {Grey(0), Grey(85), Grey(170), Grey(255), Grey(255)}},
+    TTiffRow{"four_bit_palette",
+             {.width = 3,
+              .height = 1,
+              .bits = 4,
+              .photometric = PHOTOMETRIC_PALETTE,
+              .colorMap = ColorMap(4),
+              .pixels = {0x0F, 0x70}},
+             QImage::Format_Indexed8,
+             {MapEntry(0), MapEntry(15), MapEntry(7)}},
+    TTiffRow{"eight_bit_palette",
+             {.width = 2,
+              .height = 1,
+              .photometric = PHOTOMETRIC_PALETTE,
+              .colorMap =
+                [] {
+                  std::vector<std::uint16_t> m(768, 0);
+                  m[200] = 0xFFFF;      // red of entry 200
+                  m[256 + 3] = 0x8080;  // green of entry 3
+                  return m;
+                }(),
+              .pixels = {200, 3}},
+             QImage::Format_Indexed8,
+             {qRgb(255, 0, 0), qRgb(0, 128, 0)}},
+    // Tiles of 16 x 16 over 20 x 18: the last tile column and row are partial.
+    TTiffRow{
+      "grey_tiles",
+      {.width = 20, .height = 18, .tileWidth = 16, .tileLength = 16, .pixels = GreyRamp(20, 18)},
+      QImage::Format_Indexed8,
+      GreyRampPixels(20, 18)},
+    TTiffRow{"grey_tiles_bottom_left",
+             {.width = 20,
+              .height = 18,
+              .orientation = ORIENTATION_BOTLEFT,
+              .tileWidth = 16,
+              .tileLength = 16,
+              .pixels = GreyRamp(20, 18)},
+             QImage::Format_Indexed8,
+             GreyRampPixels(20, 18, true)},
+    // 1-bit tiles: the last column holds 4 pixels, half a byte.
+    TTiffRow{"bit_tiles",
+             {.width = 36,
+              .height = 5,
+              .bits = 1,
+              .tileWidth = 16,
+              .tileLength = 16,
+              .pixels = BitRamp(36, 5)},
+             QImage::Format_Mono,
+             BitRampPixels(36, 5, kWhite, kBlack)},
+    TTiffRow{"four_bit_palette_tiles",
+             {.width = 17,
+              .height = 2,
+              .bits = 4,
+              .photometric = PHOTOMETRIC_PALETTE,
+              .tileWidth = 16,
+              .tileLength = 16,
+              .colorMap = ColorMap(4),
+              .pixels = {0x01,
+                         0x23,
+                         0x45,
+                         0x67,
+                         0x89,
+                         0xAB,
+                         0xCD,
+                         0xEF,
+                         0xF0,
+                         0x11,
+                         0x11,
+                         0x11,
+                         0x11,
+                         0x11,
+                         0x11,
+                         0x11,
+                         0x11,
+                         0x20}},
+             QImage::Format_Indexed8,
+             [] {
+               std::vector<QRgb> v;
+               for (int i = 0; i < 16; ++i)
+                 v.push_back(MapEntry(i));
+               v.push_back(MapEntry(15));
+               for (int i = 0; i < 16; ++i)
+                 v.push_back(MapEntry(1));
+               v.push_back(MapEntry(2));
+               return v;
+             }()},
+    // Red stays red: libtiff's red, green, blue bytes reach the right channels.
+    TTiffRow{"rgb_lzw",
+             {.width = 3,
+              .height = 1,
+              .samples = 3,
+              .photometric = PHOTOMETRIC_RGB,
+              .compression = COMPRESSION_LZW,
+              .pixels = {255, 0, 0, 0, 255, 0, 0, 0, 255}},
+             QImage::Format_RGB32,
+             {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}},
+    TTiffRow{"rgb_separate_planes",
+             {.width = 2,
+              .height = 1,
+              .samples = 3,
+              .photometric = PHOTOMETRIC_RGB,
+              .planar = PLANARCONFIG_SEPARATE,
+              .pixels = {10, 20, 30, 40, 50, 60}},
+             QImage::Format_RGB32,
+             {qRgb(10, 30, 50), qRgb(20, 40, 60)}},
+    TTiffRow{"rgb_tiles_bottom_left",
+             {.width = 17,
+              .height = 2,
+              .samples = 3,
+              .photometric = PHOTOMETRIC_RGB,
+              .orientation = ORIENTATION_BOTLEFT,
+              .tileWidth = 16,
+              .tileLength = 16,
+              .pixels =
+                [] {
+                  Bytes b(17 * 2 * 3, 0);
+                  b[0] = 255;                    // row 0, pixel 0 red
+                  b[17 * 3 + 16 * 3 + 2] = 255;  // row 1, pixel 16 blue
+                  return b;
+                }()},
+             QImage::Format_RGB32,
+             [] {
+               std::vector<QRgb> v(34, kBlack);
+               v[16] = qRgb(0, 0, 255);
+               v[17] = qRgb(255, 0, 0);
+               return v;
+             }()},
+    TTiffRow{"rgb_sixteen_bits",
+             {.width = 1,
+              .height = 1,
+              .bits = 16,
+              .samples = 3,
+              .photometric = PHOTOMETRIC_RGB,
+              .pixels = {0xFF, 0xFF, 0x00, 0x80, 0x00, 0x00}},
+             QImage::Format_RGB32,
+             {qRgb(255, 128, 0)}},
+    TTiffRow{"grey_sixteen_bits",
+             {.width = 2, .height = 1, .bits = 16, .pixels = {0x00, 0x00, 0xFF, 0xFF}},
+             QImage::Format_RGB32,
+             {kBlack, kWhite}},
+    TTiffRow{"rgba_opaque_and_clear",
+             {.width = 2,
+              .height = 1,
+              .samples = 4,
+              .photometric = PHOTOMETRIC_RGB,
+              .extraSamples = {EXTRASAMPLE_UNASSALPHA},
+              .pixels = {10, 20, 30, 255, 200, 100, 50, 0}},
+             QImage::Format_ARGB32,
+             {qRgba(10, 20, 30, 255), qRgba(0, 0, 0, 0)}},
+    // An extra sample of no stated meaning is not alpha.
+    TTiffRow{"rgb_with_unspecified_extra",
+             {.width = 1,
+              .height = 1,
+              .samples = 4,
+              .photometric = PHOTOMETRIC_RGB,
+              .extraSamples = {EXTRASAMPLE_UNSPECIFIED},
+              .pixels = {10, 20, 30, 0}},
+             QImage::Format_RGB32,
+             {qRgb(10, 20, 30)}},
+    TTiffRow{"cmyk",
+             {.width = 2,
+              .height = 1,
+              .samples = 4,
+              .photometric = PHOTOMETRIC_SEPARATED,
+              .pixels = {0, 0, 0, 0, 0, 0, 0, 255}},
+             QImage::Format_RGB32,
+             {kWhite, kBlack}}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TIFFGraphic, HalfTransparentPixelsKeepTheirAlpha)
+{
+  // libtiff premultiplies unassociated alpha; the bitmap holds it straight again.
+  const QByteArray file = WriteTiff({.width = 1,
+                                     .height = 1,
+                                     .samples = 4,
+                                     .photometric = PHOTOMETRIC_RGB,
+                                     .extraSamples = {EXTRASAMPLE_UNASSALPHA},
+                                     .pixels = {200, 100, 50, 128}});
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "");
+  const QRgb c = tiff.Image().pixel(0, 0);
+  EXPECT_EQ(qAlpha(c), 128);
+  EXPECT_NEAR(qRed(c), 200, 2);
+  EXPECT_NEAR(qGreen(c), 100, 2);
+  EXPECT_NEAR(qBlue(c), 50, 2);
+  EXPECT_TRUE(tiff.ImageProperties().HasAlpha);
+}
+
+TEST(TIFFGraphic, EveryPageLoadsByItsIndex)
+{
+  const QByteArray file = WriteTiff(std::vector<TTiffPage>{Page(10), Page(20), Page(30)});
+  TTIFFGraphic tiff;
+  for (int index = 0; index < 3; ++index) {
+    ASSERT_EQ(LoadError(tiff, file, index), "");
+    EXPECT_EQ(tiff.ImageProperties().ImageCount, 3u);
+    EXPECT_EQ(tiff.Image().pixel(1, 0), Grey(10 * (index + 1))) << index;
+  }
+  // A page that is not there is no silent fall-back to another.
+  EXPECT_EQ(LoadError(tiff, file, 3), InvalidText("TIF/TIFF"));
+  EXPECT_EQ(LoadError(tiff, file, -1), InvalidText("TIF/TIFF"));
+  EXPECT_FALSE(tiff.HasProgressSections());
+}
+
+TEST(TIFFGraphic, PropertiesDescribeTheAskedPage)
+{
+  const QByteArray file =
+    WriteTiff(std::vector<TTiffPage>{Page(1),
+                                     {.width = 7,
+                                      .height = 5,
+                                      .bits = 1,
+                                      .photometric = PHOTOMETRIC_MINISWHITE,
+                                      .compression = COMPRESSION_CCITTFAX3,
+                                      .orientation = ORIENTATION_BOTLEFT,
+                                      .tileWidth = 16,
+                                      .tileLength = 16,
+                                      .xResolution = 100,
+                                      .yResolution = 50,
+                                      .resolutionUnit = RESUNIT_CENTIMETER,
+                                      .fillOrder = FILLORDER_LSB2MSB,
+                                      .group3Options = GROUP3OPT_2DENCODING},
+                                     {.width = 2,
+                                      .height = 2,
+                                      .samples = 4,
+                                      .photometric = PHOTOMETRIC_RGB,
+                                      .extraSamples = {EXTRASAMPLE_ASSOCALPHA},
+                                      .xResolution = 300,
+                                      .yResolution = 300,
+                                      .resolutionUnit = RESUNIT_INCH}});
+  TTIFFGraphic tiff;
+  ASSERT_TRUE(tiff.ReadImageProperties(Memory(file), file.size(), 1));
+  const TImageProperties& p = tiff.ImageProperties();
+  EXPECT_EQ(p.Version, 42u);
+  EXPECT_EQ(p.ImageCount, 3u);
+  EXPECT_EQ(p.Width, 7);
+  EXPECT_EQ(p.Height, 5);
+  EXPECT_EQ(p.Orientation, ORIENTATION_BOTLEFT);
+  EXPECT_EQ(p.BitsPerPixel, 1);
+  EXPECT_EQ(p.ColorScheme, TColorScheme::csG);
+  EXPECT_EQ(p.Compression, TCompressionType::ct2DFax3);
+  EXPECT_TRUE(p.Options.testFlag(TImageOption::ioTiled));
+  EXPECT_TRUE(p.Options.testFlag(TImageOption::ioMinIsWhite));
+  EXPECT_TRUE(p.Options.testFlag(TImageOption::ioReversed));
+  EXPECT_FLOAT_EQ(p.XResolution, 254);
+  EXPECT_FLOAT_EQ(p.YResolution, 127);
+  EXPECT_FALSE(p.HasAlpha);
+
+  ASSERT_TRUE(tiff.ReadImageProperties(Memory(file), file.size(), 2));
+  EXPECT_EQ(p.ColorScheme, TColorScheme::csRGBA);
+  EXPECT_EQ(p.SamplesPerPixel, 4);
+  EXPECT_EQ(p.BitsPerPixel, 32);
+  EXPECT_TRUE(p.HasAlpha);
+  EXPECT_FLOAT_EQ(p.XResolution, 300);
+  EXPECT_EQ(p.Compression, TCompressionType::ctNone);
+  EXPECT_FALSE(p.Options.testFlag(TImageOption::ioTiled));
+}
+
+struct TCompressionRow {
+  const char* name;
+  std::uint16_t compression;
+  TCompressionType expected;
+};
+PICROVA_PRINT_ROW_BY_NAME(TCompressionRow)
+
+class TiffCompressions : public testing::TestWithParam<TCompressionRow> {};
+
+TEST_P(TiffCompressions, AreNamedInTheProperties)
+{
+  const TCompressionRow& row = GetParam();
+  const bool fax = row.compression == COMPRESSION_CCITTRLE ||
+                   row.compression == COMPRESSION_CCITTFAX3 ||
+                   row.compression == COMPRESSION_CCITTFAX4;
+  const QByteArray file = WriteTiff(
+    {.width = 8, .height = 2, .bits = std::uint16_t(fax ? 1 : 8), .compression = row.compression});
+  TTIFFGraphic tiff;
+  ASSERT_TRUE(tiff.ReadImageProperties(Memory(file), file.size(), 0));
+  EXPECT_EQ(tiff.ImageProperties().Compression, row.expected);
+  EXPECT_EQ(LoadError(tiff, file), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Codecs,
+  TiffCompressions,
+  testing::Values(
+    TCompressionRow{"none", COMPRESSION_NONE, TCompressionType::ctNone},
+    TCompressionRow{"fax_rle", COMPRESSION_CCITTRLE, TCompressionType::ctFaxRLE},
+    TCompressionRow{"fax3", COMPRESSION_CCITTFAX3, TCompressionType::ctFax3},
+    TCompressionRow{"fax4", COMPRESSION_CCITTFAX4, TCompressionType::ctFax4},
+    TCompressionRow{"lzw", COMPRESSION_LZW, TCompressionType::ctLZW},
+    TCompressionRow{"jpeg", COMPRESSION_JPEG, TCompressionType::ctJPEG},
+    TCompressionRow{"deflate", COMPRESSION_ADOBE_DEFLATE, TCompressionType::ctLZ77},
+    TCompressionRow{"old_deflate", COMPRESSION_DEFLATE, TCompressionType::ctLZ77},
+    TCompressionRow{"packbits", COMPRESSION_PACKBITS, TCompressionType::ctPackedBits}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// A fax page whose only strip is damaged in its middle.
+QByteArray DamagedFax()
+{
+  QByteArray file = WriteTiff({.width = 64,
+                               .height = 32,
+                               .bits = 1,
+                               .photometric = PHOTOMETRIC_MINISWHITE,
+                               .compression = COMPRESSION_CCITTFAX4,
+                               .pixels = BitRamp(64, 32)});
+  // libtiff writes the strip right behind the 8-byte header; these zeros
+  // give bad code words and nothing worse.
+  for (int i = 12; i < 20; ++i)
+    file[i] = 0;
+  return file;
+}
+
+TEST(TIFFGraphic, ADamagedFaxStripStillShowsWhatWasDecoded)
+{
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, DamagedFax()), "");
+  EXPECT_EQ(tiff.Width(), 64);
+  EXPECT_EQ(tiff.Height(), 32);
+  // What libtiff decoded is there: black lines and white ones.
+  bool black = false;
+  bool white = false;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      black = black || tiff.Image().pixel(x, y) == kBlack;
+      white = white || tiff.Image().pixel(x, y) == kWhite;
+    }
+  EXPECT_TRUE(black);
+  EXPECT_TRUE(white);
+}
+
+// Everything libtiff says while this runs, on the process's error output.
+template<class F>
+std::string StandardError(F&& run)
+{
+  std::fflush(stderr);
+  const int saved = dup(2);
+  std::FILE* capture = std::tmpfile();
+  dup2(fileno(capture), 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::rewind(capture);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, capture))
+    text += buffer;
+  std::fclose(capture);
+  return text;
+}
+
+TEST(TIFFGraphic, LibtiffPrintsNothingOfItsOwn)
+{
+  QByteArray notTiff = WriteTiff(Page(5));
+  notTiff[2] = 43;
+  const std::string printed = StandardError([&] {
+    TTIFFGraphic tiff;
+    LoadError(tiff, DamagedFax());
+    LoadError(tiff, notTiff);
+    LoadError(tiff, WriteTiff(Page(5)).left(40));
+  });
+  EXPECT_EQ(printed, "");
+}
+
+TEST(TIFFGraphic, WarningsGoToTheReadersDebugCategory)
+{
+  static std::vector<QString> messages;
+  messages.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("picrova.imaging.readers.debug=true"));
+  const QtMessageHandler previous = qInstallMessageHandler(
+    [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (type == QtDebugMsg && context.category == QLatin1String("picrova.imaging.readers"))
+        messages.push_back(text);
+    });
+  TTIFFGraphic tiff;
+  LoadError(tiff, DamagedFax());
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  bool premature = false;
+  bool badCode = false;
+  for (const QString& m : messages) {
+    premature = premature || m.contains(QLatin1String("Premature EOL"));
+    badCode = badCode || m.startsWith(QLatin1String("Bad code word at line"));
+  }
+  EXPECT_TRUE(premature);
+  EXPECT_TRUE(badCode);
+}
+
+TEST(TIFFGraphic, LoadsOnSeveralThreadsKeepTheirOwnErrors)
+{
+  const QByteArray good = WriteTiff({.width = 3, .height = 4, .pixels = GreyRamp(3, 4)});
+  QByteArray bad = WriteTiff(Page(5));
+  bad[2] = 43;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        TTIFFGraphic tiff;
+        const std::string error = LoadError(tiff, (t + i) % 2 ? good : bad);
+        if (error.empty() != bool((t + i) % 2))
+          ++wrong;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(TIFFGraphic, LoadingReportsNestedSectionsEndingAtOneHundred)
+{
+  std::vector<std::pair<TProgressStage, int>> events;
+  std::vector<QString> messages;
+  TTIFFGraphic tiff;
+  tiff.OnProgress =
+    [&](TGraphic&, TProgressStage stage, int percent, bool, const QRect&, const QString& message) {
+      events.emplace_back(stage, percent);
+      messages.push_back(message);
+    };
+  tiff.LoadFromBytes(
+    WriteTiff({.width = 3, .height = 4, .rowsPerStrip = 1, .pixels = GreyRamp(3, 4)}));
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events.front().first, TProgressStage::psStarting);
+  EXPECT_EQ(events.back().first, TProgressStage::psEnding);
+  EXPECT_EQ(events.back().second, 100);
+  EXPECT_NE(std::find(messages.begin(), messages.end(), kStagePreparing), messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), kStageLoadingData), messages.end());
+  for (std::size_t i = 1; i < events.size(); ++i)
+    EXPECT_GE(events[i].second, events[i - 1].second);
+}
+
+class TiffErrors : public testing::TestWithParam<TErrorRow> {};
+
+// Each raises an error with a text (libtiff's own, or the format error) and
+// leaves the reader as usable as before.
+TEST_P(TiffErrors, RaiseAnError)
+{
+  TTIFFGraphic tiff;
+  const std::string error = LoadError(tiff, GetParam().file);
+  EXPECT_FALSE(error.empty());
+  if (!GetParam().error.empty()) {
+    EXPECT_EQ(error, GetParam().error);
+  }
+  EXPECT_FALSE(tiff.HasProgressSections());
+  EXPECT_EQ(LoadError(tiff, WriteTiff(Page(9))), "");
+}
+
+QByteArray Patched(QByteArray file, int offset, std::initializer_list<int> bytes)
+{
+  for (int b : bytes)
+    file[offset++] = char(b);
+  return file;
+}
+
+// Sets the value of a one-value tag in the first directory of a
+// little-endian file.
+void SetTagValue(QByteArray& file, int tag, std::uint32_t value)
+{
+  const auto* p = Memory(file);
+  const std::uint32_t ifd = LELong(p + 4);
+  const int count = LEWord(p + ifd);
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t entry = ifd + 2 + 12 * std::uint32_t(i);
+    if (LEWord(p + entry) != tag)
+      continue;
+    const int type = LEWord(p + entry + 2);
+    for (int b = 0; b < (type == TIFF_SHORT ? 2 : 4); ++b)
+      file[entry + 8 + std::uint32_t(b)] = char(value >> (8 * b));
+    return;
+  }
+  ADD_FAILURE() << "no tag " << tag;
+}
+
+// An 8 x 8 grey page with the strip at 8 and its directory behind it.
+const QByteArray kGrey = WriteTiff({.width = 8, .height = 8, .pixels = GreyRamp(8, 8)});
+
+INSTANTIATE_TEST_SUITE_P(
+  Files,
+  TiffErrors,
+  testing::Values(
+    TErrorRow{"not_a_tiff", Patched(kGrey, 0, {'X', 'X'}), {}},
+    TErrorRow{"other_version", Patched(kGrey, 2, {43}), {}},
+    TErrorRow{"directory_outside_the_file", Patched(kGrey, 4, {0xFF, 0xFF, 0, 0}), {}},
+    TErrorRow{"header_cut_short", kGrey.left(6), {}},
+    TErrorRow{"directory_cut_short", kGrey.left(kGrey.size() - 30), {}},
+    // The strip moved so near the end that its bytes are not all there.
+    TErrorRow{"strip_cut_short",
+              [] {
+                QByteArray file = kGrey;
+                SetTagValue(file, TIFFTAG_STRIPOFFSETS, std::uint32_t(file.size() - 20));
+                return file;
+              }(),
+              {}},
+    TErrorRow{
+      "damaged_lzw_strip",
+      [] {
+        QByteArray file = WriteTiff(
+          {.width = 64, .height = 64, .compression = COMPRESSION_LZW, .pixels = GreyRamp(64, 64)});
+        for (int i = 8; i < 60; ++i)
+          file[i] = char(0xFF);
+        return file;
+      }(),
+      {}},
+    // 16 megapixels declared over a few hundred bytes: refused before
+    // libtiff or the bitmap makes anything of that size.
+    TErrorRow{"page_beyond_its_data",
+              [] {
+                QByteArray file = kGrey;
+                SetTagValue(file, TIFFTAG_IMAGEWIDTH, 4000);
+                SetTagValue(file, TIFFTAG_IMAGELENGTH, 4000);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
+    TErrorRow{"page_beyond_its_deflate_data",
+              [] {
+                QByteArray file = WriteTiff({.width = 8,
+                                             .height = 8,
+                                             .compression = COMPRESSION_ADOBE_DEFLATE,
+                                             .pixels = GreyRamp(8, 8)});
+                SetTagValue(file, TIFFTAG_IMAGEWIDTH, 4000);
+                SetTagValue(file, TIFFTAG_IMAGELENGTH, 4000);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
+    TErrorRow{"size_outside_the_cap",
+              WriteTiff({.width = 70000, .height = 1, .bits = 1, .pixels = Bytes(8750, 0)}),
+              InvalidText("TIF/TIFF")}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

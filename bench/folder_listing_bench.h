@@ -246,9 +246,10 @@ inline bool WaitAllCached(TThumbWindowEx& AGrid, int ACount, int ALimitMs)
 
 // Each iteration lists the folder alone, then opens it through AOpen, which
 // is handed the clock started at the request and returns the milliseconds
-// at which the open was complete, nothing when it failed. Untimed, the grid is then seen to give every file its
-// cached thumbnail, and AReset leaves the folder. Medians of the pairs go
-// into the counters "open_ms", "listing_ms" and "ratio".
+// at which the open was complete, nothing when it failed. Untimed, the grid
+// is then seen to give every file its cached thumbnail, and AReset leaves
+// the folder. Medians of the pairs go into the counters "open_ms",
+// "listing_ms" and "ratio".
 template <typename Open, typename Reset>
 void TimePairedOpensOf(benchmark::State& AState, TThumbWindowEx& AGrid, const QString& AFolder,
                        int ACount, int ALimitMs, Open&& AOpen, Reset&& AReset)

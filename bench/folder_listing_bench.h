@@ -223,15 +223,24 @@ inline bool OpenUntilFullPaint(TWatchedGrid& AGrid, TBenchNavigation& ANavigatio
   return painted;
 }
 
+// Serves the event loop until ADone holds; false when it did not within the
+// limit.
+template <typename Done>
+bool ServeUntil(Done&& ADone, int ALimitMs)
+{
+  QElapsedTimer waited;
+  waited.start();
+  while (!ADone() && waited.elapsed() < ALimitMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return ADone();
+}
+
 // Serves the event loop until the grid's workers have ended; true when
 // every one of `ACount` files then has a cached thumbnail in the buffer
 // (none built: a red cross would mean a file's cached one was not taken).
 inline bool WaitAllCached(TThumbWindowEx& AGrid, int ACount, int ALimitMs)
 {
-  QElapsedTimer waited;
-  waited.start();
-  while (AGrid.ThreadsRunning() && waited.elapsed() < ALimitMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ServeUntil([&] { return !AGrid.ThreadsRunning(); }, ALimitMs);
   const std::lock_guard<QRecursiveMutex> lock(AGrid.GridLock());
   TBmpFileImageList& files = AGrid.FileList();
   if (AGrid.ThreadsRunning() || files.Count() != ACount)

@@ -16,9 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
-#include <QElapsedTimer>
 
 #include <sys/stat.h>
 
@@ -145,18 +145,6 @@ private:
   bool FInside = false;
   int FCells = 0;
 };
-
-// Serves the event loop until ADone holds; false when it did not within the
-// limit.
-template <typename Done>
-bool ServeUntil(Done&& ADone, int ALimitMs)
-{
-  QElapsedTimer waited;
-  waited.start();
-  while (!ADone() && waited.elapsed() < ALimitMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return ADone();
-}
 
 // Until the window's listing has ended and its grid's workers are done.
 bool Settle(TMainForm& AForm, TThumbGrid& AGrid, int ALimitMs)

@@ -250,7 +250,8 @@ int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileN
     return SE_ERR_NOASSOC;
   // The opener may run the handler in the foreground: its end is waited
   // for only briefly, and one still running has opened the file.
-  const TShellOpener& opener = Opener();
+  // A copy: the wait runs the event loop, which may hand in another.
+  const TShellOpener opener = Opener();
   if (opener.Command.isEmpty())
     return SE_ERR_NOASSOC;
   const QStringList arguments = opener.Command.mid(1) << info.absoluteFilePath();

@@ -1,7 +1,9 @@
 #include "platform/run_tool.h"
 
+#include <QEventLoop>
 #include <QMutex>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +41,32 @@ void KeepUntilFinished(std::unique_ptr<QProcess> process)
   });
 }
 
+std::unique_ptr<QProcess> UnattendedProcess()
+{
+  auto process = std::make_unique<QProcess>();
+  // No pipes to this program: a tool that outlives it must not die writing
+  // to a closed one.
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  return process;
+}
+
+// The result of a tool that was waited for; one still running is kept.
+TToolResult Outcome(std::unique_ptr<QProcess> process)
+{
+  TToolResult result;
+  if (process->state() != QProcess::NotRunning) {
+    result.State = TToolState::Running;
+    KeepUntilFinished(std::move(process));
+  } else if (process->exitStatus() == QProcess::NormalExit) {
+    result.State = TToolState::Exited;
+    result.ExitCode = process->exitCode();
+  } else {
+    result.State = TToolState::Crashed;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool RunTool(const QString& program, const QStringList& arguments, QString* output)
@@ -59,26 +87,31 @@ bool RunTool(const QString& program, const QStringList& arguments, QString* outp
 
 TToolResult RunToolUnattended(const QString& program, const QStringList& arguments, int waitMs)
 {
-  auto process = std::make_unique<QProcess>();
-  // No pipes to this program: a tool that outlives it must not die writing
-  // to a closed one.
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setStandardInputFile(QProcess::nullDevice());
-  TToolResult result;
+  std::unique_ptr<QProcess> process = UnattendedProcess();
   if (!Start(*process, program, arguments))
-    return result;
-  if (!process->waitForFinished(waitMs)) {
-    if (process->state() != QProcess::NotRunning) {
-      result.State = TToolState::Running;
-      KeepUntilFinished(std::move(process));
-      return result;
-    }
+    return {};
+  process->waitForFinished(waitMs);
+  return Outcome(std::move(process));
+}
+
+TToolResult RunToolServingEvents(const QString& program, const QStringList& arguments,
+                                 int waitMs, const QString& folder)
+{
+  std::unique_ptr<QProcess> process = UnattendedProcess();
+  if (!folder.isEmpty())
+    process->setWorkingDirectory(folder);
+  if (!Start(*process, program, arguments))
+    return {};
+  if (process->state() != QProcess::NotRunning) {
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(process.get(), &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(waitMs);
+    // An application that quits meanwhile ends the wait early as well:
+    // the tool then counts as still running.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
-  if (process->exitStatus() == QProcess::NormalExit) {
-    result.State = TToolState::Exited;
-    result.ExitCode = process->exitCode();
-  } else {
-    result.State = TToolState::Crashed;
-  }
-  return result;
+  return Outcome(std::move(process));
 }

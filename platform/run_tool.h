@@ -26,3 +26,11 @@ struct TToolResult {
 // (a mail program's compose window), and goes on after this program ends.
 // Its output goes where this program's goes.
 TToolResult RunToolUnattended(const QString& program, const QStringList& arguments, int waitMs);
+
+// As RunToolUnattended, started in `folder` (when given), but the wait
+// serves the event loop: windows repaint, timers and queued calls run,
+// while the user's input is held back until it ends. A caller must allow
+// that re-entry: never from inside a socket's or a timer's handler that
+// cannot be entered again, and with nothing it holds freed meanwhile.
+TToolResult RunToolServingEvents(const QString& program, const QStringList& arguments,
+                                 int waitMs, const QString& folder = QString());

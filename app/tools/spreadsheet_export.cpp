@@ -6,14 +6,12 @@
 #include "core/system/user_registry.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -683,7 +681,8 @@ bool TMSExcel::BringToFront()
 {
   if (FWrittenFile.isEmpty() || !QFileInfo(FWrittenFile).isFile())
     return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(FWrittenFile));
+  // No text editor is offered for a workbook: the caller says where it is.
+  return ShellOpenFile(nullptr, FWrittenFile, QString(), false);
 }
 
 QString TMSExcel::NoExcelErrorText()

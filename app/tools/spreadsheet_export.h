@@ -169,7 +169,8 @@ class TMSExcel {
                                               bool TryThisName) const;
 
   // Opens the written workbook again with the desktop's program; false when
-  // there is none, or nothing written yet.
+  // there is none or it failed to open it (its end waited for a moment,
+  // serving the event loop), or nothing written yet.
   bool BringToFront();
 
   // The error box of a workbook file that could not be made.

@@ -49,6 +49,27 @@ bool IsProgram(const QFileInfo& info)
   return magic == QByteArray("\x7f" "ELF") || magic.startsWith("#!");
 }
 
+TShellOpener& Opener()
+{
+  static TShellOpener opener;
+  return opener;
+}
+
+// The opener's end as a result of ShellExecuteFile.
+int OpenerResult(const TToolResult& run)
+{
+  switch (run.State) {
+  case TToolState::Running: return SE_OK;
+  case TToolState::Exited:
+    if (run.ExitCode == 0)
+      return SE_OK;
+    return run.ExitCode == 2 ? SE_ERR_FNF : SE_ERR_NOASSOC;
+  case TToolState::NotStarted:
+  case TToolState::Crashed: break;
+  }
+  return SE_ERR_NOASSOC;
+}
+
 bool StartProgram(const QString& program, const QStringList& arguments, const QString& folder)
 {
   return QProcess::startDetached(program, arguments, folder);
@@ -181,6 +202,11 @@ void DeleteShellLink(int Kind, const QString& Name)
 
 // ---- opening
 
+void SetShellOpener(TShellOpener opener)
+{
+  Opener() = std::move(opener);
+}
+
 QString ShellErrorText(int code)
 {
   switch (code) {
@@ -214,17 +240,23 @@ int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileN
     return StartProgram(info.absoluteFilePath(), QProcess::splitCommand(Parameters), folder)
                ? SE_OK
                : ERROR_BAD_FORMAT;
-  // xdg-open may run the handler in the foreground: it is started, never
-  // waited for. Whether a handler exists is asked first, since xdg-open
-  // would not tell.
+  // Whether a handler exists is asked first: without one, xdg-open tries
+  // other ways, a web browser among them, rather than fail.
   const QString type = QMimeDatabase().mimeTypeForFile(info).name();
   QString handler;
   if (!RunTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type},
                &handler) ||
       handler.trimmed().isEmpty())
     return SE_ERR_NOASSOC;
-  return StartProgram(QStringLiteral("xdg-open"), {info.absoluteFilePath()}, folder) ? SE_OK
-                                                                                     : SE_ERR_NOASSOC;
+  // The opener may run the handler in the foreground: its end is waited
+  // for only briefly, and one still running has opened the file.
+  // A copy: the wait runs the event loop, which may hand in another.
+  const TShellOpener opener = Opener();
+  if (opener.Command.isEmpty())
+    return SE_ERR_NOASSOC;
+  const QStringList arguments = opener.Command.mid(1) << info.absoluteFilePath();
+  return OpenerResult(
+      RunToolServingEvents(opener.Command.front(), arguments, opener.WaitMs, folder));
 }
 
 int OpenWithTextEditor(const QString& FileName)

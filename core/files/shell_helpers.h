@@ -6,6 +6,7 @@
 // lists, never through a shell.
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -72,10 +73,24 @@ void DeleteShellLink(int Kind, const QString& Name);
 // The file a shortcut of that name has in the folder of Kind.
 QString ShellLinkPath(int Kind, const QString& LinkName);
 
+// The desktop's opener: the command a file that is no program goes to,
+// its absolute path appended, and how long its end is waited for. An exit
+// 0, or still running when the time is up, is an open; an exit 2 a missing
+// file; any other end a failure.
+inline constexpr int kShellOpenWaitMs = 3000;
+struct TShellOpener {
+  QStringList Command{QStringLiteral("xdg-open")};
+  int WaitMs = kShellOpenWaitMs;
+};
+// A test hands in an opener of its own; the default one restores xdg-open.
+void SetShellOpener(TShellOpener opener);
+
 // Opens a file: 2 when it is not there; a program (an executable file the
 // system can run) starts directly with Parameters split as a command line
 // does, in Directory; any other file goes to the desktop's opener, 31 when
-// its type has no default application. 33 when it was handed on.
+// its type has no default application or the opener failed. 33 when it
+// was handed on. Waiting for the opener serves the event loop (user input
+// held back): not for a handler that must not be entered again.
 int ShellExecuteFile(QWidget* Wnd, const QString& Verb, const QString& FileName, int ShowCmd,
                      const QString& Directory, const QString& Parameters);
 // ShellExecuteFile with "open" and the file's folder, with the messages for

@@ -7,6 +7,7 @@
 #include "app/tools/spreadsheet_export.h"
 #include "core/controls/message_dlg.h"
 #include "tests/app/tools/music_sheet_fixture.h"
+#include "tests/core/files/fake_opener.h"
 #include "tests/platform/fake_tools.h"
 
 #include <QApplication>
@@ -74,8 +75,8 @@ TEST(ExportMailLook, WritesTheSheetAndTheMessages)
                           120.0 + i * 7.125, QString("/music/album/%1.mp3").arg(i + 1, 2, 10,
                                                                                QChar(u'0'))};
   // The desktop's opener is a fake: the workbook is rendered below instead.
+  const testopen::TFakeOpener opener("exit 0");
   testproc::TFakeTools tools;
-  tools.Add("xdg-open", 0);
   tools.AddScript("xdg-email", "exit 3");
   TMSExcel excel;
   ASSERT_TRUE(excel.StartExcel());

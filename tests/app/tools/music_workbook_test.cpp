@@ -7,6 +7,7 @@
 #include "music/mp3_tag_list.h"
 #include "core/files/shell_helpers.h"
 #include "tests/app/tools/xlsx_reader.h"
+#include "tests/core/files/fake_opener.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,8 @@ QJsonObject ExportAndRead(TableHost& host)
 {
   const QString documents = GetSpecialFolderPath(CSIDL_PERSONAL);
   QDir(documents).removeRecursively();
+  // No desktop program opens the workbook here.
+  const testopen::TFakeOpener opener("exit 4");
   TMusicWorkbook workbook;
   EXPECT_TRUE(ExportMusicList(TMusicExportSender::All, host, workbook));
   const QStringList files = QDir(documents).entryList({"*.xlsx"});
@@ -75,6 +78,7 @@ TEST(MusicWorkbook, APeerReadsTheChosenColumnsWithFormulaLikeTagsAsText)
   TRecordingMessageSink sink;
   TScopedMessageSink scoped(&sink);
   TableHost host;
+  const testopen::TFakeOpener opener("exit 4");
   TMusicWorkbook workbook;
   ASSERT_TRUE(ExportMusicList(TMusicExportSender::All, host, workbook));
   const QStringList files = QDir(documents).entryList({"*.xlsx"});

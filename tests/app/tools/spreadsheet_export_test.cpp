@@ -8,6 +8,7 @@
 #include "core/files/shell_helpers.h"
 #include "tests/app/tools/music_sheet_fixture.h"
 #include "tests/app/tools/xlsx_reader.h"
+#include "tests/core/files/fake_opener.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString Documents()
@@ -23,13 +27,15 @@ QString Documents()
   return GetSpecialFolderPath(CSIDL_PERSONAL);
 }
 
-// A documents folder of its own for each test.
+// A documents folder of its own for each test, and a desktop opener that
+// fails.
 class SpreadsheetExport : public ::testing::Test {
  protected:
   void SetUp() override { QDir(Documents()).removeRecursively(); }
   void TearDown() override { QDir(Documents()).removeRecursively(); }
   TRecordingMessageSink FSink;
   TScopedMessageSink FScoped{&FSink};
+  std::unique_ptr<testopen::TFakeOpener> FOpener = std::make_unique<testopen::TFakeOpener>("exit 4");
 };
 
 TEST_F(SpreadsheetExport, StartReservesANewFileNamedAfterTheSheetInTheDocumentsFolder)
@@ -101,7 +107,7 @@ TEST_F(SpreadsheetExport, APeerReadsTheMusicSheetBackWithTextsAsWritten)
   const QString file = excel.FileName();
   musicsheet::Fill(excel, musicsheet::Table());
   ASSERT_TRUE(excel.CloseExcel());
-  // No desktop program opens it here: the message says where it stays.
+  // No desktop program opens it: the message says where it stays.
   ASSERT_EQ(FSink.Messages().size(), 1u);
   EXPECT_TRUE(FSink.Messages()[0].msg.contains(file));
 
@@ -172,6 +178,49 @@ TEST_F(SpreadsheetExport, APeerReadsTheMusicSheetBackWithTextsAsWritten)
   EXPECT_GT(widths[2], widths[3]);
   EXPECT_LT(widths[1], widths[4]);
 }
+
+struct TOpenRow {
+  const char* name;
+  QByteArray end;  // the opener's last commands
+  bool holds;      // it holds on first, as a program run in the foreground
+  QStringList texts;  // "<file>" stands for the workbook
+};
+PICROVA_PRINT_ROW_BY_NAME(TOpenRow)
+
+class SpreadsheetExportOpen : public SpreadsheetExport,
+                              public ::testing::WithParamInterface<TOpenRow> {};
+
+const QString kNoProgramOpens =
+    "The workbook has been saved as\r\"<file>\",\rbut no program could open it.";
+
+TEST_P(SpreadsheetExportOpen, TheWrittenWorkbookIsOpenedElseNamed)
+{
+  const TOpenRow& row = GetParam();
+  FOpener.reset();
+  FOpener = std::make_unique<testopen::TFakeOpener>(row.end, row.holds);
+  TMSExcel excel;
+  ASSERT_TRUE(excel.StartExcel());
+  const QString file = excel.FileName();
+  musicsheet::Fill(excel, musicsheet::Table());
+  ASSERT_TRUE(excel.CloseExcel());
+  EXPECT_EQ(FOpener->Calls(), QList<QStringList>{{file}});
+  testopen::ExpectMessages(FSink, row.texts, file);
+  if (!FSink.Messages().empty()) {
+    EXPECT_EQ(FSink.Messages().back().dlgType, mtInformation);
+  }
+  // The workbook stays whatever the opener did.
+  EXPECT_GT(QFileInfo(file).size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SpreadsheetExportOpen,
+    ::testing::ValuesIn(std::vector<TOpenRow>{
+        {"OpenerFails", "exit 4", false, {kNoProgramOpens}},
+        {"OpenerOpens", "exit 0", false, {}},
+        {"OpenerStillRunsAtTheBound", "exit 4", true, {}},
+        {"OpenerMissesTheFile", "exit 2", false, {"File \"<file>\" not found.", kNoProgramOpens}},
+    }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpreadsheetExport, FittedColumnsFollowTheirLongestLine)
 {

@@ -3,6 +3,7 @@
 #include "core/message_sink.h"
 #include "platform/desktop_entries.h"
 #include "platform/xdg_paths.h"
+#include "tests/core/files/fake_opener.h"
 #include "tests/platform/fake_tools.h"
 #include "tests/support/test_env.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include <vector>
@@ -243,6 +245,103 @@ TEST_F(OpenFiles, AProgramStartsWithItsParameters)
   EXPECT_EQ(ShellExecuteFile(nullptr, "open", picture, SW_SHOWNORMAL, "", ""), SE_OK);
   EXPECT_EQ(tools.WaitForCalls("xdg-open", 1), (QList<QStringList>{{picture}}));
   EXPECT_EQ(ShellExecuteFile(nullptr, "print", picture, SW_SHOWNORMAL, "", ""), SE_ERR_NOASSOC);
+}
+
+// How the desktop's opener ends decides the open: its exit read, a wait
+// that ends at the product's bound for one that holds on.
+struct OpenerRow {
+  const char* name;
+  QByteArray end;  // the opener's last commands
+  bool holds;      // it holds on first, as a program run in the foreground
+  const char* file;
+  const char* parameters;
+  bool offerEditor;
+  int code;           // ShellExecuteFile's result
+  bool opened;        // ShellOpenFile's
+  QStringList texts;  // the messages; "<file>" stands for the file
+};
+PICROVA_PRINT_ROW_BY_NAME(OpenerRow)
+
+class OpenerEnds : public ::testing::TestWithParam<OpenerRow> {};
+
+const QString kNoProgram = "ShellExecute Error: No application is set up to open this kind of file.";
+
+TEST_P(OpenerEnds, DecideTheOpenAndItsMessages)
+{
+  const OpenerRow& row = GetParam();
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/" + row.file;
+  testenv::WriteFile(file, "\xff\xd8\xff\xe0");
+  TRecordingMessageSink messages;
+  const TScopedMessageSink sink(&messages);
+  messages.QueueAnswer(mrNo);
+  const testopen::TFakeOpener opener(row.end, row.holds);
+
+  EXPECT_EQ(ShellExecuteFile(nullptr, "open", file, SW_SHOWNORMAL, "", row.parameters), row.code);
+  opener.Release();
+  EXPECT_EQ(ShellOpenFile(nullptr, file, row.parameters, row.offerEditor), row.opened);
+  opener.Release();
+  testopen::ExpectMessages(messages, row.texts, file);
+  // Handed the file alone, whatever the parameters (they are a program's).
+  EXPECT_EQ(opener.Calls(), QList<QStringList>(2, {file}));
+}
+
+const QString kEditorQuestion =
+    "The system seems not to configured to open this file properly.\n"
+    "The system reported error: Generic failure\n\n"
+    "Do you want to open this file with the desktop's text editor?";
+
+const std::vector<OpenerRow> kOpenerEnds = {
+    {"Exit0Opened", "exit 0", false, "a.jpg", "", true, SE_OK, true, {}},
+    {"StillRunningAtTheBoundOpened", "exit 4", true, "a.jpg", "", true, SE_OK, true, {}},
+    {"Exit2IsAMissingFile", "exit 2", false, "a.jpg", "", true, SE_ERR_FNF, false,
+     {"File \"<file>\" not found."}},
+    {"Exit4WithoutOfferIsSilent", "exit 4", false, "a.jpg", "", false, SE_ERR_NOASSOC, false, {}},
+    {"Exit4OffersTheEditor", "exit 4", false, "a.jpg", "", true, SE_ERR_NOASSOC, false,
+     {kEditorQuestion}},
+    {"Exit3WithParametersIsAnError", "exit 3", false, "a.jpg", "-x", true, SE_ERR_NOASSOC, false,
+     {kNoProgram}},
+    {"Exit1WithoutExtensionIsAnError", "exit 1", false, "README", "", true, SE_ERR_NOASSOC, false,
+     {kNoProgram}},
+    {"ExeFailureIsAnError", "exit 4", false, "picrova.exe", "", true, SE_ERR_NOASSOC, false,
+     {kNoProgram}},
+    {"CrashIsAFailure", "kill -SEGV $$", false, "a.jpg", "", false, SE_ERR_NOASSOC, false, {}},
+};
+INSTANTIATE_TEST_SUITE_P(Ends, OpenerEnds, ::testing::ValuesIn(kOpenerEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Opener, TheWaitServesTheEventLoopAndReadsALaterEnd)
+{
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/a.jpg";
+  testenv::WriteFile(file, "\xff\xd8\xff\xe0");
+  TRecordingMessageSink messages;
+  const TScopedMessageSink sink(&messages);
+  const testopen::TFakeOpener opener("exit 4", true);
+  // Let go from a queued call, which runs only while the wait serves the
+  // event loop; waited for until it ends.
+  opener.WaitFor(testopen::kEndsOnItsOwnMs);
+  bool served = false;
+  QTimer::singleShot(0, [&] {
+    served = true;
+    opener.LetGo();
+  });
+  EXPECT_EQ(ShellExecuteFile(nullptr, "open", file, SW_SHOWNORMAL, "", ""), SE_ERR_NOASSOC);
+  EXPECT_TRUE(served);
+  EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST(Opener, OneThatCannotStartIsAFailure)
+{
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/a.jpg";
+  testenv::WriteFile(file, "\xff\xd8\xff\xe0");
+  const testopen::TFakeOpener opener("exit 0");
+  SetShellOpener({{dir.path() + "/no such opener"}});
+  EXPECT_EQ(ShellExecuteFile(nullptr, "open", file, SW_SHOWNORMAL, "", ""), SE_ERR_NOASSOC);
+  SetShellOpener({{}});
+  EXPECT_EQ(ShellExecuteFile(nullptr, "open", file, SW_SHOWNORMAL, "", ""), SE_ERR_NOASSOC);
+  EXPECT_TRUE(opener.Calls().isEmpty());
 }
 
 struct MailRow {

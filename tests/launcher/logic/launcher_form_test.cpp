@@ -5,6 +5,7 @@
 #include "core/link_label.h"
 #include "core/message_sink.h"
 #include "core/system/product_settings.h"
+#include "tests/core/files/fake_opener.h"
 #include "tests/launcher/logic/launcher_fixture.h"
 
 #include <QApplication>
@@ -122,6 +123,56 @@ TEST_F(LauncherForm, AProgramThatIsNotThereIsReportedAndTheWindowCloses)
                         }));
   EXPECT_FALSE(form.isVisible());
 }
+
+struct TOpenRow {
+  const char* name;
+  const char* program;     // a file that is no program, in the launcher's folder
+  const char* parameters;  // Picrova_Params
+  QByteArray end;          // how the desktop's opener ends
+  bool holds;              // it holds on first, as a program run in the foreground
+  QStringList texts;       // the messages; "<file>" stands for the file's full path
+};
+PICROVA_PRINT_ROW_BY_NAME(TOpenRow)
+
+class LauncherFormOpen : public LauncherForm, public testing::WithParamInterface<TOpenRow> {};
+
+TEST_P(LauncherFormOpen, AFileThatIsNoProgramGoesToTheOpenerAndAFailureIsTold)
+{
+  const TOpenRow& row = GetParam();
+  FFolder.WriteIni("[tollwick]\nPicrova_Path=" + QByteArray(row.program) +
+                   "\nPicrova_Params=" + row.parameters + "\n");
+  testenv::WriteFile(FFolder.In(row.program), "no program, only text\n");
+  const testopen::TFakeOpener opener(row.end, row.holds);
+  FSink.QueueAnswer(mrNo);
+  TMainFormTollw form(FFolder.Path());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.BtnStart->click();
+  EXPECT_FALSE(form.isVisible());
+  const QString path = FFolder.In(row.program);
+  EXPECT_EQ(opener.Calls(), QList<QStringList>{{path}});
+  testopen::ExpectMessages(FSink, row.texts, path);
+}
+
+const QString kNoStart = "Couldn't start\n\"<file>\"\nwith parameters\n\"%1\"\nSee online help of "
+                         "Orvane Picrova for more information on tollwick.";
+const QString kNoProgram = "ShellExecute Error: No application is set up to open this kind of file.";
+
+const TOpenRow kOpenRows[] = {
+    {"opener_fails", "picrova.exe", "", "exit 4", false, {kNoProgram, kNoStart.arg("")}},
+    {"opener_fails_with_parameters", "picrova.txt", "-ss:5", "exit 3", false,
+     {kNoProgram, kNoStart.arg("-ss:5")}},
+    {"opener_fails_and_the_text_editor_is_declined", "picrova.txt", "", "exit 4", false,
+     {"The system seems not to configured to open this file properly.\nThe system reported error: "
+      "Generic failure\n\nDo you want to open this file with the desktop's text editor?",
+      kNoStart.arg("")}},
+    {"opener_misses_the_file", "picrova.exe", "", "exit 2", false,
+     {"File \"<file>\" not found.", kNoStart.arg("")}},
+    {"opener_opens", "picrova.exe", "", "exit 0", false, {}},
+    {"opener_still_runs_at_the_bound", "picrova.exe", "", "exit 4", true, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LauncherFormOpen, testing::ValuesIn(kOpenRows));
 
 TEST_F(LauncherForm, CloseClosesWithoutStarting)
 {

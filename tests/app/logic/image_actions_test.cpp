@@ -1,6 +1,8 @@
 #include "app/logic/image_actions.h"
 
 #include "core/controls/save_dialogs.h"
+#include "core/file_replace.h"
+#include "core/message_sink.h"
 #include "imaging/bitmap/bitmap_res.h"
 #include "imaging/readers/format_registry.h"
 #include "imaging/bitmap/image_writers.h"
@@ -19,9 +21,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,6 +176,7 @@ struct TurnRow {
   TJpegTransform op;
   TJpegTransform inverse;
   bool swapsSides;
+  void (TImageActions::*action)();
 };
 PICROVA_PRINT_ROW_BY_NAME(TurnRow)
 
@@ -210,12 +219,51 @@ TEST_P(TurnInPlace, TurnsEveryFileLosslesslyKeepingDateModeAndNoTemporaryFile)
   ::close(held);
 }
 
+// The folder flush fails after the rename: the photo holds the turned
+// bytes, so it counts as turned once. Neither the view is turned on top
+// nor does the message read as if nothing happened.
+class FailingFolderFlush {
+public:
+  FailingFolderFlush() { SetFolderFlush([](const QString&) { return EIO; }); }
+  ~FailingFolderFlush() { SetFolderFlush({}); }
+  FailingFolderFlush(const FailingFolderFlush&) = delete;
+  FailingFolderFlush& operator=(const FailingFolderFlush&) = delete;
+};
+
+TEST_P(TurnInPlace, AFailedFolderFlushAfterTheTurnCountsTheFileTurnedOnce)
+{
+  const TurnRow& row = GetParam();
+  const QString& file = FFiles.first();
+  FHost.Selected = {file};
+  {
+    const FailingFolderFlush failing;
+    (FActions.*row.action)();
+  }
+  EXPECT_TRUE(FHost.Turns.isEmpty());
+  EXPECT_EQ(FState.FImgRot, 0);
+  EXPECT_EQ(FState.FImgFlip, 0);
+  EXPECT_EQ(FHost.Thumbs, QStringList{file});
+  EXPECT_EQ(FHost.ShellChanges, 1);
+  EXPECT_EQ(FHost.Loads, QList<int>{-1});
+  ASSERT_EQ(FHost.Errors.size(), 1);
+  EXPECT_TRUE(FHost.Errors.first().contains(file)) << FHost.Errors.first().toStdString();
+  EXPECT_TRUE(FHost.Errors.first().contains("flush")) << FHost.Errors.first().toStdString();
+  EXPECT_FALSE(FHost.Errors.first().contains("could not be turned"));
+
+  const QImage turned = Decoded(file);
+  EXPECT_EQ(turned.size(), row.swapsSides ? FOriginals.first().size().transposed()
+                                          : FOriginals.first().size());
+  // Exactly one turn: its inverse gives back the original pixels.
+  ASSERT_TRUE(FActions.TransformSelectedJpegs(row.inverse));
+  EXPECT_EQ(Decoded(file), FOriginals.first());
+}
+
 const TurnRow kTurnRows[] = {
-    {"RotateLeft", jt_ROT_270, jt_ROT_90, true},
-    {"RotateRight", jt_ROT_90, jt_ROT_270, true},
-    {"Rotate180", jt_ROT_180, jt_ROT_180, false},
-    {"FlipHorizontally", jt_FLIP_H, jt_FLIP_H, false},
-    {"FlipVertically", jt_FLIP_V, jt_FLIP_V, false},
+    {"RotateLeft", jt_ROT_270, jt_ROT_90, true, &TImageActions::ActImgRotLeftExecute},
+    {"RotateRight", jt_ROT_90, jt_ROT_270, true, &TImageActions::ActImgRotRightExecute},
+    {"Rotate180", jt_ROT_180, jt_ROT_180, false, &TImageActions::ActImgRot180Execute},
+    {"FlipHorizontally", jt_FLIP_H, jt_FLIP_H, false, &TImageActions::ActImgFlipHorzExecute},
+    {"FlipVertically", jt_FLIP_V, jt_FLIP_V, false, &TImageActions::ActImgFlipVertExecute},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, TurnInPlace, testing::ValuesIn(kTurnRows));
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -460,5 +461,100 @@ TEST(ImageActionsSave, SaveAsWithTheJpegFilterWritesAJpeg)
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("resampled.bmp"))));
   EXPECT_TRUE(host.Errors.isEmpty());
 }
+
+// Save As over the real dialog: the name typed, the type chosen, the files
+// already there. The question is about the name the dialog hands back, and
+// a file nobody was asked about stays as it was.
+struct SaveAsRow {
+  const char* name;
+  TValidImageFormat type;
+  const char* typed;
+  std::vector<const char*> existing;
+  std::vector<int> answers;
+  QStringList asked;
+  // The dialog is still open after the first OK (No to the question).
+  bool staysOpen;
+  // The file that then holds the shown picture; none after a No.
+  const char* written;
+};
+PICROVA_PRINT_ROW_BY_NAME(SaveAsRow)
+
+class SaveAsOverExisting : public testing::TestWithParam<SaveAsRow> {};
+
+TEST_P(SaveAsOverExisting, AsksAboutTheNameWrittenAndKeepsWhatWasNotConfirmed)
+{
+  const SaveAsRow& row = GetParam();
+  EnsureFormats();
+  QTemporaryDir dir;
+  QMap<QString, QByteArray> before;
+  for (const char* name : row.existing) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(NoisyPicture(100, 66, quint32(before.size() + 1)).save(path, "PNG"));
+    before[path] = testenv::ReadFile(path);
+  }
+  TRecordingMessageSink sink;
+  for (int answer : row.answers)
+    sink.QueueAnswer(answer);
+  const TScopedMessageSink scoped(&sink);
+  TMainState state;
+  FakeImageHost host;
+  host.RealSaveDialog = true;
+  TImageActions actions(state, host);
+  host.Shown.Bitmap() = TBitmap(NoisyPicture(64, 48, 7));
+  state.FSaveOptionsImg.SelectedType = row.type;
+  actions.SetSaveFileName(dir.filePath(QStringLiteral("shot")));
+  bool staysOpen = false;
+  QStringList besideTheSeam;
+  dialogdriver::WhenModal([&](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->setText(QString::fromLatin1(row.typed));
+    // A question of the file dialog's own would wait for an answer forever.
+    QTimer::singleShot(0, modal, [&besideTheSeam] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        besideTheSeam << box->text();
+        box->reject();
+      }
+    });
+    dialogdriver::ClickButton(modal, QStringLiteral("Save"));
+    staysOpen = modal->isVisible();
+    if (staysOpen)
+      static_cast<QDialog*>(modal)->reject();
+  });
+  actions.ActFileSaveAsExecute();
+
+  QStringList asked;
+  for (const TMessageRequest& question : sink.Messages())
+    asked << question.msg.section(QStringLiteral(" already exists"), 0, 0);
+  EXPECT_EQ(asked, row.asked);
+  EXPECT_TRUE(besideTheSeam.isEmpty()) << besideTheSeam.join(u'\n').toStdString();
+  EXPECT_EQ(staysOpen, row.staysOpen);
+  EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join(u'\n').toStdString();
+  const QString written = row.written ? dir.filePath(QString::fromLatin1(row.written)) : QString();
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
+    if (it.key() != written) {
+      EXPECT_EQ(testenv::ReadFile(it.key()), it.value()) << it.key().toStdString();
+    }
+  }
+  const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(names.size(), before.size() + (written.isEmpty() || before.contains(written) ? 0 : 1))
+      << names.join(u' ').toStdString();
+  if (!written.isEmpty()) {
+    const QSize size = row.type == vifJPG ? Decoded(written).size() : QImage(written).size();
+    EXPECT_EQ(size, QSize(64, 48));
+  }
+}
+
+const SaveAsRow kSaveAsRows[] = {
+    {"OtherExtensionNoKeepsTheFileAndTheDialog", vifPNG, "typed.jpg", {"typed.png"}, {mrNo},
+     {"typed.png"}, true, nullptr},
+    {"OtherExtensionYesReplaces", vifPNG, "typed.jpg", {"typed.png"}, {mrYes}, {"typed.png"}, false,
+     "typed.png"},
+    {"ExtensionInOtherLettersIsKept", vifJPG, "beach.JPG", {"beach.JPG", "beach.jpg"}, {mrYes},
+     {"beach.JPG"}, false, "beach.JPG"},
+    {"NothingThereNoQuestion", vifPNG, "new.jpg", {}, {}, {}, false, "new.png"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOverExisting, testing::ValuesIn(kSaveAsRows));
 
 }  // namespace

@@ -2,9 +2,11 @@
 # The look of the image save dialog under Xvfb: the program on a photo,
 # File > Save As (Alt+F, A), the dialog as it opens, a new name with ".bmp",
 # the list of file types opened, the JPEG type chosen (the name's extension
-# follows) and the save, which writes a JPEG; a
-# screenshot after each step goes to $1 (default /tmp/shots-save-as), with
-# the folder's files after the save.
+# follows) and the save, which writes a JPEG; then Save As once more with
+# "a.bmp" typed under the JPEG type: the question about "a.jpg", the photo
+# itself, No (the dialog stays open) and Cancel. A screenshot after each
+# step goes to $1 (default /tmp/shots-save-as), with the folder's files and
+# the photo's checksum before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shots=${1:-/tmp/shots-save-as}
@@ -38,3 +40,24 @@ sleep 5
 shot 4-saved
 ls -l "$photos" > "$shots/files.txt" 2>&1 || true
 file "$photos"/* >> "$shots/files.txt" 2>&1 || true
+md5sum "$photos/a.jpg" > "$shots/photo-before.txt"
+# The JPEG type is kept; the name typed takes its extension and meets the
+# photo: the question names "a.jpg", No (the default) keeps the dialog open.
+xdotool key alt+f
+sleep 2
+xdotool key a
+sleep 5
+xdotool key ctrl+a
+xdotool type a.bmp
+sleep 1
+xdotool key Return
+sleep 3
+shot 5-asked
+xdotool key Return
+sleep 2
+shot 6-no-dialog-open
+xdotool key Escape
+sleep 2
+shot 7-cancelled
+md5sum "$photos/a.jpg" > "$shots/photo-after.txt"
+ls -l "$photos" >> "$shots/files.txt" 2>&1 || true

@@ -77,6 +77,7 @@ bool TImageActions::TransformSelectedJpegs(TJpegTransform AOperation)
     return false;
   int count = 0;
   QStringList failed;
+  QStringList unsynced;
   {
     const TTransformWaitGuard waitGuard(FHost);
     FHost.ShowTransformWait(QCoreApplication::applicationName(),
@@ -88,9 +89,16 @@ bool TImageActions::TransformSelectedJpegs(TJpegTransform AOperation)
         S.FTransformMsg = QStringLiteral("Processing file '%1'...").arg(file);
         TJpegSibling turned = TransformJpegToSibling(file, AOperation);
         QString error;
-        if (turned.Result == 0 && turned.Sibling.Commit(true, &error)) {
+        const TCommitResult committed =
+            turned.Result == 0 ? turned.Sibling.Commit(true, &error) : TCommitResult{};
+        if (committed.Replaced()) {
+          // The turned bytes are in place even when the folder flush or the
+          // date failed afterwards: counted, or the view would be turned as
+          // well and the user's second try would turn the file once more.
           ++count;
           FHost.ThumbModified(file);
+          if (!committed)
+            unsynced << QStringLiteral("%1: %2").arg(file, error);
         } else if (turned.Result == 3) {
           // Unreadable and untransformable files stay silent; a file that
           // could not be written or put in place is told, or a read-only
@@ -109,8 +117,14 @@ bool TImageActions::TransformSelectedJpegs(TJpegTransform AOperation)
     FHost.ShellChange();
     FHost.PostDelayedLoad(-1);
   }
+  QStringList report;
   if (!failed.isEmpty())
-    FHost.ShowError(QStringLiteral("These files could not be turned:\n%1").arg(failed.join(u'\n')));
+    report << QStringLiteral("These files could not be turned:\n%1").arg(failed.join(u'\n'));
+  if (!unsynced.isEmpty())
+    report << QStringLiteral("These files were turned, but a step after the turn failed:\n%1")
+                  .arg(unsynced.join(u'\n'));
+  if (!report.isEmpty())
+    FHost.ShowError(report.join(QStringLiteral("\n\n")));
   return count > 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/controls/save_dialogs.h"
 
 #include "core/language/common_texts.h"
+#include "core/message_sink.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -22,12 +23,31 @@ QString ChangeExtForFilterIndex(const QString& fileName, int filterIndex)
   static const char* const kExtensions[] = {".bmp", ".jpg", ".png"};
   if (filterIndex < 1 || filterIndex > 3)
     return fileName;
+  const QLatin1String extension(kExtensions[filterIndex - 1]);
   // Only the name part: a dot in a folder is no extension.
   const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
   const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
   const qsizetype end = dot > slash ? dot : fileName.size();
-  return fileName.left(end) + QLatin1String(kExtensions[filterIndex - 1]);
+  // "beach.JPG" is another file than "beach.jpg" here: the letters typed stay.
+  if (fileName.mid(end).compare(extension, Qt::CaseInsensitive) == 0)
+    return fileName;
+  return fileName.left(end) + extension;
 }
+
+namespace {
+
+// Asked before the dialog closes on a name that exists; No is the default,
+// as nothing is lost by it.
+bool ConfirmReplace(const QString& fileName)
+{
+  TMessageRequest question{QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QFileInfo(fileName).fileName()),
+                           mtConfirmation, mbYes | mbNo};
+  question.defaultResult = mrNo;
+  return CurrentMessageSink().ShowMessage(question) == mrYes;
+}
+
+}  // namespace
 
 // ---- TSaveDialogOptions
 
@@ -59,6 +79,14 @@ QString TSaveDialogOptions::EditedName() const
   if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
     return edit->text();
   return QFileInfo(FFileName).fileName();
+}
+
+void TSaveDialogOptions::ShowName(const QString& fileName)
+{
+  selectFile(fileName);
+  // selectFile leaves an edit that has the focus (Enter typed in it) as it is.
+  if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    edit->setText(QFileInfo(fileName).fileName());
 }
 
 bool TSaveDialogOptions::Execute()
@@ -107,7 +135,28 @@ void TSaveDialogOptions::TypeChange()
 
 // ---- TSaveDialogImage
 
-TSaveDialogImage::TSaveDialogImage(QWidget* parent) : TSaveDialogOptions(parent) {}
+TSaveDialogImage::TSaveDialogImage(QWidget* parent) : TSaveDialogOptions(parent)
+{
+  // Asked in accept, about the name the type's extension makes.
+  setOption(QFileDialog::DontConfirmOverwrite, true);
+}
+
+void TSaveDialogImage::accept()
+{
+  const QStringList files = selectedFiles();
+  // A folder is opened by the dialog itself, nothing to ask.
+  if (files.isEmpty() || QFileInfo(files.front()).isDir()) {
+    TSaveDialogOptions::accept();
+    return;
+  }
+  const QString written = ChangeExtForFilterIndex(files.front(), FilterIndex());
+  const QFileInfo target(written);
+  if (written != files.front())
+    ShowName(written);  // the name asked about is the name seen
+  if ((target.exists() || target.isSymLink()) && !ConfirmReplace(written))
+    return;
+  TSaveDialogOptions::accept();
+}
 
 void TSaveDialogImage::TypeChange()
 {

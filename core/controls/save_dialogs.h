@@ -18,7 +18,8 @@ class QPushButton;
 void PrepareSaveDialog(QFileDialog& dialog);
 
 // The name with the extension of an image filter index (1 ".bmp", 2 ".jpg",
-// 3 ".png"); other indexes leave it unchanged.
+// 3 ".png"); an extension that is the index's in other letters ("beach.JPG"
+// for 2) is kept, and other indexes leave the name unchanged.
 QString ChangeExtForFilterIndex(const QString& fileName, int filterIndex);
 
 class TSaveDialogOptions : public QFileDialog {
@@ -44,6 +45,8 @@ class TSaveDialogOptions : public QFileDialog {
   virtual void TypeChange();
   // The name in the dialog's file-name edit.
   [[nodiscard]] QString EditedName() const;
+  // Selects a full name: its folder shown, its name in the edit.
+  void ShowName(const QString& fileName);
 
  private:
   void PlaceOptionsButton();
@@ -61,6 +64,11 @@ class TSaveDialogImage : public TSaveDialogOptions {
 
   // True only for the filters 1 to 3, the name then carrying their extension.
   bool Execute() override;
+
+  // OK: the name takes the chosen type's extension before the dialog
+  // closes, and when a file of that name exists the user is asked (through
+  // the message seam) whether to replace it; No keeps the dialog open.
+  void accept() override;
 
  protected:
   void TypeChange() override;

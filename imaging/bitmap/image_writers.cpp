@@ -21,11 +21,10 @@ int FilterIndexOf(TValidImageFormat type)
 
 // The name the type is written under: its extension, unless the name has it
 // already in other letters ("beach.JPG" stays; on this system it is another
-// file than "beach.jpg").
+// file than "beach.jpg"), the same name the image save dialog hands back.
 QString NameForType(const QString& fileName, TValidImageFormat type)
 {
-  const QString forced = ChangeExtForFilterIndex(fileName, FilterIndexOf(type));
-  return forced.compare(fileName, Qt::CaseInsensitive) == 0 ? fileName : forced;
+  return ChangeExtForFilterIndex(fileName, FilterIndexOf(type));
 }
 
 // Puts the bytes in the place of the name written. The user chose to

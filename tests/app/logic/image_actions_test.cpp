@@ -1,6 +1,8 @@
 #include "app/logic/image_actions.h"
 
 #include "core/controls/save_dialogs.h"
+#include "core/file_replace.h"
+#include "core/message_sink.h"
 #include "imaging/bitmap/bitmap_res.h"
 #include "imaging/readers/format_registry.h"
 #include "imaging/bitmap/image_writers.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,9 +22,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,6 +177,7 @@ struct TurnRow {
   TJpegTransform op;
   TJpegTransform inverse;
   bool swapsSides;
+  void (TImageActions::*action)();
 };
 PICROVA_PRINT_ROW_BY_NAME(TurnRow)
 
@@ -210,12 +220,51 @@ TEST_P(TurnInPlace, TurnsEveryFileLosslesslyKeepingDateModeAndNoTemporaryFile)
   ::close(held);
 }
 
+// The folder flush fails after the rename: the photo holds the turned
+// bytes, so it counts as turned once. Neither the view is turned on top
+// nor does the message read as if nothing happened.
+class FailingFolderFlush {
+public:
+  FailingFolderFlush() { SetFolderFlush([](const QString&) { return EIO; }); }
+  ~FailingFolderFlush() { SetFolderFlush({}); }
+  FailingFolderFlush(const FailingFolderFlush&) = delete;
+  FailingFolderFlush& operator=(const FailingFolderFlush&) = delete;
+};
+
+TEST_P(TurnInPlace, AFailedFolderFlushAfterTheTurnCountsTheFileTurnedOnce)
+{
+  const TurnRow& row = GetParam();
+  const QString& file = FFiles.first();
+  FHost.Selected = {file};
+  {
+    const FailingFolderFlush failing;
+    (FActions.*row.action)();
+  }
+  EXPECT_TRUE(FHost.Turns.isEmpty());
+  EXPECT_EQ(FState.FImgRot, 0);
+  EXPECT_EQ(FState.FImgFlip, 0);
+  EXPECT_EQ(FHost.Thumbs, QStringList{file});
+  EXPECT_EQ(FHost.ShellChanges, 1);
+  EXPECT_EQ(FHost.Loads, QList<int>{-1});
+  ASSERT_EQ(FHost.Errors.size(), 1);
+  EXPECT_TRUE(FHost.Errors.first().contains(file)) << FHost.Errors.first().toStdString();
+  EXPECT_TRUE(FHost.Errors.first().contains("flush")) << FHost.Errors.first().toStdString();
+  EXPECT_FALSE(FHost.Errors.first().contains("could not be turned"));
+
+  const QImage turned = Decoded(file);
+  EXPECT_EQ(turned.size(), row.swapsSides ? FOriginals.first().size().transposed()
+                                          : FOriginals.first().size());
+  // Exactly one turn: its inverse gives back the original pixels.
+  ASSERT_TRUE(FActions.TransformSelectedJpegs(row.inverse));
+  EXPECT_EQ(Decoded(file), FOriginals.first());
+}
+
 const TurnRow kTurnRows[] = {
-    {"RotateLeft", jt_ROT_270, jt_ROT_90, true},
-    {"RotateRight", jt_ROT_90, jt_ROT_270, true},
-    {"Rotate180", jt_ROT_180, jt_ROT_180, false},
-    {"FlipHorizontally", jt_FLIP_H, jt_FLIP_H, false},
-    {"FlipVertically", jt_FLIP_V, jt_FLIP_V, false},
+    {"RotateLeft", jt_ROT_270, jt_ROT_90, true, &TImageActions::ActImgRotLeftExecute},
+    {"RotateRight", jt_ROT_90, jt_ROT_270, true, &TImageActions::ActImgRotRightExecute},
+    {"Rotate180", jt_ROT_180, jt_ROT_180, false, &TImageActions::ActImgRot180Execute},
+    {"FlipHorizontally", jt_FLIP_H, jt_FLIP_H, false, &TImageActions::ActImgFlipHorzExecute},
+    {"FlipVertically", jt_FLIP_V, jt_FLIP_V, false, &TImageActions::ActImgFlipVertExecute},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, TurnInPlace, testing::ValuesIn(kTurnRows));
 
@@ -412,5 +461,100 @@ TEST(ImageActionsSave, SaveAsWithTheJpegFilterWritesAJpeg)
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("resampled.bmp"))));
   EXPECT_TRUE(host.Errors.isEmpty());
 }
+
+// Save As over the real dialog: the name typed, the type chosen, the files
+// already there. The question is about the name the dialog hands back, and
+// a file nobody was asked about stays as it was.
+struct SaveAsRow {
+  const char* name;
+  TValidImageFormat type;
+  const char* typed;
+  std::vector<const char*> existing;
+  std::vector<int> answers;
+  QStringList asked;
+  // The dialog is still open after the first OK (No to the question).
+  bool staysOpen;
+  // The file that then holds the shown picture; none after a No.
+  const char* written;
+};
+PICROVA_PRINT_ROW_BY_NAME(SaveAsRow)
+
+class SaveAsOverExisting : public testing::TestWithParam<SaveAsRow> {};
+
+TEST_P(SaveAsOverExisting, AsksAboutTheNameWrittenAndKeepsWhatWasNotConfirmed)
+{
+  const SaveAsRow& row = GetParam();
+  EnsureFormats();
+  QTemporaryDir dir;
+  QMap<QString, QByteArray> before;
+  for (const char* name : row.existing) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(NoisyPicture(100, 66, quint32(before.size() + 1)).save(path, "PNG"));
+    before[path] = testenv::ReadFile(path);
+  }
+  TRecordingMessageSink sink;
+  for (int answer : row.answers)
+    sink.QueueAnswer(answer);
+  const TScopedMessageSink scoped(&sink);
+  TMainState state;
+  FakeImageHost host;
+  host.RealSaveDialog = true;
+  TImageActions actions(state, host);
+  host.Shown.Bitmap() = TBitmap(NoisyPicture(64, 48, 7));
+  state.FSaveOptionsImg.SelectedType = row.type;
+  actions.SetSaveFileName(dir.filePath(QStringLiteral("shot")));
+  bool staysOpen = false;
+  QStringList besideTheSeam;
+  dialogdriver::WhenModal([&](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->setText(QString::fromLatin1(row.typed));
+    // A question of the file dialog's own would wait for an answer forever.
+    QTimer::singleShot(0, modal, [&besideTheSeam] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        besideTheSeam << box->text();
+        box->reject();
+      }
+    });
+    dialogdriver::ClickButton(modal, QStringLiteral("Save"));
+    staysOpen = modal->isVisible();
+    if (staysOpen)
+      static_cast<QDialog*>(modal)->reject();
+  });
+  actions.ActFileSaveAsExecute();
+
+  QStringList asked;
+  for (const TMessageRequest& question : sink.Messages())
+    asked << question.msg.section(QStringLiteral(" already exists"), 0, 0);
+  EXPECT_EQ(asked, row.asked);
+  EXPECT_TRUE(besideTheSeam.isEmpty()) << besideTheSeam.join(u'\n').toStdString();
+  EXPECT_EQ(staysOpen, row.staysOpen);
+  EXPECT_TRUE(host.Errors.isEmpty()) << host.Errors.join(u'\n').toStdString();
+  const QString written = row.written ? dir.filePath(QString::fromLatin1(row.written)) : QString();
+  for (auto it = before.cbegin(); it != before.cend(); ++it) {
+    if (it.key() != written) {
+      EXPECT_EQ(testenv::ReadFile(it.key()), it.value()) << it.key().toStdString();
+    }
+  }
+  const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(names.size(), before.size() + (written.isEmpty() || before.contains(written) ? 0 : 1))
+      << names.join(u' ').toStdString();
+  if (!written.isEmpty()) {
+    const QSize size = row.type == vifJPG ? Decoded(written).size() : QImage(written).size();
+    EXPECT_EQ(size, QSize(64, 48));
+  }
+}
+
+const SaveAsRow kSaveAsRows[] = {
+    {"OtherExtensionNoKeepsTheFileAndTheDialog", vifPNG, "typed.jpg", {"typed.png"}, {mrNo},
+     {"typed.png"}, true, nullptr},
+    {"OtherExtensionYesReplaces", vifPNG, "typed.jpg", {"typed.png"}, {mrYes}, {"typed.png"}, false,
+     "typed.png"},
+    {"ExtensionInOtherLettersIsKept", vifJPG, "beach.JPG", {"beach.JPG", "beach.jpg"}, {mrYes},
+     {"beach.JPG"}, false, "beach.JPG"},
+    {"NothingThereNoQuestion", vifPNG, "new.jpg", {}, {}, {}, false, "new.png"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, SaveAsOverExisting, testing::ValuesIn(kSaveAsRows));
 
 }  // namespace

@@ -48,6 +48,9 @@ void OnSignal(int number)
 TSignalReader::TSignalReader(const std::vector<int>& signalNumbers, QObject* parent)
     : QObject(parent)
 {
+  // The handler knows one pipe: a second reader would take the first one's.
+  if (gWriteFd.load() >= 0)
+    throw std::system_error(EBUSY, std::generic_category(), "signal reader");
   int fds[2] = {-1, -1};
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
     ThrowErrno("signal pipe");

@@ -17,8 +17,8 @@ class TSignalReader : public QObject {
   Q_OBJECT
 public:
   // Catches the signals named; one reader at a time in a process. Throws
-  // std::system_error when the pipe or a handler cannot be set up (nothing
-  // is caught then).
+  // std::system_error when another reader lives, or when the pipe or a
+  // handler cannot be set up (nothing is caught then).
   explicit TSignalReader(const std::vector<int>& signalNumbers, QObject* parent = nullptr);
   // The handlers that were there before come back.
   ~TSignalReader() override;

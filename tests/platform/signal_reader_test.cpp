@@ -123,9 +123,19 @@ TEST(SignalReader, PreviousHandlersComeBackAndOthersStayAlone)
 TEST(SignalReader, FailedSetUpCatchesNothing)
 {
   const TDispositionGuard term(SIGTERM, Ignored);
+  const TDispositionGuard hup(SIGHUP, Ignored);
   // SIGKILL cannot be caught: the reader gives up and puts SIGTERM back.
   EXPECT_THROW(TSignalReader({SIGTERM, SIGKILL}), std::system_error);
   EXPECT_EQ(HandlerOf(SIGTERM), &Ignored);
+
+  // A second reader would take the pipe of the first, which goes on.
+  TSignalReader first({SIGTERM});
+  QSignalSpy received(&first, &TSignalReader::Received);
+  EXPECT_THROW(TSignalReader({SIGHUP}), std::system_error);
+  EXPECT_EQ(HandlerOf(SIGHUP), &Ignored);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_TRUE(received.wait(kWaitMs));
+  EXPECT_EQ(received.front().front().toInt(), SIGTERM);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/logic/help_pages.h"
 #include "app/logic/hints.h"
 #include "app/mainform.h"
+#include "app/shutdown_signals.h"
 #include "core/system/command_line.h"
 #include "core/controls/form_f1help.h"
 #include "core/link_label.h"
@@ -70,12 +71,19 @@ int main(int argc, char* argv[])
 
   int result = 0;
   {
+    // Before the window: a session that ends while it is being built (its
+    // first-start wizard waiting) still ends through its close. It lives
+    // on through the window's own end, so that a second signal then ends
+    // the program at once.
+    TSessionEnd sessionEnd;
     // A refused close hides the window while the workers end; the program
     // quits when a close is accepted.
     QApplication::setQuitOnLastWindowClosed(false);
     TMainForm form;
+    sessionEnd.Attach(SessionWindowOf(form));
     form.show();
     result = app.exec();
+    sessionEnd.Detach();
   }
   FreeCommandLine();
   FinalizeReaderFileFormats();

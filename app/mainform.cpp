@@ -16,6 +16,7 @@
 #include "app/logic/path_compare.h"
 #include "app/logic/status_panels.h"
 #include "app/tools/uninstall_launch.h"
+#include "app/shutdown_signals.h"
 #include "core/system/command_line.h"
 #include "core/language/common_texts.h"
 #include "core/file_operations.h"
@@ -975,6 +976,7 @@ bool TMainForm::ThumbCacheProgress(TThumbCacheWork AWork, int APercent, const QS
 {
   if (!FfmWaitThumbs) {
     FfmWaitThumbs = new TfmWait(this);
+    KeepThroughSessionEnd(*FfmWaitThumbs);
     FfmWaitThumbs->Show(QApplication::applicationDisplayName(),
                         AWork == TThumbCacheWork::Load ? slngLoadingThumbs : slngSavingThumbs);
     FThumbTimeLeft.Reset();

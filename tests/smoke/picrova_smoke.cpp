@@ -4,8 +4,9 @@
 //
 //   picrova_smoke [--quick] <picrova>
 //
-// With --quick one folder of one JPEG, started and ended. Otherwise three
-// runs one after another:
+// With --quick one folder of one JPEG, started and ended, then the ends of
+// a session (tests/smoke/session_end.h). Otherwise four groups of runs one
+// after another:
 // - a folder of the files that once made the program crash or stall (a GIF
 //   without colours, a broken JPEG, a damaged "picrovai.dat", a name that is
 //   no valid text) beside ordinary JPEGs; the cache file it leaves must be
@@ -15,7 +16,11 @@
 //   are built and, when it is left, written to its cache file);
 // - a client that sends "[quit]" and hangs up at once while the program
 //   holds a folder of 2,000 broken JPEGs, a few times: each run ends with
-//   exit code 0, its settings and its cache file written.
+//   exit code 0, its settings and its cache file written;
+// - the ends of a session: SIGTERM, SIGHUP and SIGINT while idle, while
+//   thumbnails are built and over a modal dialog (under a private X server),
+//   and a second signal during the close.
+#include "tests/smoke/session_end.h"
 #include "tests/smoke/smoke_support.h"
 
 #include "core/files/file_helpers.h"
@@ -92,18 +97,6 @@ std::set<QByteArray> MakeFolder(const QString& folder, bool quick)
   if (!WriteBytes(base + kThumbCacheFileName, DamagedCacheFile()))
     throw std::runtime_error("cannot write the damaged cache file");
   return names;
-}
-
-// Waits until the program has listed a folder and built at least
-// `expected` thumbnails for it, so that leaving it finds them to write back.
-bool WaitForThumbnails(const QProcess& program, const QString& temporary, int expected)
-{
-  return WaitFor(
-    [&] {
-      return program.state() != QProcess::Running || BuiltThumbnails(temporary) >= expected;
-    },
-    kSettleMs) &&
-         program.state() == QProcess::Running;
 }
 
 // Sends "[quit]"; the program must take it.
@@ -319,11 +312,15 @@ int main(int argc, char** argv)
   QStringList arguments = QCoreApplication::arguments();
   arguments.removeFirst();
   const bool quick = arguments.removeAll(QStringLiteral("--quick")) > 0;
+  const bool dialogs = arguments.removeAll(QStringLiteral("--dialogs")) > 0;
   if (arguments.size() != 1)
     return Fail("usage: picrova_smoke [--quick] <picrova>");
   const QString& program = arguments.front();
+  if (dialogs)
+    return SessionEndsInDialogs(program, quick) == 0 ? 0 : 1;
   if (quick)
-    return HostileFolder(program, true);
-  const int failed = HostileFolder(program, false) + HandOver(program) + QuitAndHangUp(program);
+    return HostileFolder(program, true) + SessionEnds(program, true) == 0 ? 0 : 1;
+  const int failed = HostileFolder(program, false) + HandOver(program) + QuitAndHangUp(program) +
+                     SessionEnds(program, false);
   return failed == 0 ? 0 : 1;
 }

@@ -85,6 +85,16 @@ int BuiltThumbnails(const QString& temporary)
   return most;
 }
 
+bool WaitForThumbnails(const QProcess& program, const QString& temporary, int expected)
+{
+  return WaitFor(
+    [&] {
+      return program.state() != QProcess::Running || BuiltThumbnails(temporary) >= expected;
+    },
+    kSettleMs) &&
+         program.state() == QProcess::Running;
+}
+
 std::string CheckCacheFile(const QString& path, const std::set<QByteArray>& names, int exactly)
 {
   QFile file(path);
@@ -145,6 +155,50 @@ bool HasSanitizerReport(const QByteArray& output)
   return false;
 }
 
+namespace {
+
+// The hexadecimal mask of a line of /proc/<pid>/status, such as "SigCgt:".
+quint64 StatusMask(qint64 pid, const QByteArray& field)
+{
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field))
+      return line.mid(field.size()).trimmed().toULongLong(nullptr, 16);
+  }
+  return 0;
+}
+
+quint64 SignalBit(int number)
+{
+  return quint64(1) << (number - 1);
+}
+
+}  // namespace
+
+bool CatchesSignal(qint64 pid, int number)
+{
+  return (StatusMask(pid, "SigCgt:") & SignalBit(number)) != 0;
+}
+
+bool SignalPending(qint64 pid, int number)
+{
+  return ((StatusMask(pid, "ShdPnd:") | StatusMask(pid, "SigPnd:")) & SignalBit(number)) != 0;
+}
+
+bool ProcessStopped(qint64 pid)
+{
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly))
+    return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("State:"))
+      return line.mid(6).trimmed().startsWith('T');
+  }
+  return false;
+}
+
 TSandbox::TSandbox()
     : FWork(QDir::tempPath() + QStringLiteral("/picrova-smoke-XXXXXX")),
       FEnvironment(QProcessEnvironment::systemEnvironment())
@@ -197,6 +251,25 @@ bool TSandbox::SettingsWritten() const
   return settings.OpenKeyReadOnly(kSettingsKey) && settings.ValueExists(kWrittenAtEnd);
 }
 
+bool TSandbox::SettingsReadable() const
+{
+  RegistryStore store(FRoot + QStringLiteral("/home/.config/Orvane Group/current-user.settings"));
+  if (store.FileState() != RegistryStore::TFileState::fsRead)
+    return false;
+  TRegistry settings(store);
+  return settings.OpenKeyReadOnly(kSettingsKey) && settings.ValueExists(QStringLiteral("FirstStart"));
+}
+
+void TSandbox::UseDisplay()
+{
+  FEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  // The keyboard library of Qt's X11 platform reads past a string's end with
+  // strndup in a way AddressSanitizer's strict string checks report.
+  QString asan = FEnvironment.value(QStringLiteral("ASAN_OPTIONS"));
+  asan.replace(QStringLiteral("strict_string_checks=1"), QStringLiteral("strict_string_checks=0"));
+  FEnvironment.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+}
+
 bool TSandbox::Start(QProcess& program, const QString& executable, const QStringList& arguments,
                      std::string& why)
 {
@@ -244,7 +317,7 @@ bool TSandbox::EndedCleanly(QProcess& program, std::string& why)
   if (!program.waitForFinished(kEndMs)) {
     program.kill();
     program.waitForFinished(kEndMs);
-    why = "the program did not end after [quit]";
+    why = "the program did not end by itself";
     return false;
   }
   const QByteArray output = program.readAllStandardOutput() + program.readAllStandardError();

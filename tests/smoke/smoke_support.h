@@ -34,6 +34,10 @@ QByteArray Jpeg(int width, int height, int seed);
 // entries in any working buffer it keeps in its private temporary folder.
 int BuiltThumbnails(const QString& temporary);
 
+// Waits until the program has listed a folder and built at least
+// `expected` thumbnails for it, so that leaving it finds them to write back.
+bool WaitForThumbnails(const QProcess& program, const QString& temporary, int expected);
+
 // The cache file taken apart: header, a directory that inflates to exactly
 // its records and ends the file, and records that name listed files, each
 // once, and point at JPEG data inside the data area. With `exactly` >= 0 it
@@ -43,19 +47,27 @@ std::string CheckCacheFile(const QString& path, const std::set<QByteArray>& name
 
 bool HasSanitizerReport(const QByteArray& output);
 
-// Polls `done` until it holds or `ms` have passed; false then. The program
-// runs in another process: there is no signal to wait on, only its traces.
+// Polls `done` every `pollMs` until it holds or `ms` have passed; false
+// then. The program runs in another process: there is no signal to wait on,
+// only its traces.
 template <typename Done>
-bool WaitFor(Done&& done, int ms)
+bool WaitFor(Done&& done, int ms, int pollMs = 50)
 {
   const QDeadlineTimer deadline(ms);
   while (!done()) {
     if (deadline.hasExpired())
       return false;
-    QThread::msleep(50);
+    QThread::msleep(pollMs);
   }
   return true;
 }
+
+// What /proc tells of a process's signals: whether it catches `number`,
+// whether `number` waits to be delivered to it, whether it is stopped.
+// False for all when the process is gone.
+bool CatchesSignal(qint64 pid, int number);
+bool SignalPending(qint64 pid, int number);
+bool ProcessStopped(qint64 pid);
 
 class TSandbox {
 public:
@@ -72,6 +84,10 @@ public:
   // The program wrote its settings at its end (the value the profile was
   // seeded without).
   [[nodiscard]] bool SettingsWritten() const;
+  // The settings file reads whole, as seeded or as rewritten.
+  [[nodiscard]] bool SettingsReadable() const;
+  // The program runs on the X server of DISPLAY instead of offscreen.
+  void UseDisplay();
 
   // The program started on `arguments`, its channel open; false (and the
   // reason in `why`) when it did not come up.
@@ -79,8 +95,8 @@ public:
              std::string& why);
   // A second start that must hand its arguments over and end by itself.
   bool HandOver(const QString& executable, const QStringList& arguments, std::string& why);
-  // Waits for the end after "[quit]" was sent: exit code 0 and no
-  // sanitizer report, else the reason in `why`.
+  // Waits for the end after "[quit]" or a signal was sent: exit code 0 and
+  // no sanitizer report, else the reason in `why`.
   bool EndedCleanly(QProcess& program, std::string& why);
 
 private:

@@ -72,6 +72,15 @@ def main():
     tag4_picture = id3v2(4, [(b"TIT2", b"\x03Old"), (b"APIC", unsynced, b"\0\x03"),
                              (b"USLT", b"\x03eng\0la la"), (b"TXXX", b"\x03Mood\0calm"),
                              (b"PRIV", b"owner\0\x01\xff"), (b"TDRC", text(b"2004"))], 16)
+    # Frames version 2.3 has no identifier for: a recording time, people
+    # lists in UTF-8 and UTF-16BE, a grouped mood, a volume adjustment, and
+    # a seek frame pointing into the old tag.
+    tag4_dates = id3v2(4, [(b"TDRC", text(b"2001-05-12T10:30")), (b"TDAT", text(b"1205")),
+                           (b"TIPL", b"\x03mix\0B\xc3\xb6\0dj"),
+                           (b"TMCL", b"\x02\0p\0\0\0A\0\0"),
+                           (b"TMOO", b"\x81\x03calm", b"\0\x40"),
+                           (b"RVA2", b"track\0\x01\xfe\0\x10\x12\x34"),
+                           (b"SEEK", b"\0\0\x10\0")], 8)
     audio = frames(SMALL, 72, 8)
 
     write("id3v1_fuzz", "v10", id3v1(b"Song"))
@@ -80,6 +89,7 @@ def main():
     write("id3v2_fuzz", "v3", tag3)
     write("id3v2_fuzz", "v4", tag4)
     write("id3v2_fuzz", "v4_picture", tag4_picture)
+    write("id3v2_fuzz", "v4_dates", tag4_dates)
     write("mpeg_audio_fuzz", "cbr_both_tags", tag3 + audio + id3v1(b"v1"))
     write("mpeg_audio_fuzz", "xing_mono", xing(MONO, 96, 21, 10, 960, b"LAME3.90") + frames(MONO, 96, 3))
     write("mpeg_audio_fuzz", "lame_signature", frames(SMALL, 72, 4) + b"LAME3.98" + frames(SMALL, 72, 4))

@@ -36,26 +36,27 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kVersion
   {"PCS", "PCST"}, {"TCP", "TCMP"},
 }};
 
-// Frames that version 2.4 brought and version 2.3 has no form for; LINK
-// names its frame with four characters in 2.4 but three in 2.3.
-constexpr std::array<std::string_view, 19> kVersion4Only = {
-  "ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN", "TDOR", "TDRC", "TDRL", "TDTG",
-  "TIPL", "TMCL", "TMOO", "TPRO", "TSOA", "TSOP", "TSOT", "TSST", "LINK",
-};
+// Frames of version 2.4 that point into, or sign, the old tag's bytes: a
+// rewritten tag has other bytes, so they would only lie. Every other frame
+// is carried, under its own identifier where version 2.3 has none for it.
+constexpr std::array<std::string_view, 3> kOldTagBytesOnly = {"ASPI", "SEEK", "SIGN"};
 
 // Where the texts lie in a frame that starts with an encoding byte, one code
 // per field: a digit, that many bytes; L, a Latin-1 text ended by a zero
 // byte; T, a text in the frame's encoding with its terminator; R, text in
-// that encoding to the end; B, bytes to the end; S, synchronised texts (a T
+// that encoding to the end; P, texts each with its terminator to the end,
+// the last one's optional; B, bytes to the end; S, synchronised texts (a T
 // and four bytes each) to the end.
 struct TLayout {
   std::string_view id;
   const char* fields;
 };
-constexpr std::array<TLayout, 10> kEncodedLayouts = {{
+// The people lists pair a role with a name: parted by "/" as the other text
+// frames' values are, a reader could no longer tell which is which.
+constexpr std::array<TLayout, 12> kEncodedLayouts = {{
   {"TXXX", "TR"}, {"COMM", "3TR"}, {"USLT", "3TR"}, {"USER", "3R"}, {"WXXX", "TB"},
   {"APIC", "L1TB"}, {"GEOB", "LTTB"}, {"OWNE", "L8R"}, {"COMR", "L8L1TTLB"},
-  {"SYLT", "311TS"},
+  {"SYLT", "311TS"}, {"TIPL", "P"}, {"TMCL", "P"},
 }};
 
 std::string_view View(const QByteArray& bytes)
@@ -202,6 +203,18 @@ std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
       if (!AppendReencoded(in, encoding, *code == 'T', pos, out))
         return std::nullopt;
       break;
+    case 'P':
+      if (pos < in.size()) {
+        QString texts = DecodeText(encoding, in.constData() + pos, in.size() - pos);
+        if (texts.endsWith(QChar(u'\0')))
+          texts.chop(1);
+        for (const QString& text : texts.split(QChar(u'\0'))) {
+          AppendUtf16(out, text);
+          out.append(QByteArray(2, '\0'));
+        }
+      }
+      pos = in.size();
+      break;
     case 'B':
       out.append(in.mid(pos));
       pos = in.size();
@@ -318,7 +331,8 @@ std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t statu
                                         std::uint8_t format, const QByteArray& stored,
                                         bool tagUnsynchronised, int depth)
 {
-  if (std::find(kVersion4Only.begin(), kVersion4Only.end(), View(id)) != kVersion4Only.end())
+  if (std::find(kOldTagBytesOnly.begin(), kOldTagBytesOnly.end(), View(id)) !=
+      kOldTagBytesOnly.end())
     return std::nullopt;
   // Unsynchronisation covers the frame from its header on, the bytes the
   // flags add included.

@@ -45,6 +45,9 @@ constexpr std::array<const char*, kSlotCount> kFrameIDsV2 = {
   "TLA", "WXX", "TOR", "TOA", "TT1", "TOT",
 };
 
+// The frames that hold a date or a time of the year field's recording.
+constexpr std::array<const char*, 3> kDateIDs = {"TDRC", "TDAT", "TIME"};
+
 const char* FrameID(int slot)
 {
   return kFrameIDs[static_cast<std::size_t>(slot)];
@@ -358,7 +361,14 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
         });
   }
   const auto keeps = [&](int slot) { return keep[static_cast<std::size_t>(slot)]; };
+  // A new year makes the old date and time of day wrong: no frame may go on
+  // telling the old year beside it. An unchanged one keeps them, the full
+  // recording time beside the year frame written from it.
+  const bool yearChanged = !FFieldsRead || FYear != FReadFields[slYear];
   const auto replaced = [&](const TID3v2Frame& frame) {
+    if (yearChanged && std::any_of(kDateIDs.begin(), kDateIDs.end(),
+                                   [&](const char* id) { return frame.ID == id; }))
+      return true;
     const int slot = SlotOf(frame.ID, 3);
     if (slot < 0 || slot >= kWrittenSlots || keeps(slot))
       return false;

@@ -45,10 +45,12 @@ public:
   // empty when it has none): the frames of the fields, then every frame of
   // the old tag they do not replace, in its version 2.3 form. They replace
   // the old frames of their identifiers, the comment and the link this
-  // object read, and a comment or link of the same description as theirs.
-  // A field that still holds what was read from the tag keeps the old
-  // frames it came from as they stand, so that a text this reader shows
-  // otherwise (a genre "(17)", say) is not rewritten from what it showed.
+  // object read, and a comment or link of the same description as theirs;
+  // a year other than the one read also replaces the recording date and
+  // time frames. A field that still holds what was read from the tag keeps
+  // the old frames it came from as they stand, so that a text this reader
+  // shows otherwise (a genre "(17)", say) is not rewritten from what it
+  // showed.
   TID3v2Image BuildTag(const QByteArray& oldTag) const;
 
   bool Exists() const { return FExists; }

@@ -670,12 +670,78 @@ TEST(ID3v2Keep, AVersion4TagKeepsItsFramesInVersion3Form)
       {"TIT2", Bytes("\0New\0", 5)},
       {"TYER", Bytes("\0" "2004\0", 6)},
       {"TXXX", Bytes("\x01\xFF\xFEM\0o\0o\0d\0\0\0\xFF\xFEr\0u\0h\0i\0g\0", 25)},
+      {"TDRC", Latin1("2004")},
       {"PRIV", Bytes("o\0\xFF", 3)}};
   EXPECT_EQ(FrameList(image.Bytes), expected);
   EXPECT_EQ(image.Bytes.left(4), "ID3\x03");
-  // TDRC has no version 2.3 form; the year read from it lives on in TYER.
   EXPECT_EQ(ReadBytes(image.Bytes + Audio()).Year(), "2004");
 }
+
+// The date frames beside the year: which of them a write keeps.
+struct YearRow {
+  const char* name;
+  int version;
+  std::vector<TFrame> frames;
+  const char* year;  // nullptr: the year as read
+  std::vector<std::pair<QByteArray, QByteArray>> expected;
+};
+PICROVA_PRINT_ROW_BY_NAME(YearRow)
+
+class ID3v2Year : public ::testing::TestWithParam<YearRow> {};
+
+TEST_P(ID3v2Year, KeepsTheDatesOfAnUnchangedYearOnly)
+{
+  const YearRow& row = GetParam();
+  const QByteArray old = mp3fix::ID3v2Tag(row.version, row.frames);
+  TID3v2 tag = ReadBytes(old + Audio());
+  tag.SetTitle("New");
+  if (row.year)
+    tag.SetYear(QString::fromLatin1(row.year));
+  const QByteArray written = tag.BuildTag(old).Bytes;
+  auto expected = row.expected;
+  expected.insert(expected.begin(), std::pair<QByteArray, QByteArray>("TIT2", Bytes("\0New\0", 5)));
+  EXPECT_EQ(FrameList(written), expected);
+  EXPECT_EQ(ReadBytes(written + Audio()).Year(),
+            row.year ? QString::fromLatin1(row.year) : tag.Year());
+}
+
+const std::vector<TFrame> kDated23 = {{"TYER", Latin1("2001")},  {"TDAT", Latin1("1205")},
+                                      {"TIME", Latin1("1030")},  {"TORY", Latin1("1999")},
+                                      {"TDRC", Latin1("2001-05")}, {"TRDA", Latin1("May 2001")}};
+const std::vector<TFrame> kDated24 = {{"TDRC", Latin1("2001-05-12T10:30")},
+                                      {"TDOR", Latin1("1999-01-02")},
+                                      {"TDRL", Latin1("2002")}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ID3v2Year,
+    ::testing::Values(
+        YearRow{"version4_unchanged_keeps_the_recording_time_beside_the_year",
+                4, kDated24, nullptr,
+                {{"TYER", Bytes("\0" "2001\0", 6)},
+                 {"TDRC", Latin1("2001-05-12T10:30")},
+                 {"TDOR", Latin1("1999-01-02")},
+                 {"TDRL", Latin1("2002")}}},
+        YearRow{"version4_changed_drops_the_recording_time",
+                4, kDated24, "2003",
+                {{"TYER", Bytes("\0" "2003\0", 6)},
+                 {"TDOR", Latin1("1999-01-02")},
+                 {"TDRL", Latin1("2002")}}},
+        YearRow{"version4_cleared_leaves_no_year",
+                4, kDated24, "",
+                {{"TDOR", Latin1("1999-01-02")}, {"TDRL", Latin1("2002")}}},
+        YearRow{"version3_unchanged_keeps_date_and_time",
+                3, kDated23, nullptr,
+                {{"TYER", Latin1("2001")},
+                 {"TDAT", Latin1("1205")},
+                 {"TIME", Latin1("1030")},
+                 {"TORY", Latin1("1999")},
+                 {"TDRC", Latin1("2001-05")},
+                 {"TRDA", Latin1("May 2001")}}},
+        YearRow{"version3_changed_drops_date_and_time",
+                3, kDated23, "2003",
+                {{"TYER", Bytes("\0" "2003\0", 6)},
+                 {"TORY", Latin1("1999")},
+                 {"TRDA", Latin1("May 2001")}}}));
 
 // Permission cases run as an unprivileged user in a child, so that they hold
 // when the suite itself runs as root.

@@ -3,6 +3,7 @@
 #include "core/text/text_codec.h"
 #include "music/id3v2_frames.h"
 #include "music/mpeg_audio.h"
+#include "tests/music/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -448,11 +448,8 @@ QByteArray SourceTag(int version)
           {"PRIV", kPrivate}});
 }
 
-// The frames as the outside reader sees them, sorted by identifier; a null
-// document when it cannot run.
-QJsonDocument OutsideReading(const QString& path, QString* why)
-{
-  static const char* const kScript = R"(
+// The frames as the outside reader sees them, sorted by identifier.
+constexpr char kFramesReading[] = R"(
 import json, sys
 from mutagen.id3 import ID3
 tag = ID3(sys.argv[1])
@@ -470,16 +467,6 @@ for f in tag.values():
         frames.append([f.FrameID, [str(t) for t in f.text]])
 print(json.dumps({"version": list(tag.version), "frames": sorted(frames)}))
 )";
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"), QString::fromLatin1(kScript), path});
-  if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit ||
-      python.exitCode() != 0) {
-    *why = QString::fromUtf8(python.readAllStandardError()) + python.errorString();
-    return {};
-  }
-  return QJsonDocument::fromJson(python.readAllStandardOutput());
-}
 
 class MP3TagWriteKeeps : public MP3TagFile, public ::testing::WithParamInterface<int> {};
 
@@ -507,7 +494,7 @@ TEST_P(MP3TagWriteKeeps, PictureLyricsUserTextAndPrivateFrame)
   EXPECT_EQ(frames, expected);
 
   QString why;
-  const QJsonDocument outside = OutsideReading(path, &why);
+  const QJsonDocument outside = OutsideID3Reading(kFramesReading, path, &why);
   if (outside.isNull())
     GTEST_SKIP() << "python3-mutagen could not read the file: " << why.toStdString();
   const QJsonObject want{

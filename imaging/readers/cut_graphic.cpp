@@ -102,9 +102,11 @@ void TCUTGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   TByteCursor cursor(memory, size, kCUTName);
   cursor.Seek(kHeaderSize);
 
-  // Every row takes at least its count and its closing 0: data too short
-  // for the rows leaves the image empty before it is made.
-  if (IsImageSizeAllowed(width, height) && cursor.Remaining() < std::int64_t(height) * 3) {
+  // Every row takes at least its count, the runs that fill its width and its
+  // closing 0: data too short for the rows leaves the image empty before it
+  // is made.
+  const std::int64_t leastRow = 3 + RunsLeastPacked(width);
+  if (IsImageSizeAllowed(width, height) && cursor.Remaining() / leastRow < height) {
     scope.Finish();
     return;
   }

@@ -20,6 +20,14 @@
 // each 12 bits.
 inline constexpr std::int64_t kDeflateMostPerByte = 1032;
 inline constexpr std::int64_t kRunsMostPerByte = 64;
+// The fewest packed bytes from which runs of a count and a byte can make
+// `unpacked` bytes: a run of 2 bytes makes at most 2 × kRunsMostPerByte, and
+// a byte left over makes nothing.
+constexpr std::int64_t RunsLeastPacked(std::int64_t unpacked)
+{
+  const std::int64_t runMost = 2 * kRunsMostPerByte;
+  return (unpacked + runMost - 1) / runMost * 2;
+}
 constexpr std::int64_t LzwMostUnpacked(std::int64_t packedBytes)
 {
   return (packedBytes * 8 / 12 + 1) * 4096;

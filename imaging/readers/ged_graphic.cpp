@@ -1,5 +1,6 @@
 #include "imaging/readers/ged_graphic.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cstdlib>
@@ -127,8 +128,16 @@ void TGEDGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   put32(0);
   put32(std::uint32_t(kFileHeaderSize + kInfoHeaderSize + tableBytes));
   bmp.append(reinterpret_cast<const char*>(memory + t.Offset), qsizetype(dibBytes));
-  QImage image;
-  if (!image.loadFromData(bmp, "BMP"))
+  // Read as any BMP is: a run-length size its bytes cannot give is refused
+  // before the image is made.
+  QBuffer buffer(&bmp);
+  if (!buffer.open(QIODevice::ReadOnly))
     return;
-  FBitmap = TBitmap(image.convertToFormat(QImage::Format_RGB32));
+  TBitmapPicture picture;
+  try {
+    picture.LoadFromStream(buffer);
+  } catch (const EInvalidGraphic&) {
+    return;
+  }
+  FBitmap = TBitmap(picture.Image().convertToFormat(QImage::Format_RGB32));
 }

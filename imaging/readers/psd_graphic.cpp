@@ -186,10 +186,8 @@ bool TPSDGraphic::CompositeDataFits() const
   case TCompressionType::ctNone:
     return rows * rowSize <= FCompositeBytes;
   case TCompressionType::ctPackedBits: {
-    // The table of row lengths, then each row packed in runs of 2 bytes.
-    const std::int64_t runBytes = kRunsMostPerByte * 2;
-    const std::int64_t packedRow = (rowSize + runBytes - 1) / runBytes * 2;
-    return rows * (2 + packedRow) <= FCompositeBytes;
+    // The table of row lengths, then each row packed.
+    return rows * (2 + RunsLeastPacked(rowSize)) <= FCompositeBytes;
   }
   default:
     return rows * rowSize <= FCompositeBytes * kDeflateMostPerByte;

@@ -162,27 +162,40 @@ void TPhotoshopLayer::ReadChannelData(TPSDCursor& source, int depth)
   const bool irrelevant = FOptions.testFlag(TPSDLayerOption::loIrrelevantData);
   const std::int64_t height = FBounds.Height();
   const std::int64_t rowSize = (FBounds.Width() * depth + 7) / 8;
+  // Groups and adjustments are layers with a zero side: no pixels, whatever
+  // their bounds' other side or their channels claim.
+  const bool noPixels = rowSize == 0 || height == 0;
   for (TPSDChannel& channel : FChannels) {
     if (channel.Size == 0)
       continue;
     TPSDCursor data = source.Section(channel.Size);
     const std::uint16_t compression = data.ReadWordBE();
-    if (data.AtEnd() || irrelevant || !IsImageChannel(channel.ChannelID))
+    if (data.AtEnd() || irrelevant || noPixels || !IsImageChannel(channel.ChannelID))
       continue;
-    // The record's bounds passed the size cap, so this buffer is bounded.
-    channel.Data.assign(std::size_t(rowSize * height), 0);
+    // The record's bounds passed the size cap; the buffer is made only once
+    // the channel's bytes can fill it, so a short channel costs nothing.
+    const std::size_t bufferSize = std::size_t(rowSize * height);
     switch (compression) {
     case kCompressionRaw: {
-      const std::span<const std::uint8_t> rest = data.Rest();
-      std::copy_n(rest.begin(), std::min<std::size_t>(rest.size(), channel.Data.size()),
-                  channel.Data.begin());
+      if (data.Remaining() / rowSize < height)
+        RaisePSDCorrupt();
+      const std::span<const std::uint8_t> stored = data.Read(rowSize * height);
+      channel.Data.assign(stored.begin(), stored.end());
       break;
     }
     case kCompressionPackBits: {
-      std::vector<std::uint16_t> rowBytes(std::size_t(height), 0);
       data.Need(2 * height);
-      for (std::uint16_t& count : rowBytes)
+      std::vector<std::uint16_t> rowBytes(std::size_t(height), 0);
+      const std::int64_t leastRow = RunsLeastPacked(rowSize);
+      std::int64_t packedTotal = 0;
+      for (std::uint16_t& count : rowBytes) {
         count = data.ReadWordBE();
+        if (count < leastRow)
+          RaisePSDCorrupt();
+        packedTotal += count;
+      }
+      data.Need(packedTotal);
+      channel.Data.assign(bufferSize, 0);
       TPackbitsRLEDecoder decoder;
       for (std::int64_t y = 0; y < height; ++y) {
         std::span<const std::uint8_t> packed = data.Read(rowBytes[std::size_t(y)]);

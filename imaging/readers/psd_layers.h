@@ -126,7 +126,9 @@ public:
   void ReadRecord(TPSDCursor& source);
   // Reads the channels' image data that follow the records, unpacking the
   // colour and transparency channels (identifiers -1 to 3) of a layer whose
-  // data counts; `depth` is the document's bits per sample.
+  // data counts; `depth` is the document's bits per sample. A channel whose
+  // bytes cannot fill the layer raises the corrupt-data text before anything
+  // is made for it; a layer with a zero side unpacks nothing.
   void ReadChannelData(TPSDCursor& source, int depth);
   // The channel with this identifier that holds unpacked data; null when none does.
   const TPSDChannel* FindChannel(std::int16_t id) const;

@@ -122,9 +122,15 @@ void TRLAGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   TByteCursor cursor(memory, size, kRLAName);
   cursor.Seek(kHeaderSize);
   const std::span<const std::uint8_t> offsets = cursor.Read(std::int64_t(height) * 4);
+  const int channels = matte ? 4 : 3;
+  // Each row holds every channel's length and the runs that fill its width:
+  // a size the bytes behind the table cannot give is refused before the
+  // image is made, whatever the offsets point at.
+  const std::int64_t leastRow = channels * (2 + RunsLeastPacked(width));
+  if (cursor.Remaining() / leastRow < height)
+    RaiseInvalidFormat(kRLAName);
   CreateBitmap(width, height, kRLAName);
   Decoder = std::make_unique<TRLADecoder>();
-  const int channels = matte ? 4 : 3;
   std::vector<std::vector<std::uint8_t>> rows(
     static_cast<std::size_t>(channels), std::vector<std::uint8_t>(static_cast<std::size_t>(width)));
   std::vector<TColorManager::TRowSource> planes(static_cast<std::size_t>(channels));

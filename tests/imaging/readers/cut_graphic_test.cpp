@@ -24,6 +24,16 @@ QByteArray Halo()
   return f;
 }
 
+// 65535 x 4096 pixels whose rows each end at once: 3 bytes a row.
+QByteArray EmptyRows()
+{
+  TFileBuilder f;
+  f.Word(65535).Word(4096).Word(0);
+  for (int y = 0; y < 4096; ++y)
+    f.Word(1).Byte(0);
+  return f;
+}
+
 // A palette file whose entry i is (i, 2i, 3i) for `count` entries, laid out
 // in blocks as the format wants.
 QByteArray PaletteFile(int highestIndex, int count)
@@ -163,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Cuts,
                          CUTShortData,
                          testing::Values(TShortRow{"header", Halo().left(5)},
                                          TShortRow{"rows", Halo().left(12)},
-                                         TShortRow{"no_rows", Halo().left(6)}),
+                                         TShortRow{"no_rows", Halo().left(6)},
+                                         TShortRow{"rows_shorter_than_their_width",
+                                                   EmptyRows()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CUTGraphic, ASizeOutsideTheCapIsAnError)

@@ -168,6 +168,43 @@ TEST(RleDecoders, EveryTruncationAndRoomStaysInsideTheBuffers)
   }
 }
 
+// The readers refuse rows packed in fewer bytes than RunsLeastPacked: no input
+// of the run-length members they use makes more, and fills of 128 make that.
+TEST(RleDecoders, RunsMakeNoMoreThanTheirFewestBytesAllow)
+{
+  std::mt19937 random(11);
+  // Each member with the count byte of its longest fill.
+  const std::vector<std::pair<std::function<std::unique_ptr<TDecoder>()>, std::uint8_t>> members =
+    {{PackBits, 0x81}, {Rla, 0x7F}};
+  for (const auto& [make, fill] : members) {
+    for (std::size_t length = 0; length <= 24; ++length) {
+      const std::size_t most = 2 * std::size_t(kRunsMostPerByte) * (length / 2);
+      for (int trial = 0; trial < 200; ++trial) {
+        Bytes packed(length);
+        for (auto& b : packed)
+          b = static_cast<std::uint8_t>(random());
+        const auto decoder = make();
+        EXPECT_LE(RunDecode(*decoder, packed, 4096, std::int64_t(length), 4096).written, most);
+      }
+    }
+    for (const std::int64_t unpacked : {1, 2, 127, 128, 129, 256, 1794}) {
+      const std::int64_t least = RunsLeastPacked(unpacked);
+      Bytes packed;
+      while (std::int64_t(packed.size()) < least)
+        packed.insert(packed.end(), {fill, 9});
+      const auto decoder = make();
+      EXPECT_EQ(RunDecode(*decoder, packed, unpacked, least, std::size_t(unpacked)).written,
+                std::size_t(unpacked))
+        << unpacked;
+      const Bytes shorter(packed.begin(), packed.end() - 1);
+      const auto again = make();
+      EXPECT_LT(RunDecode(*again, shorter, unpacked, least - 1, std::size_t(unpacked)).written,
+                std::size_t(unpacked))
+        << unpacked;
+    }
+  }
+}
+
 // ---- GIF LZW ------------------------------------------------------------
 
 class TBitWriter {

@@ -180,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
     TEmptyRow{"pixels_cut_short", kGood.left(kGood.size() - 1)},
     TEmptyRow{"packed_pixels_past_the_end",
               ArtsAndLetters({.compression = 1, .imageSize = 100}, Colours(256), Raw({0, 1}))},
+    // 5000 x 5000 pixels from an end of bitmap: nothing is made for them.
+    TEmptyRow{"run_length_beyond_its_bytes",
+              ArtsAndLetters({.width = 5000, .height = 5000, .compression = 1, .imageSize = 2},
+                             Colours(256), Raw({0, 1}))},
     TEmptyRow{"other_header_size",
               ArtsAndLetters({.headerSize = 108}, Colours(256), Raw({1, 2, 0, 0, 3, 4, 0, 0}))},
     TEmptyRow{"size_outside_the_cap",

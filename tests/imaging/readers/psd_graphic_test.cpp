@@ -714,6 +714,87 @@ TEST(PSDGraphic, IrrelevantAndEmptyLayersGetNoBitmap)
   ExpectPixels(psd.Image(), 2, 2, std::vector<QRgb>(4, Grey(3)));
 }
 
+// A group as it is stored: its closing divider first, then the layers
+// inside, then the layer that opens it; the dividers have no pixels.
+TEST(PSDGraphic, GroupsAndZeroSidedLayersAreReadWithoutPixels)
+{
+  const auto divider = [](const char* name, int type) {
+    TLayer l;
+    l.bottom = 0;
+    l.right = 0;
+    l.channels = {{-1, RawChannel({})}, {0, RawChannel({})}, {1, RawChannel({})},
+                  {2, RawChannel({})}};
+    l.name = name;
+    l.additional = Block("lsct", TFileBuilder().LongBE(std::uint32_t(type)));
+    return l;
+  };
+  TLayer inside;
+  for (const int id : {0, 1, 2})
+    inside.channels.push_back({id, RawChannel(Raw({7, 7, 7, 7}))});
+  // A zero side whatever the other: what its channels hold is passed over.
+  TLayer zeroWidth;
+  zeroWidth.left = 5;
+  zeroWidth.right = 5;
+  zeroWidth.bottom = 1073741825;
+  zeroWidth.channels = {{0, TFileBuilder().WordBE(1).Bytes({0, 9, 0, 9}).Data()},
+                        {1, RawChannel(Raw({1, 2}))},
+                        {2, TFileBuilder().WordBE(2).Bytes({7}).Data()}};
+  zeroWidth.name = "Adjustment";
+  TPsd d;
+  d.layers = LayerSection({divider("</Layer group>", 3), inside, zeroWidth,
+                           divider("Group", 1)});
+  d.image = RGBPlanes(3, 3, 3);
+  TPSDGraphic psd;
+  ASSERT_EQ(Load(psd, Build(d)), QByteArray());
+  ASSERT_EQ(psd.Layers().Count(), 4);
+  EXPECT_EQ(psd.Layers()[0].Name(), QStringLiteral("</Layer group>"));
+  EXPECT_EQ(psd.Layers()[3].Name(), QStringLiteral("Group"));
+  for (const int i : {0, 2, 3}) {
+    EXPECT_TRUE(psd.Layers()[i].Image().isNull()) << i;
+    for (const TPSDChannel& channel : psd.Layers()[i].Channels())
+      EXPECT_TRUE(channel.Data.empty()) << i;
+  }
+  ExpectPixels(psd.Layers()[1].Image(), 2, 2, std::vector<QRgb>(4, Grey(7)));
+  ExpectPixels(psd.Image(), 2, 2, std::vector<QRgb>(4, Grey(3)));
+}
+
+// Files the fuzzer made, each with a layer whose size its channels' few
+// bytes cannot back: one 0 pixels wide and 1,073,741,825 high, one of
+// 1794 x 65037 pixels with 6 bytes a channel. The first layer has no pixels,
+// as groups have: that file ends at its merged image, whose compression is
+// none the reader knows (771).
+TEST(PSDGraphic, LayersBeyondTheirDataFromTheFuzzerCostNothing)
+{
+  struct TFuzzFile {
+    const char* seed;
+    QString error;
+  };
+  const TFuzzFile files[] = {{"layer_zero_width", kUnsupported}, {"layer_data_short", kCorrupt}};
+  std::vector<readerfix::TSeed> seeds;
+  for (const TFuzzFile& f : files) {
+    const QString name = QStringLiteral("psd-%1.psd").arg(QString::fromLatin1(f.seed).replace('_', '-'));
+    const QByteArray bytes = testenv::ReadFile(testenv::DataPath(name));
+    ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
+    TPSDGraphic psd;
+    EXPECT_EQ(QString::fromUtf8(Load(psd, bytes)), f.error) << f.seed;
+    seeds.push_back({f.seed, readerfix::SeedBytes(0, bytes)});
+  }
+  readerfix::ExpectSeedsCommitted("psd_fuzz", seeds);
+
+  // With a raw merged image in place of the unknown one, the file loads.
+  const QByteArray zeroWidth = testenv::ReadFile(testenv::DataPath("psd-layer-zero-width.psd"));
+  const qsizetype composite = zeroWidth.size() - 3;
+  TPSDGraphic psd;
+  ASSERT_EQ(Load(psd, zeroWidth.left(composite) + QByteArray(2, '\0') + RGBPlanes(4, 5, 6)),
+            QByteArray());
+  ASSERT_EQ(psd.Layers().Count(), 2);
+  EXPECT_EQ(psd.Layers()[1].Bounds().Width(), 0);
+  EXPECT_EQ(psd.Layers()[1].Bounds().Height(), 1073741825);
+  EXPECT_TRUE(psd.Layers()[1].Image().isNull());
+  EXPECT_EQ(psd.Layers()[0].Image().size(), QSize(2, 2));
+  ExpectPixels(psd.Image(), 2, 2, std::vector<QRgb>(4, qRgb(4, 5, 6)));
+}
+
 TEST(PSDGraphic, ProgressRunsInOneOuterSection)
 {
   TPsd d;
@@ -781,6 +862,17 @@ QByteArray LayerWith(void (*change)(TLayer&))
   return WithLayers({layer});
 }
 
+// A plain layer of that size whose every channel is the given data.
+QByteArray LayerOfSize(int width, int height, const QByteArray& channelData)
+{
+  TLayer layer = PlainLayer();
+  layer.right = width;
+  layer.bottom = height;
+  for (auto& channel : layer.channels)
+    channel.second = channelData;
+  return WithLayers({layer});
+}
+
 // A text layer whose text descriptor holds the given items.
 QByteArray TextLayerWithItems(std::uint32_t count, const QByteArray& items)
 {
@@ -843,6 +935,17 @@ INSTANTIATE_TEST_SUITE_P(
     TRefusalCase{"PackedRowsBeyondTheChannel",
                  LayerWith([](TLayer& l) { l.channels[0].second = Raw({0, 1, 0, 9, 0, 9}); }),
                  kCorrupt},
+    TRefusalCase{"RawChannelShorterThanItsLayer",
+                 LayerWith([](TLayer& l) { l.channels[1].second = RawChannel(Raw({1, 2, 3})); }),
+                 kCorrupt},
+    // 1794 x 65037 pixels over 4 bytes a channel: refused before 117 MB are
+    // made for each.
+    TRefusalCase{"TallLayerOverAFewRawBytes",
+                 LayerOfSize(1794, 65037, RawChannel(Raw({1, 2, 3, 4}))), kCorrupt},
+    // A run of 2 bytes makes at most 128: a row of 200 needs 4.
+    TRefusalCase{"PackedRowTooShortForItsWidth",
+                 LayerOfSize(200, 1, TFileBuilder().WordBE(1).WordBE(2).Bytes({0x81, 5})),
+                 kCorrupt},
     TRefusalCase{"MaskShorterThanItsFields",
                  LayerWith([](TLayer& l) { l.mask = QByteArray(10, '\0'); }), kCorrupt},
     TRefusalCase{"ExtraDataBeyondTheRecords",
@@ -893,6 +996,26 @@ INSTANTIATE_TEST_SUITE_P(
     TRefusalCase{"DocumentOverTheSizeCap", DocumentWith([](TPsd& d) { d.width = 70000; }),
                  InvalidFormatText("PSD or PDD")}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// The fewest bytes the runs allow for a row are enough: 256 bytes from two
+// fills of 128.
+TEST(PSDGraphic, PackedRowsOfTheFewestBytesFillTheLayer)
+{
+  TLayer wide;
+  wide.right = 256;
+  wide.bottom = 1;
+  for (const int id : {0, 1, 2})
+    wide.channels.push_back(
+      {id, TFileBuilder().WordBE(1).WordBE(4).Bytes({0x81, 10 * id, 0x81, 10 * id + 1}).Data()});
+  TPSDGraphic psd;
+  ASSERT_EQ(Load(psd, WithLayers({wide})), QByteArray());
+  const QImage& image = psd.Layers()[0].Image();
+  ASSERT_EQ(image.size(), QSize(256, 1));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 10, 20));
+  EXPECT_EQ(image.pixel(127, 0), qRgb(0, 10, 20));
+  EXPECT_EQ(image.pixel(128, 0), qRgb(1, 11, 21));
+  EXPECT_EQ(image.pixel(255, 0), qRgb(1, 11, 21));
+}
 
 TEST(PSDGraphic, NestingWithinTheLimitLoads)
 {

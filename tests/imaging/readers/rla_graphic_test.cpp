@@ -171,6 +171,19 @@ QByteArray WithLongBE(const QByteArray& file, int offset, std::uint32_t v)
 
 const QByteArray kGood = RLA({}, kRows);
 
+// A table whose rows all point at the one row behind it.
+QByteArray SharedRow(const TRLASpec& s, int rows, const std::vector<QByteArray>& row)
+{
+  TFileBuilder f;
+  f.Append(RLA(s, {}));
+  const auto at = std::uint32_t(f.Size() + 4 * rows);
+  for (int y = 0; y < rows; ++y)
+    f.LongBE(at);
+  for (const QByteArray& channel : row)
+    f.WordBE(int(channel.size())).Append(channel);
+  return f;
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Files,
   RLAErrors,
@@ -179,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
     TErrorRow{"offset_table_cut_short", kGood.left(745), kInvalid},
     TErrorRow{"row_offset_outside_the_file", WithLongBE(kGood, 744, 5000), kInvalid},
     TErrorRow{"channel_length_past_the_end", kGood.left(kGood.size() - 1), kInvalid},
+    // 65535 x 4096 pixels from 16 KB: refused before 805 MB are made for them.
+    TErrorRow{"rows_beyond_their_bytes",
+              SharedRow({.left = -32768, .right = 32766, .top = 4095}, 4096,
+                        {Raw({0x7F, 1}), Raw({0x7F, 2}), Raw({0x7F, 3})}),
+              kInvalid},
     TErrorRow{"four_colour_channels", RLA({.colourChannels = 4}, kRows), kInvalid},
     TErrorRow{"two_matte_channels", RLA({.matteChannels = 2}, kRows), kInvalid},
     TErrorRow{"sixteen_bits", RLA({.colourBits = 16}, kRows), kInvalid},

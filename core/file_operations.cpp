@@ -31,6 +31,57 @@ namespace {
 
 enum class TStep { Done, Skipped, Failed, Cancelled };
 
+// The info file of a trash entry: where the file came from, percent-encoded
+// as a desktop reads it back, and when it was deleted.
+QByteArray TrashInfoText(const QString& origin)
+{
+  return "[Trash Info]\nPath=" + QFile::encodeName(origin).toPercentEncoding("/") +
+         "\nDeletionDate=" +
+         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
+         "\n";
+}
+
+// The trash folder holding `inTrash` (its files/ entry) and the entry's info
+// file.
+QString TrashOf(const QString& inTrash)
+{
+  return posixio::FolderOf(posixio::FolderOf(inTrash));
+}
+
+QString TrashInfoOf(const QString& inTrash)
+{
+  return TrashOf(inTrash) + QStringLiteral("/info/") + QFileInfo(inTrash).fileName() +
+         QStringLiteral(".trashinfo");
+}
+
+// The Path a trash entry names the file `source` by: absolute in the home
+// trash; in a volume's own trash ($topdir/.Trash/$uid or $topdir/.Trash-$uid)
+// relative to the volume's top folder, which is what a desktop looks for
+// there (absolute when the file does not lie below it).
+QString TrashOrigin(const QString& source, const QString& trash)
+{
+  const QString uid = QString::number(::getuid());
+  const QString name = QFileInfo(trash).fileName();
+  const QString parent = posixio::FolderOf(trash);
+  QString top;
+  if (name == QStringLiteral(".Trash-") + uid)
+    top = parent;
+  else if (name == uid && QFileInfo(parent).fileName() == QStringLiteral(".Trash"))
+    top = posixio::FolderOf(parent);
+  if (top.isEmpty())
+    return source;
+  // The volume is found by the file's real place, links resolved.
+  const QString folder = QFileInfo(posixio::FolderOf(source)).canonicalFilePath();
+  QString base = QFileInfo(top).canonicalFilePath();
+  if (folder.isEmpty() || base.isEmpty())
+    return source;
+  if (!base.endsWith(u'/'))
+    base += u'/';
+  const QString real =
+      (folder.endsWith(u'/') ? folder : folder + u'/') + QFileInfo(source).fileName();
+  return real.startsWith(base) ? real.mid(base.size()) : source;
+}
+
 std::optional<struct stat> StatOf(const QString& path, bool followLinks)
 {
   struct stat st{};
@@ -225,11 +276,12 @@ class TFileJob {
                   .arg(path, dataHome));
         return TStep::Failed;
       }
-      if (!QFile::moveToTrash(path)) {
+      QString inTrash;
+      if (!QFile::moveToTrash(path, &inTrash)) {
         Error(QStringLiteral("Cannot move \"%1\" to the trash.").arg(path));
         return TStep::Failed;
       }
-      return TStep::Done;
+      return FixTrashEntry(path, inTrash);
     }
     QString error;
     if (!RemoveTree(path, error)) {
@@ -240,6 +292,33 @@ class TFileJob {
   }
 
  private:
+  // Qt writes the entry's Path as the name stands, so a name with a line
+  // feed or a "%" would be restored as another file: the entry is written
+  // again. Should that fail, the file goes back where it was, since a trash
+  // entry that names another file is worse than no deletion.
+  TStep FixTrashEntry(const QString& path, const QString& inTrash)
+  {
+    const QString info = TrashInfoOf(inTrash);
+    QString error;
+    const QString origin = TrashOrigin(QDir::cleanPath(path), TrashOf(inTrash));
+    if (StatOf(info, false) &&
+        ReplaceFileContents(info, TrashInfoText(origin), false, &error, false))
+      return TStep::Done;
+    if (error.isEmpty())
+      error = ErrnoText(errno);
+    if (RenameNoReplace(inTrash, path)) {
+      ::unlink(QFile::encodeName(info).constData());
+      Error(QStringLiteral("Cannot move \"%1\" to the trash: its entry there cannot be written "
+                           "(%2).")
+                .arg(path, error));
+    } else {
+      Error(QStringLiteral("\"%1\" is in the trash as \"%2\", but its entry there cannot be "
+                           "written (%3).")
+                .arg(path, inTrash, error));
+    }
+    return TStep::Failed;
+  }
+
   // A regular file or a link, under a temporary name in the target's folder
   // first; then renamed into place (replacing the target in one step when
   // that was agreed).
@@ -635,10 +714,7 @@ bool CopyToTrash(const QString& FileName)
     return false;
   const QString infoPath = infoFolder + QLatin1Char('/') + trashName + QStringLiteral(".trashinfo");
   const QString copyPath = filesFolder + QLatin1Char('/') + trashName;
-  const QByteArray text = "[Trash Info]\nPath=" +
-                          QFile::encodeName(source).toPercentEncoding("/") + "\nDeletionDate=" +
-                          QDateTime::currentDateTime().toString(Qt::ISODate).left(19).toUtf8() +
-                          "\n";
+  const QByteArray text = TrashInfoText(source);
   bool done = posixio::WriteAll(infoFd.Get(), text.constData(), text.size()) &&
               infoFd.Close() == 0;
   bool copyMade = false;

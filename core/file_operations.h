@@ -32,8 +32,10 @@ bool ShellCopyFilesToFolder(QWidget* Wnd, const QStringList& Files, const QStrin
 bool ShellMoveFilesToFolder(QWidget* Wnd, const QStringList& Files, const QString& Folder);
 bool ShellRenameFile(QWidget* Wnd, const QString& OldName, const QString& NewName);
 
-// To the desktop's trash ($XDG_DATA_HOME/Trash, made when missing). With Ask
-// the user confirms first and errors are shown; without it nothing is shown.
+// To the desktop's trash ($XDG_DATA_HOME/Trash, made when missing; a file of
+// another volume to that volume's own trash), each entry naming the file
+// itself whatever its name holds. With Ask the user confirms first and
+// errors are shown; without it nothing is shown.
 bool ShellDeleteToRecycleBin(QWidget* Wnd, const QStringList& Files, bool Ask);
 // A copy of the file in the desktop's trash ($XDG_DATA_HOME/Trash), with its
 // info file, while the file itself stays where it is and untouched; the copy

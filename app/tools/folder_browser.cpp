@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -51,6 +52,36 @@ QString CleanFolder(const QString& folder)
 {
   return folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
+
+// The path field shows its focus by its frame; the tree's selection looks
+// the same with and without the focus, so its frame takes the field's focus
+// colour while keys go to its search.
+class TFolderTree : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+
+ protected:
+  bool event(QEvent* AEvent) override
+  {
+    const bool handled = QTreeView::event(AEvent);
+    if (AEvent->type() == QEvent::Paint && hasFocus()) {
+      QPainter painter(this);
+      painter.setPen(palette().color(QPalette::Highlight));
+      painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+    return handled;
+  }
+  void focusInEvent(QFocusEvent* AEvent) override
+  {
+    QTreeView::focusInEvent(AEvent);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* AEvent) override
+  {
+    QTreeView::focusOutEvent(AEvent);
+    update();
+  }
+};
 
 }  // namespace
 
@@ -126,6 +157,10 @@ TfmBrowseForFolder::TfmBrowseForFolder(QWidget* AOwner) : QDialog(AOwner)
   FCobShell->setObjectName(QStringLiteral("FCobShell"));
   FCobShell->setEditable(true);
   FCobShell->setInsertPolicy(QComboBox::NoInsert);
+  // The keyboard's keys come to the box, which hands them on to its field
+  // past the field's filters; keys sent to the field itself come there.
+  // Either way Enter is the field's and does not press OK.
+  FCobShell->installEventFilter(this);
   FCobShell->lineEdit()->installEventFilter(this);
   // With the completion list open, the list hands Enter to the field past
   // its filters: the field's own signal still tells it.
@@ -133,7 +168,7 @@ TfmBrowseForFolder::TfmBrowseForFolder(QWidget* AOwner) : QDialog(AOwner)
   client->addWidget(FCobShell);
   // The header's accelerator ("&Browse folder...") leads to the path field.
   LbHeader->setBuddy(FCobShell);
-  FTvShellTree = new QTreeView(PnClient);
+  FTvShellTree = new TFolderTree(PnClient);
   FTvShellTree->setObjectName(QStringLiteral("FTvShellTree"));
   FModel = new QFileSystemModel(this);
   FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
@@ -183,6 +218,11 @@ void TfmBrowseForFolder::showEvent(QShowEvent* AEvent)
   if (FStarted)
     return;
   FStarted = true;
+  // The field goes out of sight: it must not keep the focus, or the dialog
+  // hands it a focus-in of its own once shown, which leaves its caret
+  // blinking after the tree has taken the keys.
+  if (QWidget* focus = focusWidget())
+    focus->clearFocus();
   FCobShell->hide();
   FTvShellTree->hide();
   BtnOK->setEnabled(false);
@@ -271,8 +311,12 @@ void TfmBrowseForFolder::EndFill()
 void TfmBrowseForFolder::TreeChange()
 {
   const QString path = Path();
-  if (!path.isEmpty())
+  // The selection tells of changes among the folders around the selected
+  // one, which stays selected: the field is written again only for another
+  // folder, or what a user types there would be gone with the next change.
+  if (path != FShownPath && !path.isEmpty())
     FillCombo(path);
+  FShownPath = path;
   if (FFilling)
     return;
   BtnOK->setEnabled(!path.isEmpty() && QFileInfo(IncludeTrailingSlash(path)).isDir());
@@ -330,7 +374,8 @@ void TfmBrowseForFolder::accept()
 
 bool TfmBrowseForFolder::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-  if (AWatched == FCobShell->lineEdit() && AEvent->type() == QEvent::KeyPress) {
+  if ((AWatched == FCobShell || AWatched == FCobShell->lineEdit()) &&
+      AEvent->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(AEvent);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
         (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {

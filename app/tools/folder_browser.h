@@ -73,6 +73,8 @@ class TfmBrowseForFolder : public QDialog {
   void FillCombo(const QString& AFolder);
 
   QFileSystemModel* FModel;
+  // The tree's folder the path field was last filled with.
+  QString FShownPath;
   TBusyAnimation* FAnimation = nullptr;
   // The folders from the root down to FInitialDir, and the next one the
   // fill waits for.

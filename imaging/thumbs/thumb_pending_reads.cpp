@@ -1,9 +1,11 @@
 #include "imaging/thumbs/thumb_pending_reads.h"
 
 #include "core/files/streams.h"
+#include "imaging/thumbs/folder_scan.h"
 
 #include <QFile>
 #include <QFuture>
+#include <QSet>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
@@ -106,25 +108,33 @@ std::vector<TFirstThumbnail> DecodeFirstThumbnails(int fd, int count, const std:
   return first;
 }
 
-// The most records a folder's cache file can need: ten for each file the
-// folder holds and a thousand besides.
-std::uint32_t MostFolderCacheRecords(std::int64_t AFolderFiles)
+// The most records a folder's cache file can need: ten for each of its
+// images and a thousand besides.
+std::uint32_t MostFolderCacheRecords(std::int64_t AFolderImages)
 {
   constexpr std::int64_t kPerFile = 10;
   constexpr std::int64_t kBesides = 1000;
-  return std::uint32_t(std::min<std::int64_t>(AFolderFiles * kPerFile + kBesides, UINT32_MAX));
+  return std::uint32_t(std::min<std::int64_t>(AFolderImages * kPerFile + kBesides, UINT32_MAX));
 }
 
-// The entries of a folder that may be files it lists: all but its folders
-// and the cache file itself. Names only, nothing is looked up.
-std::int64_t FolderFileCount(const QString& AFolder)
+// The entries of a folder that may have a cache record: those named with an
+// image format's extension, whatever the list shows of the others, so that
+// a crowd of other files cannot make room for a damaged count. Names only,
+// nothing is looked up.
+std::int64_t FolderImageCount(const QString& AFolder)
 {
+  QStringList extensions;
+  GetGraphicExtensions(extensions);
+  QSet<QByteArray> images;
+  for (const QString& extension : extensions)
+    images.insert(QFile::encodeName(extension).toLower());
   DIR* dir = ::opendir(QFile::encodeName(AFolder).constData());
   if (!dir)
     return 0;
   std::int64_t count = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (entry->d_type == DT_DIR || std::strcmp(entry->d_name, kThumbCacheFileName) == 0)
+    const char* dot = std::strrchr(entry->d_name, '.');
+    if (entry->d_type == DT_DIR || !dot || !images.contains(QByteArray(dot + 1).toLower()))
       continue;
     ++count;
   }
@@ -177,10 +187,10 @@ TFolderThumbCache ReadFolderThumbCache(const QString& AFolder, int ADecodeFirst,
   // A count that no folder of this one's size can need is damage, refused
   // before the long inflation its stream may allow. This runs beside the
   // listing, before the listing's count exists: the folder's own entries
-  // are counted, and only for a count above what a folder of no files may
+  // are counted, and only for a count above what a folder of no images may
   // have.
   if (file->HdDirCount() > MostFolderCacheRecords(0) &&
-      file->HdDirCount() > MostFolderCacheRecords(FolderFileCount(cache.Folder)))
+      file->HdDirCount() > MostFolderCacheRecords(FolderImageCount(cache.Folder)))
     return cache;
   // Beside the directory, which takes the longer: the same open file, so
   // both see the same one even if it is replaced meanwhile.

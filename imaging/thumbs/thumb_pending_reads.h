@@ -28,9 +28,9 @@ struct TFolderThumbCache {
 
 // Opens the folder's cache file and reads its header and directory (the
 // data stays in the file); the entries are named by their full paths. A
-// directory of more records than the folder can need (ten for each of its
-// files and a thousand besides) is damage: refused before it is inflated,
-// the folder then has no cache. With
+// directory of more records than the folder can need (ten for each file
+// named with an image format's extension and a thousand besides) is damage:
+// refused before it is inflated, the folder then has no cache. With
 // ADecodeFirst, meanwhile the first thumbnails of the data area, that many,
 // are decoded and kept by the entries whose data they are: the file holds
 // them in name order, so they are the first screen of a grid sorted by

@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
+#include <QMultiMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -22,6 +25,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -264,6 +270,46 @@ TEST_F(FileOps, MoveToAnotherFileSystem)
   EXPECT_TRUE(Names().isEmpty());
 }
 
+// The Path of a trash info file, decoded; none unless the file is exactly
+// the three lines of an entry, its Path percent-encoded (nothing but
+// unreserved characters, "/" and "%" with two hex digits) and its date
+// one a desktop reads.
+std::optional<QString> TrashInfoPath(const QByteArray& info)
+{
+  const QList<QByteArray> lines = info.split('\n');
+  if (lines.size() != 4 || lines[0] != "[Trash Info]" || !lines[1].startsWith("Path=") ||
+      !lines[2].startsWith("DeletionDate=") || !lines[3].isEmpty())
+    return std::nullopt;
+  const QByteArray path = lines[1].mid(5);
+  static const QRegularExpression encoded(QStringLiteral("^([A-Za-z0-9._~/-]|%[0-9A-F]{2})+$"));
+  if (!encoded.match(QString::fromLatin1(path)).hasMatch())
+    return std::nullopt;
+  const QString date = QString::fromLatin1(lines[2].mid(13));
+  if (!QDateTime::fromString(date, QStringLiteral("yyyy-MM-ddThh:mm:ss")).isValid())
+    return std::nullopt;
+  return QUrl::fromPercentEncoding(path);
+}
+
+// The entries of a trash folder by the path their info names (a name the
+// info does not decode to is "?"), each with the bytes under files/ (a
+// folder's are its file "x.jpg"'s).
+QMultiMap<QString, QByteArray> TrashEntries(const QString& trash)
+{
+  QMultiMap<QString, QByteArray> entries;
+  const QStringList names = QDir(trash + "/info").entryList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : names) {
+    const std::optional<QString> path = TrashInfoPath(testenv::ReadFile(trash + "/info/" + name));
+    if (!path || !name.endsWith(".trashinfo")) {
+      entries.insert(QStringLiteral("?"), QByteArray());
+      continue;
+    }
+    const QString file = trash + "/files/" + name.chopped(qsizetype(strlen(".trashinfo")));
+    entries.insert(*path, testenv::ReadFile(QFileInfo(file).isDir() ? file + "/x.jpg" : file));
+  }
+  return entries;
+}
+
 TEST_F(FileOps, TheTrashHoldsFilesAndTheirInfo)
 {
   Write("a b.jpg", "a");
@@ -272,11 +318,7 @@ TEST_F(FileOps, TheTrashHoldsFilesAndTheirInfo)
   EXPECT_TRUE(Names().isEmpty());
   const QString trash = xdg::DataHome() + "/Trash";
   EXPECT_EQ(testenv::ReadFile(trash + "/files/a b.jpg"), "a");
-  const QByteArray info = testenv::ReadFile(trash + "/info/a b.jpg.trashinfo");
-  const qsizetype at = info.indexOf("\nPath=");
-  ASSERT_GE(at, 0) << info.toStdString();
-  const QByteArray named = info.mid(at + 6, info.indexOf('\n', at + 1) - at - 6);
-  EXPECT_EQ(QUrl::fromPercentEncoding(named), Path("a b.jpg"));
+  EXPECT_EQ(TrashInfoPath(testenv::ReadFile(trash + "/info/a b.jpg.trashinfo")), Path("a b.jpg"));
   EXPECT_TRUE(QFile::exists(trash + "/files/c.jpg"));
   EXPECT_TRUE(messages.Messages().empty());
 
@@ -285,6 +327,114 @@ TEST_F(FileOps, TheTrashHoldsFilesAndTheirInfo)
   EXPECT_TRUE(messages.Messages().empty());
   EXPECT_FALSE(ShellDeleteToRecycleBin(nullptr, {Path("missing.jpg")}, true));
   EXPECT_EQ(messages.Messages().size(), 2u);  // the question, then the error
+}
+
+// Whatever the name holds, a trash entry names the file itself, so that a
+// restore puts it back there and not on another file: a line feed, a "%",
+// blanks, non-ASCII letters, URL delimiters and a folder. Deleted twice,
+// the second entry (under a name of its own) names it too.
+struct TTrashNameRow {
+  const char* name;
+  const char* file;  // UTF-8
+  bool folder;
+  // The file a raw or a wrong reading of its Path names, made to exist.
+  const char* misread;
+};
+PICROVA_PRINT_ROW_BY_NAME(TTrashNameRow)
+
+class TrashEntryName : public FileOps, public ::testing::WithParamInterface<TTrashNameRow> {};
+
+TEST_P(TrashEntryName, NamesTheFileItself)
+{
+  const TTrashNameRow& row = GetParam();
+  const QString name = QString::fromUtf8(row.file);
+  const QString item = row.folder ? name + "/x.jpg" : name;
+  const QString misread = QString::fromUtf8(row.misread ? row.misread : "other.jpg");
+  Write(misread, "other");
+  const QString trash = xdg::DataHome() + "/Trash";
+  for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
+    Write(item, bytes);
+    ASSERT_TRUE(ShellDeleteToRecycleBin(nullptr, {Path(name)}, false));
+    EXPECT_FALSE(Exists(name));
+  }
+  EXPECT_TRUE(messages.Messages().empty()) << Texts().join(u'|').toStdString();
+  const QMultiMap<QString, QByteArray> entries = TrashEntries(trash);
+  QList<QByteArray> bytes = entries.values(Path(name));
+  std::sort(bytes.begin(), bytes.end());
+  EXPECT_EQ(bytes, (QList<QByteArray>{"first", "second"}));
+  EXPECT_FALSE(entries.contains("?"));
+  EXPECT_FALSE(entries.contains(Path(misread)));
+  EXPECT_EQ(Read(misread), "other");
+}
+
+constexpr TTrashNameRow kTrashNames[] = {
+  {"line_feed", "a\nb.jpg", false, "a"},
+  {"percent", "50%.jpg", false, nullptr},
+  {"blanks_and_umlaut", "s p \xC3\xA4.jpg", false, nullptr},
+  {"url_delimiters", "#x?.jpg", false, nullptr},
+  {"folder", "Album %41 \xC3\xA4", true, "Album A \xC3\xA4"},
+};
+INSTANTIATE_TEST_SUITE_P(Names, TrashEntryName, ::testing::ValuesIn(kTrashNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An entry that cannot be written as it must be (here its percent-encoded
+// Path outgrows a file size limit that the raw one fits) puts the file back
+// where it was: a failure, and without Ask not a word.
+TEST_F(FileOps, AFileWhoseTrashEntryCannotBeWrittenStaysWhereItWas)
+{
+  const QString name = "b" + QString(100, u' ') + ".jpg";
+  Write(name, "photo");
+  const long long rawInfo = 52 + QFile::encodeName(Path(name)).size();
+  const int code = testenv::RunWithFileSizeLimit(rawInfo + 100, [&] {
+    const bool trashed = ShellDeleteToRecycleBin(nullptr, {Path(name)}, false);
+    return !trashed && messages.Messages().empty() ? 1 : 0;
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Read(name), "photo");
+  const QString trash = xdg::DataHome() + "/Trash";
+  EXPECT_FALSE(TrashEntries(trash).contains(Path(name)));
+  EXPECT_FALSE(QFileInfo::exists(trash + "/files/" + name));
+  EXPECT_FALSE(QFileInfo::exists(trash + "/info/" + name + ".trashinfo"));
+}
+
+// A file on another volume goes to that volume's own trash, whose entry
+// names it relative to the volume's top folder.
+TEST_F(FileOps, AVolumeTrashNamesTheFileFromTheVolumeTop)
+{
+  const QString top = QStringLiteral("/dev/shm");
+  QTemporaryDir other(top + "/picrova-trash-XXXXXX");
+  struct stat here{}, there{}, topStat{};
+  if (!other.isValid() || ::stat(QFile::encodeName(xdg::DataHome()).constData(), &here) != 0 ||
+      ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 ||
+      ::stat(QFile::encodeName(top).constData(), &topStat) != 0 || here.st_dev == there.st_dev ||
+      topStat.st_dev != there.st_dev)
+    GTEST_SKIP() << "no second file system with its top folder at /dev/shm";
+  // The trash a desktop looks in: $topdir/.Trash/$uid when $topdir/.Trash
+  // is a sticky folder, else $topdir/.Trash-$uid.
+  const QString uid = QString::number(::getuid());
+  struct stat shared{};
+  const bool sharedTrash = ::lstat(QFile::encodeName(top + "/.Trash").constData(), &shared) == 0 &&
+                           S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX);
+  const QString trash = sharedTrash ? top + "/.Trash/" + uid : top + "/.Trash-" + uid;
+  // Other runs may share that trash: this run's entry has a name of its
+  // own, and leaves with the run whatever the outcome.
+  const QString own = QFileInfo(other.path()).fileName();
+  struct TCleanUp {
+    QString trash, own;
+    ~TCleanUp()
+    {
+      for (const QString& name : QDir(trash + "/info").entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(own)) {
+          QFile::remove(trash + "/info/" + name);
+          QFile::remove(trash + "/files/" + name.chopped(qsizetype(strlen(".trashinfo"))));
+        }
+    }
+  } cleanUp{trash, own};
+  const QString relative = own + "/" + own + " 50% a\nb.jpg";
+  testenv::WriteFile(top + "/" + relative, "photo");
+  ASSERT_TRUE(ShellDeleteToRecycleBin(nullptr, {top + "/" + relative}, false));
+  EXPECT_TRUE(messages.Messages().empty()) << Texts().join(u'|').toStdString();
+  EXPECT_EQ(TrashEntries(trash).values(relative), (QList<QByteArray>{"photo"}));
 }
 
 // A name with line breaks, a leading "-", quotes or blanks is acted on as
@@ -430,28 +580,6 @@ TEST_F(FileOps, ProgressWindowCancels)
 
 }  // namespace
 
-namespace {
-
-// The trash entry a copy made: the bytes under files/ and the Path of its
-// info file.
-struct TTrashEntry {
-  QByteArray Bytes;
-  QString Path;
-};
-
-TTrashEntry TrashEntry(const QString& name)
-{
-  const QString trash = xdg::DataHome() + "/Trash";
-  const QByteArray info = testenv::ReadFile(trash + "/info/" + name + ".trashinfo");
-  const qsizetype at = info.indexOf("\nPath=");
-  if (at < 0 || !info.startsWith("[Trash Info]\n") || !info.contains("\nDeletionDate="))
-    return {};
-  const QByteArray named = info.mid(at + 6, info.indexOf('\n', at + 1) - at - 6);
-  return {testenv::ReadFile(trash + "/files/" + name), QUrl::fromPercentEncoding(named)};
-}
-
-}  // namespace
-
 TEST_F(FileOps, ACopyToTheTrashLeavesTheFileAsItWas)
 {
   Write("a b%.jpg", "photo");
@@ -465,12 +593,12 @@ TEST_F(FileOps, ACopyToTheTrashLeavesTheFileAsItWas)
   ASSERT_TRUE(CopyToTrash(Path("a b%.jpg")));
 
   EXPECT_EQ(Read("a b%.jpg"), "photo 2");
-  const TTrashEntry first = TrashEntry("a b%.jpg");
-  EXPECT_EQ(first.Bytes, "photo");
-  EXPECT_EQ(first.Path, Path("a b%.jpg"));
-  const TTrashEntry second = TrashEntry("a b%.2.jpg");
-  EXPECT_EQ(second.Bytes, "photo 2");
-  EXPECT_EQ(second.Path, Path("a b%.jpg"));
+  const QString trash = xdg::DataHome() + "/Trash";
+  EXPECT_EQ(testenv::ReadFile(trash + "/files/a b%.jpg"), "photo");
+  EXPECT_EQ(TrashInfoPath(testenv::ReadFile(trash + "/info/a b%.jpg.trashinfo")), Path("a b%.jpg"));
+  EXPECT_EQ(testenv::ReadFile(trash + "/files/a b%.2.jpg"), "photo 2");
+  EXPECT_EQ(TrashInfoPath(testenv::ReadFile(trash + "/info/a b%.2.jpg.trashinfo")),
+            Path("a b%.jpg"));
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(xdg::DataHome() + "/Trash/files/a b%.jpg").constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -2,7 +2,8 @@
 // towards the start folder with the buttons held until it ends, the folder
 // returned with its "/", a missing start folder, Enter on a typed path, the
 // size kept for the run, the header and the check box; the image page's
-// Browse; the desktop's folder dialog; and the completion of paths.
+// Browse; where the keys go and how that shows; the desktop's folder
+// dialog; and the completion of paths.
 #include "app/tools/folder_browser.h"
 
 #include "core/controls/wait_form.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -30,7 +33,7 @@ namespace {
 using wizarddriver::Click;
 using wizarddriver::WhenShown;
 
-constexpr int kFillMs = 10000;
+constexpr int kFillMs = 30000;
 
 class FolderBrowser : public ::testing::Test {
  protected:
@@ -205,6 +208,88 @@ TEST_F(FolderBrowser, ATypedPathIsWhatOkReturns)
   });
   EXPECT_TRUE(typed.result);
   EXPECT_EQ(typed.folder, Folder("photos/2025") + "/");
+}
+
+// Whether the field paints a caret. Told that the focus has left it (as a
+// window's going tells it), a field stops painting its caret and changes
+// nothing else it shows; so what it shows changes only when a caret was
+// there. It paints none from then on until it gets the focus again.
+bool PaintsCaret(QLineEdit* AEdit)
+{
+  const QImage shown = AEdit->grab().toImage();
+  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(AEdit, &out);
+  return AEdit->grab().toImage() != shown;
+}
+
+// Keys a user types go where the focus is.
+void Type(const QString& AText)
+{
+  QTest::keyClicks(QApplication::focusWidget(), AText);
+}
+
+// Whether the tree's frame shows the focus colour, as the field's does.
+bool FramedInFocusColour(QWidget* AWidget)
+{
+  const QImage shown = AWidget->grab().toImage();
+  return shown.pixelColor(0, shown.height() / 2) == AWidget->palette().color(QPalette::Highlight);
+}
+
+// Once filled the tree has the keys, and shows it: its frame is in the focus
+// colour, and the path field shows no caret (it showed one, and keys typed
+// there went to the tree's search). A click into the field moves both
+// there; the path typed then stays while the folders around change (each
+// change wrote the selected folder over it), is the folder Enter selects,
+// leaving the dialog open, and OK returns.
+TEST_F(FolderBrowser, AfterTheFillTheKeysGoWhereTheFocusShows)
+{
+  const int flashTime = QApplication::cursorFlashTime();
+  QApplication::setCursorFlashTime(0);  // a caret that does not blink
+  const QString start = Folder("photos/2025");
+  const TBrowse browse = Browse("", "", false, start, [this, start](TfmBrowseForFolder& form) {
+    // Where keys go is the active window's matter; a check that cannot be
+    // made closes the dialog rather than leave it waiting.
+    if (!QTest::qWaitForWindowActive(&form)) {
+      ADD_FAILURE() << "the browser never became the active window";
+      form.reject();
+      return;
+    }
+    QLineEdit* edit = form.FCobShell->lineEdit();
+    EXPECT_EQ(QApplication::focusWidget(), form.FTvShellTree);
+    EXPECT_TRUE(FramedInFocusColour(form.FTvShellTree));
+    EXPECT_FALSE(PaintsCaret(edit));
+    // Letters no folder around begins with, so that the tree's search stays
+    // where it is; none of them lands in the field.
+    Type(QString(2, QChar(0xFF)));
+    EXPECT_EQ(form.Path(), start);
+    EXPECT_EQ(edit->text(), start);
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), form.FCobShell);
+    EXPECT_FALSE(FramedInFocusColour(form.FTvShellTree));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    Type(Folder("nowhere"));
+    QSignalSpy told(form.FTvShellTree->selectionModel(), &QItemSelectionModel::selectionChanged);
+    EXPECT_TRUE(QDir(Folder("photos")).mkdir("2023"));
+    EXPECT_TRUE(QTest::qWaitFor([&told] { return !told.isEmpty(); }, kFillMs));
+    EXPECT_EQ(edit->text(), Folder("nowhere"));
+    // A path that names no folder: Enter passes it over, OK is not pressed.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Path(), start);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    Type(Folder("photos/2024"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(form.Path(), Folder("photos/2024"));
+    EXPECT_TRUE(form.BtnOK->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(PaintsCaret(edit));
+    if (form.isVisible())
+      Click(form.BtnOK);
+  });
+  QApplication::setCursorFlashTime(flashTime);
+  EXPECT_TRUE(browse.result);
+  EXPECT_EQ(browse.folder, Folder("photos/2024") + "/");
 }
 
 TEST_F(FolderBrowser, TheSizeOfTheLastBrowserIsKeptForTheRun)

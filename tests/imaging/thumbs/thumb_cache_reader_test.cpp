@@ -1,6 +1,7 @@
 #include "imaging/thumbs/thumb_cache_reader.h"
 
 #include "tests/imaging/crowded_cache_fixture.h"
+#include "tests/imaging/loader_fixtures.h"
 #include "tests/imaging/thumb_cache_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -70,9 +71,9 @@ TEST_F(CachePrefetch, TheFillGetsTheFileAsItWasReadWithItsFirstPicturesDecoded)
   EXPECT_LT(first.pixelColor(4, 4).green(), 60);
 }
 
-// The folder's own files, the five of the cache, are all a folder of 5
-// files can need ten times over, and a thousand besides; its subfolders and
-// the cache file itself do not count.
+// The folder's own images, the five of the cache, are all a folder of 5
+// images can need ten times over, and a thousand besides; its subfolders,
+// the cache file itself and files no image format names do not count.
 struct TBoundRow {
   const char* name;
   std::uint32_t records;
@@ -80,12 +81,17 @@ struct TBoundRow {
 };
 PICROVA_PRINT_ROW_BY_NAME(TBoundRow)
 
-class CachePrefetchBound : public CachePrefetch, public testing::WithParamInterface<TBoundRow> {};
+class CachePrefetchBound : public CachePrefetch, public testing::WithParamInterface<TBoundRow> {
+protected:
+  loaderfix::TScopedGlobalFormats FFormats;
+};
 
 TEST_P(CachePrefetchBound, ADirectoryOfMoreRecordsThanTheFolderCanNeedIsRefused)
 {
   for (int i = 0; i < 5; ++i)
     testenv::WriteFile(FFolder + QChar(u'a' + i) + ".jpg", "x");
+  for (int i = 0; i < 20; ++i)
+    testenv::WriteFile(FFolder + QString::number(i) + ".txt", "");
   QDir().mkpath(FFolder + "sub");
   testenv::WriteFile(FFolder + "picrovai.dat",
                      crowdedfix::CrowdedCacheFile(GetParam().records, "gone.jpg"));

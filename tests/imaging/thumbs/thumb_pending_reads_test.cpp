@@ -1,14 +1,24 @@
 #include "imaging/thumbs/thumb_pending_reads.h"
 
+#include "core/message_sink.h"
+#include "imaging/thumbs/bmp_file_image_list.h"
+#include "imaging/thumbs/folder_scan.h"
+#include "tests/imaging/crowded_cache_fixture.h"
+#include "tests/imaging/loader_fixtures.h"
 #include "tests/imaging/thumb_cache_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +91,115 @@ TEST_F(PendingReads, EntriesLeaveOnceDoneGoneOrHandedOverAsFailed)
   for (int i : {2, 3, 4, 6, 7, 8, 9})
     FReads.Remove(E(i));
   EXPECT_TRUE(FReads.Empty());
+}
+
+// A crowded folder: 12 photos (named as the image formats are, upper case
+// too) beside 48,000 empty files that no format names, and folders named
+// like photos. Only the photos may have cache records, so a damaged count
+// of records finds no room among the others.
+class CrowdedFolder : public testing::Test {
+protected:
+  static constexpr int kPhotos = 12;
+  static constexpr int kOthers = 48000;
+
+  static void SetUpTestSuite()
+  {
+    gFormats = std::make_unique<loaderfix::TScopedGlobalFormats>();
+    gDir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(gDir->isValid());
+    const QString folder = Folder();
+    const char* const photos[] = {"%1.jpg", "%1.JPEG", "%1.png", "%1.tif"};
+    for (int i = 0; i < kPhotos; ++i) {
+      const QString name = QString::fromLatin1(photos[i % 4]).arg(i, 2, 10, QChar(u'0'));
+      testenv::WriteFile(folder + name, "x");
+    }
+    const char* const others[] = {"%1.txt", "%1", "%1.jpg.txt", "%1.dat", "%1.mp3"};
+    for (int i = 0; i < kOthers; ++i) {
+      const QByteArray name = QFile::encodeName(folder + QString::fromLatin1(others[i % 5]).arg(i));
+      const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      ASSERT_GE(fd, 0) << name.constData();
+      ::close(fd);
+    }
+    for (const char* sub : {"sub.jpg", "more.png"})
+      ASSERT_TRUE(QDir(folder).mkdir(sub));
+  }
+  static void TearDownTestSuite()
+  {
+    gDir.reset();
+    gFormats.reset();
+  }
+  static QString Folder() { return gDir->path() + u'/'; }
+  static void WriteCache(std::uint32_t records)
+  {
+    testenv::WriteFile(Folder() + "picrovai.dat", crowdedfix::CrowdedCacheFile(records, "00.jpg"));
+  }
+
+  static inline std::unique_ptr<loaderfix::TScopedGlobalFormats> gFormats;
+  static inline std::unique_ptr<QTemporaryDir> gDir;
+};
+
+struct TCrowdedRow {
+  const char* name;
+  std::uint32_t records;
+  bool read;
+};
+PICROVA_PRINT_ROW_BY_NAME(TCrowdedRow)
+
+class CrowdedFolderBound : public CrowdedFolder, public testing::WithParamInterface<TCrowdedRow> {};
+
+// Ten records for each photo and a thousand besides; none for the others.
+TEST_P(CrowdedFolderBound, CountsThePhotosOnly)
+{
+  WriteCache(GetParam().records);
+  const TFolderThumbCache cache = ReadFolderThumbCache(Folder());
+  ASSERT_EQ(cache.File != nullptr, GetParam().read);
+  if (cache.File) {
+    EXPECT_EQ(cache.File->Count(), int(GetParam().records));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, CrowdedFolderBound,
+  testing::Values(TCrowdedRow{"as_many_as_the_photos_can_need", 1120, true},
+                  TCrowdedRow{"one_more", 1121, false},
+                  TCrowdedRow{"ten_for_every_file", 480000, false}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// The grid's list of the photos reads them as it does without the cache
+// file: no thumbnail from it, not a beep for its records, all to be built.
+TEST_F(CrowdedFolder, ADamagedCountLeavesThePhotosAsWithoutACache)
+{
+  struct TOutcome {
+    int linked = 0;
+    int buffered = 0;
+    int beeps = 0;
+    int listed = 0;
+  };
+  const auto open = [] {
+    TBmpFileList files;
+    ScanFolderFiles(Folder(), ffImages, files, {}, false);
+    TRecordingMessageSink sink;
+    const TScopedMessageSink useSink(&sink);
+    TBmpFileImageList grid(100, 100);
+    grid.Assign(files, false);
+    grid.LoadThumbnails({});
+    TOutcome outcome;
+    outcome.listed = grid.Count();
+    for (int i = 0; i < grid.Count(); ++i)
+      outcome.linked += grid.Items(i)->JPGEntry ? 1 : 0;
+    outcome.buffered = grid.Buffer().Streamer() ? grid.Buffer().Streamer()->Count() : -1;
+    outcome.beeps = sink.Beeps();
+    return outcome;
+  };
+  QFile::remove(Folder() + "picrovai.dat");
+  const TOutcome without = open();
+  EXPECT_EQ(without.listed, kPhotos);
+  WriteCache(480000);
+  const TOutcome with = open();
+  EXPECT_EQ(with.listed, without.listed);
+  EXPECT_EQ(with.linked, without.linked);
+  EXPECT_EQ(with.buffered, without.buffered);
+  EXPECT_EQ(with.beeps, without.beeps);
 }
 
 TEST(FolderThumbCache, ReadsTheDirectoryWithFullNamesOrNothing)

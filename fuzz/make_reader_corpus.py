@@ -162,6 +162,11 @@ def tiff_seeds():
           tiff([page(5, 3, bits=4, photometric=3,
                      colormap=[i * 4369 for i in range(16)] * 2 + [0x8000] * 16)]))
     write("tiff_fuzz", "grey_tiles", tiff([page(20, 18, tiles=(16, 16))]))
+    # A 16 x 16 page in one tile said to be 16384 x 16384: the file cannot fill it.
+    tags, chunks, tiled = page(16, 16, tiles=(16, 16))
+    tags[322] = (LONG, [16384])
+    tags[323] = (LONG, [16384])
+    write("tiff_fuzz", "tile_beyond_its_data", tiff([(tags, chunks, tiled)]))
     write("tiff_fuzz", "rgb_deflate", tiff([page(4, 3, samples=3, photometric=2, compression=8)]))
     write("tiff_fuzz", "rgba_tiles",
           tiff([page(17, 2, samples=4, photometric=2, extra=[2], tiles=(16, 16))]))

@@ -139,6 +139,14 @@ constexpr std::uint16_t kTagInteropPointer = 0xA005;
 // since a JPEG segment cannot be longer.
 constexpr std::int64_t kExifBlockSpan = 65535;
 
+// Each entry of a directory and each value stored outside its entry take
+// bytes of their own in the block: twice its span covers what a real block
+// holds, also with a value that two tags share. Directories that point into
+// each other, or entries that all name one long value, would read the same
+// bytes over and over, with lines of text for each reading.
+constexpr std::int64_t kEntrySize = 12;
+constexpr std::int64_t kMostBytesRead = 2 * kExifBlockSpan;
+
 // Real files nest three deep (IFD0, EXIF, interoperability); the GPS and EXIF
 // pointers may name each other, so hostile files are cut off here.
 constexpr int kMaxDirectoryDepth = 8;
@@ -286,6 +294,13 @@ void TmdExifStream::CheckRead(std::int64_t pos) const
     throw EExifError("Exif section out of bounds");
 }
 
+void TmdExifStream::Spend(std::int64_t bytes)
+{
+  FBytesRead += bytes;
+  if (FBytesRead > kMostBytesRead)
+    throw EExifError("Exif section out of bounds");
+}
+
 bool TmdExifStream::ReadIFD(std::uint32_t offset, int kind, QStringList& lines)
 {
   return ReadIFDAt(offset, kind, lines, 0);
@@ -322,6 +337,7 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
 {
   const std::uint16_t entries = GetWord();
   for (std::uint32_t i = 0; i < entries; ++i) {
+    Spend(kEntrySize);
     const std::int64_t entryPos = Position();
     const std::uint16_t tag = GetWord();
     const std::uint16_t type = GetWord();
@@ -346,7 +362,7 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
       if (!ReadIFDAt(value, subKind, lines, depth + 1))
         lines.append(ExifTagName(kind, tag) + QLatin1String("=[ ERROR ]"));
     }
-    Seek(entryPos + 12);
+    Seek(entryPos + kEntrySize);
   }
   return true;
 }
@@ -447,7 +463,9 @@ std::vector<std::uint8_t> TmdExifStream::ReadElements(std::int64_t pos, std::uin
                                                       std::size_t size)
 {
   Seek(pos);
-  return ReadBytes(std::uint64_t(count) * size);
+  std::vector<std::uint8_t> bytes = ReadBytes(std::uint64_t(count) * size);
+  Spend(std::int64_t(bytes.size()));
+  return bytes;
 }
 
 QString TmdExifStream::ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
@@ -468,6 +486,7 @@ QString TmdExifStream::ReadValue(std::uint16_t type, std::uint32_t count, std::u
       QString raw;
       // The 64 KB bound stops a huge count long before it overflows an int.
       Read(raw, static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
+      Spend(raw.size());
       QString text;
       text.reserve(raw.size());
       for (const QChar c : std::as_const(raw))

@@ -105,11 +105,15 @@ private:
   // The bytes of count elements of size bytes each at pos.
   std::vector<std::uint8_t> ReadElements(std::int64_t pos, std::uint32_t count, std::size_t size);
   bool IsBeyondBlock(std::int64_t pos) const;
+  // Counts bytes of entries and values read; throws EExifError as a read
+  // beyond the block does once they pass what the block can hold.
+  void Spend(std::int64_t bytes);
 
   std::uint32_t FExifOffset = 0;
   // Directories walked in this call, so a chain or pointer back to one of
   // them ends instead of looping.
   std::set<std::uint32_t> FVisited;
+  std::int64_t FBytesRead = 0;
 };
 
 // The name of a tag within a directory kind; "Tag XXXX" when unknown.

@@ -377,17 +377,6 @@ void TPSDGraphic::CreateLayerImage(TPhotoshopLayer& layer)
   FLayerPixels += width * height;
 
   const TPixelFormat format = SetupColorManager(channels);
-  const QVector<QRgb> palette = FBitmap.Image().colorTable();
-  // The layer is drawn in the reader's bitmap, which gets the document back afterwards.
-  struct TRestore {
-    TBitmap& bitmap;
-    TBitmap document;
-    ~TRestore() { bitmap = std::move(document); }
-  } restore{FBitmap, std::move(FBitmap)};
-  CreateBitmap(width, height, kFormatName);
-  if (IsIndexedFormat(format))
-    SetBitmapPalette(palette);
-
   const std::int64_t rowSize = (width * FImageProperties.BitsPerSample + 7) / 8;
   const auto plane = [&layer](std::int16_t id) -> TPSDChannel& {
     TPSDChannel* channel = layer.FindChannel(id);
@@ -405,6 +394,8 @@ void TPSDGraphic::CreateLayerImage(TPhotoshopLayer& layer)
   else
     ids = {0, 1, 2};
 
+  // The planes are found before the bitmap is made: a layer whose channels
+  // hold no pixels is refused without one.
   std::vector<std::span<const std::uint8_t>> planes;
   // A layer without a transparency channel is opaque.
   std::vector<std::uint8_t> opaque;
@@ -421,6 +412,17 @@ void TPSDGraphic::CreateLayerImage(TPhotoshopLayer& layer)
     hasAlpha = hasAlpha || id == kPSDTransparencyChannel;
     planes.emplace_back(channel.Data);
   }
+
+  const QVector<QRgb> palette = FBitmap.Image().colorTable();
+  // The layer is drawn in the reader's bitmap, which gets the document back afterwards.
+  struct TRestore {
+    TBitmap& bitmap;
+    TBitmap document;
+    ~TRestore() { bitmap = std::move(document); }
+  } restore{FBitmap, std::move(FBitmap)};
+  CreateBitmap(width, height, kFormatName);
+  if (IsIndexedFormat(format))
+    SetBitmapPalette(palette);
 
   std::vector<std::span<const std::uint8_t>> rows(planes.size());
   for (std::int64_t y = 0; y < height; ++y) {

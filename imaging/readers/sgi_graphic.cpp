@@ -83,6 +83,11 @@ void TSGIGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
     const std::int64_t count = std::int64_t(height) * channels;
     cursor.Seek(kHeaderSize);
     const std::span<const std::uint8_t> table = cursor.Read(count * 4);
+    // Every channel row holds at least the runs that fill its width: a size
+    // the bytes behind the table cannot give is refused before the image is
+    // made, whatever the offsets point at.
+    if (cursor.Remaining() / RunsLeastPacked(std::int64_t(rowBytes)) < count)
+      RaiseInvalidFormat(kSGIName);
     FRowStart.resize(std::size_t(count));
     for (std::size_t i = 0; i < FRowStart.size(); ++i) {
       FRowStart[i] = BELong(table.data() + 4 * i);

@@ -532,12 +532,15 @@ void TTIFFGraphic::LoadSingleSample(THandle& handle)
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     const tmsize_t tileSize = TIFFTileSize(tif);
     const tmsize_t tileRowSize = TIFFTileRowSize(tif);
+    // A tile is stored whole, also where it reaches past the page: one the
+    // file could not fill is refused before its buffer is made.
+    const std::int64_t most = MostDecodedBytes(p.Compression, FSize);
     // Tiles start on whole bytes, and no tile is larger than a whole page may be.
     if (tileWidth == 0 || tileLength == 0 || tileWidth > std::uint32_t(kMaxImageSide) + 1 ||
         tileLength > std::uint32_t(kMaxImageSide) + 1 ||
         std::int64_t(tileWidth) * tileLength > kMaxImagePixels ||
         std::int64_t(tileWidth) * bits % 8 != 0 || tileSize <= 0 || tileRowSize <= 0 ||
-        std::int64_t(tileRowSize) * tileLength > tileSize)
+        std::int64_t(tileRowSize) * tileLength > tileSize || (most >= 0 && tileSize > most))
       fail();
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
     std::vector<std::uint8_t> band;

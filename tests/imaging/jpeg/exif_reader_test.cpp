@@ -1,6 +1,7 @@
 #include "imaging/jpeg/exif_reader.h"
 
 #include "tests/imaging/jpeg_fixtures.h"
+#include "tests/imaging/reader_fixture_checks.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -509,6 +510,27 @@ TEST(ExifDirectories, APointerBackToAWalkedDirectoryIsAnErrorLine)
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"Tag 8769=[ ERROR ]", "Tag A005=[ ERROR ]",
                                        "ColorSpace=1", "Compression=6"}));
+}
+
+// 2700 entries that all name one value of 32767 bytes, in 64 KB: read in
+// full, their lines would take 350 MB. The reading stops once it has read
+// more than the block holds; the lines it gave are whole.
+TEST(ExifDirectories, EntriesNamingOneValueReadNoMoreThanTheBlockHolds)
+{
+  TTiffBlock t(true);
+  const QByteArray value(32767, '\x07');
+  const std::uint32_t valueAt = 32420;  // behind the directory
+  t.Put(valueAt, value);
+  t.Dir(8, std::vector<jpegfix::TEntry>(2700, t.Far(0x0102, 1, std::uint32_t(value.size()), valueAt)));
+  const QByteArray file = JpegWithTiff(t.Data());
+  const TResult result = ReadBytes(file);
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.lines.isEmpty());
+  EXPECT_LE(result.lines.size(), 4);
+  const QString whole = "BitsPerSample=" + QStringList(value.size(), "7").join(',');
+  for (const QString& line : result.lines)
+    EXPECT_TRUE(line == whole);
+  readerfix::ExpectSeedsCommitted("exif_reader_fuzz", {{"entries_naming_one_value", file}});
 }
 
 // ---------------------------------------------------------------- names

@@ -997,6 +997,18 @@ INSTANTIATE_TEST_SUITE_P(
                  InvalidFormatText("PSD or PDD")}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// A layer of the largest size whose colour channels hold only their
+// compression: refused before a bitmap of 805 MB is made for it, and a seed
+// of the fuzz target.
+TEST(PSDGraphic, ALayerWhoseChannelsHoldNoPixelsIsRefused)
+{
+  const QByteArray file = LayerOfSize(16384, 16384, Raw({0, 0}));
+  TPSDGraphic psd;
+  EXPECT_EQ(QString::fromUtf8(Load(psd, file)), kCorrupt);
+  readerfix::ExpectSeedsCommitted(
+    "psd_fuzz", {{"layer_channels_without_pixels", readerfix::SeedBytes(0, file)}});
+}
+
 // The fewest bytes the runs allow for a row are enough: 256 bytes from two
 // fills of 128.
 TEST(PSDGraphic, PackedRowsOfTheFewestBytesFillTheLayer)

@@ -1,5 +1,6 @@
 #include "imaging/readers/sgi_graphic.h"
 
+#include "tests/imaging/reader_fixture_checks.h"
 #include "tests/imaging/reader_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -172,6 +173,18 @@ QByteArray WithLongBE(QByteArray file, int offset, std::uint32_t v)
 
 const QByteArray kPackedGrey = Packed({.width = 2, .height = 1, .channels = 1}, {{Raw({2, 5, 0})}});
 
+// A table whose channel rows all point at the one packed row behind it.
+QByteArray SharedRow(const TSGISpec& s, const QByteArray& row)
+{
+  TFileBuilder f;
+  f.Append(SGIHeader({.storage = 1, .width = s.width, .height = s.height, .channels = s.channels}));
+  const auto at = std::uint32_t(f.Size() + 4 * s.height * s.channels);
+  for (int i = 0; i < s.height * s.channels; ++i)
+    f.LongBE(at);
+  f.Append(row);
+  return f;
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Files,
   SGIErrors,
@@ -190,5 +203,16 @@ INSTANTIATE_TEST_SUITE_P(
               kInvalid},
     TErrorRow{"zero_width", Planar({.width = 0, .height = 1, .channels = 1}, "a"), kInvalid}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// 65535 x 4096 pixels from 16 KB, the offsets all at one row: refused before
+// the 268 MB of the image are made, and a seed of the fuzz target.
+TEST(SGIGraphic, RowsBeyondTheirBytesAreRefused)
+{
+  const QByteArray file =
+    SharedRow({.width = 65535, .height = 4096, .channels = 1}, Raw({0x7F, 1, 0}));
+  ExpectLoadError<TSGIGraphic>({"rows_beyond_their_bytes", file, kInvalid});
+  readerfix::ExpectSeedsCommitted("sgi_fuzz",
+                                  {{"rows_beyond_their_bytes", readerfix::SeedBytes(0, file)}});
+}
 
 }  // namespace

@@ -730,6 +730,20 @@ INSTANTIATE_TEST_SUITE_P(
                 return file;
               }(),
               InvalidText("TIF/TIFF")},
+    // A 16 x 16 page in one tile of 16384 x 16384: refused before the 268 MB
+    // of the tile's buffer are made (libtiff would then find its data short).
+    TErrorRow{"tile_beyond_its_data",
+              [] {
+                QByteArray file = WriteTiff({.width = 16,
+                                             .height = 16,
+                                             .tileWidth = 16,
+                                             .tileLength = 16,
+                                             .pixels = GreyRamp(16, 16)});
+                SetTagValue(file, TIFFTAG_TILEWIDTH, 16384);
+                SetTagValue(file, TIFFTAG_TILELENGTH, 16384);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
     TErrorRow{"size_outside_the_cap",
               WriteTiff({.width = 70000, .height = 1, .bits = 1, .pixels = Bytes(8750, 0)}),
               InvalidText("TIF/TIFF")}),

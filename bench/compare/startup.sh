@@ -3,12 +3,11 @@
 # is painted, for Picrova (its grid in the large pane, display mode 3, asked
 # for by -dm:4) and for qimgv (its folder view) on the same folder of photos,
 # under Xvfb with a window manager, with a profile that has run twice (the
-# first start's language step, then the folder's thumbnails cached). Painted
-# is the same rule for both:
-# the first capture of the grid's area that equals the capture taken once
-# the window has settled, two seconds after the last change
-# (settled_paint.py). Runs in pairs, Picrova then qimgv; printed is the
-# median of the pairs' ratios with both sides' times.
+# first start's language step, then the folder's thumbnails cached).
+# Painted is the same rule for both: the first capture of the grid's area
+# that equals the capture taken once the window has settled, two seconds
+# after the last change (settled_paint.py). Runs in pairs, Picrova then
+# qimgv; printed is the median of the pairs' ratios with both sides' times.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 here=$(cd "$(dirname "$0")" && pwd)

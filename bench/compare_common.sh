@@ -56,13 +56,55 @@ make_tiny_inputs() {
 
 # Our side as the benchmark program timed it: nanoseconds per iteration of one
 # benchmark from its CSV output in $csv (a name may carry its "/min_time:..."
-# suffix).
+# suffix), wall time (column 3) or, given 4, processor time.
 ours() {
-  awk -F, -v name="\"$1" '
+  awk -F, -v name="\"$1" -v col="${2:-3}" '
     $1 == name "\"" || index($1, name "/min_time:") == 1 {
       f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
-      printf "%.0f\n", $3 * f
+      printf "%.0f\n", $col * f
     }' <<<"$csv"
+}
+
+# Processor nanoseconds (user and system) per run of a command run RUNS
+# times in a row, the best of three rounds; a run that fails still counts.
+# Processor time, as our side's is taken: on a shared machine the wall time
+# says more about the neighbours than about the work.
+cpu_ns_per_run() {
+  local runs=$1 best="" t i
+  shift
+  for _ in 1 2 3; do
+    t=$( { TIMEFORMAT='%3U %3S'; time (
+      for ((i = 0; i < runs; i++)); do
+        "$@" >/dev/null 2>&1 || true
+      done
+    ); } 2>&1 | awk -v n="$runs" '{ printf "%.0f\n", ($1 + $2) * 1e9 / n }')
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+# Five pairs of runs, ours then the peer's, each pair in the same stretch of
+# time so that the machine's load falls on both alike. In a pair, our
+# benchmark NAME runs alone in a process of the benchmark program (FILTER
+# picks it), which times it without a process start, in processor time;
+# then the remaining arguments, a command that prints the peer's processor
+# nanoseconds for the same work with its start-up taken off, and that
+# start-up. Prints the pair of the median ratio: "ratio ours theirs start-up".
+paired_cpu_ratio() {
+  local filter=$1 name=$2 csv a theirs startup rows=()
+  shift 2
+  for _ in 1 2 3 4 5; do
+    csv=$("$PICROVA_BENCH" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null)
+    a=$(ours "$name" 4)
+    read -r theirs startup < <("$@")
+    if [ -z "$a" ] || [ -z "$theirs" ]; then
+      echo "no result from $name or its peer" >&2
+      return 1
+    fi
+    rows+=("$(awk -v a="$a" -v b="$theirs" -v s="$startup" \
+      'BEGIN { if (b < 1000) b = 1000; printf "%.4f %.0f %.0f %.0f\n", a / b, a, b, s }')")
+  done
+  printf '%s\n' "${rows[@]}" | sort -n | sed -n 3p
 }
 
 now() { date +%s%N; }
@@ -77,4 +119,21 @@ theirs() {
     "$@" >/dev/null 2>&1 || true
   done
   echo $((($(now) - start) / runs))
+}
+
+# The line of a paired comparison: NAME, what the peer did (its start-up is
+# said after it), then paired_cpu_ratio's arguments. Ends the script when a
+# pair brought no result.
+report_pairs() {
+  local name=$1 what=$2 pair
+  shift 2
+  pair=$(paired_cpu_ratio "$@") || {
+    echo "$name: no result from the benchmark or its peer"
+    exit 1
+  }
+  awk -v name="$name" -v what="$what" -v m="$pair" 'BEGIN {
+    split(m, r, " ")
+    printf "%s: ours/theirs = %.3f (median of 5 paired runs; its pair: CPU %.1f ms / %.1f ms, %s less its start-up of %.1f ms)\n",
+      name, r[1], r[2] / 1e6, r[3] / 1e6, what, r[4] / 1e6
+  }'
 }

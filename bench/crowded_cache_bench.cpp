@@ -71,10 +71,7 @@ double TimedOpen(TWatchedGrid& AGrid, const QString& AFolder, bool& AComplete)
   clock.start();
   navigation.RefreshFolder(AFolder);
   const double ms = double(clock.nsecsElapsed()) / 1e6;
-  QElapsedTimer waited;
-  waited.start();
-  while (AGrid.ThreadsRunning() && waited.elapsed() < kBuildLimitMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ServeUntil([&] { return !AGrid.ThreadsRunning(); }, kBuildLimitMs);
   AComplete = !AGrid.ThreadsRunning() && navigation.Files().Count() == kFiles &&
               AGrid.FileList().Buffer().Streamer() &&
               AGrid.FileList().Buffer().Streamer()->Count() == kFiles;

@@ -3,7 +3,9 @@
 // counters give both times and their ratio (below 1 means ours is faster).
 // Ours writes each copy under a temporary name, flushes it to disk and
 // renames it into place; cp does not flush, so the run also times cp
-// followed by sync of the copies ("cp+sync").
+// followed by sync of the copies ("cp+sync"). Ours runs inside this process,
+// so the tools' process start (the same command on one byte) is taken off
+// their times.
 #include "bench/bench_work.h"
 #include "core/file_operations.h"
 
@@ -65,9 +67,20 @@ double RunMs(const QString& program, const QStringList& arguments)
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// A file of one byte, for the tools' start-up.
+QString TinyFile()
+{
+  const QString name = BenchWorkFolder() + QStringLiteral("/copy-tiny.txt");
+  QFile file(name);
+  if (!file.open(QIODevice::WriteOnly) || file.write("x", 1) != 1)
+    std::abort();
+  return name;
+}
+
 void BM_ShellCopyFilesToFolder(benchmark::State& state)
 {
   const QStringList& files = SourceFiles();
+  const QString tiny = TinyFile();
   double ours = 0;
   double cp = 0;
   double cpSync = 0;
@@ -81,8 +94,13 @@ void BM_ShellCopyFilesToFolder(benchmark::State& state)
     state.SetIterationTime(ms / 1e3);
     ours += ms;
 
+    const QString started = FreshFolder(QStringLiteral("copy-start"));
+    const double cpStart =
+      RunMs(QStringLiteral("cp"), QStringList{QStringLiteral("--"), tiny, started});
+    const double syncStart = RunMs(QStringLiteral("sync"), QStringList{QStringLiteral("--"), tiny});
     const QString theirs = FreshFolder(QStringLiteral("copy-cp"));
-    cp += RunMs(QStringLiteral("cp"), QStringList{QStringLiteral("--")} + files + QStringList{theirs});
+    cp += RunMs(QStringLiteral("cp"), QStringList{QStringLiteral("--")} + files + QStringList{theirs}) -
+          cpStart;
     const QString synced = FreshFolder(QStringLiteral("copy-cp-sync"));
     QElapsedTimer both;
     both.start();
@@ -91,7 +109,7 @@ void BM_ShellCopyFilesToFolder(benchmark::State& state)
     for (const QString& file : files)
       copies << synced + u'/' + QFileInfo(file).fileName();
     RunMs(QStringLiteral("sync"), QStringList{QStringLiteral("--")} + copies);
-    cpSync += static_cast<double>(both.nsecsElapsed()) / 1e6;
+    cpSync += static_cast<double>(both.nsecsElapsed()) / 1e6 - cpStart - syncStart;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["ours_ms"] = ours / n;

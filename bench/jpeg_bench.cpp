@@ -1,13 +1,12 @@
 // JPEG work on camera-sized photos that the benchmark writes itself:
 // 4000 x 3000, 4:2:0, quality 92, an EXIF block first, noisy content (a
-// smooth gradient would decode unrealistically fast). A lossless quarter
-// turn of a file, reading the EXIF tags of 40 files (with a 2 KB maker note,
-// and again with a 16 KB one), and decoding at 1/1 and 1/8.
-// bench/compare/jpeg.sh puts each beside the public tools on the same files.
+// smooth gradient would decode unrealistically fast). Reading the EXIF tags
+// of 40 files (with a 2 KB maker note, and again with a 16 KB one), and
+// decoding at 1/1 and 1/8. bench/compare/jpeg.sh puts each beside the public
+// tools on the same files; the lossless quarter turn is jpeg_turn_bench.cpp's.
 #include "bench/bench_exif.h"
 #include "imaging/jpeg/exif_reader.h"
 #include "imaging/jpeg/jpeg_image.h"
-#include "imaging/jpeg_transform.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,20 +122,6 @@ const TFiles& Files()
   }();
   return files;
 }
-
-void BM_JpegTransformRot90(benchmark::State& state)
-{
-  const TFiles& files = Files();
-  const QString target = files.folder + "/rotated.jpg";
-  int i = 0;
-  for (auto _ : state) {
-    const int result = TransformJpegFile(files.photos[i++ % kDistinctPhotos], target, jt_ROT_90,
-                                         false);
-    if (result != 0)
-      state.SkipWithError("transform failed");
-  }
-}
-BENCHMARK(BM_JpegTransformRot90)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void ReadExif40(benchmark::State& state, const QStringList& files)
 {

@@ -54,7 +54,6 @@ resize=$(theirs vips resize "$in" "$work/out.v" 0.27)
 awk -v o="$ours" -v t="$resize" -v f="$floor" 'BEGIN {
   net = t - f
   if (net < 1) net = 1
-  printf "image_view fit: ours %.0f ms, vips resize %.0f ms (%.0f ms less its %.0f ms copy)\n",
-    o, net, t, f > "/dev/stderr"
-  printf "image_view fit: ours/theirs = %.2f\n", o / net
+  printf "image_view fit: ours/theirs = %.2f (%.0f ms / %.0f ms, vips resize of 6000 x 4000 to 1620 x 1080 %.0f ms less its %.0f ms plain copy of the file)\n",
+    o / net, o, net, t, f
 }'

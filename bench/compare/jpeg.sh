@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Our JPEG work beside the public tools, on the camera-sized files that
 # jpeg_bench.cpp writes, all timed in this one run:
-#   a lossless quarter turn of a file     TransformJpegFile  vs jpegtran -copy all -trim -rotate 90
-#   the EXIF tags of 40 files             ReadExifTags       vs one exiv2 -pa run over the 40
-#   the same with 16 KB maker notes       ReadExifTags       vs one exiv2 -pa run over the 40
+#   the EXIF tags of 40 files             ReadExifTags       vs exiv2 -pa over the 40
+#   the same with 16 KB maker notes       ReadExifTags       vs exiv2 -pa over the 40
 #   decoding at 1/1 and at 1/8            TJPEGImage         vs djpeg -scale 1/1, 1/8
-# Each tool's start-up (the same command on a tiny JPEG) is taken off its
-# time, as our side is timed without one.
+# (The lossless quarter turn is bench/compare/jpeg_turn.sh's.) Ours runs
+# inside the benchmark program, so each tool's start-up (the same command on
+# a tiny JPEG) is taken off its time and neither side counts a start. Both
+# sides are processor time (user and system), in five pairs of runs, ours
+# then the tool's; printed is the median of the pairs' ratios with that
+# pair's times.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
 
-for tool in jpegtran djpeg cjpeg exiv2; do
+for tool in djpeg cjpeg exiv2; do
   if ! command -v "$tool" >/dev/null; then
     echo "jpeg: $tool is not installed (bench/debian-packages.txt), comparison skipped"
     exit 0
@@ -20,59 +23,52 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-jpeg-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+export PICROVA_BENCH_WORK="$work"
 
-# Ours first: this also writes the files into $work/jpeg.
-csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_Jpeg' \
-  --benchmark_format=csv 2>/dev/null)
+# An untimed run that writes the files into $work/jpeg and brings them into
+# the page cache for both sides.
+"$PICROVA_BENCH" --benchmark_filter='^BM_JpegDecode/3/' >/dev/null 2>&1
 
 photos=("$work"/jpeg/photo_*.jpg)
 exif_files=("$work"/jpeg/exif_*.jpg)
 note_files=("$work"/jpeg/note_*.jpg)
-if [ ${#photos[@]} -lt 1 ] || [ ! -e "${photos[0]}" ]; then
+if [ ! -e "${photos[0]}" ] || [ ! -e "${exif_files[0]}" ] || [ ! -e "${note_files[0]}" ]; then
   echo "jpeg: the benchmark wrote no files, comparison skipped"
   exit 1
 fi
 
-next_photo=0
-rotate_one() {
-  jpegtran -copy all -trim -rotate 90 -outfile "$work/theirs.jpg" \
-    "${photos[$((next_photo % ${#photos[@]}))]}"
-  next_photo=$((next_photo + 1))
+make_tiny_inputs "$work"
+tiny="$work/tiny.jpg"
+
+# exiv2 spends most of a run over 40 small files starting up: one run reads
+# them 25 times over, and a 25th of it, less one start-up, stands beside
+# ours reading them once.
+exiv2_over() {
+  local startup full passes=()
+  for _ in $(seq 1 25); do passes+=("$@"); done
+  startup=$(cpu_ns_per_run 20 exiv2 -pa "$tiny")
+  full=$(cpu_ns_per_run 1 exiv2 -pa "${passes[@]}")
+  echo $(((full - startup) / 25)) "$startup"
 }
+
+next_photo=0
 decode_one() {
   djpeg -scale "$1" -outfile /dev/null "${photos[$((next_photo % ${#photos[@]}))]}"
   next_photo=$((next_photo + 1))
 }
-
-make_tiny_inputs "$work"
-tiny="$work/tiny.jpg"
-
-# name, ours, the tool's time, the tool's start-up (all in nanoseconds).
-report() {
-  awk -v name="$1" -v a="$2" -v t="$3" -v u="$4" -v note="${5:-}" 'BEGIN {
-    b = t - u
-    if (b < 1000) b = 1000
-    if (note == "") note = sprintf("the tool'"'"'s start-up of %.1f ms taken off", u / 1e6)
-    printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms, %s)\n", name, a / b, a / 1e6, b / 1e6, note
-  }'
+# A decode of the photos in turn, less djpeg's start-up.
+djpeg_decode() {
+  local runs=$1 scale=$2 startup full
+  startup=$(cpu_ns_per_run 20 djpeg -scale "$scale" -outfile /dev/null "$tiny")
+  full=$(cpu_ns_per_run "$runs" decode_one "$scale")
+  echo $((full - startup)) "$startup"
 }
 
-report "jpeg_rotate_90" "$(ours BM_JpegTransformRot90)" "$(theirs 8 rotate_one)" \
-  "$(startup_ns jpegtran -copy all -trim -rotate 90 -outfile "$work/tiny_out.jpg" "$tiny")"
-# exiv2 spends most of a run over 40 small files starting up: it reads them
-# 25 times in one run, and a 25th of that run less its start-up is set
-# beside ours.
-exif_runs=()
-for _ in $(seq 1 25); do exif_runs+=("${exif_files[@]}"); done
-exif_startup=$(startup_ns exiv2 -pa "$tiny")
-exif_theirs=$(( ($(theirs 3 exiv2 -pa "${exif_runs[@]}") - exif_startup) / 25 ))
-report "jpeg_exif_40_files" "$(ours BM_JpegReadExif40)" "$exif_theirs" 0 \
-  "a 25th of exiv2 over the files 25 times, its start-up of $((exif_startup / 1000000)) ms taken off"
-note_runs=()
-for _ in $(seq 1 25); do note_runs+=("${note_files[@]}"); done
-note_theirs=$(( ($(theirs 3 exiv2 -pa "${note_runs[@]}") - exif_startup) / 25 ))
-report "jpeg_exif_40_files_16k_maker_note" "$(ours BM_JpegReadExif40LongNote)" "$note_theirs" 0 \
-  "a 25th of exiv2 over the files 25 times, its start-up of $((exif_startup / 1000000)) ms taken off"
-djpeg_startup=$(startup_ns djpeg -outfile /dev/null "$tiny")
-report "jpeg_decode_1_1" "$(ours BM_JpegDecode/0)" "$(theirs 6 decode_one 1/1)" "$djpeg_startup"
-report "jpeg_decode_1_8" "$(ours BM_JpegDecode/3)" "$(theirs 12 decode_one 1/8)" "$djpeg_startup"
+report_pairs "jpeg_exif_40_files" "a 25th of exiv2 -pa over the 40 files 25 times" \
+  '^BM_JpegReadExif40/' BM_JpegReadExif40 exiv2_over "${exif_files[@]}"
+report_pairs "jpeg_exif_40_files_16k_maker_note" "a 25th of exiv2 -pa over the 40 files 25 times" \
+  '^BM_JpegReadExif40LongNote/' BM_JpegReadExif40LongNote exiv2_over "${note_files[@]}"
+report_pairs "jpeg_decode_1_1" "djpeg -scale 1/1 per photo" \
+  '^BM_JpegDecode/0/' BM_JpegDecode/0 djpeg_decode 6 1/1
+report_pairs "jpeg_decode_1_8" "djpeg -scale 1/8 per photo" \
+  '^BM_JpegDecode/3/' BM_JpegDecode/3 djpeg_decode 12 1/8

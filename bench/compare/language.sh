@@ -37,8 +37,8 @@ xmllint_ms=$(awk -v s="$start" -v e="$end" -v n="$runs" -v u="$startup" \
   'BEGIN { t = (e - s) / 1e6 / n - u / 1e6; if (t < 0.001) t = 0.001; printf "%.3f", t }')
 
 awk -v f="$file_ms" -v g="$gzip_ms" -v x="$xmllint_ms" -v u="$startup" -v b="$(stat -c %s "$unit")" 'BEGIN {
-  printf "language unit (%d bytes): file %.1f ms, gzip %.1f ms, xmllint --noout %.1f ms\n",
-    b, f, g, x > "/dev/stderr"
-  printf "language unit load vs xmllint --noout: ours/theirs = %.2f (xmllint start-up of %.1f ms taken off)\n", f / x, u / 1e6
-  printf "language unit gzip load vs xmllint --noout: ours/theirs = %.2f (xmllint start-up of %.1f ms taken off)\n", g / x, u / 1e6
+  printf "language unit load vs xmllint --noout: ours/theirs = %.2f (%.1f ms / %.1f ms for %d bytes, xmllint start-up of %.1f ms taken off)\n",
+    f / x, f, x, b, u / 1e6
+  printf "language unit gzip load vs xmllint --noout: ours/theirs = %.2f (%.1f ms / %.1f ms, the same document as gzip data on our side, xmllint start-up of %.1f ms taken off)\n",
+    g / x, g, x, u / 1e6
 }'

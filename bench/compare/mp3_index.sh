@@ -36,6 +36,13 @@ for peer in taglib mutagen; do
   fi
 done
 
-ratio() { "$PYTHON" -c 'import sys; print(f"{float(sys.argv[1]) / float(sys.argv[2]):.2f}")' "$1" "$2"; }
-echo "mp3_index (files/s) vs TagLib: ours/theirs = $(ratio "$ours" "$taglib")"
-echo "mp3_index (files/s) vs mutagen: ours/theirs = $(ratio "$ours" "$mutagen")"
+# Files per second, so above 1 means ours is faster; each side is timed
+# inside its own process, the best of its passes over the warm folder.
+report() {
+  "$PYTHON" -c 'import sys
+ours, theirs = float(sys.argv[2]), float(sys.argv[3])
+print(f"mp3_index (files/s) vs {sys.argv[1]}: ours/theirs = {ours / theirs:.2f} "
+      f"(files/s: ours {ours:.0f}, {sys.argv[1]} {theirs:.0f}; 1,000 files read on one thread)")' "$@"
+}
+report TagLib "$ours" "$taglib"
+report mutagen "$ours" "$mutagen"

@@ -73,9 +73,8 @@ report() {
   awk -v name="$1" -v o="$2" -v t="$3" -v f="$4" 'BEGIN {
     net = t - f
     if (net < 1) net = 1
-    printf "%s: ours %.0f ms, theirs %.0f ms (%.0f ms less its %.0f ms copy)\n",
-      name, o, net, t, f > "/dev/stderr"
-    printf "%s: ours/theirs = %.2f\n", name, o / net
+    printf "%s: ours/theirs = %.2f (%.0f ms / %.0f ms, the tool'"'"'s %.0f ms less its %.0f ms plain copy of the file)\n",
+      name, o / net, o, net, t, f
   }'
 }
 

@@ -3,23 +3,29 @@
 # wizard_scan_bench.cpp writes, all timed in this one run:
 #   the orientation of every file      CollectRotateFiles    vs one exiv2 -g Exif.Image.Orientation -Pv call
 #   the recording time of every file   CollectExifDateFiles  vs one exiv2 -g Exif.Photo.DateTimeOriginal -Pv call
-# Both sides read all the files once; exiv2's process start counts once, as
-# its single call is over all of them.
+# Both sides read all the files once. Ours runs inside the benchmark
+# program, so exiv2's start-up (the same call on a tiny JPEG) is taken off
+# its time and neither side counts a start. Both sides are processor time
+# (user and system), in five pairs of runs, ours then exiv2's; printed is the
+# median of the pairs' ratios with that pair's times.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
 
-if ! command -v exiv2 >/dev/null; then
-  echo "wizard_scan: exiv2 is not installed (bench/debian-packages.txt), comparison skipped"
-  exit 0
-fi
+for tool in exiv2 cjpeg; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "wizard_scan: $tool is not installed (bench/debian-packages.txt), comparison skipped"
+    exit 0
+  fi
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-wizard-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+export PICROVA_BENCH_WORK="$work"
 
-# Ours first: this also writes the files into $work/wizard_scan/files.
-csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_Wizard' \
-  --benchmark_format=csv 2>/dev/null)
+# An untimed run that writes the files into $work/wizard_scan/files and
+# brings them into the page cache for both sides.
+"$PICROVA_BENCH" --benchmark_filter='^BM_WizardRotateScan10000' >/dev/null 2>&1
 
 files=("$work"/wizard_scan/files/*.jpg)
 if [ ${#files[@]} -lt 10000 ]; then
@@ -33,12 +39,16 @@ if [ "$(exiv2 -g Exif.Image.Orientation -Pv "${files[0]}" 2>/dev/null)" != "1" ]
   exit 1
 fi
 
-report() {
-  awk -v name="$1" -v a="$2" -v b="$3" \
-    'BEGIN { printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms)\n", name, a / b, a / 1e6, b / 1e6 }'
+make_tiny_inputs "$work"
+# One exiv2 call over all the files for a tag, less its start-up.
+exiv2_scan() {
+  local startup full
+  startup=$(cpu_ns_per_run 20 exiv2 -g "$1" -Pv "$work/tiny.jpg")
+  full=$(cpu_ns_per_run 1 exiv2 -g "$1" -Pv "${files[@]}")
+  echo $((full - startup)) "$startup"
 }
 
-report "wizard_rotate_scan_10000" "$(ours BM_WizardRotateScan10000)" \
-  "$(theirs 3 exiv2 -g Exif.Image.Orientation -Pv "${files[@]}")"
-report "wizard_exif_date_scan_10000" "$(ours BM_WizardExifDateScan10000)" \
-  "$(theirs 3 exiv2 -g Exif.Photo.DateTimeOriginal -Pv "${files[@]}")"
+report_pairs "wizard_rotate_scan_10000" "one exiv2 -g Exif.Image.Orientation -Pv over the 10,000 files" \
+  '^BM_WizardRotateScan10000' BM_WizardRotateScan10000 exiv2_scan Exif.Image.Orientation
+report_pairs "wizard_exif_date_scan_10000" "one exiv2 -g Exif.Photo.DateTimeOriginal -Pv over the 10,000 files" \
+  '^BM_WizardExifDateScan10000' BM_WizardExifDateScan10000 exiv2_scan Exif.Photo.DateTimeOriginal

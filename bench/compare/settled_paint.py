@@ -1,0 +1,182 @@
+"""When a program's window was painted in a given area: started before the
+program, so that its own start-up is not counted, it says "ready", reads
+the program's process id, waits for the largest window of that process
+to be mapped and captures the area, polled, until it has not changed for
+two seconds (settled). Printed are the wall times (nanoseconds since the
+epoch, as `date +%s%N`) at which the window was seen mapped and at which
+the first capture that equals the settled one was taken; each is taken as
+its poll returns, so a little late for every program alike.
+
+Arguments: the area as insets from the window's edges in pixels (left,
+top, right, bottom), so that it follows the window when the program
+resizes it. Fails when no window comes or the area does not settle within
+the limit.
+"""
+import ctypes
+import ctypes.util
+import sys
+import time
+import zlib
+
+SETTLED_NS = 2_000_000_000
+LIMIT_NS = 60_000_000_000
+POLL_S = 0.01
+Z_PIXMAP = 2
+ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong),
+                ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int),
+                ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class XImage(ctypes.Structure):
+    # The leading fields of the structure, as far as the data is described.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int)]
+
+
+def main():
+    left, top, right, bottom = (int(v) for v in sys.argv[1:5])
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                         ctypes.POINTER(XWindowAttributes)]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.c_ulong),
+                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                               ctypes.POINTER(ctypes.c_uint)]
+    x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                       ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                       ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_ulong),
+                                       ctypes.POINTER(ctypes.c_void_p)]
+    # A capture taken while the window changes size may fall outside it:
+    # that one is missed, not the end of the run.
+    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+    ignore = handler_type(lambda display, event: 0)
+    x11.XSetErrorHandler(ignore)
+    display = x11.XOpenDisplay(None)
+    if not display:
+        sys.exit("settled_paint: no display")
+
+    wm_pid = x11.XInternAtom(display, b"_NET_WM_PID", 0)
+    cardinal = 6
+
+    def children(parent):
+        root, up = ctypes.c_ulong(), ctypes.c_ulong()
+        kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not x11.XQueryTree(display, parent, ctypes.byref(root), ctypes.byref(up),
+                              ctypes.byref(kids), ctypes.byref(count)):
+            return []
+        found = [kids[i] for i in range(count.value)]
+        if kids:
+            x11.XFree(kids)
+        return found
+
+    def pid_of(window):
+        kind, form = ctypes.c_ulong(), ctypes.c_int()
+        items, left_over, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        if x11.XGetWindowProperty(display, window, wm_pid, 0, 1, 0, cardinal, ctypes.byref(kind),
+                                  ctypes.byref(form), ctypes.byref(items),
+                                  ctypes.byref(left_over), ctypes.byref(data)) != 0:
+            return None
+        pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value else None
+        if data:
+            x11.XFree(data)
+        return pid
+
+    # The program's windows are the root's children, or a few levels below
+    # them where a window manager frames them.
+    def windows_below(parent, levels):
+        for window in children(parent):
+            yield window
+            if levels > 1:
+                yield from windows_below(window, levels - 1)
+
+    def mapped_window_of(pid):
+        best, best_area = None, 0
+        for window in windows_below(x11.XDefaultRootWindow(display), 3):
+            if pid_of(window) != pid:
+                continue
+            attributes = XWindowAttributes()
+            if (x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+                    and attributes.map_state == 2
+                    and attributes.width * attributes.height > best_area):
+                best, best_area = window, attributes.width * attributes.height
+        return best
+
+    print("ready", flush=True)
+    pid = int(sys.stdin.readline())
+    start = time.time_ns()
+    window = None
+    while window is None:
+        window = mapped_window_of(pid)
+        if window is None:
+            if time.time_ns() - start > LIMIT_NS:
+                sys.exit(f"settled_paint: no window of process {pid}")
+            time.sleep(POLL_S)
+    mapped = time.time_ns()
+
+    def capture():
+        attributes = XWindowAttributes()
+        if not x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
+            return None
+        width = attributes.width - left - right
+        height = attributes.height - top - bottom
+        if width <= 0 or height <= 0:
+            return None
+        image = x11.XGetImage(display, window, left, top, width, height, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            return None
+        size = image.contents.bytes_per_line * image.contents.height
+        key = (width, height, zlib.crc32(ctypes.string_at(image.contents.data, size)))
+        x11.XDestroyImage(image)
+        return key
+
+    captures = []
+    start = changed = mapped
+    while True:
+        key = capture()
+        now = time.time_ns()
+        if key is not None:
+            if not captures or captures[-1][1] != key:
+                changed = now
+            captures.append((now, key))
+        if captures and now - changed >= SETTLED_NS:
+            break
+        if now - start > LIMIT_NS:
+            sys.exit(f"settled_paint: the area of window {window:#x} did not settle "
+                     f"within {LIMIT_NS // 1_000_000_000} s ({len(captures)} captures)")
+        time.sleep(POLL_S)
+    settled = captures[-1][1]
+    print(mapped, next(t for t, key in captures if key == settled))
+
+
+main()

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -47,6 +48,9 @@ constexpr int kHdDirPos = 44;
 constexpr int kHdDirCount = 48;
 
 constexpr int kThumbQuality = 85;
+
+std::atomic<std::uint64_t> gDirectoriesRead{0};
+std::atomic<std::uint64_t> gThumbnailsDecoded{0};
 
 std::uint32_t GetU32(const char* p)
 {
@@ -101,6 +105,7 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
 {
   if (bytes.isEmpty())
     return false;
+  gThumbnailsDecoded.fetch_add(1, std::memory_order_relaxed);
   TJPEGImage jpg;
   jpg.SetPerformance(TJPEGPerformance::jpBestQuality);
   jpg.LoadFromBytes(bytes);
@@ -121,6 +126,12 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
 bool DecodeThumbnailData(const QByteArray& AData, TBitmap& ABitmap)
 {
   return DecodeThumbnail(AData, ABitmap);
+}
+
+TThumbCacheCounts ThumbCacheCounts()
+{
+  return {gDirectoriesRead.load(std::memory_order_relaxed),
+          gThumbnailsDecoded.load(std::memory_order_relaxed)};
 }
 
 namespace {
@@ -899,6 +910,7 @@ bool TJPGStreamer::ReadDirectory(const QString& AFolder)
   finish(true);
   FDirectory.SetChanged(false);
   FDirValid = true;
+  gDirectoriesRead.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 

@@ -13,7 +13,6 @@
 #include "imaging/ui/thumb_grid.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -27,7 +26,6 @@
 #include <array>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace {
 

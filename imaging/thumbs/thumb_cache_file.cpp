@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -47,6 +48,9 @@ constexpr int kHdDirPos = 44;
 constexpr int kHdDirCount = 48;
 
 constexpr int kThumbQuality = 85;
+
+std::atomic<std::uint64_t> gDirectoriesRead{0};
+std::atomic<std::uint64_t> gThumbnailsDecoded{0};
 
 std::uint32_t GetU32(const char* p)
 {
@@ -101,6 +105,7 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
 {
   if (bytes.isEmpty())
     return false;
+  gThumbnailsDecoded.fetch_add(1, std::memory_order_relaxed);
   TJPEGImage jpg;
   jpg.SetPerformance(TJPEGPerformance::jpBestQuality);
   jpg.LoadFromBytes(bytes);
@@ -121,6 +126,12 @@ bool DecodeThumbnail(const QByteArray& bytes, TBitmap& bitmap)
 bool DecodeThumbnailData(const QByteArray& AData, TBitmap& ABitmap)
 {
   return DecodeThumbnail(AData, ABitmap);
+}
+
+TThumbCacheCounts ThumbCacheCounts()
+{
+  return {gDirectoriesRead.load(std::memory_order_relaxed),
+          gThumbnailsDecoded.load(std::memory_order_relaxed)};
 }
 
 namespace {
@@ -186,10 +197,12 @@ int FirstNotBefore(int lo, int hi, Pred&& before)
 // batches as they come (each batch's buffer goes with it), and refuses more
 // once the header's count is reached, so neither a huge count nor a stream
 // that inflates without end can keep the reader going. Flush hands out the
-// last, partial batch.
+// last, partial batch. Whoever takes a batch may hand back a buffer of one
+// that is done with, to be filled next: none need be made, nor cleared,
+// for every batch.
 class TRecordSink : public QIODevice {
 public:
-  using TOnBatch = std::function<void(std::vector<char>&& records, int count)>;
+  using TOnBatch = std::function<std::vector<char>(std::vector<char>&& records, int count)>;
   TRecordSink(std::uint32_t limit, int batch, TOnBatch onBatch)
       : FLimit(limit), FBatchBytes(std::size_t(batch) * kThumbCacheRecordSize),
         FOnBatch(std::move(onBatch))
@@ -202,8 +215,7 @@ public:
   {
     const int records = int(FFill / kThumbCacheRecordSize);
     if (records > 0)
-      FOnBatch(std::move(FRecords), records);
-    FRecords = std::vector<char>();
+      FRecords = FOnBatch(std::move(FRecords), records);
     FFill = 0;
   }
 
@@ -217,7 +229,7 @@ protected:
         FFull = true;
         return -1;
       }
-      if (FRecords.empty())
+      if (FRecords.size() < FBatchBytes)
         FRecords.resize(FBatchBytes);
       // Up to the end of the record at hand: the count holds per record.
       const std::size_t room = kThumbCacheRecordSize - FFill % kThumbCacheRecordSize;
@@ -853,10 +865,14 @@ bool TJPGStreamer::ReadDirectory(const QString& AFolder)
     std::vector<std::unique_ptr<TJPGEntry>> Entries;
   };
   std::deque<std::pair<std::shared_ptr<TBatch>, QFuture<void>>> inFlight;
+  // The buffers of the batches made: the sink fills them again.
+  std::vector<std::vector<char>> spare;
   const auto collectOldest = [&] {
     inFlight.front().second.waitForFinished();
-    for (std::unique_ptr<TJPGEntry>& entry : inFlight.front().first->Entries)
+    TBatch& batch = *inFlight.front().first;
+    for (std::unique_ptr<TJPGEntry>& entry : batch.Entries)
       FDirectory.Add(std::move(entry), true);
+    spare.push_back(std::move(batch.Records));
     inFlight.pop_front();
   };
   TBatch last;
@@ -871,6 +887,12 @@ bool TJPGStreamer::ReadDirectory(const QString& AFolder)
                             }));
     }
     last = TBatch{std::move(records), count, {}};
+    std::vector<char> next;
+    if (!spare.empty()) {
+      next = std::move(spare.back());
+      spare.pop_back();
+    }
+    return next;
   });
   // Whatever the end, no helper is left at a batch.
   const auto finish = [&](bool keep) {
@@ -899,6 +921,7 @@ bool TJPGStreamer::ReadDirectory(const QString& AFolder)
   finish(true);
   FDirectory.SetChanged(false);
   FDirValid = true;
+  gDirectoriesRead.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 

@@ -50,6 +50,15 @@ bool IsSafeStoredName(const QString& name);
 // false for no data. A damaged thumbnail raises the JPEG codec's error.
 bool DecodeThumbnailData(const QByteArray& AData, TBitmap& ABitmap);
 
+// What this run has done with cache files so far: the directories read and
+// the thumbnails decoded (from any file, on any thread). A benchmark that
+// times opens sees from them that every open read and decoded afresh.
+struct TThumbCacheCounts {
+  std::uint64_t DirectoriesRead = 0;
+  std::uint64_t ThumbnailsDecoded = 0;
+};
+[[nodiscard]] TThumbCacheCounts ThumbCacheCounts();
+
 class TJPGEntry {
 public:
   // A thumbnail made now: modified, no data, thumbnail size and position 0.

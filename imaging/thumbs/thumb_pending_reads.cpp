@@ -255,6 +255,12 @@ void TThumbPendingReads::Order(const std::vector<TJPGEntry*>& AEntries, int ADec
     found->second.Decode = ADecode-- > 0;
     queue.push_back(entry);
   }
+  // Every pending entry has its place already (a fill orders them all):
+  // the old queue has none to add.
+  if (queue.size() == FReads.size()) {
+    FQueue = std::move(queue);
+    return;
+  }
   for (TJPGEntry* entry : FQueue) {
     const auto found = FReads.find(entry);
     if (found != FReads.end() && !found->second.Taken && found->second.Placed != order) {

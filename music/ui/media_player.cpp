@@ -2,9 +2,12 @@
 
 #include "music/mpeg_audio.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -16,7 +19,28 @@ namespace {
 
 constexpr int kSilence = -10000;
 
+TAudioOutputCheck& AudioOutputCheckSeam()
+{
+  static TAudioOutputCheck check;
+  return check;
+}
+
+// Without a device the back end still plays, into a sink nobody hears, and
+// the counter runs as if it sounded.
+bool HasAudioOutput()
+{
+  if (const TAudioOutputCheck& check = AudioOutputCheckSeam())
+    return check();
+  return !QMediaDevices::audioOutputs().isEmpty() &&
+         !QMediaDevices::defaultAudioOutput().isNull();
+}
+
 }  // namespace
+
+void SetAudioOutputCheck(TAudioOutputCheck check)
+{
+  AudioOutputCheckSeam() = std::move(check);
+}
 
 int VolumeToLevel(int volume)
 {
@@ -82,6 +106,12 @@ bool TSimpleMediaPlayer::Open()
     DoError(QStringLiteral("Could not create audio back end"));
     return false;
   }
+  auto source = std::make_unique<QFile>(file.absoluteFilePath());
+  if (!HasAudioOutput() || !source->open(QIODevice::ReadOnly)) {
+    Error = QMediaPlayer::ResourceError;
+    DoError(QStringLiteral("Error playing file: %1").arg(Error));
+    return false;
+  }
   // The back end learns the length of a file without a Xing header only
   // once playback runs; the header's estimate serves until then.
   TMPEGaudio header;
@@ -123,8 +153,13 @@ bool TSimpleMediaPlayer::Open()
     const int left = timeout.isActive() ? timeout.remainingTime() : kOpenTimeoutMs;
     timeout.start(std::min(left, kErrorGraceMs));
   });
-  // A local file name, never a URL: nothing is ever fetched.
-  FPlayer->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+  // The back end reads through a file of ours, never a URL: nothing is ever
+  // fetched. Given a file name it starts decoding on threads of its own
+  // while it still sets the source up, and on a loaded machine the two now
+  // and then lock each other; what it reads from a device is served by
+  // this thread's event loop, once the source is set.
+  FSource = std::move(source);
+  FPlayer->setSourceDevice(FSource.get(), QUrl::fromLocalFile(file.absoluteFilePath()));
   check();
   if (!loaded && !failed) {
     if (!timeout.isActive())
@@ -142,6 +177,7 @@ bool TSimpleMediaPlayer::Open()
     // The failed pipeline goes on delivering late errors, which would fail
     // the next file; a new back end starts clean.
     FPlayer.reset();
+    FSource.reset();
     CreateBackEnd();
     ++FOpenSerial;
     DoError(QStringLiteral("Error playing file: %1").arg(Error));
@@ -165,6 +201,7 @@ void TSimpleMediaPlayer::Close()
   // Lets go of the file, so it can be rewritten.
   FPlayer->stop();
   FPlayer->setSource(QUrl());
+  FSource.reset();
 }
 
 void TSimpleMediaPlayer::RequireOpen()

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 class QAudioOutput;
+class QFile;
 class QMediaPlayer;
 
 // A failure of the player that nobody handles.
@@ -34,6 +35,11 @@ enum TFilterState { State_Stopped, State_Paused, State_Running };
 
 using TErrorMessageEvent = std::function<void(QObject* sender, const QString& message)>;
 using TPlayerNotifyEvent = std::function<void(QObject* sender)>;
+
+// Whether the sound back end offers an output device to play into; a test
+// hands in its own answer. An empty one restores the back end's.
+using TAudioOutputCheck = std::function<bool()>;
+void SetAudioOutputCheck(TAudioOutputCheck check);
 
 // The volume in hundredths of a decibel (-10000 silence, 0 full) for a value
 // from 0 to 255; every value from 99 up is full volume.
@@ -83,7 +89,8 @@ public:
   QString FileName() const override { return FFileName; }
   void SetFileName(const QString& fileName) override { FFileName = fileName; }
   // Opens FileName: false without a message when the file does not exist,
-  // false with a message when the back end cannot play it.
+  // false with a message when there is no sound output or the back end
+  // cannot play it.
   bool Open() override;
   void Close() override;
   bool IsOpen() const override { return FIsOpen; }
@@ -127,6 +134,9 @@ private:
 
   // The output outlives the player it is attached to.
   std::unique_ptr<QAudioOutput> FOutput;
+  // What the back end reads the open title from: it too outlives the
+  // player.
+  std::unique_ptr<QFile> FSource;
   std::unique_ptr<QMediaPlayer> FPlayer;
   QString FFileName;
   bool FIsOpen = false;

@@ -16,7 +16,7 @@ namespace dialogdriver {
 namespace {
 
 constexpr int kPollMs = 5;
-constexpr int kGiveUpMs = 5000;
+constexpr int kGiveUpMs = 30000;
 
 void Poll(std::shared_ptr<std::function<void(QWidget*)>> action, QPointer<QWidget> except,
           int waited)

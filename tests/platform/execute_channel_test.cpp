@@ -25,6 +25,10 @@
 
 namespace {
 
+// Waits on the server guard only against a hang: a loaded machine serves
+// at its own pace.
+constexpr int kHangMs = 30000;
+
 // A private folder of the test's own for the sockets.
 class SocketFolder {
  public:
@@ -51,13 +55,13 @@ Exchange Talk(const QString& path, const QByteArray& bytes, int answersWanted)
   Exchange result;
   QLocalSocket socket;
   socket.connectToServer(path);
-  if (!socket.waitForConnected(2000))
+  if (!socket.waitForConnected(kHangMs))
     return result;
   socket.write(bytes);
   socket.flush();
   QElapsedTimer timer;
   timer.start();
-  while (timer.elapsed() < 5000) {
+  while (timer.elapsed() < kHangMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     while (socket.canReadLine())
       result.answers << socket.readLine().trimmed();
@@ -135,7 +139,7 @@ bool SendAndHangUp(const QString& path, const QByteArray& bytes)
 {
   QLocalSocket socket;
   socket.connectToServer(path);
-  if (!socket.waitForConnected(2000))
+  if (!socket.waitForConnected(kHangMs))
     return false;
   socket.write(bytes);
   socket.flush();
@@ -163,16 +167,16 @@ TEST_F(ExecuteServer, AHandlerServingEventsOutlivesTheConnectionItCameBy)
     ASSERT_EQ(served.size(), 1);
     const QPointer<QLocalSocket> connection(served.front());
     client.disconnectFromServer();
-    connectionGone = QTest::qWaitFor([&] { return connection.isNull(); }, 5000);
+    connectionGone = QTest::qWaitFor([&] { return connection.isNull(); }, kHangMs);
   });
   client.connectToServer(folder.Path());
-  ASSERT_TRUE(client.waitForConnected(2000));
+  ASSERT_TRUE(client.waitForConnected(kHangMs));
   // Taken in before the request comes: it arrives as the socket's news.
   ASSERT_TRUE(QTest::qWaitFor([&] { return !server->findChildren<QLocalSocket*>().isEmpty(); },
-                              5000));
+                              kHangMs));
   client.write("[FolderOpen(\"/tmp\")]\n");
   client.flush();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !requests.isEmpty(); }, kHangMs));
   EXPECT_TRUE(connectionGone);
   EXPECT_EQ(requests, QStringList{"[FolderOpen(\"/tmp\")]"});
 }
@@ -180,10 +184,10 @@ TEST_F(ExecuteServer, AHandlerServingEventsOutlivesTheConnectionItCameBy)
 TEST_F(ExecuteServer, RequestsOfAClientThatHangsUpAtOnceAreCarriedOutInOrder)
 {
   ASSERT_TRUE(SendAndHangUp(folder.Path(), "[FolderOpen(/tmp)]\n[quit]\n"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() == 2; }, kHangMs));
   EXPECT_EQ(requests, (QStringList{"[FolderOpen(/tmp)]", "[quit]"}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return server->findChildren<QLocalSocket*>().isEmpty(); },
-                              5000));
+                              kHangMs));
 }
 
 TEST_F(ExecuteServer, ASecondServerDoesNotTakeALiveSocket)

@@ -99,7 +99,7 @@ class TFakeTools {
   }
 
   // For tools started without waiting: the calls once `count` have come.
-  QList<QStringList> WaitForCalls(const QString& name, int count, int timeoutMs = 10000) const
+  QList<QStringList> WaitForCalls(const QString& name, int count, int timeoutMs = 30000) const
   {
     QElapsedTimer timer;
     timer.start();

@@ -116,7 +116,7 @@ TEST(MailClient, AMailProgramHoldingTheToolCountsAsAcceptedAndIsNeverStopped)
   timer.start();
   EXPECT_EQ(SendMailThroughClient({QString(), "s", "b", {}}, 300), TMailClientResult::Accepted);
   testenv::WriteFile(dir.filePath("go"), "");
-  while (!QFileInfo::exists(dir.filePath("done")) && timer.elapsed() < 20000)
+  while (!QFileInfo::exists(dir.filePath("done")) && timer.elapsed() < 60000)
     QThread::msleep(20);
   EXPECT_TRUE(QFileInfo::exists(dir.filePath("done")));
   // The later exit 4 is not looked at: the result was given already.

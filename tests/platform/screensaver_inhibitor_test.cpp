@@ -19,12 +19,16 @@ namespace {
 const QString kApplication = QStringLiteral("Orvane Picrova");
 const QString kReason = QStringLiteral("Slide show");
 
-// Serves events until the condition holds or five seconds have passed.
+// Waits on the bus guard only against a hang: a loaded machine serves at
+// its own pace.
+constexpr int kHangMs = 30000;
+
+// Serves events until the condition holds or the guard has passed.
 bool PumpUntil(const std::function<bool()>& done)
 {
   QElapsedTimer timer;
   timer.start();
-  while (!done() && timer.elapsed() < 5000)
+  while (!done() && timer.elapsed() < kHangMs)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   return done();
 }
@@ -59,11 +63,11 @@ public:
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                    QStringLiteral("--print-address=1")});
-    if (!FDaemon.waitForStarted(5000))
+    if (!FDaemon.waitForStarted(kHangMs))
       return;
     QElapsedTimer timer;
     timer.start();
-    while (!FDaemon.canReadLine() && timer.elapsed() < 5000)
+    while (!FDaemon.canReadLine() && timer.elapsed() < kHangMs)
       FDaemon.waitForReadyRead(100);
     FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
   }

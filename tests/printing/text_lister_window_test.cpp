@@ -143,7 +143,7 @@ TEST_F(TextListerWindowTest, TimerTakesInAppendedLinesWhileVisible)
   for (int i = 0; i < 40; ++i)
     writer.AddLine(QStringLiteral("more %1").arg(i));
   ASSERT_TRUE(writer.Flush());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lister->MaxIndex() == 41; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lister->MaxIndex() == 41; }, 30000));
   EXPECT_TRUE(lister->IsLineVisible(41));
   EXPECT_EQ(form.Panels()[0]->StatusPanel(2)->text(), "Total Lines: 41");
   form.hide();

@@ -58,7 +58,7 @@ TEST_F(TextWriterFmTest, ClosedWindowFreesItselfAndIsForgotten)
   writer.OnHide = [&] { ++hidden; };
   ASSERT_TRUE(writer.Show());
   writer.Form()->close();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return writer.Form() == nullptr; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return writer.Form() == nullptr; }, 30000));
   EXPECT_EQ(hidden, 1);
 }
 
@@ -74,7 +74,7 @@ TEST_F(TextWriterFmTest, ShowModalReturnsWhenClosed)
     writer->Form()->BtnClose()->click();
   });
   EXPECT_TRUE(writer->ShowModal());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return writer->Form() == nullptr; }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return writer->Form() == nullptr; }, 30000));
 }
 
 TEST_F(TextWriterFmTest, FileThatCannotBeLoadedShowsNothing)

@@ -50,7 +50,7 @@ class UninstallHelper : public ::testing::Test {
     if (!helper.waitForStarted())
       return -1;
     helper.closeWriteChannel();
-    if (!helper.waitForFinished(10000))
+    if (!helper.waitForFinished(30000))
       return -1;
     return helper.exitCode();
   }
@@ -82,7 +82,7 @@ TEST_F(UninstallHelper, RemovesExactlyTheListedFilesAndEmptyFoldersOnceTheStarte
   EXPECT_TRUE(Exists(FProgram + "/picrova"));
 
   helper.closeWriteChannel();
-  ASSERT_TRUE(helper.waitForFinished(10000));
+  ASSERT_TRUE(helper.waitForFinished(30000));
   EXPECT_EQ(helper.exitCode(), 0);
 
   for (const char* gone : {"/picrova", "/README.TXT", "/cd_start/tollwick", "/cd_start/tollwick.ini",

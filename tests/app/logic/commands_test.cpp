@@ -565,10 +565,10 @@ TEST_F(MainCommands, SecondProcessForwardsAFileAndAFolder)
   Start({});
   EXPECT_EQ(ForwardFromSecondProcess(Path("a.jpg")), "forwarded");
   EXPECT_TRUE(QTest::qWaitFor([&] { return host.Called("Refresh |" + Path("a.jpg").toStdString()); },
-                              5000));
+                              30000));
   EXPECT_EQ(ForwardFromSecondProcess(Path("Fotos")), "forwarded");
   EXPECT_TRUE(QTest::qWaitFor(
-    [&] { return host.Called("Refresh " + Path("Fotos").toStdString() + "/|"); }, 5000));
+    [&] { return host.Called("Refresh " + Path("Fotos").toStdString() + "/|"); }, 30000));
 }
 
 TEST_F(MainCommands, AForwardedRequestDuringAModalDialogIsAcknowledgedAndWaits)
@@ -576,7 +576,7 @@ TEST_F(MainCommands, AForwardedRequestDuringAModalDialogIsAcknowledgedAndWaits)
   Start({});
   host.Modal = true;
   EXPECT_EQ(ForwardFromSecondProcess(Path("Fotos")), "forwarded");
-  ASSERT_TRUE(QTest::qWaitFor([] { return CommandLine().Count() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return CommandLine().Count() == 1; }, 30000));
   EXPECT_FALSE(host.Called("Refresh " + Path("Fotos").toStdString() + "/|"));
   host.Modal = false;
   commands->ProcessPendingCommands();

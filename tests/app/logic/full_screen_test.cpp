@@ -204,7 +204,7 @@ TEST_F(FullScreenTest, AClickInTheImageWindowAdvancesAfterTheDelay)
   // Not at once: a double click may still follow.
   EXPECT_TRUE(fHost.calls.empty());
   EXPECT_TRUE(fState.FDoubleClickDelay);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !fHost.calls.empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !fHost.calls.empty(); }, 30000));
   EXPECT_EQ(fHost.calls, std::vector<std::string>{"next image"});
   EXPECT_FALSE(fState.FDoubleClickDelay);
   EXPECT_TRUE(fControl.IsFullScreenImage());

@@ -15,7 +15,7 @@ TEST(ThreadImageLoaderJob, AFailedLoadEndsOnTheMainThreadWithoutABitmap)
   EXPECT_TRUE(job.Started());
   QElapsedTimer clock;
   clock.start();
-  while (!ended && clock.elapsed() < 5000)
+  while (!ended && clock.elapsed() < 30000)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   ASSERT_EQ(ended, &job);
   EXPECT_FALSE(job.HasBitmap());

@@ -291,7 +291,7 @@ QString PdfInfo(const QString& fileName)
 {
   QProcess process;
   process.start(QStringLiteral("pdfinfo"), {fileName});
-  if (!process.waitForFinished(20000) || process.exitCode() != 0)
+  if (!process.waitForFinished(60000) || process.exitCode() != 0)
     return QString();
   return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -348,7 +348,7 @@ TEST(ThreadSlideShowRun, ShowsTheSlidesAfterTheFirstAndEndsOutsideItsThreadsSign
   run = std::make_unique<TThreadSlideShowRun>(setup, loads);
   run->Start();
   EXPECT_TRUE(run->Started());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
   EXPECT_TRUE(completed);
   EXPECT_EQ(slides, (std::vector<std::string>{"/photos/b.jpg", "/photos/c.jpg"}));
 }
@@ -373,7 +373,7 @@ TEST(ThreadSlideShowRun, ARunningShowFreedByItsOwnerStopsAndReportsNoEnd)
     return std::unique_ptr<TSlideLoad>();
   });
   run->Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loads > 0; }, 30000));
   EXPECT_TRUE(run->Running());
   run.reset();
   // Its owner freed it: no end is reported to it afterwards.

@@ -60,7 +60,7 @@ TEST(ScanAcquire, APageScannedAfterTheSettingsIsSavedAsChosen)
   TSaveOptionsImage options = kSaveOptionsImageDefault;
   WhenModal([](QWidget* dialog) {
     auto* form = qobject_cast<TfmScanner*>(dialog);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TargetFolder().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TargetFolder().isEmpty(); }, 30000));
     form->CobFileFormat->setCurrentIndex(1);
     WhenModal([](QWidget* page) {
       auto* jpg = qobject_cast<TfmOptionsImage*>(page);

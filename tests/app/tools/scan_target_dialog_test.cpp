@@ -69,7 +69,7 @@ TEST(ScanTargetDialog, OkWritesBackTheChoices)
     auto* form = qobject_cast<TfmScanner*>(dialog);
     ASSERT_NE(form, nullptr);
     // The folder dialog opens once the window is up.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }, 30000));
     form->ChkAsk->setChecked(true);
     form->CobFileFormat->setCurrentIndex(2);
     ClickButton(dialog, "OK");
@@ -95,7 +95,7 @@ TEST(ScanTargetDialog, CancelChangesNothingEvenAfterAFolderWasChosen)
   TSaveOptionsImage options = JpegOptions();
   WhenModal([&stub](QWidget* dialog) {
     auto* form = qobject_cast<TfmScanner*>(dialog);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }, 30000));
     EXPECT_EQ(form->TargetFolder(), "/srv/scans/");
     EXPECT_EQ(form->GbTargetFolder->LbCaption(), "/srv/scans/");
     form->ChkAsk->setChecked(false);
@@ -116,7 +116,7 @@ TEST(ScanTargetDialog, TheFolderDialogOpensOnShowAfterOptionsAndOnBrowseOnly)
   form.Prepare("/home/u/", false, 1, JpegOptions());
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; })) << "on the first show";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return stub.Opened == 1; }, 30000)) << "on the first show";
   EXPECT_EQ(form.TargetFolder(), "/home/u/") << "no choice keeps the folder";
 
   // Activated again (as after the folder dialog itself): no new opening.

@@ -18,7 +18,7 @@ namespace wizarddriver {
 namespace {
 
 constexpr int kPollMs = 5;
-constexpr int kGiveUpMs = 10000;
+constexpr int kGiveUpMs = 30000;
 
 void GiveUp(const char* what)
 {

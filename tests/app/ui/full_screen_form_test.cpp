@@ -139,7 +139,7 @@ TEST(FullScreenForm, TakesTheFocusBackFromItsOwnerUnlessADialogIsOpen)
 
   Activate(&owner);
   owner.other->setFocus();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form; }, 30000));
   EXPECT_EQ(QApplication::focusWidget(), owner.view);
 
   QDialog dialog(form);

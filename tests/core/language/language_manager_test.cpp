@@ -320,7 +320,7 @@ TEST_F(LanguageManagerTest, SwitchingReloadsOnAWorkerWhileTheWindowPaints)
     QMetaObject::invokeMethod(&window, [&window] { window.update(); }, Qt::QueuedConnection);
     QElapsedTimer waited;
     waited.start();
-    while (window.paints == before && waited.elapsed() < 5000)
+    while (window.paints == before && waited.elapsed() < 30000)
       QThread::msleep(5);
     EXPECT_GT(window.paints, before) << id.toStdString();
     loadedUnits.push_back(id);

@@ -443,7 +443,7 @@ TEST_F(ProgramQueue, SecondStartForwardsItsPath)
   EXPECT_EQ(RunSecondStart(files.Path(R"(say "cheese".jpg)")), "forwarded");
   EXPECT_EQ(RunSecondStart(files.Path("Fotos")), "forwarded");
   // Carried out after the channel has answered.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 2; }, 30000));
   EXPECT_EQ(ran, (std::vector<std::string>{R"(open:say "cheese".jpg)", "folder:Fotos"}));
 
   // A start with a switch, or naming nothing, is an instance of its own.

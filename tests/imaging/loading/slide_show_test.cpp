@@ -22,11 +22,15 @@
 
 namespace {
 
-// Handles events until pred holds or a few seconds have passed.
+// Waits on the show's thread guard only against a hang: a loaded machine
+// runs it at its own pace.
+constexpr int kHangMs = 30000;
+
+// Handles events until pred holds or the guard has passed.
 template <class Pred>
 bool WaitUntil(Pred pred)
 {
-  return QTest::qWaitFor(pred, 5000);
+  return QTest::qWaitFor(pred, kHangMs);
 }
 
 std::unique_ptr<TBitmapRes> SmallPicture()
@@ -305,7 +309,7 @@ TEST_F(SlideShowTest, OneImageEndsAtOnce)
 {
   Make(*MakeList({"a", "song"}, {}, {{"song", tfbSoundMP3}}), "a");
   Show->start();
-  ASSERT_TRUE(Show->wait(QDeadlineTimer(5000)));
+  ASSERT_TRUE(Show->wait(QDeadlineTimer(kHangMs)));
   EXPECT_TRUE(Shown.empty());
   EXPECT_EQ(Loads.RequestCount(), 0u);
   EXPECT_FALSE(Show->AutoCompleted());
@@ -335,7 +339,7 @@ TEST_F(SlideShowTest, StopWhileTheMainThreadWaitsMakesNoHandover)
   // which does not handle events while it waits for the show.
   QThread::msleep(50);
   Show->Terminate();
-  ASSERT_TRUE(Show->wait(QDeadlineTimer(5000)));
+  ASSERT_TRUE(Show->wait(QDeadlineTimer(kHangMs)));
   QCoreApplication::processEvents();
   EXPECT_TRUE(Shown.empty());
 }

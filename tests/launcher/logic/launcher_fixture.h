@@ -59,7 +59,7 @@ class TLauncherFolder {
 
   // The record's lines once the stand-in has run; empty when it has not
   // within the time.
-  [[nodiscard]] QStringList WaitForStart(int timeoutMs = 10000) const
+  [[nodiscard]] QStringList WaitForStart(int timeoutMs = 30000) const
   {
     QElapsedTimer timer;
     timer.start();

@@ -69,7 +69,7 @@ TEST(LauncherMessages, ASecondStartBringsTheWindowAndItsOpenMessageForward)
                  box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     // Another window took the focus meanwhile; the second start's request.
     form.RestoreAndBringToFront();
-    inFront = QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 5000) &&
+    inFront = QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, 30000) &&
               !form.isMinimized();
     if (box)
       box->close();

@@ -5,17 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
 using playerfix::TMp3Kind;
+
+// Waits on the back end guard only against a hang: on a loaded machine its
+// pace is no measure of anything.
+constexpr int kHangMs = 60000;
 
 // ---- the volume mapping
 
@@ -67,6 +72,7 @@ struct TFiles {
   QTemporaryDir dir;
   QString cbr1;      // one second, constant bit rate
   QString cbr2;      // two seconds, constant bit rate
+  QString cbr4;      // four seconds, constant bit rate
   QString vbrXing2;  // two seconds with a Xing header
   QString vbr2;      // two seconds without one
   QString random;
@@ -81,11 +87,13 @@ protected:
     const QString& d = files->dir.path();
     files->cbr1 = d + "/one.mp3";
     files->cbr2 = d + "/cbr.mp3";
+    files->cbr4 = d + "/four.mp3";
     files->vbrXing2 = d + "/vbr xing.mp3";
     files->vbr2 = d + "/vbr.mp3";
     files->random = d + "/random.mp3";
     for (const auto& [path, kind, seconds] :
          {std::tuple{files->cbr1, TMp3Kind::Cbr, 1.0}, {files->cbr2, TMp3Kind::Cbr, 2.0},
+          {files->cbr4, TMp3Kind::Cbr, 4.0},
           {files->vbrXing2, TMp3Kind::VbrXing, 2.0}, {files->vbr2, TMp3Kind::Vbr, 2.0}}) {
       files->error = playerfix::EncodeMp3(path, kind, seconds);
       if (!files->error.isEmpty())
@@ -122,14 +130,39 @@ protected:
     player.SetFileName(file);
     ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
     player.Play();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return player.Playing(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return player.Playing(); }, kHangMs));
+  }
+
+  // Runs the event loop until `done`, keeping each position read while the
+  // title plays: where playback went says more than how long it took.
+  template <class TDone>
+  bool PlayUntil(TDone done)
+  {
+    return QTest::qWaitFor(
+        [&] {
+          if (player.Mode() == State_Running)
+            positions.push_back(player.Position());
+          return done();
+        },
+        kHangMs);
+  }
+
+  // Whether a position from `low` up to below `high` was read.
+  bool Read(std::int64_t low, std::int64_t high = std::numeric_limits<std::int64_t>::max()) const
+  {
+    return std::any_of(positions.begin(), positions.end(),
+                       [&](std::int64_t p) { return p >= low && p < high; });
   }
 
   static std::unique_ptr<TFiles> files;
+  // The machine may have no sound device; the back end then plays into a
+  // sink of its own at the same pace.
+  playerfix::TAudioOutputs outputs{true};
   TSimpleMediaPlayer player;
   QStringList errors;
   int completions = 0;
   TFilterState modeAtCompletion = State_Running;
+  std::vector<std::int64_t> positions;
 };
 
 std::unique_ptr<TFiles> MediaPlayer::files;
@@ -212,11 +245,8 @@ TEST_P(MediaPlayerLength, KnownFromTheStartAndOnceTheBackEndTells)
     EXPECT_NEAR(atLoad, 2000, 150);
   }
   player.Play();
-  // The back end tells once playback is under way; a loaded machine may
-  // take its time.
-  QDeadlineTimer told(10000);
-  while (std::abs(player.Length() - 2000) > 150 && !told.hasExpired())
-    QTest::qWait(50);
+  // The back end tells once playback is under way.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return std::abs(player.Length() - 2000) <= 150; }, kHangMs));
   const std::int64_t length = player.Length();
   EXPECT_NEAR(length, 2000, 150);
   if (row.knownAtLoad) {
@@ -233,75 +263,113 @@ TEST_F(MediaPlayer, SeeksAlsoBeforeTheBackEndKnowsTheDuration)
 {
   // Written before playback of a file whose duration comes only with it:
   // the write waits, reads back at once, and playback goes on from there.
-  player.SetFileName(files->cbr2);
+  player.SetFileName(files->cbr4);
   ASSERT_TRUE(player.Open());
-  player.SetPosition(1200);
-  EXPECT_EQ(player.Position(), 1200);
+  player.SetPosition(2400);
+  EXPECT_EQ(player.Position(), 2400);
   player.Play();
-  // Waits are for the back end on a loaded machine; positions say where
-  // playback went on from.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Position() >= 1300; }, 5000))
-      << "playback started from the written position";
-  EXPECT_LE(player.Position(), 2000);
+  ASSERT_TRUE(PlayUntil([this] { return player.Position() >= 2500 || completions > 0; }));
+  EXPECT_TRUE(Read(2500, 4000)) << "playback went on from the written position";
+  EXPECT_FALSE(Read(0, 2300)) << "and never from the start";
 
   // Once the duration is known the seek is the back end's at once.
+  positions.clear();
   player.SetPosition(300);
   EXPECT_NEAR(player.Position(), 300, 60);
-  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Position() >= 400; }, 5000));
-  EXPECT_LT(player.Position(), 1300) << "playback went on from the new position";
+  ASSERT_TRUE(PlayUntil([this] { return player.Position() >= 400 || completions > 0; }));
+  EXPECT_TRUE(Read(400, 2400)) << "playback went on from the new position";
+  EXPECT_EQ(completions, 0);
 }
 
 TEST_F(MediaPlayer, PauseHoldsThePositionAndPauseTwiceResumes)
 {
-  OpenAndPlay(files->cbr2);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Position() >= 200; }, 5000));
+  OpenAndPlay(files->cbr4);
+  ASSERT_TRUE(PlayUntil([this] { return player.Position() >= 200 || completions > 0; }));
   player.PauseOnly();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 5000));
+  ASSERT_EQ(player.Mode(), State_Paused);
   const std::int64_t held = player.Position();
-  EXPECT_LT(held, 1900);
-  QTest::qWait(300);
+  EXPECT_GE(held, 200);
+  EXPECT_LT(held, 3900);
+  // While another title plays on the same back end, the paused one does
+  // not move on.
+  TSimpleMediaPlayer other;
+  other.SetFileName(files->cbr1);
+  ASSERT_TRUE(other.Open());
+  other.Play();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other.Position() >= 300 || !other.Playing(); }, kHangMs));
   EXPECT_NEAR(player.Position(), held, 30) << "a paused title does not move on";
+  other.Close();
 
   player.Stop();
   EXPECT_EQ(player.Mode(), State_Paused) << "stop acts only while playing";
 
   player.Pause();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return player.Position() > held + 100; }, 5000));
+  ASSERT_EQ(player.Mode(), State_Running);
+  positions.clear();
+  EXPECT_TRUE(PlayUntil([&] { return player.Position() > held + 100 || completions > 0; }));
+  EXPECT_TRUE(Read(held + 100, 4000)) << "playback went on from where it was held";
+  EXPECT_FALSE(Read(0, held - 30)) << "and never from the start";
 
   player.Pause();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Paused; }, 5000));
+  EXPECT_EQ(player.Mode(), State_Paused);
   player.Pause();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Mode() == State_Running; }, 5000));
+  EXPECT_EQ(player.Mode(), State_Running);
   player.Stop();
   EXPECT_EQ(player.Mode(), State_Stopped);
+  EXPECT_EQ(completions, 0);
   EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
-TEST_F(MediaPlayer, OneEndEventAtTheEndOfTheTitle)
+TEST_F(MediaPlayer, OneEndEventAtEachEndOfTheTitle)
 {
-  QElapsedTimer timer;
-  timer.start();
-  OpenAndPlay(files->cbr1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 10000));
-  EXPECT_GE(timer.elapsed(), 700) << "played in real time, not skipped to its end";
+  OpenAndPlay(files->cbr2);
+  ASSERT_TRUE(PlayUntil([this] { return completions > 0; }));
+  // Played through, not skipped to its end.
+  EXPECT_TRUE(Read(1000, 1600)) << "half of it";
+  EXPECT_TRUE(Read(1600)) << "four fifths of it";
   EXPECT_EQ(modeAtCompletion, State_Stopped);
-  QTest::qWait(300);
-  EXPECT_EQ(completions, 1);
   EXPECT_EQ(player.Mode(), State_Stopped);
   EXPECT_TRUE(player.IsOpen()) << "the title stays open at its end";
+
+  // A second end event for the same end would come before the end of a
+  // second play-through.
+  positions.clear();
+  player.Rewind();
+  player.Play();
+  ASSERT_TRUE(PlayUntil([this] { return completions > 1; }));
+  EXPECT_EQ(completions, 2);
+  EXPECT_TRUE(Read(0, 1000)) << "from the start again";
+  EXPECT_TRUE(Read(1600)) << "to the end again";
+  EXPECT_EQ(player.Mode(), State_Stopped);
 }
 
 TEST_F(MediaPlayer, AutoRepeatStartsTheTitleAgain)
 {
   player.AutoRepeat = true;
-  OpenAndPlay(files->cbr1);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return completions > 0; }, 10000));
+  OpenAndPlay(files->cbr2);
+  ASSERT_TRUE(PlayUntil([this] { return completions > 0; }));
   EXPECT_EQ(modeAtCompletion, State_Running) << "restarted before the event";
-  EXPECT_TRUE(QTest::qWaitFor([this] { return player.Position() > 100; }, 5000));
+  EXPECT_TRUE(Read(1600)) << "the first time to its end";
+  positions.clear();
+  ASSERT_TRUE(PlayUntil([this] { return completions > 1; }));
+  EXPECT_TRUE(Read(0, 1000)) << "from the start again";
+  EXPECT_TRUE(Read(1600)) << "to its end again";
   EXPECT_TRUE(player.Playing());
-  EXPECT_LT(player.Position(), 900) << "from the start again";
   player.Close();
+}
+
+TEST_F(MediaPlayer, WithoutASoundOutputOpensNothingAndSaysSo)
+{
+  OpenAndPlay(files->cbr2);
+  SetAudioOutputCheck([] { return false; });
+  player.SetFileName(files->cbr1);
+  EXPECT_FALSE(player.Open());
+  EXPECT_EQ(errors, QStringList({"Error playing file: 1"}));
+  EXPECT_EQ(player.Error, 1);
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_EQ(player.Mode(), State_Stopped) << "the title played before stopped";
+  EXPECT_EQ(player.Position(), 0);
+  EXPECT_EQ(player.Length(), 0);
 }
 
 }  // namespace

@@ -88,9 +88,10 @@ TEST_F(MusicTreeTest, ASelectionChangeListsItsRecords50msLater)
   EXPECT_EQ(changes, 0);
   // Moves in quick succession make one change.
   tree.setCurrentIndex(tree.NodeModel()->IndexOf(Path("Artist\nArtist 03")));
-  EXPECT_TRUE(QTest::qWaitFor([this] { return changes > 0; }, 2000));
-  QTest::qWait(80);
+  // The wait guards against a hang only; the timer's pace is the loop's.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return changes > 0; }, 30000));
   EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(tree.ChangeTimer()->isActive()) << "no second change to come";
   EXPECT_EQ(list.Count(), 2);
 }
 

@@ -57,6 +57,16 @@ void WriteFramesMp3(const QString& path, int frames)
   testenv::WriteFile(path, frame.repeated(frames));
 }
 
+TAudioOutputs::TAudioOutputs(bool exist)
+{
+  SetAudioOutputCheck([exist] { return exist; });
+}
+
+TAudioOutputs::~TAudioOutputs()
+{
+  SetAudioOutputCheck({});
+}
+
 void WriteTag(const QString& path, const QString& title, const QString& artist,
               const QString& album)
 {

@@ -30,6 +30,17 @@ QString EncodeMp3(const QString& path, TMp3Kind kind, double seconds);
 // 26 ms each).
 void WriteFramesMp3(const QString& path, int frames);
 
+// What the player learns of the sound outputs while it lives: the suites
+// that play say an output exists, as the machine they run on may have none
+// and the back end then plays into a sink of its own.
+class TAudioOutputs {
+public:
+  explicit TAudioOutputs(bool exist);
+  ~TAudioOutputs();
+  TAudioOutputs(const TAudioOutputs&) = delete;
+  TAudioOutputs& operator=(const TAudioOutputs&) = delete;
+};
+
 // Writes both tags with the program's writer; fails the test on error.
 void WriteTag(const QString& path, const QString& title, const QString& artist = {},
               const QString& album = {});

@@ -31,6 +31,8 @@ TEST(PlayerPanelLook, WritesThePanelPlayingPausedAndEmpty)
 
   TRecordingMessageSink sink;
   TScopedMessageSink scopedSink(&sink);
+  // A machine without a sound device plays into the back end's own sink.
+  playerfix::TAudioOutputs outputs(true);
   TPnPlayerMP3 panel;
   panel.setWindowTitle("Player");
   panel.resize(380, 70);

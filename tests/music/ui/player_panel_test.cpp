@@ -17,6 +17,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,22 @@ QImage ResourceImage(const QString& name)
   TBitmap bitmap;
   LoadBitmapResource(name, bitmap, false);
   return bitmap.Image();
+}
+
+// A panel without a file: nothing open, nothing to click, no time shown.
+void ExpectNoFile(const TPnPlayerMP3& panel)
+{
+  EXPECT_EQ(panel.FileName(), "<none>");
+  EXPECT_EQ(panel.TickerLabel()->text(), "<none>");
+  EXPECT_FALSE(panel.Player()->IsOpen());
+  EXPECT_FALSE(panel.Timer()->isActive());
+  EXPECT_TRUE(panel.TimeLabel()->isHidden());
+  EXPECT_TRUE(panel.TimeLabel()->text().isEmpty());
+  EXPECT_TRUE(panel.VolumeBar()->isHidden());
+  EXPECT_EQ(panel.PositionBar()->Max(), 0);
+  EXPECT_FALSE(panel.PlayButton()->isEnabled());
+  EXPECT_FALSE(panel.StopButton()->isEnabled());
+  EXPECT_FALSE(panel.ShowsPauseGlyph());
 }
 
 class PlayerPanel : public ::testing::Test {
@@ -88,20 +106,7 @@ protected:
     };
   }
 
-  void ExpectNoFile()
-  {
-    EXPECT_EQ(panel->FileName(), "<none>");
-    EXPECT_EQ(panel->TickerLabel()->text(), "<none>");
-    EXPECT_FALSE(panel->Player()->IsOpen());
-    EXPECT_FALSE(panel->Timer()->isActive());
-    EXPECT_TRUE(panel->TimeLabel()->isHidden());
-    EXPECT_TRUE(panel->TimeLabel()->text().isEmpty());
-    EXPECT_TRUE(panel->VolumeBar()->isHidden());
-    EXPECT_EQ(panel->PositionBar()->Max(), 0);
-    EXPECT_FALSE(panel->PlayButton()->isEnabled());
-    EXPECT_FALSE(panel->StopButton()->isEnabled());
-    EXPECT_FALSE(panel->ShowsPauseGlyph());
-  }
+  void ExpectNoFile() { ::ExpectNoFile(*panel); }
 
   QTemporaryDir dir;
   QString a, b;
@@ -419,45 +424,93 @@ TEST_F(PlayerPanel, TheTitleLineShowsNamesAsTheyAre)
       << panel->TickerLabel()->text().toStdString();
 }
 
-// On the real back end: both titles of a cross-fade play to their end.
-TEST(PlayerPanelBackEnd, CrossFadeLetsBothTitlesPlayToTheirEnd)
-{
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString first = dir.filePath("first.mp3");
-  const QString second = dir.filePath("second.mp3");
-  for (const QString& file : {first, second}) {
-    const QString error = playerfix::EncodeMp3(file, playerfix::TMp3Kind::Cbr, 2.0);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+// On the real back end, which on a machine without a sound device plays
+// into a sink of its own at the same pace.
+class PlayerPanelBackEnd : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    for (QString* file : {&first, &second}) {
+      const QString error = playerfix::EncodeMp3(*file, playerfix::TMp3Kind::Cbr, 2.0);
+      ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    panel.show();
   }
+
+  std::string Messages() const
+  {
+    std::string text;
+    for (const auto& message : sink.Messages())
+      text += message.msg.toStdString() + "; ";
+    return text;
+  }
+
+  QTemporaryDir dir;
+  QString first = dir.filePath("first.mp3");
+  QString second = dir.filePath("second.mp3");
+  playerfix::TAudioOutputs outputs{true};
   TRecordingMessageSink sink;
-  TScopedMessageSink scopedSink(&sink);
+  TScopedMessageSink scopedSink{&sink};
   TPnPlayerMP3 panel;
+};
+
+TEST_F(PlayerPanelBackEnd, CrossFadeLetsBothTitlesPlayToTheirEnd)
+{
   panel.UseCrossFade = true;
-  panel.CrossFadeMS = 1000;
+  panel.CrossFadeMS = 1500;
   QStringList next{second};
+  // Each question: whether the title asked from still played, and where.
+  struct TAsked {
+    bool playing;
+    std::int64_t position;
+  };
+  std::vector<TAsked> asked;
   panel.OnNextTitle = [&](QObject*, QString& name) {
+    asked.push_back({panel.Playing(), panel.Player()->Position()});
     name = next.isEmpty() ? QString() : next.takeFirst();
   };
   int completed = 0;
-  panel.OnSongComplete = [&](QObject*) { ++completed; };
-  panel.show();
+  bool fadeOutGoneAtEnd = false;
+  panel.OnSongComplete = [&](QObject*) {
+    ++completed;
+    fadeOutGoneAtEnd = panel.FadeOutPlayer() == nullptr;
+  };
   panel.SetFileName(first);
-  ASSERT_TRUE(panel.Playing()) << (sink.Messages().empty() ? "" : sink.Messages()[0].msg.toStdString());
+  ASSERT_TRUE(panel.Playing()) << Messages();
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.FadeOutPlayer() != nullptr; }, 4000));
-  EXPECT_EQ(panel.FileName(), second);
-  EXPECT_TRUE(panel.FadeOutPlayer()->Playing()) << "both sound together";
-  EXPECT_TRUE(panel.Playing());
-  EXPECT_GE(panel.FadeOutPlayer()->Position(), 700) << "the fade began near the end";
+  // Waits guard only against a hang: the back end's pace on a loaded
+  // machine is no measure.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return completed > 0; }, 60000)) << Messages();
+  // Asked again at each tick of the second title's last 1500 ms once the
+  // first has gone, and at its end; how often depends on the pace.
+  ASSERT_GE(asked.size(), 2u);
+  EXPECT_TRUE(asked.front().playing) << "the fade began while the first title played";
+  EXPECT_GE(asked.front().position, 400) << "within its last 1500 ms";
+  EXPECT_FALSE(asked.back().playing) << "asked again at the second title's end";
+  EXPECT_EQ(completed, 1) << "the first title's end is not the panel's";
+  EXPECT_TRUE(fadeOutGoneAtEnd) << "the first title played to its end, which alone frees it";
+  EXPECT_EQ(panel.FadeOutPlayer(), nullptr);
+  ExpectNoFile(panel);
+  EXPECT_TRUE(sink.Messages().empty()) << Messages();
+}
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return panel.FadeOutPlayer() == nullptr; }, 4000))
-      << "the old title reached its end";
-  EXPECT_TRUE(panel.Playing()) << "the new one plays on";
-  EXPECT_EQ(completed, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return completed == 1; }, 4000)) << "and reached its end";
-  EXPECT_EQ(panel.FileName(), "<none>");
-  EXPECT_TRUE(sink.Messages().empty());
+TEST_F(PlayerPanelBackEnd, WithoutASoundOutputSaysSoAndResets)
+{
+  panel.SetFileName(first);
+  ASSERT_TRUE(panel.Playing()) << Messages();
+  TAudioPlayer* player = panel.Player();
+
+  SetAudioOutputCheck([] { return false; });
+  panel.SetFileName(second);
+  ASSERT_EQ(sink.Messages().size(), 1u);
+  EXPECT_EQ(sink.Messages()[0].msg, "Error playing file: 1");
+  EXPECT_EQ(sink.Messages()[0].dlgType, mtError);
+  EXPECT_EQ(sink.Messages()[0].buttons, TMsgDlgButtons(mbOK));
+  EXPECT_EQ(panel.Player(), player);
+  EXPECT_EQ(player->Mode(), State_Stopped) << "the title played before stopped";
+  EXPECT_FALSE(panel.Playing());
+  ExpectNoFile(panel);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(SoundTracker, FocusedSlideTakesItsColour)
   window.show();
   QApplication::setActiveWindow(&window);
   tracker->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tracker->hasFocus(); }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tracker->hasFocus(); }, 30000));
   const QImage screen = tracker->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(screen.pixel(10, 5), qRgb(200, 30, 30));
 }

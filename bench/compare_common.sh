@@ -36,9 +36,18 @@ startup_ns() {
   best_ns 7 "$@"
 }
 
-# Seconds less a start-up in nanoseconds, never below a microsecond.
+# Seconds less a start-up in nanoseconds. Fails when nothing is left: the
+# peer's work was lost in its start-up, and a ratio against a floor would
+# print a number that measured nothing.
 minus_startup() {
-  awk -v s="$1" -v ns="$2" 'BEGIN { t = s - ns / 1e9; if (t < 1e-6) t = 1e-6; printf "%.9f\n", t }'
+  awk -v s="$1" -v ns="$2" 'BEGIN {
+    t = s - ns / 1e9
+    if (t <= 0) {
+      printf "the peer took %.6f s, no more than its start-up of %.6f s\n", s, ns / 1e9 > "/dev/stderr"
+      exit 1
+    }
+    printf "%.9f\n", t
+  }'
 }
 
 # Tiny inputs for the start-up runs, made in the given folder: a 1 x 1 PPM,
@@ -101,8 +110,12 @@ paired_cpu_ratio() {
       echo "no result from $name or its peer" >&2
       return 1
     fi
+    if ! awk -v b="$theirs" 'BEGIN { exit !(b > 0) }'; then
+      echo "the peer of $name took no time once its start-up was taken off ($theirs ns)" >&2
+      return 1
+    fi
     rows+=("$(awk -v a="$a" -v b="$theirs" -v s="$startup" \
-      'BEGIN { if (b < 1000) b = 1000; printf "%.4f %.0f %.0f %.0f\n", a / b, a, b, s }')")
+      'BEGIN { printf "%.4f %.0f %.0f %.0f\n", a / b, a, b, s }')")
   done
   printf '%s\n' "${rows[@]}" | sort -n | sed -n 3p
 }
@@ -136,4 +149,20 @@ report_pairs() {
     printf "%s: ours/theirs = %.3f (median of 5 paired runs; its pair: CPU %.1f ms / %.1f ms, %s less its start-up of %.1f ms)\n",
       name, r[1], r[2] / 1e6, r[3] / 1e6, what, r[4] / 1e6
   }'
+}
+
+# Runs a command while stress-ng keeps every core busy, as on a shared
+# machine; the load ends with the command (also when it fails) and the
+# command's status is returned.
+under_load() {
+  if ! command -v stress-ng >/dev/null; then
+    echo "stress-ng is not installed (bench/debian-packages.txt)" >&2
+    return 1
+  fi
+  stress-ng --cpu "$(nproc)" --quiet &
+  local load=$! status=0
+  "$@" || status=$?
+  kill "$load" 2>/dev/null || true
+  wait "$load" 2>/dev/null || true
+  return "$status"
 }

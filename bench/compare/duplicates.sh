@@ -88,7 +88,11 @@ for tool, total, start in (("jdupes -r", float(sys.argv[4]), float(sys.argv[5]))
             print("  ", sorted(g), file=sys.stderr)
         status = 1
         continue
-    work = max(total - start, 1e-6)
+    work = total - start
+    if work <= 0:
+        print(f"duplicates: {tool} took no time once its start was taken off", file=sys.stderr)
+        status = 1
+        continue
     print(f"duplicates vs {tool}: ours/theirs = {ours / work:.3f} "
           f"(s: ours {ours:.3f}, {tool} {work:.3f} after its start of {start:.3f}; "
           f"{int(run['files'])} files, {run['tree_mib']:.0f} MiB, {int(run['pairs'])} pairs in "

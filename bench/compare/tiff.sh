@@ -53,7 +53,10 @@ make_tiny_inputs "$work"
 report() {
   awk -v name="$1" -v a="$2" -v t="$3" -v u="$4" 'BEGIN {
     b = t - u
-    if (b < 1000) b = 1000
+    if (b <= 0) {
+      printf "%s: the tool took no time once its start-up was taken off\n", name > "/dev/stderr"
+      exit 1
+    }
     printf "%s: ours/theirs = %.2f (%.1f ms / %.1f ms, the tool'"'"'s start-up of %.1f ms taken off)\n",
       name, a / b, a / 1e6, b / 1e6, u / 1e6
   }'

@@ -24,7 +24,9 @@ best=$(best_ns 3 fold -s -w 100 "$text")
 import json, sys
 runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
 startup_s = int(sys.argv[3]) / 1e9
-fold_s = max(int(sys.argv[2]) / 1e9 - startup_s, 1e-6)
+fold_s = int(sys.argv[2]) / 1e9 - startup_s
+if fold_s <= 0:
+    sys.exit("wrap_text: fold took no time once its start-up was taken off")
 note = f"with its start-up of {startup_s * 1e3:.1f} ms taken off"
 
 def seconds(run):

@@ -358,7 +358,8 @@ class TFileJob {
       if (!placed)
         error = ErrnoText(errno);
     } else {
-      placed = ReplaceFileWithTemp(temp, target, false, &error, false);
+      // The user has agreed to have the target replaced.
+      placed = ReplaceFileWithTemp(temp, target, false, &error, false, TReplaceCheck::FolderOnly);
     }
     if (!placed) {
       ::unlink(QFile::encodeName(temp).constData());

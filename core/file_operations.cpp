@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,19 +40,6 @@ QByteArray TrashInfoText(const QString& origin)
          "\nDeletionDate=" +
          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() +
          "\n";
-}
-
-// The trash folder holding `inTrash` (its files/ entry) and the entry's info
-// file.
-QString TrashOf(const QString& inTrash)
-{
-  return posixio::FolderOf(posixio::FolderOf(inTrash));
-}
-
-QString TrashInfoOf(const QString& inTrash)
-{
-  return TrashOf(inTrash) + QStringLiteral("/info/") + QFileInfo(inTrash).fileName() +
-         QStringLiteral(".trashinfo");
 }
 
 // The Path a trash entry names the file `source` by: absolute in the home
@@ -90,6 +78,112 @@ std::optional<struct stat> StatOf(const QString& path, bool followLinks)
   if (result != 0)
     return std::nullopt;
   return st;
+}
+
+// A name under Trash/info/ that was free: the info file is made with
+// O_EXCL, so two entries made at once never share it. -1 when none could be
+// made.
+int CreateTrashInfo(const QString& infoFolder, const QString& filesFolder, const QString& name,
+                    QString& trashName)
+{
+  const QFileInfo info(name);
+  const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
+  const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
+                             ? QString()
+                             : QLatin1Char('.') + info.completeSuffix();
+  for (int n = 1; n < 10000; ++n) {
+    trashName = n == 1 ? name : QStringLiteral("%1.%2%3").arg(base).arg(n).arg(suffix);
+    // A copy left without its info file still holds the name.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(filesFolder + QLatin1Char('/') + trashName).constData(), &st) == 0)
+      continue;
+    const QString path = infoFolder + QLatin1Char('/') + trashName + QStringLiteral(".trashinfo");
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+      return fd;
+    if (errno != EEXIST)
+      return -1;
+  }
+  return -1;
+}
+
+QString InFolder(const QString& folder, const QString& name)
+{
+  return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// A trash folder of this user, made when missing: a folder of its own, never
+// a link, that no one else owns.
+bool OwnTrashFolder(const QString& folder)
+{
+  const QByteArray name = QFile::encodeName(folder);
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+    return false;
+  struct stat st {};
+  return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+// The trash a desktop looks in for `path`: the home trash for a file on its
+// volume; for a file of another volume that volume's own, $topdir/.Trash/$uid
+// below a sticky $topdir/.Trash that is no link, else $topdir/.Trash-$uid;
+// the home trash again when neither can be had (the move then fails rather
+// than copy across volumes).
+QString TrashFolderFor(const QString& path, const QString& dataHome)
+{
+  const QString home = dataHome + QStringLiteral("/Trash");
+  const std::optional<struct stat> file = StatOf(path, false);
+  const std::optional<struct stat> data = StatOf(dataHome, true);
+  if (!file || !data || file->st_dev == data->st_dev)
+    return home;
+  const QString top = QStorageInfo(posixio::FolderOf(path)).rootPath();
+  if (top.isEmpty())
+    return home;
+  const QString uid = QString::number(::getuid());
+  const QString shared = InFolder(top, QStringLiteral(".Trash"));
+  const std::optional<struct stat> sharedStat = StatOf(shared, false);
+  if (sharedStat && S_ISDIR(sharedStat->st_mode) && (sharedStat->st_mode & S_ISVTX) &&
+      OwnTrashFolder(InFolder(shared, uid)))
+    return InFolder(shared, uid);
+  const QString own = InFolder(top, QStringLiteral(".Trash-") + uid);
+  return OwnTrashFolder(own) ? own : home;
+}
+
+// A trash entry that names its file before the file is there.
+struct TTrashEntry {
+  QString file;  // the place under files/
+  QString info;  // its info file
+};
+
+// Makes the trash's folders when missing, then the entry's info file under a
+// free name, created exclusively, with the percent-encoded Path of `source`,
+// flushed to disk. Empty, with errno telling why, when it cannot be made
+// (nothing is left then).
+std::optional<TTrashEntry> OpenTrashEntry(const QString& trash, const QString& source)
+{
+  const QString infoFolder = trash + QStringLiteral("/info");
+  const QString filesFolder = trash + QStringLiteral("/files");
+  for (const QString& folder : {trash, infoFolder, filesFolder}) {
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+      return std::nullopt;
+  }
+  QString trashName;
+  TUniqueFd fd(CreateTrashInfo(infoFolder, filesFolder, QFileInfo(source).fileName(), trashName));
+  if (!fd.IsValid())
+    return std::nullopt;
+  const TTrashEntry entry{filesFolder + u'/' + trashName,
+                          infoFolder + u'/' + trashName + QStringLiteral(".trashinfo")};
+  const QByteArray text = TrashInfoText(TrashOrigin(source, trash));
+  if (posixio::WriteAll(fd.Get(), text.constData(), text.size()) && ::fsync(fd.Get()) == 0) {
+    const int err = fd.Close();
+    if (err == 0)
+      return entry;
+    errno = err;
+  }
+  const int err = errno;
+  ::unlink(QFile::encodeName(entry.info).constData());
+  errno = err;
+  return std::nullopt;
 }
 
 QString Cleaned(const QString& path)
@@ -267,22 +361,8 @@ class TFileJob {
       Error(QStringLiteral("Cannot delete \"%1\": %2").arg(path, ErrnoText(errno)));
       return TStep::Failed;
     }
-    if (toTrash) {
-      // The trash lies below the data folder; without it Qt would make a
-      // trash folder below the working folder and report success.
-      const QString dataHome = xdg::DataHome();
-      if (!QDir().mkpath(dataHome)) {
-        Error(QStringLiteral("Cannot move \"%1\" to the trash: the folder \"%2\" cannot be made.")
-                  .arg(path, dataHome));
-        return TStep::Failed;
-      }
-      QString inTrash;
-      if (!QFile::moveToTrash(path, &inTrash)) {
-        Error(QStringLiteral("Cannot move \"%1\" to the trash.").arg(path));
-        return TStep::Failed;
-      }
-      return FixTrashEntry(path, inTrash);
-    }
+    if (toTrash)
+      return MoveToTrash(path);
     QString error;
     if (!RemoveTree(path, error)) {
       Error(QStringLiteral("Cannot delete \"%1\": %2").arg(path, error));
@@ -292,31 +372,34 @@ class TFileJob {
   }
 
  private:
-  // Qt writes the entry's Path as the name stands, so a name with a line
-  // feed or a "%" would be restored as another file: the entry is written
-  // again. Should that fail, the file goes back where it was, since a trash
-  // entry that names another file is worse than no deletion.
-  TStep FixTrashEntry(const QString& path, const QString& inTrash)
+  // The entry is written first and the file moved after it, so that at no
+  // moment the trash holds the file under an entry that names another one
+  // (or none). Once the file is moved the delete is done: a flush that
+  // fails then cannot take it back.
+  TStep MoveToTrash(const QString& path)
   {
-    const QString info = TrashInfoOf(inTrash);
+    const auto fail = [&](const QString& reason) {
+      Error(QStringLiteral("Cannot move \"%1\" to the trash: %2").arg(path, reason));
+      return TStep::Failed;
+    };
+    // The home trash lies below the data folder, which may not exist yet.
+    const QString dataHome = xdg::DataHome();
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+      return fail(QStringLiteral("the folder \"%1\" cannot be made.").arg(dataHome));
+    const QString source = QDir::cleanPath(path);
+    const QString trash = TrashFolderFor(source, dataHome);
+    const std::optional<TTrashEntry> entry = OpenTrashEntry(trash, source);
+    if (!entry)
+      return fail(ErrnoText(errno));
+    (void)FlushFolder(posixio::FolderOf(entry->info));
     QString error;
-    const QString origin = TrashOrigin(QDir::cleanPath(path), TrashOf(inTrash));
-    if (StatOf(info, false) &&
-        ReplaceFileContents(info, TrashInfoText(origin), false, &error, false))
-      return TStep::Done;
-    if (error.isEmpty())
-      error = ErrnoText(errno);
-    if (RenameNoReplace(inTrash, path)) {
-      ::unlink(QFile::encodeName(info).constData());
-      Error(QStringLiteral("Cannot move \"%1\" to the trash: its entry there cannot be written "
-                           "(%2).")
-                .arg(path, error));
-    } else {
-      Error(QStringLiteral("\"%1\" is in the trash as \"%2\", but its entry there cannot be "
-                           "written (%3).")
-                .arg(path, inTrash, error));
+    if (!RenameNoReplace(source, entry->file, &error)) {
+      ::unlink(QFile::encodeName(entry->info).constData());
+      return fail(error);
     }
-    return TStep::Failed;
+    (void)FlushFolder(posixio::FolderOf(entry->file));
+    (void)FlushFolder(posixio::FolderOf(source));
+    return TStep::Done;
   }
 
   // A regular file or a link, under a temporary name in the target's folder
@@ -358,7 +441,8 @@ class TFileJob {
       if (!placed)
         error = ErrnoText(errno);
     } else {
-      placed = ReplaceFileWithTemp(temp, target, false, &error, false);
+      // The user has agreed to have the target replaced.
+      placed = ReplaceFileWithTemp(temp, target, false, &error, false, TReplaceCheck::FolderOnly);
     }
     if (!placed) {
       ::unlink(QFile::encodeName(temp).constData());
@@ -659,37 +743,6 @@ void RemoveDuplicateStrings(QStringList& List)
   }
 }
 
-namespace {
-
-// A name under Trash/info/ that was free: the info file is made with
-// O_EXCL, so two copies at once never share it. -1 when none could be made.
-int CreateTrashInfo(const QString& infoFolder, const QString& filesFolder, const QString& name,
-                    QString& trashName)
-{
-  const QFileInfo info(name);
-  const QString base = info.completeBaseName().isEmpty() ? name : info.completeBaseName();
-  const QString suffix = info.completeBaseName().isEmpty() || info.suffix().isEmpty()
-                             ? QString()
-                             : QLatin1Char('.') + info.completeSuffix();
-  for (int n = 1; n < 10000; ++n) {
-    trashName = n == 1 ? name : QStringLiteral("%1.%2%3").arg(base).arg(n).arg(suffix);
-    // A copy left without its info file still holds the name.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(filesFolder + QLatin1Char('/') + trashName).constData(), &st) == 0)
-      continue;
-    const QString path = infoFolder + QLatin1Char('/') + trashName + QStringLiteral(".trashinfo");
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0)
-      return fd;
-    if (errno != EEXIST)
-      return -1;
-  }
-  return -1;
-}
-
-}  // namespace
-
 bool CopyToTrash(const QString& FileName)
 {
   const QString source = QFileInfo(FileName).absoluteFilePath();
@@ -701,36 +754,22 @@ bool CopyToTrash(const QString& FileName)
   const QString dataHome = xdg::DataHome();
   if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
     return false;
-  const QString trash = dataHome + QStringLiteral("/Trash");
-  const QString infoFolder = trash + QStringLiteral("/info");
-  const QString filesFolder = trash + QStringLiteral("/files");
-  for (const QString& folder : {trash, infoFolder, filesFolder}) {
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-      return false;
-  }
-  QString trashName;
-  posixio::TUniqueFd infoFd(CreateTrashInfo(infoFolder, filesFolder, QFileInfo(source).fileName(), trashName));
-  if (!infoFd.IsValid())
+  const std::optional<TTrashEntry> entry =
+      OpenTrashEntry(dataHome + QStringLiteral("/Trash"), source);
+  if (!entry)
     return false;
-  const QString infoPath = infoFolder + QLatin1Char('/') + trashName + QStringLiteral(".trashinfo");
-  const QString copyPath = filesFolder + QLatin1Char('/') + trashName;
-  const QByteArray text = TrashInfoText(source);
-  bool done = posixio::WriteAll(infoFd.Get(), text.constData(), text.size()) &&
-              infoFd.Close() == 0;
-  bool copyMade = false;
-  if (done) {
-    posixio::TUniqueFd copy(::open(QFile::encodeName(copyPath).constData(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    copyMade = copy.IsValid();
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    done = copyMade && posixio::CopyFileInto(source, copy.Get()) &&
-           ::fchmod(copy.Get(), st.st_mode & 07777) == 0 && ::futimens(copy.Get(), times) == 0 &&
-           ::fsync(copy.Get()) == 0 && copy.Close() == 0;
-  }
+  TUniqueFd copy(::open(QFile::encodeName(entry->file).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const bool copyMade = copy.IsValid();
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  const bool done = copyMade && posixio::CopyFileInto(source, copy.Get()) &&
+                    ::fchmod(copy.Get(), st.st_mode & 07777) == 0 &&
+                    ::futimens(copy.Get(), times) == 0 && ::fsync(copy.Get()) == 0 &&
+                    copy.Close() == 0;
   if (!done) {
     if (copyMade)
-      ::unlink(QFile::encodeName(copyPath).constData());
-    ::unlink(QFile::encodeName(infoPath).constData());
+      ::unlink(QFile::encodeName(entry->file).constData());
+    ::unlink(QFile::encodeName(entry->info).constData());
     return false;
   }
   return true;

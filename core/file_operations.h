@@ -34,7 +34,7 @@ bool ShellRenameFile(QWidget* Wnd, const QString& OldName, const QString& NewNam
 
 // To the desktop's trash ($XDG_DATA_HOME/Trash, made when missing; a file of
 // another volume to that volume's own trash), each entry naming the file
-// itself whatever its name holds. With Ask the user confirms first and
+// itself whatever its name holds, and written before the file is moved. With Ask the user confirms first and
 // errors are shown; without it nothing is shown.
 bool ShellDeleteToRecycleBin(QWidget* Wnd, const QStringList& Files, bool Ask);
 // A copy of the file in the desktop's trash ($XDG_DATA_HOME/Trash), with its

@@ -53,6 +53,18 @@ bool ReadTargetState(const QString& target, TTargetState* state, QString* error)
   return true;
 }
 
+// A regular file the user may not write is not replaced, whatever the
+// folder allows. A link that stays is replaced as a name, not written
+// through, so only a regular file is asked about.
+bool MayReplace(const QString& target, const TTargetState& state, TReplaceCheck check,
+                QString* error)
+{
+  if (check == TReplaceCheck::FolderOnly || !state.regular ||
+      ::access(QFile::encodeName(target).constData(), W_OK) == 0)
+    return true;
+  return FailErrno(error, QStringLiteral("Cannot replace"), target, errno);
+}
+
 // The name a replacement puts its file at: the target itself, or the file a
 // followed link leads to, resolved once here.
 QString ReplacedName(const QString& target, bool followLink, QString* error)
@@ -110,12 +122,6 @@ TFolderFlush& FolderFlushSeam()
   return flush;
 }
 
-int FlushFolder(const QString& folder)
-{
-  const TFolderFlush& flush = FolderFlushSeam();
-  return flush ? flush(folder) : posixio::FsyncFolder(folder);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- TSiblingFile
@@ -130,6 +136,7 @@ TSiblingFile::TSiblingFile(TSiblingFile&& other) noexcept
       FPath(std::move(other.FPath)),
       FTarget(std::move(other.FTarget)),
       FMode(other.FMode),
+      FCheck(other.FCheck),
       FOwnsName(other.FOwnsName)
 {
   other.FPath.clear();
@@ -143,20 +150,22 @@ TSiblingFile& TSiblingFile::operator=(TSiblingFile&& other) noexcept
     FPath = std::move(other.FPath);
     FTarget = std::move(other.FTarget);
     FMode = other.FMode;
+    FCheck = other.FCheck;
     FOwnsName = other.FOwnsName;
     other.FPath.clear();
   }
   return *this;
 }
 
-TSiblingFile TSiblingFile::Create(const QString& target, bool followLink, QString* error)
+TSiblingFile TSiblingFile::Create(const QString& target, bool followLink, QString* error,
+                                  TReplaceCheck check)
 {
   TSiblingFile file;
   const QString real = ReplacedName(target, followLink, error);
   if (real.isEmpty())
     return file;
   TTargetState state;
-  if (!ReadTargetState(real, &state, error))
+  if (!ReadTargetState(real, &state, error) || !MayReplace(real, state, check, error))
     return file;
   QString path;
   const int fd = CreateSiblingOf(real, &path, error);
@@ -165,6 +174,7 @@ TSiblingFile TSiblingFile::Create(const QString& target, bool followLink, QStrin
   file.FFd = fd;
   file.FPath = path;
   file.FTarget = real;
+  file.FCheck = check;
   if (!DressLikeTarget(fd, path, state, &file.FMode, error))
     file.Drop();
   return file;
@@ -187,7 +197,7 @@ TCommitResult TSiblingFile::Commit(bool keepDate, QString* error)
     return notReplaced;
   }
   TTargetState state;
-  if (!ReadTargetState(FTarget, &state, error)) {
+  if (!ReadTargetState(FTarget, &state, error) || !MayReplace(FTarget, state, FCheck, error)) {
     Drop();
     return notReplaced;
   }
@@ -252,6 +262,12 @@ void SetFolderFlush(TFolderFlush flush)
   FolderFlushSeam() = std::move(flush);
 }
 
+int FlushFolder(const QString& folder)
+{
+  const TFolderFlush& flush = FolderFlushSeam();
+  return flush ? flush(folder) : posixio::FsyncFolder(folder);
+}
+
 QString CreateSiblingTempFile(const QString& target, QString* error, bool followLink)
 {
   const QString real = ReplacedName(target, followLink, error);
@@ -262,7 +278,7 @@ QString CreateSiblingTempFile(const QString& target, QString* error, bool follow
 }
 
 bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool keepDate,
-                         QString* error, bool followLink)
+                         QString* error, bool followLink, TReplaceCheck check)
 {
   if (tempPath.isEmpty())
     return Fail(error, QStringLiteral("No file name given"));
@@ -270,13 +286,13 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
   if (real.isEmpty())
     return false;
   TTargetState state;
-  if (!ReadTargetState(real, &state, error))
+  if (!ReadTargetState(real, &state, error) || !MayReplace(real, state, check, error))
     return false;
 
   // rename(2) cannot cross file systems: then the bytes are first copied to
   // a sibling, and the caller's file is removed only after the swap.
   if (!SameFileSystem(tempPath, posixio::FolderOf(real))) {
-    TSiblingFile copy = TSiblingFile::Create(real, false, error);
+    TSiblingFile copy = TSiblingFile::Create(real, false, error, check);
     if (!copy.IsOpen())
       return false;
     if (!posixio::CopyFileInto(tempPath, copy.Handle()))
@@ -295,6 +311,7 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
     return FailErrno(error, QStringLiteral("Cannot open"), tempPath, errno);
   given.FPath = tempPath;
   given.FTarget = real;
+  given.FCheck = check;
   struct stat st {};
   if (::fstat(given.FFd, &st) != 0 || !S_ISREG(st.st_mode))
     return Fail(error, QStringLiteral("\"%1\" is not a regular file").arg(tempPath));
@@ -304,9 +321,9 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
 }
 
 bool ReplaceFileContents(const QString& target, const QByteArray& data, bool keepDate,
-                         QString* error, bool followLink)
+                         QString* error, bool followLink, TReplaceCheck check)
 {
-  TSiblingFile file = TSiblingFile::Create(target, followLink, error);
+  TSiblingFile file = TSiblingFile::Create(target, followLink, error, check);
   return file.IsOpen() && file.Write(data, error) && bool(file.Commit(keepDate, error));
 }
 

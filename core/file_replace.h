@@ -11,6 +11,12 @@
 // is an error. Without it (files the program writes on its own into folders
 // others may write, such as the thumbnail cache) a link at the target is
 // replaced as a name, never written through.
+//
+// Write permission: a rename needs only the folder's, so a file the user may
+// not write (a read-only file, another user's file in one's own folder)
+// would be swapped for a new one all the same. The user's files are
+// therefore replaced only where the user may write them, and refused as a
+// write in place would be otherwise; see TReplaceCheck.
 #include "platform/temp_siblings.h"
 
 #include <QByteArray>
@@ -36,17 +42,33 @@ struct TCommitResult {
   [[nodiscard]] bool Replaced() const { return Outcome != crNotReplaced; }
 };
 
+// Whether the file whose place is taken must be one the user may write.
+enum class TReplaceCheck {
+  // The user's own file (a photo, a song, a saved picture, a play list):
+  // refused with the system's reason (access(2) with W_OK) when the user
+  // may not write it.
+  WritableFile,
+  // A file the program keeps for itself (its settings, shortcuts and
+  // desktop entries), or one the user has agreed to have replaced: the
+  // folder decides, as for a new file.
+  FolderOnly,
+};
+
 // The folder flush after a rename (posixio::FsyncFolder, an errno value or
 // 0); a test hands in one that fails. An empty one restores the real flush.
 using TFolderFlush = std::function<int(const QString& folder)>;
 void SetFolderFlush(TFolderFlush flush);
+// The flush in use: the one handed in, else the real one.
+int FlushFolder(const QString& folder);
 
 // A new temporary file beside the file it will replace, open for writing
 // through the descriptor that created it. Made exclusively under a unique
 // hidden name (SiblingTempPrefix), with the original's permission bits and,
 // where allowed, its owner. Commit puts it in the original's place; Drop, or
 // destroying the handle uncommitted, removes it and leaves the original as
-// it was.
+// it was. With TReplaceCheck::WritableFile an original the user may not
+// write is refused by Create and, should that have changed meanwhile, by
+// Commit.
 class TSiblingFile {
 public:
   TSiblingFile() = default;
@@ -57,9 +79,11 @@ public:
   TSiblingFile& operator=(const TSiblingFile&) = delete;
 
   // A closed handle with the reason in `error` when the link cannot be
-  // followed, the target is no regular file or the folder takes no new file.
+  // followed, the target is no regular file, the user may not write it or
+  // the folder takes no new file.
   [[nodiscard]] static TSiblingFile Create(const QString& target, bool followLink = true,
-                                           QString* error = nullptr);
+                                           QString* error = nullptr,
+                                           TReplaceCheck check = TReplaceCheck::WritableFile);
 
   [[nodiscard]] bool IsOpen() const { return FFd >= 0; }
   // The temporary file, for a check that reads the new bytes by name before
@@ -92,17 +116,20 @@ private:
   QString FPath;
   QString FTarget;
   mode_t FMode = 0;
+  TReplaceCheck FCheck = TReplaceCheck::WritableFile;
   // False for a caller's file handed to ReplaceFileWithTemp: a failure
   // leaves that name to the caller.
   bool FOwnsName = true;
 
-  friend bool ReplaceFileWithTemp(const QString&, const QString&, bool, QString*, bool);
+  friend bool ReplaceFileWithTemp(const QString&, const QString&, bool, QString*, bool,
+                                  TReplaceCheck);
 };
 
 // Writes `data` to a new file beside `target` and renames it over `target`
 // (through TSiblingFile). A missing target is created.
 bool ReplaceFileContents(const QString& target, const QByteArray& data, bool keepDate,
-                         QString* error = nullptr, bool followLink = true);
+                         QString* error = nullptr, bool followLink = true,
+                         TReplaceCheck check = TReplaceCheck::WritableFile);
 
 // Puts the finished file `tempPath` in the place of `target`: the temporary
 // file gets the target's permission bits (and owner where allowed), with
@@ -114,7 +141,8 @@ bool ReplaceFileContents(const QString& target, const QByteArray& data, bool kee
 // returned with the reason in `error`. New code writes through a
 // TSiblingFile instead, which never opens a name twice.
 bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool keepDate,
-                         QString* error = nullptr, bool followLink = true);
+                         QString* error = nullptr, bool followLink = true,
+                         TReplaceCheck check = TReplaceCheck::WritableFile);
 
 // Creates a new empty file (exclusively, mode 0600) beside `target` (beside
 // the file a followed link leads to), with a hidden name derived from the

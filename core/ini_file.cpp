@@ -97,7 +97,8 @@ QByteArray TIniFile::ToBytes() const
 
 bool TIniFile::UpdateFile(QString* AError) const
 {
-  return ReplaceFileContents(FFileName, ToBytes(), false, AError);
+  // The program's own settings: rewritten whatever their mode, as always.
+  return ReplaceFileContents(FFileName, ToBytes(), false, AError, true, TReplaceCheck::FolderOnly);
 }
 
 int TIniFile::SectionIndex(const QString& ASection) const

@@ -67,7 +67,8 @@ bool VerifyTransformedJpeg(const QByteArray& jpeg);
 struct TJpegSibling {
   // As TransformJpegFile's: 0 done; 1 the file is not a readable JPEG (also
   // a link that leads nowhere); 2 the transform failed or its result does
-  // not decode; 3 the new file could not be made or written.
+  // not decode; 3 the user may not write the file (read-only, another
+  // user's), or the new file could not be made or written.
   int Result = 1;
   // Open and written when Result is 0: Commit(keepDate) puts it in the
   // original's place, Drop() (or letting it go) removes it.
@@ -82,5 +83,6 @@ struct TJpegSibling {
 // Reads `file` (the file a link leads to, resolved once), transforms it
 // losslessly with the EXIF fix-up, verifies the result and writes it into a
 // new sibling of the file with the original's permission bits. The original
-// is not touched until the caller commits.
+// is not touched until the caller commits, and is never replaced when the
+// user may not write it.
 TJpegSibling TransformJpegToSibling(const QString& file, TJpegTransform operation);

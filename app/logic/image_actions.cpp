@@ -1,5 +1,6 @@
 #include "app/logic/image_actions.h"
 #include "app/logic/main_texts.h"
+#include "app/logic/rotate_scan.h"
 
 #include "app/logic/status_panels.h"
 #include "core/controls/control_helpers.h"
@@ -119,7 +120,7 @@ bool TImageActions::TransformSelectedJpegs(TJpegTransform AOperation)
   }
   QStringList report;
   if (!failed.isEmpty())
-    report << QStringLiteral("These files could not be turned:\n%1").arg(failed.join(u'\n'));
+    report << TurnFailuresText(failed);
   if (!unsynced.isEmpty())
     report << QStringLiteral("These files were turned, but a step after the turn failed:\n%1")
                   .arg(unsynced.join(u'\n'));

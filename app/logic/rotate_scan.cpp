@@ -125,6 +125,7 @@ TRotateFileJob::TRotateFileJob(TTrashCopy TrashCopy)
 TRotateResult TRotateFileJob::Run(const QString& FileName, int Orientation)
 {
   FError.clear();
+  FToTell = false;
   if (Orientation != 6 && Orientation != 8)
     return TRotateResult::NotTurnable;
   // Turned and verified in memory, written beside the original; the
@@ -133,6 +134,7 @@ TRotateResult TRotateFileJob::Run(const QString& FileName, int Orientation)
       TransformJpegToSibling(FileName, Orientation == 6 ? jt_ROT_90 : jt_ROT_270);
   if (turned.Result != 0) {
     FError = turned.Error;
+    FToTell = turned.Result == 3;
     return TRotateResult::TransformFailed;
   }
   // A copy that would be listed and turned again by the next run is not
@@ -143,10 +145,19 @@ TRotateResult TRotateFileJob::Run(const QString& FileName, int Orientation)
   }
   if (!FTrashCopy(turned.Sibling.Target())) {
     FError = QStringLiteral("No copy of the original could be put in the trash.");
+    FToTell = true;
     return TRotateResult::TrashFailed;
   }
   const TCommitResult committed = turned.Sibling.Commit(true, &FError);
   if (committed)
     return TRotateResult::Done;
-  return committed.Replaced() ? TRotateResult::ReplacedUnsynced : TRotateResult::ReplaceFailed;
+  if (committed.Replaced())
+    return TRotateResult::ReplacedUnsynced;
+  FToTell = true;
+  return TRotateResult::ReplaceFailed;
+}
+
+QString TurnFailuresText(const QStringList& AFailures)
+{
+  return QStringLiteral("These files could not be turned:\n%1").arg(AFailures.join(u'\n'));
 }

@@ -59,6 +59,9 @@ enum class TRotateResult {
   ReplacedUnsynced,
 };
 
+// The message after turns that could not be done, each line a file and why.
+[[nodiscard]] QString TurnFailuresText(const QStringList& AFailures);
+
 // Turns one file upright. On any result but Done and ReplacedUnsynced the
 // original is as it was, byte for byte, and no temporary file is left.
 class TRotateFileJob {
@@ -68,10 +71,16 @@ class TRotateFileJob {
   explicit TRotateFileJob(TTrashCopy TrashCopy = {});
 
   TRotateResult Run(const QString& FileName, int Orientation);
-  // The reason of the last failure, for the log; empty after Done.
+  // The reason of the last failure; empty after Done.
   [[nodiscard]] const QString& Error() const { return FError; }
+  // The last failure is one the user is told of: the turned file could not
+  // be written or put in the photo's place (a file the user may not write,
+  // a full disk, no copy in the trash). A picture that does not read or turn
+  // stays silent, as with the main window's turns.
+  [[nodiscard]] bool FailureToTell() const { return FToTell; }
 
  private:
   TTrashCopy FTrashCopy;
   QString FError;
+  bool FToTell = false;
 };

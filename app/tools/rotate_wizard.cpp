@@ -73,8 +73,11 @@ bool TfmRotWizard::RunEntry(qsizetype entry)
   // A file whose turned copy is in place leaves the list either way, so
   // that a second run never turns it again.
   const TRotateResult result = FJob.Run(file.FileName, file.Orientation);
-  if (result != TRotateResult::Done && result != TRotateResult::ReplacedUnsynced)
+  if (result != TRotateResult::Done && result != TRotateResult::ReplacedUnsynced) {
+    if (FJob.FailureToTell())
+      FFailures << QStringLiteral("%1: %2").arg(file.FileName, FJob.Error());
     return false;
+  }
   if (SameFileName(file.FileName, FCurrentFile))
     FModified = true;
   return true;
@@ -83,6 +86,16 @@ bool TfmRotWizard::RunEntry(qsizetype entry)
 void TfmRotWizard::DropEntries(const std::vector<bool>& drop)
 {
   DropMarkedEntries(*FFileList, drop);
+}
+
+void TfmRotWizard::RunEnded()
+{
+  // A file that could not be written or put in place (one the user may not
+  // write, say) stays as it was and keeps its row; the user is told why, or
+  // the row would look forgotten.
+  if (!FFailures.isEmpty())
+    ShowMessageDlg(TurnFailuresText(FFailures), mtError, mbOK, 0);
+  FFailures.clear();
 }
 
 void TfmRotWizard::TurnPreview(qsizetype entry, TBitmap& bitmap)

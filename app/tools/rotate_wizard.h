@@ -27,11 +27,15 @@ class TfmRotWizard : public TfmWizardFileList {
   bool RunEntry(qsizetype entry) override;
   void DropEntries(const std::vector<bool>& drop) override;
   void TurnPreview(qsizetype entry, TBitmap& bitmap) override;
+  void RunEnded() override;
 
  private:
   TRotateList* FFileList = nullptr;
   QString FCurrentFile;
   bool FModified = false;
+  // "file: reason" of each file of the run that could not be turned and is
+  // to be told.
+  QStringList FFailures;
   TRotateFileJob FJob;
 };
 

@@ -289,6 +289,7 @@ void TfmWizardFileList::ActRunExecute()
   BtnClose->setEnabled(true);
   DropEntries(drop);
   FillList();
+  RunEnded();
   if (EntryCount() == 0)
     done(mrOk);
 }

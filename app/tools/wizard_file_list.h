@@ -95,6 +95,8 @@ class TfmWizardFileList : public TFormF1Help {
   // Handles one file; true when its entry is to leave the list.
   virtual bool RunEntry(qsizetype entry) = 0;
   virtual void DropEntries(const std::vector<bool>& drop) = 0;
+  // After a run, its rows refilled: what is to be told about it.
+  virtual void RunEnded() {}
   // The preview of an entry as its file will look.
   virtual void TurnPreview(qsizetype /*entry*/, TBitmap& /*bitmap*/) {}
 

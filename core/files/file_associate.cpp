@@ -47,7 +47,10 @@ std::optional<QString> ReadModel(const QString& key, const QString& name = QStri
 bool WriteKeyFile(const QString& path, const QByteArray& bytes)
 {
   QString error;
-  if (!QDir().mkpath(QFileInfo(path).path()) || !ReplaceFileContents(path, bytes, false, &error)) {
+  // The program's desktop entries and the list of defaults it keeps are
+  // settings, rewritten whatever their mode.
+  if (!QDir().mkpath(QFileInfo(path).path()) ||
+      !ReplaceFileContents(path, bytes, false, &error, true, TReplaceCheck::FolderOnly)) {
     qWarning("Desktop file %s not written: %s", qPrintable(path), qPrintable(error));
     return false;
   }

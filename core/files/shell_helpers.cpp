@@ -175,7 +175,8 @@ void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
   entry.SetValue(group, "Path", QFileInfo(Target).absolutePath());
   QString error;
   if (!QDir().mkpath(QFileInfo(path).path()) ||
-      !ReplaceFileContents(path, entry.Serialize(), false, &error))
+      !ReplaceFileContents(path, entry.Serialize(), false, &error, true,
+                           TReplaceCheck::FolderOnly))
     throw EShellLinkError(QStringLiteral("shortcut \"%1\" not saved: %2").arg(path, error).toStdString());
   // A desktop starts only entries that are marked executable.
   if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |

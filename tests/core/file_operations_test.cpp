@@ -1,5 +1,6 @@
 #include "core/file_operations.h"
 
+#include "core/file_replace.h"
 #include "core/message_sink.h"
 #include "core/controls/wait_form.h"
 #include "platform/xdg_paths.h"
@@ -395,6 +396,83 @@ TEST_F(FileOps, AFileWhoseTrashEntryCannotBeWrittenStaysWhereItWas)
   EXPECT_FALSE(TrashEntries(trash).contains(Path(name)));
   EXPECT_FALSE(QFileInfo::exists(trash + "/files/" + name));
   EXPECT_FALSE(QFileInfo::exists(trash + "/info/" + name + ".trashinfo"));
+}
+
+// The entry, its Path percent-encoded, is in the trash before the file is
+// moved there, so that no moment leaves the file under an entry that names
+// another one; the file in place, the entry naming it, at the first flush.
+// Once the file is moved the delete is done, also when the flushes after
+// the move fail.
+struct TTrashFlushRow {
+  const char* name;
+  int flushResult;
+};
+PICROVA_PRINT_ROW_BY_NAME(TTrashFlushRow)
+
+class TrashFlush : public FileOps, public ::testing::WithParamInterface<TTrashFlushRow> {
+protected:
+  void TearDown() override { SetFolderFlush({}); }
+};
+
+TEST_P(TrashFlush, TheEntryNamesTheFileBeforeTheMoveAndTheMoveIsTheDelete)
+{
+  const QString name = QStringLiteral("a\nb 50%.jpg");
+  Write(name, "photo");
+  Write("a", "other");
+  const QString trash = xdg::DataHome() + "/Trash";
+  struct TFlush {
+    QString folder;
+    bool fileInPlace;
+    bool entryNamesIt;
+  };
+  std::vector<TFlush> flushes;
+  SetFolderFlush([&](const QString& folder) {
+    flushes.push_back({folder, Exists(name), TrashEntries(trash).contains(Path(name))});
+    return GetParam().flushResult;
+  });
+  EXPECT_TRUE(ShellDeleteToRecycleBin(nullptr, {Path(name)}, true));
+  SetFolderFlush({});
+  EXPECT_EQ(Texts(), QStringList{"Do you want to move \"" + Path(name) + "\" to the trash?"});
+  EXPECT_FALSE(Exists(name));
+  EXPECT_EQ(TrashEntries(trash).values(Path(name)), QList<QByteArray>{"photo"});
+  EXPECT_FALSE(TrashEntries(trash).contains(Path("a")));
+  ASSERT_FALSE(flushes.empty());
+  EXPECT_EQ(flushes.front().folder, trash + "/info");
+  EXPECT_TRUE(flushes.front().fileInPlace);
+  EXPECT_TRUE(flushes.front().entryNamesIt);
+  // After the move: the trash's files and the file's own folder.
+  ASSERT_EQ(flushes.size(), 3u);
+  EXPECT_EQ(flushes[1].folder, trash + "/files");
+  EXPECT_EQ(flushes[2].folder, dir.path());
+  EXPECT_FALSE(flushes[2].fileInPlace);
+}
+
+const TTrashFlushRow kTrashFlushRows[] = {
+    {"flushed", 0},
+    {"flushes_fail", EIO},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, TrashFlush, ::testing::ValuesIn(kTrashFlushRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A move that the folder refuses (a user's read-only folder) takes the entry
+// away again: the file stays where it was, and no entry names it.
+TEST_F(FileOps, AFileThatCannotBeMovedLeavesNoEntry)
+{
+  Write("kept/unmoved.jpg", "photo");
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("kept")).constData(), 0555), 0);
+  const int code = testenv::RunInChild([&] {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    const bool trashed = ShellDeleteToRecycleBin(nullptr, {Path("kept/unmoved.jpg")}, false);
+    return !trashed && messages.Messages().empty() ? 0 : 1;
+  });
+  ::chmod(QFile::encodeName(Path("kept")).constData(), 0755);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Read("kept/unmoved.jpg"), "photo");
+  const QString trash = xdg::DataHome() + "/Trash";
+  EXPECT_FALSE(TrashEntries(trash).contains(Path("kept/unmoved.jpg")));
+  EXPECT_FALSE(QFileInfo::exists(trash + "/info/unmoved.jpg.trashinfo"));
+  EXPECT_FALSE(QFileInfo::exists(trash + "/files/unmoved.jpg"));
 }
 
 // A file on another volume goes to that volume's own trash, whose entry

@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <tuple>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -562,6 +564,118 @@ TEST_F(SiblingFileTest, ATargetThatBecameAFolderIsNotReplaced)
   EXPECT_FALSE(sibling.Commit(true, &error));
   EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
   EXPECT_TRUE(QFileInfo(target).isDir());
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+}
+
+// ---------------------------------------------------------------- write permission
+
+// Every way of putting new bytes in a file's place asks whether the user may
+// write the file, although the folder would let the rename through: a
+// read-only file and another user's file are refused with the system's
+// reason, naming the file; a file the program keeps for itself is replaced
+// whatever its mode. Run in a child without root's override of file modes.
+enum class TReplaceWay { Contents, SiblingCommit, WithTemp };
+
+struct TReplaceWayRow {
+  const char* name;
+  TReplaceWay way;
+};
+PICROVA_PRINT_ROW_BY_NAME(TReplaceWayRow)
+
+struct TPermissionRow {
+  const char* name;
+  mode_t mode;
+  bool foreign;
+  TReplaceCheck check;
+  bool replaced;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPermissionRow)
+
+bool Replace(TReplaceWay way, const QString& target, TReplaceCheck check, QString* error)
+{
+  switch (way) {
+    case TReplaceWay::Contents:
+      return ReplaceFileContents(target, "new", false, error, true, check);
+    case TReplaceWay::SiblingCommit: {
+      TSiblingFile sibling = TSiblingFile::Create(target, true, error, check);
+      return sibling.IsOpen() && sibling.Write("new", error) && bool(sibling.Commit(false, error));
+    }
+    case TReplaceWay::WithTemp: {
+      const QString temp = CreateSiblingTempFile(target, error);
+      testenv::WriteFile(temp, "new");
+      const bool done = ReplaceFileWithTemp(temp, target, false, error, true, check);
+      if (!done)
+        QFile::remove(temp);
+      return done;
+    }
+  }
+  return false;
+}
+
+class ReplacePermission
+    : public FileReplaceTest,
+      public ::testing::WithParamInterface<std::tuple<TReplaceWayRow, TPermissionRow>> {};
+
+TEST_P(ReplacePermission, OnlyAFileTheUserMayWriteIsReplaced)
+{
+  const auto& [way, row] = GetParam();
+  const QString target = Path("photo.jpg");
+  testenv::WriteFile(target, "the original");
+  ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), row.mode), 0);
+  if (row.foreign && !testenv::GiveToAnotherUser(target))
+    GTEST_SKIP() << "only root can make a file another user's";
+  const int status = testenv::RunInChild([&] {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    QString error;
+    if (Replace(way.way, target, row.check, &error))
+      return 0;
+    return error.contains(target) && error.contains(QString::fromLocal8Bit(std::strerror(EACCES)))
+               ? 1
+               : 2;
+  });
+  EXPECT_EQ(status, row.replaced ? 0 : 1);
+  EXPECT_EQ(testenv::ReadFile(target), row.replaced ? "new" : "the original");
+  EXPECT_EQ(LStat(target).st_mode & 07777, row.mode);
+  EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
+}
+
+const TReplaceWayRow kReplaceWays[] = {
+    {"contents", TReplaceWay::Contents},
+    {"sibling_commit", TReplaceWay::SiblingCommit},
+    {"with_temp", TReplaceWay::WithTemp},
+};
+const TPermissionRow kPermissionRows[] = {
+    {"writable", 0644, false, TReplaceCheck::WritableFile, true},
+    {"read_only", 0444, false, TReplaceCheck::WritableFile, false},
+    {"another_users", 0644, true, TReplaceCheck::WritableFile, false},
+    {"programs_own_read_only", 0444, false, TReplaceCheck::FolderOnly, true},
+};
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReplacePermission,
+    ::testing::Combine(::testing::ValuesIn(kReplaceWays), ::testing::ValuesIn(kPermissionRows)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// The mode can change between the sibling's making and the commit: the
+// commit asks again.
+TEST_F(SiblingFileTest, AFileMadeReadOnlyBeforeTheCommitIsNotReplaced)
+{
+  const int status = testenv::RunInChild([&] {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    TSiblingFile sibling = TSiblingFile::Create(target);
+    if (!sibling.IsOpen() || !sibling.Write("new"))
+      return 2;
+    if (::chmod(QFile::encodeName(target).constData(), 0440) != 0)
+      return 3;
+    QString error;
+    const TCommitResult committed = sibling.Commit(true, &error);
+    return committed.Outcome == TCommitResult::crNotReplaced && error.contains(target) ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testenv::ReadFile(target), "the original");
   EXPECT_EQ(Entries(dir.path()), QStringList{"photo.jpg"});
 }
 

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -667,12 +669,16 @@ INSTANTIATE_TEST_SUITE_P(
   [](const auto& info) { return std::string(info.param.name); });
 
 // A write that fails (in a child, which the fault binds): result 3 with the
-// system's reason, the original byte for byte, no temporary file.
+// system's reason, the original byte for byte, no temporary file. A file the
+// user may not write (read-only, another user's) fails so too, although
+// its folder would let the new file be renamed over it.
 struct TWriteFaultRow {
   const char* name;
   bool readOnlyFolder;
   std::function<int(const std::function<int()>&)> run;
   const char* reason;
+  mode_t fileMode = 0640;
+  bool foreign = false;
 };
 PICROVA_PRINT_ROW_BY_NAME(TWriteFaultRow)
 
@@ -682,6 +688,9 @@ class TransformInPlaceFault : public TransformInPlace,
 TEST_P(TransformInPlaceFault, LeavesTheOriginalByteForByte)
 {
   const QString folder = dir.filePath("fotos");
+  ASSERT_EQ(::chmod(QFile::encodeName(photo).constData(), GetParam().fileMode), 0);
+  if (GetParam().foreign && !testenv::GiveToAnotherUser(photo))
+    GTEST_SKIP() << "only root can make a file another user's";
   if (GetParam().readOnlyFolder) {
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
   }
@@ -696,16 +705,18 @@ TEST_P(TransformInPlaceFault, LeavesTheOriginalByteForByte)
   ExpectUntouched();
 }
 
+int RunWithoutOverride(const std::function<int()>& body)
+{
+  return testenv::RunInChild([&] { return testenv::DropPermissionOverride() ? body() : 98; });
+}
+
 INSTANTIATE_TEST_SUITE_P(
   Faults, TransformInPlaceFault,
   testing::Values(
-    TWriteFaultRow{"read_only_folder", true,
-                   [](const std::function<int()>& body) {
-                     return testenv::RunInChild([&] {
-                       return testenv::DropPermissionOverride() ? body() : 98;
-                     });
-                   },
-                   "Cannot create a temporary file"},
+    TWriteFaultRow{"read_only_folder", true, RunWithoutOverride, "Cannot create a temporary file"},
+    TWriteFaultRow{"read_only_file", false, RunWithoutOverride, std::strerror(EACCES), 0440},
+    TWriteFaultRow{"another_users_file", false, RunWithoutOverride, std::strerror(EACCES), 0644,
+                   true},
     TWriteFaultRow{"file_size_limit", false,
                    [](const std::function<int()>& body) {
                      return testenv::RunWithFileSizeLimit(1024, body);

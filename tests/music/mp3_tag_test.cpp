@@ -360,6 +360,35 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutRow{"in_place", Tag23("Old", 1000), mp3fix::ID3v1Block("New"), true},
                       LayoutRow{"nothing_changes", NewTag1000(), mp3fix::ID3v1Block("New"), true}));
 
+// Another user's file in one's own folder, writable by its owner only: the
+// folder would let a new file be renamed over it, but the user may not
+// write it, so the tag write fails in either layout and leaves it as it was.
+class MP3TagWriteOthersFile : public MP3TagFile, public ::testing::WithParamInterface<LayoutRow> {};
+
+TEST_P(MP3TagWriteOthersFile, FailsAndLeavesItAsItWas)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to hand the file to another user";
+  const LayoutRow& row = GetParam();
+  const QByteArray before = row.head + Audio() + row.tail;
+  path = mp3fix::MakeChildFile(dir.path(), dir.filePath("music"), kName, before, true, false,
+                               0644);
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_EQ(mp3fix::RunInChild(
+                [&] { return WriteMP3Tag(path, TitleRecord("New"), uoExactRequired) ? 1 : 0; },
+                true),
+            0);
+  EXPECT_EQ(testenv::ReadFile(path), before);
+  EXPECT_EQ(ModeOf(path), 0644u);
+  EXPECT_EQ(mp3fix::FolderEntries(QFileInfo(path).path()), std::vector<QString>{kName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MP3TagWriteOthersFile,
+    ::testing::Values(LayoutRow{"rebuilt", {}, {}, false},
+                      LayoutRow{"in_place", Tag23("Old", 1000), mp3fix::ID3v1Block("New"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct LinkRow {
   const char* name;
   bool absolute;

@@ -1,5 +1,7 @@
 #include "tests/support/child_process.h"
 
+#include <QFile>
+
 #include <csignal>
 #include <cstdio>
 #include <linux/capability.h>
@@ -30,9 +32,19 @@ bool DropPermissionOverride()
   __user_cap_data_struct data[2] = {};
   if (::syscall(SYS_capget, &header, data) != 0)
     return false;
-  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+  // From the permitted set too: access(2) of a process whose real id is
+  // root checks the permitted capabilities, not the effective ones.
+  for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
     data[cap / 32].effective &= ~(1u << (cap % 32));
+    data[cap / 32].permitted &= ~(1u << (cap % 32));
+    data[cap / 32].inheritable &= ~(1u << (cap % 32));
+  }
   return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+bool GiveToAnotherUser(const QString& path)
+{
+  return ::geteuid() == 0 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
 }
 
 int RunWithFileSizeLimit(long long limit, const std::function<int()>& body)

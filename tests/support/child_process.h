@@ -3,6 +3,7 @@
 // permissions bind, or under a file size limit, without disturbing the
 // suite's own process.
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 
@@ -12,11 +13,17 @@ namespace testenv {
 // not exit normally).
 int RunInChild(const std::function<int()>& body);
 
-// In a child: gives up the capability to bypass file permissions (root's
-// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH), so that a read-only folder
-// stops writes as it does for any user. True when done (or nothing to give
+// In a child: gives up the capabilities to bypass file permissions (root's
+// CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER, for good), so that
+// a read-only folder or file, or another user's file, stops writes and
+// mode changes as it does for any user. True when done (or nothing to give
 // up).
 bool DropPermissionOverride();
+
+// Hands the file to another user (65534, "nobody": owner and group), so
+// that it stands in one's own folder as another user's file. Only root can
+// give a file away: false otherwise, or when it fails.
+bool GiveToAnotherUser(const QString& path);
 
 // Runs `body` in a child whose files may not grow beyond `limit` bytes;
 // SIGXFSZ is ignored there, so a write past the limit fails with EFBIG

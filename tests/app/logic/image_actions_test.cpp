@@ -1,5 +1,6 @@
 #include "app/logic/image_actions.h"
 
+#include "app/logic/rotate_scan.h"
 #include "core/controls/save_dialogs.h"
 #include "core/file_replace.h"
 #include "core/message_sink.h"
@@ -7,6 +8,7 @@
 #include "imaging/readers/format_registry.h"
 #include "imaging/bitmap/image_writers.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "tests/app/logic/wizard_fixtures.h"
 #include "tests/core/dialog_driver.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
@@ -30,6 +32,8 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
@@ -356,6 +360,113 @@ const FaultRow kFaultRows[] = {
     {"FileSizeLimit", false},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, TurnFault, testing::ValuesIn(kFaultRows));
+
+// ---- files the user may not write
+
+// A turn, the rotation wizard's turn and Save As over an existing file each
+// rename a new file over the old one, which the folder allows whatever the
+// file's mode: a read-only file and another user's file must still stay
+// byte for byte, with a message that names them, while a writable one is
+// done. Run in a child without root's override of file modes.
+enum class TReplacingWay { Turn, WizardTurn, SaveAs };
+
+struct ReplacingWayRow {
+  const char* name;
+  TReplacingWay way;
+};
+PICROVA_PRINT_ROW_BY_NAME(ReplacingWayRow)
+
+struct FileModeRow {
+  const char* name;
+  mode_t mode;
+  bool foreign;
+  bool done;
+};
+PICROVA_PRINT_ROW_BY_NAME(FileModeRow)
+
+class ProtectedFile
+    : public testing::TestWithParam<std::tuple<ReplacingWayRow, FileModeRow>> {
+protected:
+  void SetUp() override { EnsureFormats(); }
+  [[nodiscard]] QStringList Names() const
+  {
+    return QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+
+  QTemporaryDir FDir;
+  TMainState FState;
+  FakeImageHost FHost;
+  TImageActions FActions{FState, FHost};
+};
+
+TEST_P(ProtectedFile, IsLeftAsItWasAndNamedUnlessTheUserMayWriteIt)
+{
+  const auto& [way, row] = GetParam();
+  const QString file = FDir.filePath(QStringLiteral("photo.jpg"));
+  testenv::WriteFile(file, wizfix::OrientedJpeg(6));
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), row.mode), 0);
+  if (row.foreign && !testenv::GiveToAnotherUser(file))
+    GTEST_SKIP() << "only root can make a file another user's";
+  const QByteArray original = testenv::ReadFile(file);
+  const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+  const auto told = [&](const QStringList& messages) {
+    return messages.size() == 1 && messages.first().contains(file) &&
+           messages.first().contains(denied);
+  };
+  const int code = testenv::RunInChild([&]() -> int {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    switch (way.way) {
+      case TReplacingWay::Turn:
+        FHost.Selected = {file};
+        FState.FFileName = file;
+        FActions.ActImgRotRightExecute();
+        return row.done ? (FHost.Errors.isEmpty() && FHost.Turns.isEmpty() ? 0 : 1)
+                        : (told(FHost.Errors) ? 0 : 2);
+      case TReplacingWay::WizardTurn: {
+        TRotateFileJob job([](const QString&) { return true; });
+        const TRotateResult result = job.Run(file, 6);
+        if (row.done)
+          return result == TRotateResult::Done ? 0 : 1;
+        return result == TRotateResult::TransformFailed && job.FailureToTell() &&
+                       told({job.Error()})
+                   ? 0
+                   : 2;
+      }
+      case TReplacingWay::SaveAs:
+        FHost.Shown.Bitmap() = TBitmap(NoisyPicture(16, 8, 4));
+        FState.FSaveOptionsImg.SelectedType = vifJPG;
+        return FActions.SaveImageFromDlg(file) == row.done &&
+                       (row.done ? FHost.Errors.isEmpty() : told(FHost.Errors))
+                   ? 0
+                   : 2;
+    }
+    return 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testenv::ReadFile(file) == original, !row.done);
+  EXPECT_EQ(Names(), QStringList{"photo.jpg"});
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, row.mode);
+}
+
+const ReplacingWayRow kReplacingWays[] = {
+    {"Turn", TReplacingWay::Turn},
+    {"WizardTurn", TReplacingWay::WizardTurn},
+    {"SaveAs", TReplacingWay::SaveAs},
+};
+const FileModeRow kFileModes[] = {
+    {"Writable", 0644, false, true},
+    {"ReadOnly", 0444, false, false},
+    {"AnotherUsers", 0644, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ProtectedFile,
+    testing::Combine(testing::ValuesIn(kReplacingWays), testing::ValuesIn(kFileModes)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 // ---- clipboard and the EXIF window
 

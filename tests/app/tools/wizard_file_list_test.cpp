@@ -2,9 +2,11 @@
 #include "app/tools/rotate_wizard.h"
 #include "core/file_replace.h"
 #include "core/controls/list_view_sort.h"
+#include "core/message_sink.h"
 #include "imaging/thumbs/bmp_file_image_list.h"
 #include "platform/xdg_paths.h"
 #include "tests/app/logic/wizard_fixtures.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -127,6 +132,61 @@ TEST_F(WizardFileList, AFileReplacedButNotFlushedIsTurnedOnce)
   EXPECT_EQ(testenv::ReadFile(FDir.path() + "/a.jpg"), turned);
   EXPECT_EQ(ReadExifOrientation(FDir.path() + "/b.jpg"), 1);
 }
+
+// A file the user may not write (read-only, another user's) keeps its row
+// and its bytes, and one message names it; a writable one is turned. Run
+// in a child without root's override of file modes.
+struct TWizardFileModeRow {
+  const char* name;
+  mode_t mode;
+  bool foreign;
+  bool turned;
+};
+PICROVA_PRINT_ROW_BY_NAME(TWizardFileModeRow)
+
+class RotWizardFileMode : public WizardFileList,
+                          public testing::WithParamInterface<TWizardFileModeRow> {};
+
+TEST_P(RotWizardFileMode, TurnsOnlyAFileTheUserMayWriteAndNamesTheOthers)
+{
+  const TWizardFileModeRow& row = GetParam();
+  TRotateList list{{Write("a.jpg", OrientedJpeg(6)), 6}};
+  const QString file = list[0].FileName;
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), row.mode), 0);
+  if (row.foreign && !testenv::GiveToAnotherUser(file))
+    GTEST_SKIP() << "only root can make a file another user's";
+  const QByteArray before = testenv::ReadFile(file);
+  TfmRotWizard wizard;
+  Script(wizard);
+  wizard.SetJob(TRotateFileJob([](const QString&) { return true; }));
+  wizard.Prepare(list, nullptr, QString());
+  const int code = testenv::RunInChild([&] {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    TRecordingMessageSink sink;
+    const TScopedMessageSink scoped(&sink);
+    wizard.ActRun->trigger();
+    const bool rowKept = Column(wizard.LvFiles, 0) == QStringList{"a.jpg"};
+    if (row.turned)
+      return !rowKept && sink.Messages().empty() ? 0 : 1;
+    if (!rowKept || sink.Messages().size() != 1)
+      return 2;
+    const TMessageRequest& told = sink.Messages().front();
+    return told.dlgType == mtError && told.msg.contains(file) &&
+                   told.msg.contains(QString::fromLocal8Bit(std::strerror(EACCES)))
+               ? 0
+               : 3;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(testenv::ReadFile(file) == before, !row.turned);
+  EXPECT_EQ(Names(), QStringList{"a.jpg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RotWizardFileMode,
+                         testing::Values(TWizardFileModeRow{"writable", 0644, false, true},
+                                         TWizardFileModeRow{"read_only", 0444, false, false},
+                                         TWizardFileModeRow{"another_users", 0644, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WizardFileList, NoSelectionDisablesTheActions)
 {

@@ -221,7 +221,8 @@ QString ShellErrorText(int code)
 }
 
 int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileName,
-                     int /*ShowCmd*/, const QString& Directory, const QString& Parameters)
+                     int /*ShowCmd*/, const QString& Directory, const QString& Parameters,
+                     TOpenerWait Wait)
 {
   if (!Verb.isEmpty() && Verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
     return SE_ERR_NOASSOC;
@@ -255,6 +256,8 @@ int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileN
   if (opener.Command.isEmpty())
     return SE_ERR_NOASSOC;
   const QStringList arguments = opener.Command.mid(1) << info.absoluteFilePath();
+  if (Wait == TOpenerWait::None)
+    return StartProgram(opener.Command.front(), arguments, folder) ? SE_OK : SE_ERR_NOASSOC;
   return OpenerResult(
       RunToolServingEvents(opener.Command.front(), arguments, opener.WaitMs, folder));
 }
@@ -287,10 +290,10 @@ int OpenWithTextEditor(const QString& FileName)
 }
 
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
-                   bool OfferNotepad)
+                   bool OfferNotepad, TOpenerWait Wait)
 {
   const int code = ShellExecuteFile(Wnd, QStringLiteral("open"), FileName, SW_SHOWNORMAL,
-                                    QFileInfo(FileName).absolutePath(), Parameters);
+                                    QFileInfo(FileName).absolutePath(), Parameters, Wait);
   if (code > 32)
     return true;
   if (code == SE_ERR_FNF) {

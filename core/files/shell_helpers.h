@@ -85,6 +85,12 @@ struct TShellOpener {
 // A test hands in an opener of its own; the default one restores xdg-open.
 void SetShellOpener(TShellOpener opener);
 
+// Whether an open waits for the desktop's opener to end. Only a caller that
+// tells the user of a failure needs its end, and the wait holds the user's
+// input back meanwhile; without it the file counts as opened once the
+// opener has been started.
+enum class TOpenerWait { ForItsEnd, None };
+
 // Opens a file: 2 when it is not there; a program (an executable file the
 // system can run) starts directly with Parameters split as a command line
 // does, in Directory; any other file goes to the desktop's opener, 31 when
@@ -92,12 +98,13 @@ void SetShellOpener(TShellOpener opener);
 // was handed on. Waiting for the opener serves the event loop (user input
 // held back): not for a handler that must not be entered again.
 int ShellExecuteFile(QWidget* Wnd, const QString& Verb, const QString& FileName, int ShowCmd,
-                     const QString& Directory, const QString& Parameters);
+                     const QString& Directory, const QString& Parameters,
+                     TOpenerWait Wait = TOpenerWait::ForItsEnd);
 // ShellExecuteFile with "open" and the file's folder, with the messages for
 // a missing file and a failure, and (OfferNotepad) the offer to open a file
 // that has no program in the desktop's text editor.
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
-                   bool OfferNotepad);
+                   bool OfferNotepad, TOpenerWait Wait = TOpenerWait::ForItsEnd);
 // The desktop's text editor (the default application of plain text) with
 // the file; a result as ShellExecuteFile's.
 int OpenWithTextEditor(const QString& FileName);

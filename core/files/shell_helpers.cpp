@@ -154,7 +154,8 @@ QString ShellLinkPath(int Kind, const QString& LinkName)
 }
 
 void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
-                     const QString& Description, const QString& LinkName)
+                     const QString& Description, const QString& LinkName,
+                     const QString& IconName)
 {
   if (Target.isEmpty())
     return;
@@ -173,6 +174,8 @@ void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
     entry.SetValue(group, "Comment", Description);
   entry.SetValue(group, "Exec", exec.join(u' '));
   entry.SetValue(group, "Path", QFileInfo(Target).absolutePath());
+  if (!IconName.isEmpty())
+    entry.SetValue(group, "Icon", IconName);
   QString error;
   if (!QDir().mkpath(QFileInfo(path).path()) ||
       !ReplaceFileContents(path, entry.Serialize(), false, &error))

@@ -64,10 +64,13 @@ class EShellLinkError : public std::runtime_error {
 
 // A shortcut: an executable ".desktop" file named LinkName (".desktop"
 // appended unless it ends so, ignoring case) in the special folder of Kind,
-// that starts Target with Arguments in Target's folder. Nothing when Target
-// is empty; EShellLinkError when the file cannot be written.
+// that starts Target with Arguments in Target's folder and shows IconName
+// (a name of the icon theme or a file; the desktop's default when empty).
+// Nothing when Target is empty; EShellLinkError when the file cannot be
+// written.
 void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
-                     const QString& Description, const QString& LinkName);
+                     const QString& Description, const QString& LinkName,
+                     const QString& IconName = QString());
 bool ShellLinkExists(int Kind, const QString& Name);
 void DeleteShellLink(int Kind, const QString& Name);
 // The file a shortcut of that name has in the folder of Kind.

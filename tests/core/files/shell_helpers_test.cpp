@@ -79,6 +79,10 @@ TEST(ShellLinks, AnExecutableDesktopEntryThatStartsTheTarget)
   EXPECT_EQ(entry->Path, "/opt/My App");
   EXPECT_EQ(desktop::SplitExec(entry->Exec, {}), (QStringList{target, "-p", "a b", "100%"}));
   EXPECT_TRUE(testenv::ReadFile(path).contains("Comment=Photo viewer\n"));
+  // Without an icon named the desktop shows its default one.
+  EXPECT_TRUE(entry->Icon.isEmpty());
+  CreateShellLink(8, target, "", "", "Orvane Picrova", "picrova");
+  EXPECT_EQ(desktop::ReadDesktopEntry(testenv::ReadFile(path))->Icon, "picrova");
   DeleteShellLink(8, "Orvane Picrova");
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(ShellLinkExists(8, "Orvane Picrova"));

@@ -9,7 +9,6 @@
 #include "core/link_label.h"
 #include "core/system/product_settings.h"
 #include "core/controls/program_cursors.h"
-#include "core/files/shell_helpers.h"
 #include "core/system/version_info.h"
 #include "imaging/readers/format_registry.h"
 #include "picrova_config.h"
@@ -17,22 +16,11 @@
 #include "platform/run_checker.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace {
 
 // The execute channel's name, as the running window listens on it.
 constexpr char kChannelClass[] = "picrova-System";
-
-bool OpenProgramLink(const QUrl& url)
-{
-  // Local pages go to the shell-open helper, which reports a missing page;
-  // web and mail links to the desktop's handler of their scheme.
-  if (url.isLocalFile())
-    return ShellOpenFile(nullptr, url.toLocalFile(), QString(), false);
-  return QDesktopServices::openUrl(url);
-}
 
 }  // namespace
 

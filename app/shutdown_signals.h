@@ -5,7 +5,9 @@
 // lists and thumbnail caches are kept and the program ends with exit code 0.
 // What waits for the user is ended first as its Cancel would end it; the
 // close itself waits for the start-up and a running listing to finish. A
-// second signal ends the program at once (TSignalReader).
+// second signal ends the program at once (TSignalReader). A signal the
+// program was started with ignored (nohup, a shell's background job) stays
+// ignored: its user asked for the program to outlive it.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -42,8 +44,9 @@ struct TSessionWindow {
 class TSessionEnd : public QObject {
   Q_OBJECT
 public:
-  // Catches the three signals; when that cannot be set up, a warning says
-  // so and the signals keep their default (the program simply ends).
+  // Catches the three signals (but those ignored at the start); when that
+  // cannot be set up, a warning says so and the signals keep their
+  // disposition (by default the program simply ends).
   explicit TSessionEnd(QObject* parent = nullptr);
   ~TSessionEnd() override;
 

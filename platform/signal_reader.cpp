@@ -67,15 +67,22 @@ TSignalReader::TSignalReader(const std::vector<int>& signalNumbers, QObject* par
   for (const int number : signalNumbers)
     sigaddset(&action.sa_mask, number);
   action.sa_flags = SA_RESTART;
+  const auto fail = [this] {
+    const int error = errno;
+    Release();
+    errno = error;
+    ThrowErrno("signal handler");
+  };
   FPrevious.reserve(signalNumbers.size());
   for (const int number : signalNumbers) {
     TPrevious previous{number, {}};
-    if (::sigaction(number, &action, &previous.Action) != 0) {
-      const int error = errno;
-      Release();
-      errno = error;
-      ThrowErrno("signal handler");
-    }
+    if (::sigaction(number, nullptr, &previous.Action) != 0)
+      fail();
+    // Ignored by whoever started the program: it is to go on through it.
+    if (!(previous.Action.sa_flags & SA_SIGINFO) && previous.Action.sa_handler == SIG_IGN)
+      continue;
+    if (::sigaction(number, &action, nullptr) != 0)
+      fail();
     FPrevious.push_back(previous);
   }
 

@@ -5,7 +5,9 @@
 // watches, so that whatever the signal starts runs from the event loop like
 // any other request. One signal is taken; a further one ends the process at
 // once with exit code 128 + its number, without running anything of the
-// program: whoever sends it no longer waits for the first.
+// program: whoever sends it no longer waits for the first. A signal that
+// is ignored when the reader is made stays ignored: whoever started the
+// program so (nohup, a shell's background job) asked for it to go on.
 #include <QObject>
 
 #include <memory>
@@ -16,7 +18,8 @@ class QSocketNotifier;
 class TSignalReader : public QObject {
   Q_OBJECT
 public:
-  // Catches the signals named; one reader at a time in a process. Throws
+  // Catches the signals named but those ignored now, which it leaves
+  // ignored; one reader at a time in a process. Throws
   // std::system_error when another reader lives, or when the pipe or a
   // handler cannot be set up (nothing is caught then).
   explicit TSignalReader(const std::vector<int>& signalNumbers, QObject* parent = nullptr);

@@ -2,8 +2,10 @@
 
 #include "core/link_label.h"
 #include "core/controls/message_dlg.h"
+#include "core/files/shell_helpers.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -100,4 +102,11 @@ bool OpenHelpTopic(const QString& helpFolder, const QString& topic)
     return false;
   }
   return OpenLink(QUrl::fromLocalFile(page));
+}
+
+bool OpenProgramLink(const QUrl& url)
+{
+  if (url.isLocalFile())
+    return ShellOpenFile(nullptr, url.toLocalFile(), QString(), false, TOpenerWait::None);
+  return QDesktopServices::openUrl(url);
 }

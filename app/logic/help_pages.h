@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QUrl;
+
 // The page of a topic below the help folder; a topic that names a page with
 // ".htm" or ".html" keeps its name. Empty for an empty topic and for one
 // that would lead out of the folder (an absolute path, a ".." part).
@@ -26,3 +28,9 @@ QString ProgramHelpFolder();
 // Opens the page of a topic; a missing page gives an error message naming
 // it. False when nothing was opened.
 bool OpenHelpTopic(const QString& helpFolder, const QString& topic);
+
+// The program's link opener (help pages and the links of its labels): a
+// local page goes to the shell-open helper, which reports a missing one,
+// and the program goes on at once, since nobody is told how the opener
+// ends; web and mail links go to the desktop's handler of their scheme.
+bool OpenProgramLink(const QUrl& url);

@@ -172,12 +172,15 @@ std::uint32_t MissingShortcuts(const QString& ALinkName)
 std::uint32_t CreateShortcuts(std::uint32_t AChecked, const QString& AProgram, const QString& ALinkName)
 {
   std::uint32_t written = 0;
+  // The shortcuts show the program's icon, which must be there first.
+  if ((AChecked & (kShortcutDesktop | kShortcutPrograms)) && !InstallProgramIcon())
+    qWarning("Setup: the program's icon is incomplete");
   for (const auto& [bit, kind] : {std::pair{kShortcutDesktop, kDesktopLinkKind},
                                   std::pair{kShortcutPrograms, kProgramsLinkKind}}) {
     if (!(AChecked & bit))
       continue;
     try {
-      CreateShellLink(kind, AProgram, QString(), QString(), ALinkName);
+      CreateShellLink(kind, AProgram, QString(), QString(), ALinkName, ProgramIconName());
       written |= bit;
     } catch (const EShellLinkError& e) {
       // The setup reports no shortcut failure; the other place is still tried.

@@ -108,8 +108,9 @@ inline constexpr std::uint32_t kShortcutPrograms = 2;
 // ALinkName yet.
 [[nodiscard]] std::uint32_t MissingShortcuts(const QString& ALinkName);
 // Next: a shortcut named ALinkName to AProgram (no arguments, no
-// description) in each checked place. A place that cannot be written is
-// passed over; the bits of the shortcuts written are returned.
+// description, the program's icon, installed first) in each checked place.
+// A place that cannot be written is passed over; the bits of the shortcuts
+// written are returned.
 std::uint32_t CreateShortcuts(std::uint32_t AChecked, const QString& AProgram,
                               const QString& ALinkName);
 

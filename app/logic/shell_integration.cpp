@@ -1,9 +1,27 @@
 #include "app/logic/shell_integration.h"
 
+#include "core/bitmap.h"
+#include "core/controls/draw_helpers.h"
+#include "core/file_replace.h"
 #include "core/files/file_associate.h"
 #include "core/system/user_registry.h"
+#include "platform/xdg_paths.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <exception>
+
+namespace {
+
+// The application icon is drawn at 32 pixels; the sizes about it that
+// menus, launchers and file managers ask for are rendered from it.
+constexpr int kProgramIconSizes[] = {16, 24, 32, 48};
+
+}  // namespace
 
 QString ShellProgramId()
 {
@@ -13,6 +31,54 @@ QString ShellProgramId()
 QString ShellFolderVerbText()
 {
   return QStringLiteral("Browse with %1").arg(ApplicationTitle());
+}
+
+QString ProgramIconName()
+{
+  return QStringLiteral("picrova");
+}
+
+QStringList ProgramIconFiles()
+{
+  const QString theme = xdg::DataHome() + QStringLiteral("/icons/hicolor/");
+  QStringList files;
+  for (const int size : kProgramIconSizes)
+    files << theme + QStringLiteral("%1x%1/apps/").arg(size) + ProgramIconName() +
+                 QStringLiteral(".png");
+  return files;
+}
+
+bool InstallProgramIcon()
+{
+  QImage icon;
+  try {
+    TBitmap bitmap;
+    LoadBitmapResource(QStringLiteral("MAINICON"), bitmap, false);
+    icon = bitmap.Image();
+  } catch (const std::exception& e) {
+    qWarning("Program icon: %s", e.what());
+    return false;
+  }
+  const QStringList files = ProgramIconFiles();
+  bool complete = true;
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const int size = kProgramIconSizes[i];
+    const QImage image = icon.size() == QSize(size, size)
+                             ? icon
+                             : icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString error;
+    // The icon is ours as a whole: a link in its place is replaced, never
+    // written through, as the uninstall removes the name itself.
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+        !QDir().mkpath(QFileInfo(files[i]).path()) ||
+        !ReplaceFileContents(files[i], png, false, &error, false)) {
+      qWarning("Program icon %s not written: %s", qPrintable(files[i]), qPrintable(error));
+      complete = false;
+    }
+  }
+  return complete;
 }
 
 bool RegisterShellIntegration()
@@ -26,7 +92,12 @@ bool RegisterShellIntegration()
   complete = associate.RegisterCmdOpen(id, QString(), program + QStringLiteral(" \"%1\"")) && complete;
   complete = associate.RegisterDDEOpen(id) && complete;
   complete = associate.RegisterCmdPrint(id, QString(), program + QStringLiteral(" -p \"%1\"")) && complete;
-  complete = associate.RegisterDefaultIcon(id, program + QStringLiteral(",1")) && complete;
-  complete = associate.RegisterFolder(ShellFolderVerbText(), program + QStringLiteral(" \"%L\"")) && complete;
+  // The desktop finds a program's icon by its name in the icon theme, not
+  // inside the program's file: the entries name the icon installed here.
+  complete = InstallProgramIcon() && complete;
+  complete = associate.RegisterDefaultIcon(id, ProgramIconName()) && complete;
+  complete = associate.RegisterFolder(ShellFolderVerbText(), program + QStringLiteral(" \"%L\""),
+                                      ProgramIconName()) &&
+             complete;
   return complete;
 }

@@ -3,6 +3,7 @@
 // print and icon of the program identifier, and the folder verb. The setup
 // writes them after registering file types, the preferences dialog too.
 #include <QString>
+#include <QStringList>
 
 // The special-folder kinds of the program's two shortcuts (the desktop, the
 // user's menu of programs), as CreateShellLink takes them.
@@ -15,8 +16,20 @@ inline constexpr int kProgramsLinkKind = 1;
 // uninstall removes the verb by this text.
 [[nodiscard]] QString ShellFolderVerbText();
 
+// The program's icon as the desktop finds it: named "picrova" in the user's
+// icon theme folder, a PNG of the program's application icon at 16, 24, 32
+// and 48 pixels under $XDG_DATA_HOME/icons/hicolor/<n>x<n>/apps/. The
+// program's desktop entries (its file types' handler, the folder verb, the
+// shortcuts) name it.
+[[nodiscard]] QString ProgramIconName();
+[[nodiscard]] QStringList ProgramIconFiles();
+// Writes the icon's files, each replaced whole; true when all were written.
+// The uninstall removes them (TProgramTraces).
+bool InstallProgramIcon();
+
 // With E the program's full file name: open "\"E\" \"%1\"", the open
-// request to a running program, print "\"E\" -p \"%1\"", icon "\"E\",1" and
-// the folder verb "\"E\" \"%L\"". Each verb is written whatever the others
+// request to a running program, print "\"E\" -p \"%1\"", the program's icon
+// (installed first, and named as the icon location) and the folder verb
+// "\"E\" \"%L\"" with that icon. Each verb is written whatever the others
 // gave; true when all were.
 bool RegisterShellIntegration();

@@ -11,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -70,6 +71,7 @@ TProgramTraces ProgramTraces(const QString& uninstallKey)
   traces.FolderVerb = ShellFolderVerbText();
   traces.UninstallKey = uninstallKey;
   GetGraphicExtensions(traces.Extensions);
+  traces.IconFiles = ProgramIconFiles();
   return traces;
 }
 
@@ -107,6 +109,13 @@ void RemoveProgramTraces(const TProgramTraces& traces)
     // the program gone the entry goes too.
     QFile::remove(xdg::DataHome() + QStringLiteral("/applications/") +
                   ProgramDesktopId(traces.ProgramId));
+  });
+  // The icon those entries named.
+  TryStep([&] {
+    for (const QString& file : traces.IconFiles) {
+      if (!QFile::remove(file) && (QFileInfo(file).isSymLink() || QFileInfo::exists(file)))
+        qWarning("Program icon %s not removed", qPrintable(file));
+    }
   });
   TryStep([&] { DeleteUninstallEntry(traces.UninstallKey); });
 }

@@ -46,18 +46,22 @@ struct TProgramTraces {
   QString FolderVerb;      // the folder verb's text
   QString UninstallKey;    // the uninstall entry below the machine's root
   QStringList Extensions;  // the graphic extensions, without the leading dot
+  QStringList IconFiles;   // the program's icon in the user's icon theme
 };
 
 // This program's traces: its title, "orvane.image", the folder verb
-// "Browse with <title>" and the registered graphic formats.
+// "Browse with <title>", the registered graphic formats and the icon's
+// files.
 [[nodiscard]] TProgramTraces ProgramTraces(const QString& uninstallKey);
 
 // Removes the application key (and the company key when that leaves it
 // empty), the shortcuts on the desktop and in the programs menu, the folder
 // verb, every extension still owned by ProgramId (its kept previous owner
 // and default application come back; extensions of other programs stay),
-// the program's own desktop entry and the uninstall entry. Each step is
-// tried whatever the others gave; none raises.
+// the program's own desktop entry, the icon's files (a link as itself; a
+// folder of that name and everything else in theirs stays) and the
+// uninstall entry. Each step is tried whatever the others gave; none
+// raises.
 void RemoveProgramTraces(const TProgramTraces& traces);
 
 class TMainShutdown {

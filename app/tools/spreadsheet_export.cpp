@@ -681,8 +681,9 @@ bool TMSExcel::BringToFront()
 {
   if (FWrittenFile.isEmpty() || !QFileInfo(FWrittenFile).isFile())
     return false;
-  // No text editor is offered for a workbook: the caller says where it is.
-  return ShellOpenFile(nullptr, FWrittenFile, QString(), false);
+  // No text editor is offered for a workbook: the caller says where it is,
+  // so the opener's end is waited for.
+  return ShellOpenFile(nullptr, FWrittenFile, QString(), false, TOpenerWait::ForItsEnd);
 }
 
 QString TMSExcel::NoExcelErrorText()

@@ -16,6 +16,8 @@ namespace {
 
 const QString kFolderShell = QStringLiteral("\\Folder\\shell");
 const QString kFolderType = QStringLiteral("inode/directory");
+// A verb's icon, beside its menu text.
+const QString kVerbIconValue = QStringLiteral("Icon");
 // Where the previous default application of a MIME type is kept.
 const QString kMimeBackupKey = QStringLiteral("\\MIME\\Database\\Content Type\\");
 
@@ -385,7 +387,8 @@ bool TRegFileAssociate::RegisterDDEOpen(const QString& KeyName)
   });
 }
 
-bool TRegFileAssociate::RegisterFolder(const QString& BrowseText, const QString& CmdBrowse)
+bool TRegFileAssociate::RegisterFolder(const QString& BrowseText, const QString& CmdBrowse,
+                                       const QString& IconName)
 {
   return Guarded([&] {
     // \Folder\shell is there on every system whose model this is.
@@ -396,6 +399,13 @@ bool TRegFileAssociate::RegisterFolder(const QString& BrowseText, const QString&
     if (!WriteDefault(verb + QStringLiteral("\\command"), CmdBrowse) ||
         !WriteDefault(verb + QStringLiteral("\\ddeexec"), FolderOpenDdeMacro()))
       return false;
+    if (!OpenKey(verb, false))
+      return false;
+    if (!IconName.isEmpty())
+      WriteString(kVerbIconValue, IconName);
+    else if (ValueExists(kVerbIconValue))
+      DeleteValue(kVerbIconValue);
+    CloseKey();
     const QByteArray group = desktop::kDesktopEntryGroup;
     desktop::TKeyFile entry;
     entry.SetValue(group, "Type", QStringLiteral("Application"));
@@ -403,6 +413,9 @@ bool TRegFileAssociate::RegisterFolder(const QString& BrowseText, const QString&
     const QString exec = DesktopExecOfCommand(CmdBrowse);
     if (!exec.isEmpty())
       entry.SetValue(group, "Exec", exec);
+    const QString icon = IconFile(IconName);
+    if (!icon.isEmpty())
+      entry.SetValue(group, "Icon", icon);
     entry.SetValue(group, "MimeType", desktop::JoinList({kFolderType}));
     entry.SetValue(group, "NoDisplay", QStringLiteral("true"));
     const QString id = FolderVerbDesktopId(BrowseText);

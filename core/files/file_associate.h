@@ -38,8 +38,10 @@ class TRegFileAssociate : public TRegistry {
   bool RegisterDDEOpen(const QString& KeyName);
 
   // The folder verb: a menu entry for folders, offered beside the folder's
-  // own opener (never made its default).
-  bool RegisterFolder(const QString& BrowseText, const QString& CmdBrowse);
+  // own opener (never made its default), with the icon IconName (a name of
+  // the icon theme or a file; none when empty) kept as the verb's "Icon".
+  bool RegisterFolder(const QString& BrowseText, const QString& CmdBrowse,
+                      const QString& IconName = QString());
   bool UnregisterFolder(const QString& BrowseText);
 
  private:

@@ -154,7 +154,8 @@ QString ShellLinkPath(int Kind, const QString& LinkName)
 }
 
 void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
-                     const QString& Description, const QString& LinkName)
+                     const QString& Description, const QString& LinkName,
+                     const QString& IconName)
 {
   if (Target.isEmpty())
     return;
@@ -173,6 +174,8 @@ void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
     entry.SetValue(group, "Comment", Description);
   entry.SetValue(group, "Exec", exec.join(u' '));
   entry.SetValue(group, "Path", QFileInfo(Target).absolutePath());
+  if (!IconName.isEmpty())
+    entry.SetValue(group, "Icon", IconName);
   QString error;
   if (!QDir().mkpath(QFileInfo(path).path()) ||
       !ReplaceFileContents(path, entry.Serialize(), false, &error, true,
@@ -222,7 +225,8 @@ QString ShellErrorText(int code)
 }
 
 int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileName,
-                     int /*ShowCmd*/, const QString& Directory, const QString& Parameters)
+                     int /*ShowCmd*/, const QString& Directory, const QString& Parameters,
+                     TOpenerWait Wait)
 {
   if (!Verb.isEmpty() && Verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
     return SE_ERR_NOASSOC;
@@ -256,6 +260,8 @@ int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileN
   if (opener.Command.isEmpty())
     return SE_ERR_NOASSOC;
   const QStringList arguments = opener.Command.mid(1) << info.absoluteFilePath();
+  if (Wait == TOpenerWait::None)
+    return StartProgram(opener.Command.front(), arguments, folder) ? SE_OK : SE_ERR_NOASSOC;
   return OpenerResult(
       RunToolServingEvents(opener.Command.front(), arguments, opener.WaitMs, folder));
 }
@@ -288,10 +294,10 @@ int OpenWithTextEditor(const QString& FileName)
 }
 
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
-                   bool OfferNotepad)
+                   bool OfferNotepad, TOpenerWait Wait)
 {
   const int code = ShellExecuteFile(Wnd, QStringLiteral("open"), FileName, SW_SHOWNORMAL,
-                                    QFileInfo(FileName).absolutePath(), Parameters);
+                                    QFileInfo(FileName).absolutePath(), Parameters, Wait);
   if (code > 32)
     return true;
   if (code == SE_ERR_FNF) {

@@ -64,10 +64,13 @@ class EShellLinkError : public std::runtime_error {
 
 // A shortcut: an executable ".desktop" file named LinkName (".desktop"
 // appended unless it ends so, ignoring case) in the special folder of Kind,
-// that starts Target with Arguments in Target's folder. Nothing when Target
-// is empty; EShellLinkError when the file cannot be written.
+// that starts Target with Arguments in Target's folder and shows IconName
+// (a name of the icon theme or a file; the desktop's default when empty).
+// Nothing when Target is empty; EShellLinkError when the file cannot be
+// written.
 void CreateShellLink(int Kind, const QString& Target, const QString& Arguments,
-                     const QString& Description, const QString& LinkName);
+                     const QString& Description, const QString& LinkName,
+                     const QString& IconName = QString());
 bool ShellLinkExists(int Kind, const QString& Name);
 void DeleteShellLink(int Kind, const QString& Name);
 // The file a shortcut of that name has in the folder of Kind.
@@ -85,6 +88,12 @@ struct TShellOpener {
 // A test hands in an opener of its own; the default one restores xdg-open.
 void SetShellOpener(TShellOpener opener);
 
+// Whether an open waits for the desktop's opener to end. Only a caller that
+// tells the user of a failure needs its end, and the wait holds the user's
+// input back meanwhile; without it the file counts as opened once the
+// opener has been started.
+enum class TOpenerWait { ForItsEnd, None };
+
 // Opens a file: 2 when it is not there; a program (an executable file the
 // system can run) starts directly with Parameters split as a command line
 // does, in Directory; any other file goes to the desktop's opener, 31 when
@@ -92,12 +101,13 @@ void SetShellOpener(TShellOpener opener);
 // was handed on. Waiting for the opener serves the event loop (user input
 // held back): not for a handler that must not be entered again.
 int ShellExecuteFile(QWidget* Wnd, const QString& Verb, const QString& FileName, int ShowCmd,
-                     const QString& Directory, const QString& Parameters);
+                     const QString& Directory, const QString& Parameters,
+                     TOpenerWait Wait = TOpenerWait::ForItsEnd);
 // ShellExecuteFile with "open" and the file's folder, with the messages for
 // a missing file and a failure, and (OfferNotepad) the offer to open a file
 // that has no program in the desktop's text editor.
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
-                   bool OfferNotepad);
+                   bool OfferNotepad, TOpenerWait Wait = TOpenerWait::ForItsEnd);
 // The desktop's text editor (the default application of plain text) with
 // the file; a result as ShellExecuteFile's.
 int OpenWithTextEditor(const QString& FileName);

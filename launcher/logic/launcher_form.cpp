@@ -124,7 +124,8 @@ void TMainFormTollw::BtnStartClick()
   // The ini is outside input: the program is started with its parameters
   // as an argument list, never through a shell, in its own folder.
   const QString path = ResolvePicrovaPath(FPicrovaPath, FFolder);
-  if (!ShellOpenFile(this, path, FPicrovaParams, true))
+  // A failure is told, so the opener's end is waited for.
+  if (!ShellOpenFile(this, path, FPicrovaParams, true, TOpenerWait::ForItsEnd))
     ShowMessageDlg(QStringLiteral("Couldn't start\n\"%1\"\nwith parameters\n\"%2\"\nSee online help of "
                                   "Orvane Picrova for more information on tollwick.")
                        .arg(path, FPicrovaParams),

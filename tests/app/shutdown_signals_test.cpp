@@ -6,6 +6,7 @@
 #include "app/tools/wizard_frame.h"
 #include "core/controls/message_dlg.h"
 #include "core/controls/wait_form.h"
+#include "tests/platform/signal_dispositions.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -261,6 +263,7 @@ TEST(SessionEnd, SignalClosesTheReadyWindowOnce)
 {
   for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(sigabbrev_np(number));
+    const testsig::TEndSignalsAtStart defaults;
     TWindowState state;
     TSessionEnd end;
     state.ShowTo(end);
@@ -273,9 +276,59 @@ TEST(SessionEnd, SignalClosesTheReadyWindowOnce)
   }
 }
 
+// How the program was started: with SIGHUP ignored (nohup), SIGINT ignored
+// (a shell's background job), or neither. The ignored signal stays ignored
+// for the program's whole life; the first one taken closes the window.
+struct TStartCase {
+  const char* name;
+  int ignoredAtStart;  // 0: none
+  std::vector<int> sent;
+};
+
+void PrintTo(const TStartCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
+class SessionEndStart : public ::testing::TestWithParam<TStartCase> {};
+
+TEST_P(SessionEndStart, TheIgnoredSignalLeavesTheWindowToTheOthers)
+{
+  const TStartCase& c = GetParam();
+  const testsig::TEndSignalsAtStart start(c.ignoredAtStart);
+  TWindowState state;
+  {
+    TSessionEnd end;
+    // Were the ignored one taken, the next signal would end this process.
+    for (const int number : testsig::kEndSignals)
+      ASSERT_EQ(testsig::HandlerOf(number) == SIG_IGN, number == c.ignoredAtStart)
+          << sigabbrev_np(number);
+    state.ShowTo(end);
+    for (const int number : c.sent)
+      ASSERT_EQ(raise(number), 0);
+    ASSERT_TRUE(state.Closed());
+    EXPECT_TRUE(end.Begun());
+    ASSERT_TRUE(state.LookedAgain(2));
+    EXPECT_EQ(state.Window.Closes, 1);
+    end.Detach();
+  }
+  if (c.ignoredAtStart != 0) {
+    EXPECT_EQ(testsig::HandlerOf(c.ignoredAtStart), SIG_IGN);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SessionEndStart,
+                         ::testing::Values(TStartCase{"HupIgnoredAtStart", SIGHUP, {SIGHUP, SIGTERM}},
+                                           TStartCase{"IntIgnoredAtStart", SIGINT, {SIGINT, SIGHUP}},
+                                           TStartCase{"NeitherIgnored", 0, {SIGHUP}}),
+                         [](const ::testing::TestParamInfo<TStartCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(SessionEnd, DialogEndsBeforeTheClose)
 {
   const TLoopGuard guard;
+  const testsig::TEndSignalsAtStart defaults;
   TWindowState state;
   TSessionEnd end;
   state.ShowTo(end);
@@ -300,6 +353,7 @@ TEST(SessionEnd, CloseWaitsForTheWindow)
   };
   for (const TCase& c : {TCase{"not ready", false, false}, TCase{"closing", true, true}}) {
     SCOPED_TRACE(c.name);
+    const testsig::TEndSignalsAtStart defaults;
     TWindowState state;
     state.Ready = c.ready;
     state.Window.Closing = c.closing;
@@ -320,6 +374,7 @@ TEST(SessionEnd, CloseWaitsForTheWindow)
 TEST(SessionEnd, SignalBeforeTheWindowEndsItsDialogsThenClosesIt)
 {
   const TLoopGuard guard;
+  const testsig::TEndSignalsAtStart defaults;
   TSessionEnd end;
   TfmMSISetupSeq wizard;
   TW2KUserSelection step = usNext;

@@ -19,7 +19,8 @@
 //   exit code 0, its settings and its cache file written;
 // - the ends of a session: SIGTERM, SIGHUP and SIGINT while idle, while
 //   thumbnails are built and over a modal dialog (under a private X server),
-//   and a second signal during the close.
+//   a start with SIGHUP or SIGINT ignored that goes on through it, and a
+//   second signal during the close.
 #include "tests/smoke/session_end.h"
 #include "tests/smoke/smoke_support.h"
 

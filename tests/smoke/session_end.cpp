@@ -1,6 +1,7 @@
 #include "tests/smoke/session_end.h"
 
 #include "imaging/thumbs/thumb_cache_file.h"
+#include "platform/execute_channel.h"
 #include "tests/smoke/smoke_support.h"
 
 #include <QCoreApplication>
@@ -72,16 +73,22 @@ std::set<QByteArray> CopiesFolder(const QString& folder, int count)
 }
 
 // The handlers are set up before the window: a signal from here on is the
-// program's to take.
-bool CatchesEndSignals(const QProcess& program)
+// program's to take, but the one it was started with ignored, which stays
+// ignored.
+bool CatchesEndSignals(const QProcess& program, int ignored)
 {
   return WaitFor(
     [&] {
       if (program.state() != QProcess::Running)
         return true;
-      for (const TEndSignal& s : kEndSignals)
-        if (!CatchesSignal(program.processId(), s.Number))
+      const qint64 pid = program.processId();
+      for (const TEndSignal& s : kEndSignals) {
+        const bool set = s.Number == ignored
+                           ? IgnoresSignal(pid, s.Number) && !CatchesSignal(pid, s.Number)
+                           : CatchesSignal(pid, s.Number);
+        if (!set)
           return false;
+      }
       return true;
     },
     kStartMs) &&
@@ -128,8 +135,8 @@ struct TRun {
     }
     if (!Sandbox.Start(Program, executable, switches + QStringList{Photos}, why))
       return false;
-    if (!CatchesEndSignals(Program)) {
-      why = Stopped(Program, "the program does not catch the end signals");
+    if (!CatchesEndSignals(Program, Sandbox.IgnoredAtStart())) {
+      why = Stopped(Program, "the program does not catch the end signals as started");
       return false;
     }
     return true;
@@ -267,6 +274,63 @@ int SecondSignalDuringTheClose(const QString& executable, const TEndSignal& firs
   return why.empty() ? 0 : Fail(run + why);
 }
 
+// How the program was started (nohup ignores SIGHUP, a shell's background
+// job SIGINT), the signal sent while it is idle, and what closes it then.
+struct TStartRun {
+  const char* Name;
+  int IgnoredAtStart;  // 0: none
+  int Sent;
+  int ClosedBy;  // 0: "[quit]" over the execute channel
+};
+
+const TStartRun kStartRuns[] = {
+  {"SIGHUP ignored at start", SIGHUP, SIGHUP, 0},
+  {"SIGINT ignored at start", SIGINT, SIGINT, SIGTERM},
+  {"neither ignored", 0, SIGHUP, 0},
+};
+
+// A signal ignored at the start is dropped as it is sent: the program goes
+// on working (a folder handed over after it is opened, which a closing
+// program would not do) and ends as asked afterwards. Any other end signal
+// closes it. Each end is with exit code 0 and the settings written.
+int StartedWithAnIgnoredSignal(const QString& executable, const TStartRun& start)
+{
+  const std::string run = std::string(start.Name) + ": ";
+  TRun r;
+  r.Sandbox.IgnoreAtStart(start.IgnoredAtStart);
+  std::string why;
+  if (!r.Start(executable, kIdlePhotos, {}, why))
+    return Fail(run + why);
+  const QString& temporary = r.Sandbox.Temporary();
+  if (!WaitForThumbnails(r.Program, temporary, int(r.Names.size())))
+    return Fail(run + Stopped(r.Program, "the folder's thumbnails were not built"));
+  r.Send(start.Sent);
+  if (start.Sent == start.IgnoredAtStart) {
+    // One photo more than the first folder: its thumbnails tell it apart.
+    const QString next = r.Sandbox.Folder(QStringLiteral("next"));
+    std::set<QByteArray> names;
+    try {
+      names = CopiesFolder(next, kIdlePhotos + 1);
+    } catch (const std::exception& e) {
+      return Fail(run + Stopped(r.Program, e.what()));
+    }
+    if (!r.Sandbox.HandOver(executable, {next}, why))
+      return Fail(run + Stopped(r.Program, "after the ignored signal: " + why));
+    if (!WaitForThumbnails(r.Program, temporary, int(names.size())))
+      return Fail(run + Stopped(r.Program, "the folder handed over after the ignored signal "
+                                           "was not opened"));
+    if (start.ClosedBy != 0)
+      r.Send(start.ClosedBy);
+    else if (!SendExecuteRequest(r.Sandbox.Channel(), QStringLiteral("[quit]"), kStartMs))
+      return Fail(run + Stopped(r.Program, "the program did not take [quit]"));
+  }
+  if (!r.Sandbox.EndedCleanly(r.Program, why))
+    return Fail(run + why);
+  if (!r.Sandbox.SettingsWritten())
+    return Fail(run + "the settings were not written at the end");
+  return 0;
+}
+
 // The dialog runs under a private X server, where the driver sees the box.
 int DialogRunsUnderX(const QString& executable, bool quick)
 {
@@ -315,6 +379,10 @@ int SessionEnds(const QString& executable, bool quick)
         failed += EndInState(executable, state, signal);
     }
   }
+  for (const TStartRun& start : kStartRuns) {
+    if (!quick || start.IgnoredAtStart == SIGHUP)
+      failed += StartedWithAnIgnoredSignal(executable, start);
+  }
   failed += DialogRunsUnderX(executable, quick);
   failed += SecondSignalAtOnce(executable, kEndSignals[0], kEndSignals[1]);
   // Ctrl+C pressed twice, as a user whose program does not end at once.
@@ -322,7 +390,7 @@ int SessionEnds(const QString& executable, bool quick)
     failed += SecondSignalDuringTheClose(executable, kEndSignals[2], kEndSignals[2]);
   if (failed == 0)
     std::printf("picrova_smoke: every end signal, idle, building and over a dialog, ended the "
-                "program cleanly; a second one ended it at once\n");
+                "program cleanly, but one ignored at the start; a second one ended it at once\n");
   return failed;
 }
 

@@ -9,8 +9,11 @@ namespace smoke {
 // and (on an X server of the driver's own) while a modal dialog is open:
 // each run must end with exit code 0, its settings rewritten and a
 // well-formed cache file. Then a second signal during the close: exit code
-// 128 + that signal, and no file half written. The quick form takes each
-// signal and each state once. 0 when all ended so.
+// 128 + that signal, and no file half written. A program started with
+// SIGHUP or SIGINT ignored goes on through that signal and ends on "[quit]"
+// or another end signal, with exit code 0. The quick form takes each
+// signal and each state once, and the start with SIGHUP ignored. 0 when
+// all ended so.
 int SessionEnds(const QString& executable, bool quick);
 
 // The dialog runs alone; DISPLAY names the X server they run on.

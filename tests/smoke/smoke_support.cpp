@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -182,6 +183,11 @@ bool CatchesSignal(qint64 pid, int number)
   return (StatusMask(pid, "SigCgt:") & SignalBit(number)) != 0;
 }
 
+bool IgnoresSignal(qint64 pid, int number)
+{
+  return (StatusMask(pid, "SigIgn:") & SignalBit(number)) != 0;
+}
+
 bool SignalPending(qint64 pid, int number)
 {
   return ((StatusMask(pid, "ShdPnd:") | StatusMask(pid, "SigPnd:")) & SignalBit(number)) != 0;
@@ -275,6 +281,16 @@ bool TSandbox::Start(QProcess& program, const QString& executable, const QString
 {
   program.setProcessEnvironment(FEnvironment);
   program.setProcessChannelMode(QProcess::SeparateChannels);
+  // Between fork and exec: sigaction only, which is safe there.
+  const int ignored = FIgnoredAtStart;
+  program.setChildProcessModifier([ignored] {
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+      struct sigaction action {};
+      action.sa_handler = number == ignored ? SIG_IGN : SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(number, &action, nullptr);
+    }
+  });
   program.start(executable, arguments);
   if (!program.waitForStarted(kStartMs)) {
     why = "the program did not start";

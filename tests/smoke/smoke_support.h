@@ -63,9 +63,11 @@ bool WaitFor(Done&& done, int ms, int pollMs = 50)
 }
 
 // What /proc tells of a process's signals: whether it catches `number`,
-// whether `number` waits to be delivered to it, whether it is stopped.
+// whether it ignores it, whether `number` waits to be delivered to it,
+// whether it is stopped.
 // False for all when the process is gone.
 bool CatchesSignal(qint64 pid, int number);
+bool IgnoresSignal(qint64 pid, int number);
 bool SignalPending(qint64 pid, int number);
 bool ProcessStopped(qint64 pid);
 
@@ -88,6 +90,11 @@ public:
   [[nodiscard]] bool SettingsReadable() const;
   // The program runs on the X server of DISPLAY instead of offscreen.
   void UseDisplay();
+  // The program starts with SIGTERM, SIGHUP and SIGINT at their default,
+  // whatever the driver was started with, but `number` ignored (as nohup
+  // or a shell's background job starts it); 0 for none.
+  void IgnoreAtStart(int number) { FIgnoredAtStart = number; }
+  [[nodiscard]] int IgnoredAtStart() const { return FIgnoredAtStart; }
 
   // The program started on `arguments`, its channel open; false (and the
   // reason in `why`) when it did not come up.
@@ -104,6 +111,7 @@ private:
   QString FRoot;
   QString FTemporary;
   QProcessEnvironment FEnvironment;
+  int FIgnoredAtStart = 0;
 };
 
 }  // namespace smoke

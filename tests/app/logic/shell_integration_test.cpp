@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <optional>
 
@@ -60,7 +63,9 @@ TEST_F(ShellIntegration, WritesTheFiveVerbsOfTheProgram)
   EXPECT_EQ(Model(id + "\\shell\\open\\command"), quoted + " \"%1\"");
   EXPECT_EQ(Model(id + "\\shell\\open\\ddeexec"), "[FileOpen(\"%1\")]");
   EXPECT_EQ(Model(id + "\\shell\\print\\command"), quoted + " -p \"%1\"");
-  EXPECT_EQ(Model(id + "\\DefaultIcon"), quoted + ",1");
+  // The icon location is the name of the icon installed in the user's
+  // theme: the desktop looks an icon up there, never inside a program.
+  EXPECT_EQ(Model(id + "\\DefaultIcon"), "picrova");
   EXPECT_EQ(Model("\\Folder\\shell\\" + ShellFolderVerbText() + "\\command"), quoted + " \"%L\"");
   EXPECT_EQ(ShellFolderVerbText(), "Browse with " + QCoreApplication::applicationName());
 
@@ -69,12 +74,17 @@ TEST_F(ShellIntegration, WritesTheFiveVerbsOfTheProgram)
   const auto entry = Entry(ProgramDesktopId(ShellProgramId()));
   const QByteArray group = desktop::kDesktopEntryGroup;
   EXPECT_EQ(entry.Value(group, "Exec"), desktop::QuoteExecArgument(program) + " %f");
-  EXPECT_EQ(entry.Value(group, "Icon"), program);
+  EXPECT_EQ(entry.Value(group, "Icon"), "picrova");
   // "Open With" names the program, not its identifier.
   EXPECT_EQ(entry.Value(group, "Name"), QCoreApplication::applicationName());
   EXPECT_EQ(entry.Value("Desktop Action print", "Exec"), desktop::QuoteExecArgument(program) + " -p %f");
   const QString folderId = FolderVerbDesktopId(ShellFolderVerbText());
   EXPECT_EQ(Entry(folderId).Value(group, "Exec"), desktop::QuoteExecArgument(program) + " %f");
+  EXPECT_EQ(Entry(folderId).Value(group, "Icon"), "picrova");
+  for (const QString& file : ProgramIconFiles()) {
+    EXPECT_TRUE(file.startsWith(data.Folder() + "/icons/hicolor/")) << file.toStdString();
+    EXPECT_FALSE(QImage(file, "PNG").isNull()) << file.toStdString();
+  }
   const auto list = desktop::TKeyFile::Parse(testenv::ReadFile(desktop::MimeAppsListPath()));
   EXPECT_TRUE(desktop::SplitList(list.Value(desktop::kAddedAssociations, "inode/directory").value_or(QString()))
                   .contains(folderId));
@@ -85,10 +95,36 @@ TEST_F(ShellIntegration, TheUninstallRemovesWhatItWrote)
   ASSERT_TRUE(RegisterShellIntegration());
   const QString folderEntry = Applications() + "/" + FolderVerbDesktopId(ShellFolderVerbText());
   ASSERT_TRUE(QFileInfo::exists(folderEntry));
+  const QStringList icons = ProgramIconFiles();
+  ASSERT_FALSE(icons.isEmpty());
   RemoveProgramTraces(ProgramTraces("{00000000-0000-0000-0000-000000000000}"));
+  for (const QString& file : icons)
+    EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
   EXPECT_FALSE(QFileInfo::exists(folderEntry));
   EXPECT_FALSE(Model("\\Folder\\shell\\" + ShellFolderVerbText() + "\\command"));
   EXPECT_FALSE(QFileInfo::exists(Applications() + "/" + ProgramDesktopId(ShellProgramId())));
+}
+
+// The icon is installed whole under its name: a link found in its place is
+// replaced, never written through, and the uninstall removes the name, a
+// link as a link.
+TEST_F(ShellIntegration, TheIconReplacesALinkInItsPlace)
+{
+  const QString icon = ProgramIconFiles().front();
+  const QString elsewhere = data.Folder() + "/elsewhere.png";
+  testenv::WriteFile(elsewhere, "someone else's");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(icon).path()));
+  ASSERT_TRUE(QFile::link(elsewhere, icon));
+  ASSERT_TRUE(InstallProgramIcon());
+  EXPECT_FALSE(QFileInfo(icon).isSymLink());
+  EXPECT_FALSE(QImage(icon, "PNG").isNull());
+  EXPECT_EQ(testenv::ReadFile(elsewhere), "someone else's");
+
+  ASSERT_TRUE(QFile::remove(icon));
+  ASSERT_TRUE(QFile::link(elsewhere, icon));
+  RemoveProgramTraces(ProgramTraces("{00000000-0000-0000-0000-000000000000}"));
+  EXPECT_FALSE(QFileInfo(icon).isSymLink());
+  EXPECT_EQ(testenv::ReadFile(elsewhere), "someone else's");
 }
 
 // The association page's Next on the real model: the desktop's own tool

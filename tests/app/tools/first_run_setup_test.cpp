@@ -1,6 +1,7 @@
 #include "app/tools/first_run_setup.h"
 
 #include "app/logic/shell_integration.h"
+#include "app/logic/shutdown.h"
 #include "core/files/file_associate.h"
 #include "core/language/language_unit.h"
 #include "core/files/shell_helpers.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -339,6 +341,51 @@ TEST_F(FirstRunSetup, AShortcutThatCannotBeWrittenIsPassedOver)
       desktop::TKeyFile::Parse(testenv::ReadFile(ShellLinkPath(kProgramsLinkKind, ApplicationTitle())));
   EXPECT_EQ(entry.Value(desktop::kDesktopEntryGroup, "Exec"),
             desktop::QuoteExecArgument(QCoreApplication::applicationFilePath()));
+}
+
+// Every desktop entry the setup writes (the file types' handler, the folder
+// verb, both shortcuts) names the program's icon, which the setup installs
+// in the user's icon theme; the uninstall takes the icon away with them and
+// leaves other programs' icons alone.
+TEST_F(FirstRunSetup, TheEntriesNameTheInstalledIconAndTheUninstallRemovesIt)
+{
+  wizarddriver::DriveSteps(FromPage(2, {
+      [](TfmMSISetupSeq& wizard) {
+        Click(Boxes(wizard).at(1));
+        Click(wizard.BtnNext());
+      },
+      [](TfmMSISetupSeq& wizard) {
+        EXPECT_EQ(Checked(wizard), (std::vector<bool>{true, true}));
+        Click(wizard.BtnNext());
+      },
+  }));
+  ASSERT_TRUE(RunFirstRunSetup());
+  const QString applications = data.Folder() + "/applications/";
+  const QStringList entries = {applications + ProgramDesktopId(ShellProgramId()),
+                               applications + FolderVerbDesktopId(ShellFolderVerbText()),
+                               ShellLinkPath(kDesktopLinkKind, ApplicationTitle()),
+                               ShellLinkPath(kProgramsLinkKind, ApplicationTitle())};
+  for (const QString& path : entries) {
+    const auto entry = desktop::TKeyFile::Parse(testenv::ReadFile(path));
+    EXPECT_EQ(entry.Value(desktop::kDesktopEntryGroup, "Icon"), "picrova") << path.toStdString();
+  }
+  QStringList icons;
+  for (const int size : {16, 24, 32, 48}) {
+    const QString file =
+        data.Folder() + QStringLiteral("/icons/hicolor/%1x%1/apps/picrova.png").arg(size);
+    icons << file;
+    const QImage icon(file, "PNG");
+    EXPECT_EQ(icon.size(), QSize(size, size)) << file.toStdString();
+    EXPECT_TRUE(icon.hasAlphaChannel()) << file.toStdString();
+  }
+  EXPECT_EQ(ProgramIconFiles(), icons);
+
+  const QString other = data.Folder() + "/icons/hicolor/48x48/apps/another-program.png";
+  testenv::WriteFile(other, "another program's icon");
+  RemoveProgramTraces(ProgramTraces("{00000000-0000-0000-0000-000000000000}"));
+  for (const QString& path : entries + icons)
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  EXPECT_EQ(testenv::ReadFile(other), "another program's icon");
 }
 
 TEST_F(FirstRunSetup, TheWindowIsTheProgramsSetup)

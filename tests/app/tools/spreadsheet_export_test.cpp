@@ -184,6 +184,9 @@ struct TOpenRow {
   QByteArray end;  // the opener's last commands
   bool holds;      // it holds on first, as a program run in the foreground
   QStringList texts;  // "<file>" stands for the workbook
+  // It holds on until a queued call lets it go, which runs only while the
+  // export waits for its end: the export must wait to tell its failure.
+  bool letGoFromTheWait = false;
 };
 PICROVA_PRINT_ROW_BY_NAME(TOpenRow)
 
@@ -198,6 +201,9 @@ TEST_P(SpreadsheetExportOpen, TheWrittenWorkbookIsOpenedElseNamed)
   const TOpenRow& row = GetParam();
   FOpener.reset();
   FOpener = std::make_unique<testopen::TFakeOpener>(row.end, row.holds);
+  bool served = false;
+  if (row.letGoFromTheWait)
+    FOpener->LetGoFromTheWait(served);
   TMSExcel excel;
   ASSERT_TRUE(excel.StartExcel());
   const QString file = excel.FileName();
@@ -208,6 +214,7 @@ TEST_P(SpreadsheetExportOpen, TheWrittenWorkbookIsOpenedElseNamed)
   if (!FSink.Messages().empty()) {
     EXPECT_EQ(FSink.Messages().back().dlgType, mtInformation);
   }
+  EXPECT_EQ(served, row.letGoFromTheWait);
   // The workbook stays whatever the opener did.
   EXPECT_GT(QFileInfo(file).size(), 0);
 }
@@ -219,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"OpenerOpens", "exit 0", false, {}},
         {"OpenerStillRunsAtTheBound", "exit 4", true, {}},
         {"OpenerMissesTheFile", "exit 2", false, {"File \"<file>\" not found.", kNoProgramOpens}},
+        {"OpenerFailsAfterHoldingOnIsWaitedFor", "exit 4", true, {kNoProgramOpens}, true},
     }),
     [](const auto& info) { return std::string(info.param.name); });
 

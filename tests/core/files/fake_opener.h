@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,23 @@ class TFakeOpener {
 
   // The opener's calls, as argument lists.
   [[nodiscard]] QList<QStringList> Calls() const { return FTools.Calls(QStringLiteral("opener")); }
+  // For an opener started without a wait: the calls once `count` have come.
+  [[nodiscard]] QList<QStringList> CallsOnceMade(int count) const
+  {
+    return FTools.WaitForCalls(QStringLiteral("opener"), count);
+  }
+  // Lets a holding opener go on from a queued call, which runs only while
+  // an open waits for the opener's end (serving the event loop); `served`
+  // tells whether it ran. The open then waits until the opener ends.
+  void LetGoFromTheWait(bool& served) const
+  {
+    WaitFor(kEndsOnItsOwnMs);
+    served = false;
+    QTimer::singleShot(0, &FQueued, [this, &served] {
+      served = true;
+      LetGo();
+    });
+  }
 
   // Lets a holding opener go on.
   void LetGo() const { QFile(Mark("go")).open(QIODevice::WriteOnly); }
@@ -78,6 +96,8 @@ class TFakeOpener {
   }
 
   bool FHolds;
+  // A call still queued when this object goes is dropped with it.
+  QObject FQueued;
   // The calls let go so far: each holds on until it is.
   mutable int FReleased = 0;
   testproc::TFakeTools FTools;

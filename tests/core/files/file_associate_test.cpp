@@ -277,6 +277,24 @@ TEST_F(Associations, FolderVerb)
   EXPECT_FALSE(assoc.UnregisterFolder(verb));
 }
 
+// The verb's icon is kept beside its command and named by its entry; a
+// verb registered again without one loses it.
+TEST_F(Associations, FolderVerbWithItsIcon)
+{
+  const QString verb = "Browse with Orvane Picrova";
+  const QString id = FolderVerbDesktopId(verb);
+  ASSERT_TRUE(assoc.RegisterFolder(verb, "\"/usr/bin/picrova\" \"%L\"", "picrova"));
+  EXPECT_EQ(Model("\\Folder\\shell\\" + verb, "Icon"), "picrova");
+  EXPECT_EQ(testenv::ReadFile(Applications() + "/" + id),
+            "[Desktop Entry]\nType=Application\nName=Browse with Orvane Picrova\n"
+            "Exec=/usr/bin/picrova %f\nIcon=picrova\nMimeType=inode/directory;\nNoDisplay=true\n");
+
+  ASSERT_TRUE(assoc.RegisterFolder(verb, "\"/usr/bin/picrova\" \"%L\""));
+  EXPECT_FALSE(Model("\\Folder\\shell\\" + verb, "Icon"));
+  EXPECT_FALSE(testenv::ReadFile(Applications() + "/" + id).contains("Icon="));
+  ASSERT_TRUE(assoc.UnregisterFolder(verb));
+}
+
 // xdg-mime reads what we wrote: the program's entry is the default for
 // JPEG pictures, and the viewer that was the default before comes back.
 TEST_F(Associations, TheDesktopToolReadsItBack)

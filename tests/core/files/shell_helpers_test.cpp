@@ -79,6 +79,10 @@ TEST(ShellLinks, AnExecutableDesktopEntryThatStartsTheTarget)
   EXPECT_EQ(entry->Path, "/opt/My App");
   EXPECT_EQ(desktop::SplitExec(entry->Exec, {}), (QStringList{target, "-p", "a b", "100%"}));
   EXPECT_TRUE(testenv::ReadFile(path).contains("Comment=Photo viewer\n"));
+  // Without an icon named the desktop shows its default one.
+  EXPECT_TRUE(entry->Icon.isEmpty());
+  CreateShellLink(8, target, "", "", "Orvane Picrova", "picrova");
+  EXPECT_EQ(desktop::ReadDesktopEntry(testenv::ReadFile(path))->Icon, "picrova");
   DeleteShellLink(8, "Orvane Picrova");
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_FALSE(ShellLinkExists(8, "Orvane Picrova"));
@@ -329,6 +333,61 @@ TEST(Opener, TheWaitServesTheEventLoopAndReadsALaterEnd)
   EXPECT_EQ(ShellExecuteFile(nullptr, "open", file, SW_SHOWNORMAL, "", ""), SE_ERR_NOASSOC);
   EXPECT_TRUE(served);
   EXPECT_TRUE(messages.Messages().empty());
+}
+
+// Only a caller that tells a failure waits for the opener (and holds the
+// user's input meanwhile); any other call counts the file as opened once the
+// opener has started. The opener holds on and then fails; it is let go from
+// a queued call, which runs only while a wait serves the event loop.
+struct WaitRow {
+  const char* name;
+  TOpenerWait wait;
+  bool served;  // the open served the event loop: it waited
+  bool opened;
+  QStringList texts;  // "<file>" stands for the file
+};
+PICROVA_PRINT_ROW_BY_NAME(WaitRow)
+
+class OpenerWait : public ::testing::TestWithParam<WaitRow> {};
+
+TEST_P(OpenerWait, OnlyACallerThatTellsTheFailureWaits)
+{
+  const WaitRow& row = GetParam();
+  QTemporaryDir dir;
+  const QString file = dir.path() + "/a.jpg";
+  testenv::WriteFile(file, "\xff\xd8\xff\xe0");
+  TRecordingMessageSink messages;
+  const TScopedMessageSink sink(&messages);
+  messages.QueueAnswer(mrNo);
+  const testopen::TFakeOpener opener("exit 4", true);
+  bool served = false;
+  opener.LetGoFromTheWait(served);
+  EXPECT_EQ(ShellOpenFile(nullptr, file, "", true, row.wait), row.opened);
+  EXPECT_EQ(served, row.served);
+  EXPECT_EQ(opener.CallsOnceMade(1), QList<QStringList>{{file}});
+  testopen::ExpectMessages(messages, row.texts, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, OpenerWait,
+    ::testing::Values(
+        WaitRow{"WaitedForItsEndTheFailureIsTold", TOpenerWait::ForItsEnd, true, false,
+                {"The system seems not to configured to open this file properly.\n"
+                 "The system reported error: Generic failure\n\n"
+                 "Do you want to open this file with the desktop's text editor?"}},
+        WaitRow{"NotWaitedForOpenedAtOnce", TOpenerWait::None, false, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What is known before the opener runs is told without a wait as well.
+TEST_F(OpenFiles, WithoutTheWaitAMissingFileOrTypeIsStillTold)
+{
+  const QString missing = dir.path() + "/missing.jpg";
+  EXPECT_FALSE(ShellOpenFile(nullptr, missing, "", false, TOpenerWait::None));
+  EXPECT_EQ(Texts(), QStringList{"File \"" + missing + "\" not found."});
+  messages.Clear();
+  EXPECT_FALSE(ShellOpenFile(nullptr, File("a.txt"), "", false, TOpenerWait::None));
+  EXPECT_TRUE(messages.Messages().empty());
+  EXPECT_TRUE(tools.Calls("xdg-open").isEmpty());
 }
 
 TEST(Opener, OneThatCannotStartIsAFailure)

@@ -131,6 +131,9 @@ struct TOpenRow {
   QByteArray end;          // how the desktop's opener ends
   bool holds;              // it holds on first, as a program run in the foreground
   QStringList texts;       // the messages; "<file>" stands for the file's full path
+  // It holds on until a queued call lets it go, which runs only while the
+  // start waits for its end: the launcher must wait to tell its failure.
+  bool letGoFromTheWait = false;
 };
 PICROVA_PRINT_ROW_BY_NAME(TOpenRow)
 
@@ -147,7 +150,11 @@ TEST_P(LauncherFormOpen, AFileThatIsNoProgramGoesToTheOpenerAndAFailureIsTold)
   TMainFormTollw form(FFolder.Path());
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  bool served = false;
+  if (row.letGoFromTheWait)
+    opener.LetGoFromTheWait(served);
   form.BtnStart->click();
+  EXPECT_EQ(served, row.letGoFromTheWait);
   EXPECT_FALSE(form.isVisible());
   const QString path = FFolder.In(row.program);
   EXPECT_EQ(opener.Calls(), QList<QStringList>{{path}});
@@ -170,6 +177,8 @@ const TOpenRow kOpenRows[] = {
      {"File \"<file>\" not found.", kNoStart.arg("")}},
     {"opener_opens", "picrova.exe", "", "exit 0", false, {}},
     {"opener_still_runs_at_the_bound", "picrova.exe", "", "exit 4", true, {}},
+    {"opener_fails_after_holding_on_is_waited_for", "picrova.exe", "", "exit 4", true,
+     {kNoProgram, kNoStart.arg("")}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, LauncherFormOpen, testing::ValuesIn(kOpenRows));

@@ -271,10 +271,13 @@ QStringList SearchDuplicates(QWidget* AOwner, const std::vector<TDuplicateEntry>
                          FormatMainText(slngDupComparing, {NameOf(a).toString(), NameOf(b).toString()}),
                          timeLeft.EstimateTimeLeft(float(percent)));
   };
-  const TDuplicateCompare compare = [](const QString& a, const QString& b) {
+  // The search's own blocks: a nested search (the comparison handles
+  // events) reads into its own.
+  TCompareBuffers buffers;
+  const TDuplicateCompare compare = [&buffers](const QString& a, const QString& b) {
     double throughput = 0;
     std::int64_t size = 0;
-    const int result = CompareFiles(a, b, throughput, size);
+    const int result = CompareFiles(a, b, throughput, size, buffers);
     if (result == cfOpenError1 || result == cfOpenError2)
       ShowMessageDlg(QStringLiteral("File open error \"%1\".").arg(result == cfOpenError1 ? a : b),
                      mtError, mbOK, 0);

@@ -1,12 +1,14 @@
-// The duplicates search, warm: a generated tree of 3,000 files of photo-like
+// The duplicates search, warm: a generated tree of 2,000 files of photo-like
 // sizes (120 to 700 KB) is listed with its sub-folders and searched with
-// CompareFiles. It holds 300 copies in sub-folders (200 identical pairs and
-// 50 triples), 100 pairs of equal size that differ only in their last byte
-// (50 of them beside an original that has a copy), and files of sizes of
-// their own; no empty files and no hard links. The tree goes to
-// $PICROVA_BENCH_WORK/duplicates/tree, the pairs found to
+// CompareFiles, into one pair of blocks for the search as the main window's
+// search does. It holds 309 copies in sub-folders (200 identical pairs, 50
+// triples and one file with nine copies), 100 pairs of equal size that
+// differ only in their last byte (50 of them beside an original that has a
+// copy), and files of sizes of their own; no empty files and no hard links.
+// The tree goes to $PICROVA_BENCH_WORK/duplicates/tree, the pairs found to
 // $PICROVA_BENCH_WORK/duplicates/ours_pairs.txt, where
-// bench/compare/duplicates.sh puts jdupes and fdupes on the same tree.
+// bench/compare/duplicates.sh puts jdupes and fdupes on the same tree, in
+// processor time on both sides.
 #include "app/tools/compare_files.h"
 #include "app/tools/duplicates_search.h"
 #include "bench/bench_work.h"
@@ -27,9 +29,10 @@
 
 namespace {
 
-constexpr int kFiles = 3000;
+constexpr int kFiles = 2000;
 constexpr int kPairs = 200;       // an original and one copy
 constexpr int kTriples = 50;      // an original and two copies
+constexpr int kTens = 1;          // an original and nine copies
 constexpr int kNearTwins = 100;   // equal size, the last byte differs
 constexpr int kNearOfCopied = 50; // of those, beside an original that has a copy
 constexpr std::int64_t kMinSize = 120 * 1024;
@@ -70,7 +73,8 @@ class TDuplicateTree {
   TDuplicateTree()
   {
     FRoot = BenchWorkFolder() + QStringLiteral("/duplicates/tree");
-    const QString done = BenchWorkFolder() + QStringLiteral("/duplicates/.complete");
+    const QString done =
+        BenchWorkFolder() + QStringLiteral("/duplicates/.complete-%1").arg(kFiles);
     if (QFile::exists(done))
       return;
     QDir(FRoot).removeRecursively();
@@ -95,11 +99,11 @@ class TDuplicateTree {
           .arg(backup ? QStringLiteral("/backup") : QString())
           .arg(number, 5, 10, QChar(u'0'));
     };
-    for (int i = 0; i < kPairs + kTriples; ++i) {
+    for (int i = 0; i < kPairs + kTriples + kTens; ++i) {
       const std::int64_t size = newSize();
       const QByteArray bytes = Contents(size, std::uint64_t(i));
       WriteBytes(name(i, false), bytes);
-      const int copies = i < kPairs ? 1 : 2;
+      const int copies = i < kPairs ? 1 : i < kPairs + kTriples ? 2 : 9;
       for (int c = 0; c < copies; ++c)
         WriteBytes(name(i + 3 + c, true), bytes);
       written += 1 + copies;
@@ -135,11 +139,16 @@ const TDuplicateTree& Tree()
   return tree;
 }
 
-int Compare(const QString& a, const QString& b)
+// One search: the listing, and the comparisons into the search's blocks.
+QStringList Search(const QString& root, TBmpFileList& list)
 {
-  double throughput = 0;
-  std::int64_t size = 0;
-  return CompareFiles(a, b, throughput, size);
+  ScanFolderFiles(root, ffAll, list, {}, true);
+  TCompareBuffers buffers;
+  return FindDuplicatePairs(DuplicateEntriesOf(list), [&buffers](const QString& a, const QString& b) {
+    double throughput = 0;
+    std::int64_t size = 0;
+    return CompareFiles(a, b, throughput, size, buffers);
+  });
 }
 
 void BM_DuplicatesSearch(benchmark::State& state)
@@ -148,16 +157,15 @@ void BM_DuplicatesSearch(benchmark::State& state)
   QStringList pairs;
   std::int64_t bytes = 0;
   int files = 0;
-  // Warm: one untimed pass reads every file that a search reads.
-  {
+  // Warm: one untimed pass per process reads every file that a search reads.
+  static const bool warm = [&] {
     TBmpFileList list;
-    ScanFolderFiles(tree.Root(), ffAll, list, {}, true);
-    pairs = FindDuplicatePairs(DuplicateEntriesOf(list), Compare);
-  }
+    return !Search(tree.Root(), list).isEmpty();
+  }();
+  (void)warm;
   for (auto _ : state) {
     TBmpFileList list;
-    ScanFolderFiles(tree.Root(), ffAll, list, {}, true);
-    pairs = FindDuplicatePairs(DuplicateEntriesOf(list), Compare);
+    pairs = Search(tree.Root(), list);
     files = list.Count();
     state.PauseTiming();
     bytes = 0;
@@ -175,6 +183,6 @@ void BM_DuplicatesSearch(benchmark::State& state)
   state.counters["pairs"] = double(pairs.size());
   state.counters["tree_mib"] = double(bytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_DuplicatesSearch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DuplicatesSearch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

@@ -65,7 +65,7 @@ QString DownSizeCaption(TDownSize size)
 
 bool FitsDownSizeBox(int imageWidth, int imageHeight, TDownSizeBox box)
 {
-  return imageWidth <= box.Width && imageHeight <= box.Height;
+  return std::max(imageWidth, imageHeight) <= std::max(box.Width, box.Height);
 }
 
 TDownSizeAction DownSizeActionFor(int imageWidth, int imageHeight, bool isJpeg, TDownSizeBox box)

@@ -39,7 +39,8 @@ TDownSizeBox DownSizeFitBox(TDownSize size, TDownSizeBox userBox, int imageWidth
 // The radio button caption of a fixed box.
 QString DownSizeCaption(TDownSize size);
 
-// An image fits when neither side is larger than the box's.
+// An image fits when its larger side is not larger than the box's larger
+// side; one that does not is shrunk to fit within both sides of the box.
 bool FitsDownSizeBox(int imageWidth, int imageHeight, TDownSizeBox box);
 
 enum class TDownSizeAction {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -47,8 +47,22 @@ double KiBPerMs(std::int64_t bytes, std::uint32_t ms)
 
 }  // namespace
 
+char* TCompareBuffers::First()
+{
+  if (!FBlocks)
+    FBlocks = std::make_unique_for_overwrite<char[]>(2 * std::size_t(kCompareBlockSize));
+  return FBlocks.get();
+}
+
 int CompareFiles(const QString& FileName1, const QString& FileName2, double& Throughput,
                  std::int64_t& Size)
+{
+  TCompareBuffers buffers;
+  return CompareFiles(FileName1, FileName2, Throughput, Size, buffers);
+}
+
+int CompareFiles(const QString& FileName1, const QString& FileName2, double& Throughput,
+                 std::int64_t& Size, TCompareBuffers& Buffers)
 {
   Throughput = 0;
   posixio::TUniqueFd file1(posixio::OpenRegularFile(FileName1, O_RDONLY | O_CLOEXEC));
@@ -71,8 +85,8 @@ int CompareFiles(const QString& FileName1, const QString& FileName2, double& Thr
 
   const TBdTimer start(0);
   TBdTimer update(0);
-  std::vector<char> buffer1(kCompareBlockSize);
-  std::vector<char> buffer2(kCompareBlockSize);
+  char* const buffer1 = Buffers.First();
+  char* const buffer2 = Buffers.Second();
   std::int64_t compared = 0;
   int result = cfIdentical;
   while (compared < Size) {
@@ -82,17 +96,17 @@ int CompareFiles(const QString& FileName1, const QString& FileName2, double& Thr
     }
     ProcessMessages();
     const std::size_t block = std::size_t(std::min<std::int64_t>(kCompareBlockSize, Size - compared));
-    if (!ReadBlock(file1.Get(), buffer1.data(), block)) {
+    if (!ReadBlock(file1.Get(), buffer1, block)) {
       result = cfReadError1;
       break;
     }
     ProcessMessages();
-    if (!ReadBlock(file2.Get(), buffer2.data(), block)) {
+    if (!ReadBlock(file2.Get(), buffer2, block)) {
       result = cfReadError2;
       break;
     }
     ProcessMessages();
-    if (std::memcmp(buffer1.data(), buffer2.data(), block) != 0) {
+    if (std::memcmp(buffer1, buffer2, block) != 0) {
       result = cfContentDiffers;
       break;
     }

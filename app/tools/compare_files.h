@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 // The results of CompareFiles.
 enum TCompareResult : int {
@@ -18,6 +19,20 @@ enum TCompareResult : int {
 
 inline constexpr int kCompareBlockSize = 131072;
 
+// The two blocks CompareFiles reads into, made at the first comparison
+// that reads and kept for a run of many (a search). Blocks of this size made
+// anew for every pair are mapped, faulted in and unmapped each time by the
+// allocator, which costs more than comparing small files does. They are
+// never cleared: only the bytes read are compared.
+class TCompareBuffers {
+ public:
+  [[nodiscard]] char* First();
+  [[nodiscard]] char* Second() { return First() + kCompareBlockSize; }
+
+ private:
+  std::unique_ptr<char[]> FBlocks;
+};
+
 // Opens both files read-only (only regular files: a folder, a pipe or a
 // device counts as one that cannot be opened) and compares them block by
 // block, handling pending events between the steps so that a wait window's
@@ -26,3 +41,6 @@ inline constexpr int kCompareBlockSize = 131072;
 // millisecond has passed. Never raises for missing or unreadable files.
 int CompareFiles(const QString& FileName1, const QString& FileName2, double& Throughput,
                  std::int64_t& Size);
+// The same, reading into the caller's blocks.
+int CompareFiles(const QString& FileName1, const QString& FileName2, double& Throughput,
+                 std::int64_t& Size, TCompareBuffers& Buffers);

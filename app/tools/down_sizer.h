@@ -1,10 +1,11 @@
 #pragma once
 // TDownSizer: reduced JPEG copies of image files, each fitting one box,
-// beside the originals or in another folder, under the wait window. A fitting
-// JPEG is copied as it is; any other fitting picture is written as JPEG at its
-// size; a larger one is shrunk to fit first. Unloadable files and failed
-// shrinks are skipped; a failed copy or save ends the run; Cancel ends it
-// before the next step. The downsizer shows no message of its own.
+// beside the originals or in another folder, under the wait window. A picture
+// fits when its larger side is within the box's larger side: a fitting JPEG
+// is copied as it is, any other fitting picture is written as JPEG at its
+// size, a larger one is shrunk to fit the box first. Unloadable files and
+// failed shrinks are skipped; a failed copy or save ends the run; Cancel ends
+// it before the next step. The downsizer shows no message of its own.
 #include "app/logic/down_size_rules.h"
 
 #include <QString>

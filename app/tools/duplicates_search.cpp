@@ -107,7 +107,7 @@ class TSearch {
       double decided = 0;
       bool joined = false;
       for (std::vector<std::size_t>& members : classes) {
-        if (joined || failed[j]) {
+        if (joined || failed[j] || FCancelled) {
           decided += double(members.size());
           continue;
         }
@@ -116,7 +116,7 @@ class TSearch {
             continue;
           if (FCancel && FCancel()) {
             FCancelled = true;
-            return;
+            break;
           }
           const QString& a = group.Files[m]->FileName;
           const QString& b = group.Files[j]->FileName;
@@ -133,21 +133,41 @@ class TSearch {
             joined = true;
           break;
         }
-        if (joined) {
-          for (const std::size_t m : members)
-            if (!failed[m])
-              FPairs.append(DuplicatePair(group.Files[m]->FileName, group.Files[j]->FileName));
+        if (joined)
           members.push_back(j);
-        }
         decided += double(members.size() - (joined ? 1 : 0));
       }
-      if (!joined && !failed[j])
+      if (!joined && !failed[j] && !FCancelled)
         classes.push_back({j});
     }
+    // Also after a cancel: what was found so far is kept.
+    for (const std::vector<std::size_t>& members : classes)
+      AddPairs(group, members, failed);
     FDone += size * double(count) * double(count - 1) / 2;
   }
 
  private:
+  // A group of n identical files gives n - 1 pairs, each of its files with
+  // the group's first in pair order: every combination of them would grow
+  // with the square of n and say nothing more. A file that failed since it
+  // joined is left out.
+  void AddPairs(const TSizeGroup& group, const std::vector<std::size_t>& members,
+                const std::vector<bool>& failed)
+  {
+    std::vector<const QString*> names;
+    for (const std::size_t m : members)
+      if (!failed[m])
+        names.push_back(&group.Files[m]->FileName);
+    if (names.size() < 2)
+      return;
+    const QString* first = *std::min_element(
+        names.begin(), names.end(),
+        [](const QString* a, const QString* b) { return *a != *b && DuplicatePairFirst(*a, *b); });
+    for (const QString* name : names)
+      if (name != first)
+        FPairs.append(DuplicatePair(*first, *name));
+  }
+
   [[nodiscard]] int Percent(double done) const
   {
     if (FTotal <= 0)
@@ -271,10 +291,13 @@ QStringList SearchDuplicates(QWidget* AOwner, const std::vector<TDuplicateEntry>
                          FormatMainText(slngDupComparing, {NameOf(a).toString(), NameOf(b).toString()}),
                          timeLeft.EstimateTimeLeft(float(percent)));
   };
-  const TDuplicateCompare compare = [](const QString& a, const QString& b) {
+  // The search's own blocks: a nested search (the comparison handles
+  // events) reads into its own.
+  TCompareBuffers buffers;
+  const TDuplicateCompare compare = [&buffers](const QString& a, const QString& b) {
     double throughput = 0;
     std::int64_t size = 0;
-    const int result = CompareFiles(a, b, throughput, size);
+    const int result = CompareFiles(a, b, throughput, size, buffers);
     if (result == cfOpenError1 || result == cfOpenError2)
       ShowMessageDlg(QStringLiteral("File open error \"%1\".").arg(result == cfOpenError1 ? a : b),
                      mtError, mbOK, 0);

@@ -39,15 +39,18 @@ inline constexpr QChar kDuplicatePairSeparator = QChar(0);
 [[nodiscard]] QString DuplicatePairLeft(const QString& APair);
 [[nodiscard]] QString DuplicatePairRight(const QString& APair);
 
-// Every pair of identical files among the entries, sorted. Only files of
-// equal size are compared, and within a size group every pair is decided:
-// a file is compared with one file of each group of identical files found
-// so far, so files identical to one same file need no reads against each
-// other. A file that cannot be opened or read (results 2 to 5) takes no
-// further part in the search. The progress runs over the bytes of the
-// pairs decided and ends at 100. Names of one same file (the same device
-// and inode: a link and its target, hard links) count as one file, never a
-// pair.
+// The pairs of identical files among the entries, sorted: each group of n
+// identical files gives n - 1 pairs, every other file of it paired with
+// its first in pair order (DuplicatePairFirst). Only files of equal size
+// are compared, and within a size group every pair is decided, also for
+// files that do not stand side by side in the size order: a file is
+// compared with one file of each group of identical files found so far, so
+// files identical to one same file need no reads against each other. A
+// file that cannot be opened or read (results 2 to 5) takes no further
+// part in the search and is in no pair. The progress runs over the bytes
+// of the pairs decided and ends at 100. Names of one same file (the same
+// device and inode: a link and its target, hard links) count as one file,
+// never a pair.
 [[nodiscard]] QStringList FindDuplicatePairs(std::vector<TDuplicateEntry> AEntries,
                                              const TDuplicateCompare& ACompare,
                                              const TDuplicateProgress& AProgress = {},

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The duplicates search (listing with sub-folders and the search with
-# CompareFiles, warm) over the generated tree of bench/duplicates_bench.cpp,
-# beside jdupes -r and fdupes -r -q on the same tree in this run, as ratios
-# of wall time. The peers' process start (their time on an empty folder) is
-# taken off their times, as ours runs inside the benchmark program. Fails
-# when the groups of identical files differ: our pairs joined into groups
-# must equal theirs.
+# CompareFiles, warm) over the generated tree of 2,000 files of
+# bench/duplicates_bench.cpp, beside jdupes -r on the same tree in this run,
+# once as the machine is and once beside stress-ng keeping every core busy,
+# and beside fdupes -r -q. Ours runs inside the benchmark program, so a
+# peer's start-up (the same command on an empty folder) is taken off its
+# time and neither side counts a start. Both sides are processor time (user
+# and system), in five pairs of runs, ours then the peer's; printed is the
+# median of the pairs' ratios with that pair's times. Fails when the groups
+# of identical files differ: our pairs (each file with its group's first)
+# joined into groups must equal those of jdupes -r and fdupes -r -q.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
+. "$(dirname "$0")/../compare_common.sh"
 
 for tool in jdupes fdupes; do
   if ! command -v "$tool" >/dev/null; then
@@ -16,12 +21,15 @@ for tool in jdupes fdupes; do
   fi
 done
 
-work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
+work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/duplicates-XXXXXX")
+trap 'rm -rf "$work"' EXIT
 export PICROVA_BENCH_WORK="$work"
-json="$work/duplicates.json"
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_DuplicatesSearch' \
-  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+# An untimed run that writes the tree and our pairs, and brings the files
+# into the page cache for both sides.
+json="$work/duplicates.json"
+"$PICROVA_BENCH" --benchmark_filter='^BM_DuplicatesSearch/' \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 
 tree="$work/duplicates/tree"
 pairs="$work/duplicates/ours_pairs.txt"
@@ -29,27 +37,16 @@ if [ ! -d "$tree" ] || [ ! -f "$pairs" ]; then
   echo "duplicates: the benchmark wrote no tree or no pairs, comparison skipped"
   exit 1
 fi
-empty=$(mktemp -d "$work/duplicates_empty-XXXXXX")
-
-# best_of_three: the shortest of three wall-clock runs, in seconds.
-. "$(dirname "$0")/../compare_common.sh"
 jdupes -r "$tree" >"$work/duplicates/jdupes.txt" 2>/dev/null || true
 fdupes -r -q "$tree" >"$work/duplicates/fdupes.txt" 2>/dev/null || true
-jdupes_s=$(best_of_three jdupes -r "$tree")
-fdupes_s=$(best_of_three fdupes -r -q "$tree")
-jdupes_start=$(best_of_three jdupes -r "$empty" 2>/dev/null)
-fdupes_start=$(best_of_three fdupes -r -q "$empty" 2>/dev/null)
-rmdir "$empty"
 
-python3 - "$json" "$pairs" "$work/duplicates" "$jdupes_s" "$jdupes_start" "$fdupes_s" "$fdupes_start" <<'PY'
+$PYTHON - "$json" "$pairs" "$work/duplicates" <<'PY'
 import json, os, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 run = next((r for r in runs if r["name"].startswith("BM_DuplicatesSearch")), None)
 if run is None or run.get("error_occurred"):
     print(f"duplicates: no result ({run.get('error_message', '') if run else 'not run'})")
     sys.exit(1)
-scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-ours = run["real_time"] * scale
 
 # Our pairs joined into groups of identical files.
 parent = {}
@@ -65,7 +62,7 @@ for a, b in zip(lines[0::2], lines[1::2]):
 groups = {}
 for name in list(parent):
     groups.setdefault(find(name), set()).add(os.path.normpath(name))
-ours_groups = {frozenset(g) for g in groups.values()}
+ours = {frozenset(g) for g in groups.values()}
 
 def peer_groups(path):
     found, group = set(), set()
@@ -77,25 +74,38 @@ def peer_groups(path):
             group = set()
     return found
 
-folder = sys.argv[3]
 status = 0
-for tool, total, start in (("jdupes -r", float(sys.argv[4]), float(sys.argv[5])),
-                           ("fdupes -r -q", float(sys.argv[6]), float(sys.argv[7]))):
-    theirs = peer_groups(os.path.join(folder, tool.split()[0] + ".txt"))
-    if theirs != ours_groups:
-        print(f"duplicates: ours and {tool} disagree: {len(ours_groups ^ theirs)} groups differ", file=sys.stderr)
-        for g in list(ours_groups ^ theirs)[:5]:
+for tool in ("jdupes", "fdupes"):
+    theirs = peer_groups(os.path.join(sys.argv[3], tool + ".txt"))
+    if theirs != ours:
+        print(f"duplicates: ours and {tool} disagree: {len(ours ^ theirs)} groups differ", file=sys.stderr)
+        for g in list(ours ^ theirs)[:5]:
             print("  ", sorted(g), file=sys.stderr)
         status = 1
-        continue
-    work = total - start
-    if work <= 0:
-        print(f"duplicates: {tool} took no time once its start was taken off", file=sys.stderr)
-        status = 1
-        continue
-    print(f"duplicates vs {tool}: ours/theirs = {ours / work:.3f} "
-          f"(s: ours {ours:.3f}, {tool} {work:.3f} after its start of {start:.3f}; "
-          f"{int(run['files'])} files, {run['tree_mib']:.0f} MiB, {int(run['pairs'])} pairs in "
-          f"{len(ours_groups)} groups; same groups found)")
+if status == 0:
+    print(f"duplicates_groups: {int(run['files'])} files, {run['tree_mib']:.0f} MiB, "
+          f"{int(run['pairs'])} pairs in {len(ours)} groups of "
+          f"{sum(len(g) for g in ours)} files (each file with its group's first); "
+          f"the same groups as jdupes -r and fdupes -r -q")
 sys.exit(status)
 PY
+
+empty=$(mktemp -d "$work/empty-XXXXXX")
+# A peer's search of the tree (its command given), less its start-up on the
+# empty folder: processor nanoseconds and the start-up.
+peer_search() {
+  local startup full
+  startup=$(cpu_ns_per_run 7 "$@" "$empty")
+  full=$(cpu_ns_per_run 1 "$@" "$tree")
+  echo $((full - startup)) "$startup"
+}
+
+report_pairs "duplicates_2000_files vs jdupes -r" "jdupes -r over the same tree" \
+  '^BM_DuplicatesSearch/' BM_DuplicatesSearch peer_search jdupes -r
+# In a subshell: a failed pair ends only it, and the load ends with it.
+loaded_pairs() { (report_pairs "$@"); }
+under_load loaded_pairs "duplicates_2000_files vs jdupes -r, beside stress-ng --cpu $(nproc)" \
+  "jdupes -r over the same tree (both sides beside the load)" \
+  '^BM_DuplicatesSearch/' BM_DuplicatesSearch peer_search jdupes -r
+report_pairs "duplicates_2000_files vs fdupes -r -q" "fdupes -r -q over the same tree" \
+  '^BM_DuplicatesSearch/' BM_DuplicatesSearch peer_search fdupes -r -q

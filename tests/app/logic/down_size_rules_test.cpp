@@ -82,14 +82,20 @@ const FitRow kFitRows[] = {
   {"SmallJpegCopied", ds640, 500, 400, true, {640, 480}, A::daCopy},
   {"SmallPngWritten", ds640, 500, 400, false, {640, 480}, A::daWrite},
   {"ExactFitCopied", ds1024, 1024, 768, true, {1024, 768}, A::daCopy},
-  // Only the larger sides compared would call this fitting: it is not.
-  {"TallerThanTheBoxShrunk", ds640, 600, 500, true, {640, 480}, A::daShrink},
+  // The larger sides are compared: taller than the box, yet it fits.
+  {"TallerThanTheBoxFits", ds640, 600, 500, true, {640, 480}, A::daCopy},
+  {"PortraitLargerSideFitsTheWidth", ds640, 436, 547, false, {640, 480}, A::daWrite},
+  {"PortraitJpegLargerSideFitsTheWidth", ds640, 436, 547, true, {640, 480}, A::daCopy},
+  {"LargerSideOverTheBoxShrunk", ds640, 800, 600, true, {640, 480}, A::daShrink},
+  {"LargerSideOneOverShrunk", ds640, 480, 641, true, {640, 480}, A::daShrink},
+  {"LargerSideOfTheBoxCopied", ds640, 640, 480, true, {640, 480}, A::daCopy},
   {"WiderThanTheBoxShrunk", ds800, 801, 10, false, {800, 600}, A::daShrink},
   {"PortraitTurnsTheHandheldBox", ds320, 2000, 3000, true, {240, 320}, A::daShrink},
   {"PortraitFitsTheTurnedHandheldBox", ds320, 240, 300, true, {240, 320}, A::daCopy},
   {"PortraitKeepsOtherBoxes", ds640, 2000, 3000, true, {640, 480}, A::daShrink},
   {"PortraitInsideTheBoxCopied", ds640, 300, 480, true, {640, 480}, A::daCopy},
-  {"SquareKeepsTheHandheldBox", ds320, 300, 300, true, {320, 240}, A::daShrink},
+  {"SquareKeepsTheHandheldBox", ds320, 300, 300, true, {320, 240}, A::daCopy},
+  {"SquareOverTheHandheldBoxShrunk", ds320, 321, 321, true, {320, 240}, A::daShrink},
   {"UserBox", dsUser, 320, 400, false, {320, 400}, A::daWrite},
   {"LargestBox", ds1600, 1601, 1200, true, {1600, 1200}, A::daShrink},
 };

@@ -61,6 +61,29 @@ TEST_P(CompareFilesCodes, Result)
   EXPECT_GE(throughput, 0.0);
 }
 
+// The same comparison into blocks that an earlier one left full of other
+// bytes, different in each block: only what is read counts.
+TEST_P(CompareFilesCodes, ResultInBlocksUsedBefore)
+{
+  const CompareRow& row = GetParam();
+  TCompareBuffers buffers;
+  const QString ones = Make("ones", TKind::File, QByteArray(kCompareBlockSize, '\x11'));
+  const QString twos = Make("twos", TKind::File, QByteArray(kCompareBlockSize, '\x22'));
+  double throughput = -1;
+  std::int64_t size = -1;
+  ASSERT_EQ(CompareFiles(ones, twos, throughput, size, buffers), cfContentDiffers);
+  const QString one = Make("one", row.kind1, row.bytes1);
+  const QString two = Make("two", row.kind2, row.bytes2);
+  size = -1;
+  EXPECT_EQ(CompareFiles(one, two, throughput, size, buffers), row.result);
+  EXPECT_EQ(size, row.size.value_or(-1));
+  // And the other way round, each block now left with the other's bytes.
+  ASSERT_EQ(CompareFiles(twos, ones, throughput, size, buffers), cfContentDiffers);
+  size = -1;
+  EXPECT_EQ(CompareFiles(one, two, throughput, size, buffers), row.result);
+  EXPECT_EQ(size, row.size.value_or(-1));
+}
+
 const qsizetype kPastOneBlock = kCompareBlockSize + 1;
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,6 +6,7 @@
 #include "core/system/user_registry.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/app/tools/tool_fixtures.h"
+#include "tests/imaging/tiff_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,22 @@ class DownSizer : public ::testing::Test {
   QTemporaryDir FDir;
 };
 
-enum class TKind { Jpeg, Png };
+enum class TKind { Jpeg, Png, Tiff };
+
+// An RGB TIFF of the tools' test picture.
+void WriteTiff(const QString& path, int width, int height)
+{
+  const QImage picture = toolfix::Picture(width, height);
+  tifftest::TTiffPage page{.width = std::uint32_t(width), .height = std::uint32_t(height),
+                           .samples = 3, .photometric = PHOTOMETRIC_RGB};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const QRgb rgb = picture.pixel(x, y);
+      page.pixels.insert(page.pixels.end(), {std::uint8_t(qRed(rgb)), std::uint8_t(qGreen(rgb)),
+                                             std::uint8_t(qBlue(rgb))});
+    }
+  testenv::WriteFile(path, tifftest::WriteTiff(page));
+}
 
 struct SizeRow {
   const char* name;
@@ -58,10 +74,11 @@ TEST_P(DownSizerSizes, WritesTheCopyBesideTheOriginal)
 {
   const SizeRow& row = GetParam();
   const QString source = Path(QString::fromLatin1(row.source));
-  if (row.kind == TKind::Jpeg)
-    toolfix::WriteJpeg(source, row.width, row.height);
-  else
-    toolfix::WritePng(source, row.width, row.height);
+  switch (row.kind) {
+  case TKind::Jpeg: toolfix::WriteJpeg(source, row.width, row.height); break;
+  case TKind::Png: toolfix::WritePng(source, row.width, row.height); break;
+  case TKind::Tiff: WriteTiff(source, row.width, row.height); break;
+  }
   TDownSizer::QuickDownSize({source}, Opt(row.size));
   const QString target = Path(QString::fromLatin1(row.target));
   ASSERT_TRUE(QFileInfo::exists(target)) << QDir(FDir.path()).entryList().join(", ").toStdString();
@@ -82,9 +99,21 @@ const SizeRow kSizeRows[] = {
    "tall_(320_x_240).jpg", 213, 320, false},
   {"PortraitIntoTheSmallBox", "tall.jpg", TKind::Jpeg, 1000, 1500, ds640,
    "tall_(640_x_480).jpg", 320, 480, false},
-  // Larger sides alone would call this fitting and keep it 500 high.
-  {"TallerThanTheBoxIsShrunk", "wide.jpg", TKind::Jpeg, 600, 500, ds640,
-   "wide_(640_x_480).jpg", 576, 480, false},
+  // The larger side fits the box's larger side: kept 500 high.
+  {"TallerThanTheBoxCopied", "wide.jpg", TKind::Jpeg, 600, 500, ds640,
+   "wide_(640_x_480).jpg", 600, 500, true},
+  {"TiffWhoseLargerSideFitsWrittenAtItsSize", "tall.tif", TKind::Tiff, 436, 547, ds640,
+   "tall_(640_x_480).jpg", 436, 547, false},
+  {"JpegWhoseLargerSideFitsCopied", "tall.jpg", TKind::Jpeg, 436, 547, ds640,
+   "tall_(640_x_480).jpg", 436, 547, true},
+  {"TiffOverTheBoxShrunk", "over.tif", TKind::Tiff, 800, 600, ds640, "over_(640_x_480).jpg",
+   640, 480, false},
+  {"JpegOverTheBoxShrunk", "over.jpg", TKind::Jpeg, 800, 600, ds640, "over_(640_x_480).jpg",
+   640, 480, false},
+  {"TiffOfTheBoxWrittenAtItsSize", "box.tif", TKind::Tiff, 640, 480, ds640,
+   "box_(640_x_480).jpg", 640, 480, false},
+  {"JpegOfTheBoxCopied", "box.jpg", TKind::Jpeg, 640, 480, ds640, "box_(640_x_480).jpg", 640,
+   480, true},
   {"UserBoxByDefault", "user.png", TKind::Png, 800, 800, dsUser, "user_(320_x_400).jpg", 320,
    320, false},
 };
@@ -194,9 +223,9 @@ TEST_F(DownSizer, UserBoxIsReadBoundedAndUsed)
   ASSERT_TRUE(StoreDownSizeUserBox({100, 9999}));
   EXPECT_EQ(ReadAppRegInteger(ApplicationTitle(), "DownSizeHeight", 0), 2000);
 
-  toolfix::WritePng(Path("box.png"), 400, 400);
+  toolfix::WritePng(Path("box.png"), 2500, 500);
   TDownSizer::QuickDownSize({Path("box.png")}, Opt(dsUser));
-  EXPECT_EQ(ImageSize(Path("box_(100_x_2000).jpg")), QSize(100, 100));
+  EXPECT_EQ(ImageSize(Path("box_(100_x_2000).jpg")), QSize(100, 20));
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,6 +33,7 @@ struct TFakeFiles {
   std::map<QString, QByteArray> Contents;
   QStringList Calls;
   std::map<QString, int> Errors;  // a file that gives this result as the first or second
+  std::map<QString, int> CallErrors;  // the result of one call, by its entry in Calls
 
   std::vector<TDuplicateEntry> Entries() const
   {
@@ -42,6 +47,8 @@ struct TFakeFiles {
   {
     return [this](const QString& a, const QString& b) {
       Calls << QFileInfo(a).fileName() + u'=' + QFileInfo(b).fileName();
+      if (const auto it = CallErrors.find(Calls.last()); it != CallErrors.end())
+        return it->second;
       if (const auto it = Errors.find(a); it != Errors.end())
         return it->second;
       if (const auto it = Errors.find(b); it != Errors.end())
@@ -60,10 +67,9 @@ TEST(DuplicatesSearch, EveryPairOfASizeGroupIsFound)
                     {"/f/c1", "cccccc"}, {"/f/c2", "cccccc"}, {"/f/c3", "cccccc"},
                     {"/f/lone", "l"}, {"/f/other", "ooooooo"}};
   EXPECT_EQ(FindDuplicatePairs(files.Entries(), files.Compare()),
-            (QStringList{Pair("/f/1a", "/f/3a"), Pair("/f/c1", "/f/c2"), Pair("/f/c1", "/f/c3"),
-                         Pair("/f/c2", "/f/c3")}));
+            (QStringList{Pair("/f/1a", "/f/3a"), Pair("/f/c1", "/f/c2"), Pair("/f/c1", "/f/c3")}));
   // Files of a size of their own are never read; the third copy is read
-  // against one copy only, its pair with the other needs no reads.
+  // against one copy only, and pairs with the first only.
   EXPECT_EQ(files.Calls,
             (QStringList{"1a=2x", "1a=3a", "c1=c2", "c1=c3"}));
 }
@@ -94,6 +100,18 @@ TEST(DuplicatesSearch, AFileThatFailsTakesNoFurtherPart)
   EXPECT_EQ(files.Calls, (QStringList{"a=b", "a=c"}));
 }
 
+// The group's first, found identical to the second, then fails against the
+// third: the group is the two that are left.
+TEST(DuplicatesSearch, AFileThatFailsAfterItJoinedIsInNoPair)
+{
+  TFakeFiles files;
+  files.Contents = {{"/f/a", "same"}, {"/f/b", "same"}, {"/f/c", "same"}};
+  files.CallErrors["a=c"] = cfReadError1;
+  EXPECT_EQ(FindDuplicatePairs(files.Entries(), files.Compare()),
+            QStringList{Pair("/f/b", "/f/c")});
+  EXPECT_EQ(files.Calls, (QStringList{"a=b", "a=c", "b=c"}));
+}
+
 TEST(DuplicatesSearch, CancelKeepsWhatWasFound)
 {
   TFakeFiles files;
@@ -104,6 +122,18 @@ TEST(DuplicatesSearch, CancelKeepsWhatWasFound)
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(pairs, QStringList{Pair("/f/a1", "/f/a2")});
   EXPECT_EQ(files.Calls.size(), 1);
+}
+
+TEST(DuplicatesSearch, CancelWithinASizeGroupKeepsItsPairsSoFar)
+{
+  TFakeFiles files;
+  files.Contents = {{"/f/a1", "a"}, {"/f/a2", "a"}, {"/f/a3", "a"}};
+  bool cancelled = false;
+  const QStringList pairs = FindDuplicatePairs(
+      files.Entries(), files.Compare(), {}, [&] { return files.Calls.size() == 1; }, &cancelled);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(pairs, QStringList{Pair("/f/a1", "/f/a2")});
+  EXPECT_EQ(files.Calls, QStringList{"a1=a2"});
 }
 
 struct OrderRow {
@@ -256,12 +286,138 @@ TEST_F(DuplicatesOnDisk, CompareAgainSearchesWhatIsLeft)
          return true;
        }});
   ASSERT_EQ(passes.size(), 2u);
-  EXPECT_EQ(passes[0], (QStringList{Pair(a, a2), Pair(a, a3), Pair(a2, a3), Pair(b, b2)}));
-  EXPECT_EQ(headers[0], DuplicatesSummary(4, 5));
+  EXPECT_EQ(passes[0], (QStringList{Pair(a, a2), Pair(a, a3), Pair(b, b2)}));
+  EXPECT_EQ(headers[0], DuplicatesSummary(3, 5));
   EXPECT_EQ(passes[1], (QStringList{Pair(a, a3), Pair(b, b2)}));
   EXPECT_EQ(headers[1], DuplicatesSummary(2, 4));
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(FSink.Messages().empty());
 }
+
+// Identical files of one set: all but the last in the sub-folder "a", which
+// puts them first in the listing and in the size order, the last in the
+// folder itself, which makes it their first in pair order. With a stranger,
+// a file of their size with its last byte changed stands between the first
+// two of them.
+struct TCopySet {
+  const char* stem;
+  int copies;
+  qsizetype size;
+  bool stranger = false;
+};
+
+struct GroupsRow {
+  const char* name;
+  std::vector<TCopySet> sets;
+  int pairs;
+};
+PICROVA_PRINT_ROW_BY_NAME(GroupsRow)
+
+class DuplicateGroupsOnDisk : public DuplicatesOnDisk,
+                              public ::testing::WithParamInterface<GroupsRow> {
+ protected:
+  static QByteArray Bytes(qsizetype size, int seed)
+  {
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+      bytes[i] = char((i * 131 + seed * 7919) % 251);
+    return bytes;
+  }
+
+  // The tree's files, sub-folders included, by full name.
+  std::vector<TDuplicateEntry> TreeListing() const
+  {
+    std::vector<TDuplicateEntry> entries;
+    QDirIterator it(FDir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      it.next();
+      entries.push_back({it.filePath(), it.fileInfo().size()});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const TDuplicateEntry& x, const TDuplicateEntry& y) { return x.FileName < y.FileName; });
+    return entries;
+  }
+};
+
+TEST_P(DuplicateGroupsOnDisk, EachFileOfAGroupPairsWithItsFirst)
+{
+  const GroupsRow& row = GetParam();
+  QStringList expected;
+  // Each stranger with the copies it must stand between.
+  std::vector<std::array<QString, 3>> strangers;
+  for (std::size_t k = 0; k < row.sets.size(); ++k) {
+    const TCopySet& set = row.sets[k];
+    const QByteArray bytes = Bytes(set.size, int(k));
+    const QString stem = QString::fromLatin1(set.stem);
+    QStringList copies;
+    for (int i = 0; i + 1 < set.copies; ++i)
+      copies << Write(QStringLiteral("a/%1%2").arg(stem).arg(i), bytes);
+    const QString first = Write(QStringLiteral("%1%2").arg(stem).arg(set.copies - 1), bytes);
+    for (const QString& copy : copies)
+      expected << Pair(first, copy);
+    if (set.stranger) {
+      QByteArray other = bytes;
+      other[other.size() - 1] = char(other[other.size() - 1] ^ 1);
+      strangers.push_back({Write(QStringLiteral("a/%1_other").arg(stem), other), copies.value(0),
+                           set.copies > 2 ? copies.value(1) : first});
+    }
+  }
+  const std::vector<TDuplicateEntry> entries = TreeListing();
+  // The fixture as meant: in the size order (the listing's order within a
+  // size) a stranger stands between two copies of its set.
+  std::vector<TDuplicateEntry> bySize = entries;
+  std::stable_sort(bySize.begin(), bySize.end(),
+                   [](const TDuplicateEntry& x, const TDuplicateEntry& y) { return x.Size < y.Size; });
+  for (const auto& [stranger, before, after] : strangers) {
+    const auto at = std::find_if(bySize.begin(), bySize.end(),
+                                 [&](const TDuplicateEntry& e) { return e.FileName == stranger; });
+    ASSERT_TRUE(at != bySize.begin() && at != bySize.end() && at + 1 != bySize.end());
+    EXPECT_EQ((at - 1)->FileName, before);
+    EXPECT_EQ((at + 1)->FileName, after);
+  }
+
+  const QStringList pairs = SearchDuplicates(nullptr, entries, nullptr);
+  EXPECT_EQ(pairs.size(), row.pairs);
+  QStringList sortedPairs = pairs;
+  sortedPairs.sort();
+  expected.sort();
+  EXPECT_EQ(sortedPairs, expected);
+
+  QString header;
+  ExecuteDuplicatesSearch({nullptr, [this] { return TreeListing(); }, nullptr, {},
+                           [&](const QString& h, const QStringList&, bool& redo, bool& changed) {
+                             header = h;
+                             redo = changed = false;
+                             return true;
+                           }});
+  EXPECT_EQ(header, DuplicatesSummary(row.pairs, qsizetype(entries.size())));
+  EXPECT_TRUE(FSink.Messages().empty());
+}
+
+const TCopySet kTenPng{"png", 10, 3000};
+const TCopySet kThreeJpeg{"jpeg", 3, 2000};
+const TCopySet kApart{"apart", 2, 700, true};
+// Eight pairs, all of one size.
+const std::vector<TCopySet> kEightPairs = {{"p0_", 2, 500}, {"p1_", 2, 500}, {"p2_", 2, 500},
+                                           {"p3_", 2, 500}, {"p4_", 2, 500}, {"p5_", 2, 500},
+                                           {"p6_", 2, 500}, {"p7_", 2, 500}};
+
+std::vector<TCopySet> AllSets()
+{
+  std::vector<TCopySet> sets{kTenPng, kThreeJpeg};
+  sets.insert(sets.end(), kEightPairs.begin(), kEightPairs.end());
+  sets.push_back(kApart);
+  return sets;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, DuplicateGroupsOnDisk,
+    ::testing::Values(GroupsRow{"TenIdentical", {kTenPng}, 9},
+                      GroupsRow{"ThreeIdentical", {kThreeJpeg}, 2},
+                      GroupsRow{"EightPairsOfOneSize", kEightPairs, 8},
+                      GroupsRow{"TwoApartInTheSizeOrder", {kApart}, 1},
+                      // 19 pairs of the first three, one of the last.
+                      GroupsRow{"AllInOneTree", AllSets(), 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "music/m3u_playlist.h"
 
 #include "core/file_replace.h"
+#include "core/files/regular_file.h"
 #include "core/text/text_codec.h"
 #include "music/tag_io.h"
 
@@ -82,10 +83,11 @@ bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringLis
 bool LoadM3UPlayList(const QString& fileName, QStringList& files)
 {
   files.clear();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
+  TRegularFile file;
+  QString reason;
+  if (!file.OpenRead(fileName, &reason))
     throw std::runtime_error(
-        QStringLiteral("Cannot open the play list %1: %2").arg(fileName, file.errorString()).toStdString());
+        QStringLiteral("Cannot open the play list %1: %2").arg(fileName, reason).toStdString());
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw std::runtime_error(

@@ -8,7 +8,8 @@
 
 // Fills `files` with the full paths of the play list's MP3 entries, in order.
 // False, with nothing added, when its first entry is not an MP3 file. A file
-// that cannot be read throws std::runtime_error.
+// that cannot be read, or that is no regular file (a pipe is never waited
+// on), throws std::runtime_error.
 bool LoadM3UPlayList(const QString& fileName, QStringList& files);
 
 // The same for the bytes of a play list whose relative entries are resolved

@@ -1,6 +1,8 @@
 #include "music/m3u_playlist.h"
 
+#include "music/mp3_tag_list.h"
 #include "tests/music/mp3_fixtures.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -158,5 +163,44 @@ TEST_F(M3UFile, FailedSaveLeavesTheOldList)
   EXPECT_EQ(mp3fix::FolderEntries(dir.path()), std::vector<QString>{"list.m3u"});
   EXPECT_FALSE(SaveM3UPlayList(dir.filePath("no/such/folder/list.m3u"), {"a.mp3"}, true));
 }
+
+// ---- a play list that is no regular file ----
+
+const std::vector<testenv::TReadByName> kListReads = {
+    {"load",
+     [](const QString& f) {
+       return !testenv::RaisesNaming(
+           [&] {
+             QStringList files;
+             LoadM3UPlayList(f, files);
+           },
+           f);
+     }},
+    {"add_to_list", [](const QString& f) {
+       return !testenv::RaisesNaming([&] { TMP3TagList().AddM3U(f); }, f);
+     }},
+    {"query_index",
+     [](const QString& f) {
+       return !testenv::RaisesNaming(
+           [&] {
+             TMP3TagList index;
+             TMP3TagRefList target;
+             index.QueryPlayList(f, target);
+           },
+           f);
+     }},
+};
+
+class M3USpecialEntry : public ::testing::TestWithParam<testenv::TSpecialReadRow> {};
+
+TEST_P(M3USpecialEntry, FailsAtOnceWithAnError)
+{
+  QTemporaryDir dir;
+  testenv::ExpectReadFailsAtOnce(GetParam(), dir.filePath("named pipe.m3u"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, M3USpecialEntry,
+                         ::testing::ValuesIn(testenv::NonRegularReadRows(kListReads)),
+                         testenv::SpecialReadTestName);
 
 }  // namespace

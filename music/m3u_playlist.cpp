@@ -21,7 +21,10 @@ QString DecodePlayList(const QByteArray& bytes)
   const bool le = bytes.startsWith("\xFF\xFE");
   if (le || bytes.startsWith("\xFE\xFF"))
     return music_io::DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, !le);
-  return AnsiToString(bytes);
+  // Without a mark: what players here write is UTF-8, what they write on
+  // Windows the ANSI code page. Bytes above 127 that happen to be valid
+  // UTF-8 are all but never text of a code page.
+  return DecodeRawBytesText(bytes);
 }
 
 // Lines end at CR LF, LF or a lone CR.

@@ -1,6 +1,7 @@
 #pragma once
-// M3U play lists: read with or without the "#EXTM3U" line, in UTF-8, UTF-16
-// (by their byte-order marks) or the ANSI code page; written as "#EXTM3U"
+// M3U play lists: read with or without the "#EXTM3U" line, in UTF-8 or
+// UTF-16 by their byte-order marks; without a mark, bytes that are valid
+// UTF-8 as UTF-8 and any others in the ANSI code page. Written as "#EXTM3U"
 // and the given lines, in ANSI or UTF-16.
 #include <QByteArray>
 #include <QString>

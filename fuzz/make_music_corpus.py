@@ -96,6 +96,8 @@ def main():
     write("m3u_fuzz", "plain", b"a.mp3\r\nsub\\b.mp3\r\n/abs/c.MP3\n")
     write("m3u_fuzz", "extended", b"#EXTM3U\r\n#EXTINF:1,x\r\n../a.mp3\r\nnote.txt\r\n")
     write("m3u_fuzz", "utf16", b"\xFF\xFE" + "#EXTM3U\r\n\u03b1.mp3\r\n".encode("utf-16-le"))
+    write("m3u_fuzz", "utf8_unmarked", "#EXTM3U\r\n\u0394\u03ad\u03bb\u03c4\u03b1/01 - \u03a9.mp3\r\n".encode("utf-8"))
+    write("m3u_fuzz", "ansi", b"Caf\xE9.mp3\r\n")
 
 
 if __name__ == "__main__":

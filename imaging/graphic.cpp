@@ -1,5 +1,7 @@
 #include "imaging/graphic.h"
 
+#include "core/files/regular_file.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -30,9 +32,10 @@ constinit const TGraphicClass TGraphic::Class{"TGraphic", nullptr, nullptr, null
 
 void TGraphic::LoadFromFile(const QString& fileName)
 {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EGraphicFileError::CannotOpen(fileName, file.errorString());
+  TRegularFile file;
+  QString reason;
+  if (!file.OpenRead(fileName, &reason))
+    throw EGraphicFileError::CannotOpen(fileName, reason);
   LoadFromStream(file);
 }
 

@@ -1,5 +1,6 @@
 #include "music/id3v1_tag.h"
 
+#include "core/files/regular_file.h"
 #include "core/files/posix_io.h"
 #include "music/tag_io.h"
 
@@ -110,8 +111,8 @@ void TID3v1::ResetData()
 
 bool TID3v1::ReadFromFile(const QString& fileName)
 {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+  TRegularFile file;
+  if (!file.OpenRead(fileName)) {
     ResetData();
     return false;
   }

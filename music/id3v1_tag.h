@@ -22,7 +22,8 @@ public:
 
   void ResetData();
 
-  // True when the last 128 bytes could be read, tag or not.
+  // True when the last 128 bytes could be read, tag or not; false at once
+  // for anything but a regular file.
   bool ReadFromFile(const QString& fileName);
   bool ReadFromDevice(QIODevice& device);
   bool RemoveFromFile(const QString& fileName);

@@ -1,5 +1,6 @@
 #include "music/id3v2_tag.h"
 
+#include "core/files/regular_file.h"
 #include "music/id3v2_frames.h"
 #include "music/tag_file_writer.h"
 #include "music/tag_io.h"
@@ -246,8 +247,8 @@ void TID3v2::ResetData()
 
 bool TID3v2::ReadFromFile(const QString& fileName)
 {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+  TRegularFile file;
+  if (!file.OpenRead(fileName)) {
     ResetData();
     return false;
   }

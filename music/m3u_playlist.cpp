@@ -1,6 +1,7 @@
 #include "music/m3u_playlist.h"
 
 #include "core/file_replace.h"
+#include "core/files/regular_file.h"
 #include "core/text/text_codec.h"
 #include "music/tag_io.h"
 
@@ -20,7 +21,10 @@ QString DecodePlayList(const QByteArray& bytes)
   const bool le = bytes.startsWith("\xFF\xFE");
   if (le || bytes.startsWith("\xFE\xFF"))
     return music_io::DecodeUtf16(bytes.constData() + 2, bytes.size() - 2, !le);
-  return AnsiToString(bytes);
+  // Without a mark: what players here write is UTF-8, what they write on
+  // Windows the ANSI code page. Bytes above 127 that happen to be valid
+  // UTF-8 are all but never text of a code page.
+  return DecodeRawBytesText(bytes);
 }
 
 // Lines end at CR LF, LF or a lone CR.
@@ -82,10 +86,11 @@ bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringLis
 bool LoadM3UPlayList(const QString& fileName, QStringList& files)
 {
   files.clear();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
+  TRegularFile file;
+  QString reason;
+  if (!file.OpenRead(fileName, &reason))
     throw std::runtime_error(
-        QStringLiteral("Cannot open the play list %1: %2").arg(fileName, file.errorString()).toStdString());
+        QStringLiteral("Cannot open the play list %1: %2").arg(fileName, reason).toStdString());
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw std::runtime_error(

@@ -1,6 +1,7 @@
 #pragma once
-// M3U play lists: read with or without the "#EXTM3U" line, in UTF-8, UTF-16
-// (by their byte-order marks) or the ANSI code page; written as "#EXTM3U"
+// M3U play lists: read with or without the "#EXTM3U" line, in UTF-8 or
+// UTF-16 by their byte-order marks; without a mark, bytes that are valid
+// UTF-8 as UTF-8 and any others in the ANSI code page. Written as "#EXTM3U"
 // and the given lines, in ANSI or UTF-16.
 #include <QByteArray>
 #include <QString>
@@ -8,7 +9,8 @@
 
 // Fills `files` with the full paths of the play list's MP3 entries, in order.
 // False, with nothing added, when its first entry is not an MP3 file. A file
-// that cannot be read throws std::runtime_error.
+// that cannot be read, or that is no regular file (a pipe is never waited
+// on), throws std::runtime_error.
 bool LoadM3UPlayList(const QString& fileName, QStringList& files);
 
 // The same for the bytes of a play list whose relative entries are resolved

@@ -1,5 +1,6 @@
 #include "music/mpeg_audio.h"
 
+#include "core/files/regular_file.h"
 #include "music/tag_io.h"
 
 #include <QFile>
@@ -227,8 +228,8 @@ void TMPEGaudio::FindVendorID(const QByteArray& block)
 
 bool TMPEGaudio::ReadFromFile(const QString& fileName)
 {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+  TRegularFile file;
+  if (!file.OpenRead(fileName)) {
     ResetData();
     return false;
   }

@@ -73,7 +73,8 @@ public:
   TMPEGaudio();
 
   // True when both tags could be read and no read failed while searching,
-  // also when no frame was found.
+  // also when no frame was found. False at once for anything but a regular
+  // file (a pipe is never waited on).
   bool ReadFromFile(const QString& fileName);
   bool ReadFromDevice(QIODevice& device);
 

@@ -157,9 +157,35 @@ struct TDirEntry {
 
 using TVisited = std::set<std::pair<dev_t, ino_t>>;
 
+// What a folder entry is to a search: only a regular file is listed, a pipe,
+// socket or device never (opening one can wait forever, or do something), and
+// a link counts as what it leads to. A link to a folder is left out, so it is
+// neither listed nor entered.
+TEntryKind EntryKind(int folderFd, const char* name, unsigned char type)
+{
+  if (type == DT_REG)
+    return TEntryKind::File;
+  if (type == DT_DIR)
+    return TEntryKind::Folder;
+  struct stat st {};
+  if (type == DT_UNKNOWN) {
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return TEntryKind::Skip;
+    if (S_ISREG(st.st_mode))
+      return TEntryKind::File;
+    if (S_ISDIR(st.st_mode))
+      return TEntryKind::Folder;
+    if (!S_ISLNK(st.st_mode))
+      return TEntryKind::Skip;
+  } else if (type != DT_LNK) {
+    return TEntryKind::Skip;
+  }
+  return ::fstatat(folderFd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? TEntryKind::File
+                                                                       : TEntryKind::Skip;
+}
+
 // Reads one folder. A folder reached through a link or seen before in this
-// search yields nothing; links to folders are left out of the entries, so
-// they are neither listed nor entered.
+// search yields nothing.
 std::vector<TDirEntry> ReadFolder(const QString& folder, bool followFolderLink, TVisited& visited)
 {
   std::vector<TDirEntry> entries;
@@ -181,21 +207,7 @@ std::vector<TDirEntry> ReadFolder(const QString& folder, bool followFolderLink, 
     const char* raw = e->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
       continue;
-    unsigned char type = e->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat est {};
-      if (::fstatat(fd, raw, &est, AT_SYMLINK_NOFOLLOW) != 0)
-        continue;
-      type = S_ISDIR(est.st_mode) ? DT_DIR : S_ISLNK(est.st_mode) ? DT_LNK : DT_REG;
-    }
-    TEntryKind kind = TEntryKind::File;
-    if (type == DT_DIR) {
-      kind = TEntryKind::Folder;
-    } else if (type == DT_LNK) {
-      struct stat target {};
-      if (::fstatat(fd, raw, &target, 0) == 0 && S_ISDIR(target.st_mode))
-        kind = TEntryKind::Skip;
-    }
+    const TEntryKind kind = EntryKind(fd, raw, e->d_type);
     if (kind != TEntryKind::Skip)
       entries.push_back({QFile::decodeName(raw), kind});
   }

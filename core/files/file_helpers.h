@@ -111,14 +111,16 @@ using TFolderNotify = std::function<void(const QString& folder, int count)>;
 // File searches. `pathWithMask` is a folder followed by a mask of "*" and
 // "?" matched ignoring case ("*.*" matches every name). Folders are never
 // entered through a symbolic link, nor twice, so a link loop cannot make a
-// search endless. Entries come in the order the directory gives them.
+// search endless. Only regular files are listed (a link as what it leads
+// to): pipes, sockets and devices are passed over, since reading one can wait
+// forever. Entries come in the order the directory gives them.
 //
 // FindFilesRecursive: files matching the mask, then the subfolders whose
 // names match the mask and do not begin with ".", in the order found.
 void FindFilesRecursive(const QString& pathWithMask, QStringList& list,
                         const TFolderNotify& onFolder = {});
 // FindFiles: the base folder, then (recurse) every subfolder not beginning
-// with ".", depth first; every matching non-folder entry as a full path or as
+// with ".", depth first; every matching file as a full path or as
 // a path relative to the base folder.
 void FindFiles(const QString& pathWithMask, QStringList& list, bool recurse,
                const TFolderNotify& onFolder, bool fullPaths);

@@ -1,5 +1,7 @@
 #include "imaging/jpeg/exif_reader.h"
 
+#include "core/files/regular_file.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -613,10 +615,11 @@ bool ReadExifTags(QIODevice& device, QStringList& lines)
 
 bool ReadExifTags(const QString& fileName, QStringList& lines)
 {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly))
+  TRegularFile file;
+  QString reason;
+  if (!file.OpenRead(fileName, &reason))
     throw EExifError(
-      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
+      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).toStdString());
   TmdExifStream stream(file, fileName);
   return ReadExifFromStream(stream, lines);
 }

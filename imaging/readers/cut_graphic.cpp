@@ -1,5 +1,7 @@
 #include "imaging/readers/cut_graphic.h"
 
+#include "core/files/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -118,8 +120,8 @@ void TCUTGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size, 
   QVector<QRgb> palette;
   if (!FPaletteFile.isEmpty()) {
     // A palette file that cannot be read counts as missing, which is no error.
-    QFile file(FPaletteFile);
-    if (file.open(QIODevice::ReadOnly))
+    TRegularFile file;
+    if (file.OpenRead(FPaletteFile))
       palette = ReadPaletteFile(file.read(kPaletteFileMax));
   }
   if (palette.isEmpty()) {

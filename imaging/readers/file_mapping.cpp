@@ -1,5 +1,6 @@
 #include "imaging/readers/file_mapping.h"
 
+#include "core/files/regular_file.h"
 #include "imaging/graphic.h"
 
 #include <QBuffer>
@@ -29,9 +30,10 @@ QString SystemReason(int error)
 
 TFileMapping::TFileMapping(const QString& fileName) : FFileName(fileName)
 {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    throw EGraphicFileError::CannotOpen(fileName, file.errorString());
+  TRegularFile file;
+  QString reason;
+  if (!file.OpenRead(fileName, &reason, QIODevice::Unbuffered))
+    throw EGraphicFileError::CannotOpen(fileName, reason);
   ReadAll(file);
 }
 

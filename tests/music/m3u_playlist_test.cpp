@@ -1,6 +1,9 @@
 #include "music/m3u_playlist.h"
 
+#include "core/text/text_codec.h"
+#include "music/mp3_tag_list.h"
 #include "tests/music/mp3_fixtures.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -74,7 +80,26 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"utf16_le_mark", Utf16("#EXTM3U\r\n\xCE\xB1.mp3\r\n", false), true,
                 {QString::fromUtf8("/music/lists/\xCE\xB1.mp3")}},
         LoadRow{"utf16_be_mark", Utf16("x\xCE\xB1.mp3", true), true,
-                {QString::fromUtf8("/music/lists/x\xCE\xB1.mp3")}}));
+                {QString::fromUtf8("/music/lists/x\xCE\xB1.mp3")}},
+        LoadRow{"utf8_unmarked_greek",
+                "#EXTM3U\r\n\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1/01 - "
+                "\xCE\xA9.mp3\r\n",
+                true,
+                {QString::fromUtf8("/music/lists/\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1/01 - "
+                                   "\xCE\xA9.mp3")}},
+        LoadRow{"utf8_unmarked_accented", "Caf\xC3\xA9.mp3\n", true,
+                {"/music/lists/Caf" + kE + ".mp3"}},
+        LoadRow{"utf8_unmarked_four_byte_character", "\xF0\x9F\x8E\xB5.mp3\n", true,
+                {QString::fromUtf8("/music/lists/\xF0\x9F\x8E\xB5.mp3")}},
+        // One byte that UTF-8 cannot hold, and the whole list is the code
+        // page's: C3 A9 are two letters there.
+        LoadRow{"invalid_utf8_is_ansi_throughout", "Caf\xC3\xA9.mp3\r\nCaf\xE9.mp3\r\n", true,
+                {QString::fromUtf8("/music/lists/Caf\xC3\x83\xC2\xA9.mp3"),
+                 "/music/lists/Caf" + kE + ".mp3"}},
+        LoadRow{"overlong_utf8_is_ansi", "\xC0\xAF.mp3\n", true,
+                {QString::fromUtf8("/music/lists/\xC3\x80\xC2\xAF.mp3")}},
+        LoadRow{"ascii_only", "#EXTM3U\nplain/name.mp3\n", true,
+                {"/music/lists/plain/name.mp3"}}));
 
 class M3UFile : public ::testing::Test {
 protected:
@@ -158,5 +183,126 @@ TEST_F(M3UFile, FailedSaveLeavesTheOldList)
   EXPECT_EQ(mp3fix::FolderEntries(dir.path()), std::vector<QString>{"list.m3u"});
   EXPECT_FALSE(SaveM3UPlayList(dir.filePath("no/such/folder/list.m3u"), {"a.mp3"}, true));
 }
+
+// ---- play lists in the encodings players write ----
+
+enum class TListEncoding { Utf8Unmarked, Utf8Marked, Utf16LE, Utf16BE, Windows1252 };
+
+QByteArray EncodeList(const QString& text, TListEncoding encoding)
+{
+  switch (encoding) {
+    case TListEncoding::Utf8Unmarked: return text.toUtf8();
+    case TListEncoding::Utf8Marked: return "\xEF\xBB\xBF" + text.toUtf8();
+    case TListEncoding::Utf16LE: return Utf16(text, false);
+    case TListEncoding::Utf16BE: return Utf16(text, true);
+    case TListEncoding::Windows1252: return StringToAnsi(text);
+  }
+  return {};
+}
+
+const QString kGreek = QString::fromUtf8(
+    "\xCE\x94\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1 \xCE\x9A\xCF\x8D\xCE\xBC\xCE\xB1/01 - "
+    "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1.mp3");  // Δέλτα Κύμα/01 - Ωμέγα.mp3
+const QString kJapanese = QString::fromUtf8(
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE\xE6\xAD\x8C/02 - \xE5\xA4\x9C.mp3");  // 日本の歌/02 - 夜.mp3
+const QString kAccented = QString::fromUtf8(
+    "Caf\xC3\xA9 No\xC3\xABl/03 - \xC3\x89t\xC3\xA9.mp3");  // Café Noël/03 - Été.mp3
+
+struct TEncodedListRow {
+  const char* name;
+  TListEncoding encoding;
+  QStringList entries;  // relative to the list's folder
+};
+PICROVA_PRINT_ROW_BY_NAME(TEncodedListRow)
+
+class M3UEncodedList : public ::testing::TestWithParam<TEncodedListRow> {};
+
+TEST_P(M3UEncodedList, EveryEntryResolvesToItsFile)
+{
+  const TEncodedListRow& row = GetParam();
+  ASSERT_EQ(GetAnsiCodePage(), QString::fromLatin1(kDefaultAnsiCodePage));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString text = QStringLiteral("#EXTM3U\r\n");
+  QStringList expected;
+  for (qsizetype i = 0; i < row.entries.size(); ++i) {
+    const QString& entry = row.entries[i];
+    const QString title = QStringLiteral("Title %1").arg(i + 1);
+    ASSERT_TRUE(mp3fix::WriteTrack(dir.filePath(entry), {title, "", "", "", "", ""}));
+    text += QStringLiteral("#EXTINF:180,%1\r\n%2\r\n").arg(title, entry);
+    expected.append(title);
+  }
+  const QString path = dir.filePath("list.m3u");
+  testenv::WriteFile(path, EncodeList(text, row.encoding));
+
+  QStringList files;
+  ASSERT_TRUE(LoadM3UPlayList(path, files));
+  ASSERT_EQ(files.size(), row.entries.size());
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i], dir.filePath(row.entries[i]));
+    EXPECT_TRUE(QFileInfo(files[i]).isFile()) << files[i].toStdString();
+  }
+  // Read into the index, each entry gives its file's record.
+  TMP3TagList list;
+  list.AddM3U(path);
+  QStringList titles;
+  for (PMP3Tag tag : list.Items())
+    titles.append(tag->Title);
+  EXPECT_EQ(titles, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, M3UEncodedList,
+    ::testing::Values(
+        TEncodedListRow{"utf8_without_mark", TListEncoding::Utf8Unmarked,
+                        {kGreek, kJapanese, kAccented, "plain/04 - ascii.mp3"}},
+        TEncodedListRow{"windows_1252", TListEncoding::Windows1252,
+                        {kAccented, "plain/04 - ascii.mp3"}},
+        TEncodedListRow{"utf8_with_mark", TListEncoding::Utf8Marked,
+                        {kGreek, kJapanese, kAccented}},
+        TEncodedListRow{"utf16_little_endian", TListEncoding::Utf16LE,
+                        {kGreek, kJapanese, kAccented}},
+        TEncodedListRow{"utf16_big_endian", TListEncoding::Utf16BE,
+                        {kGreek, kJapanese, kAccented}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a play list that is no regular file ----
+
+const std::vector<testenv::TReadByName> kListReads = {
+    {"load",
+     [](const QString& f) {
+       return !testenv::RaisesNaming(
+           [&] {
+             QStringList files;
+             LoadM3UPlayList(f, files);
+           },
+           f);
+     }},
+    {"add_to_list", [](const QString& f) {
+       return !testenv::RaisesNaming([&] { TMP3TagList().AddM3U(f); }, f);
+     }},
+    {"query_index",
+     [](const QString& f) {
+       return !testenv::RaisesNaming(
+           [&] {
+             TMP3TagList index;
+             TMP3TagRefList target;
+             index.QueryPlayList(f, target);
+           },
+           f);
+     }},
+};
+
+class M3USpecialEntry : public ::testing::TestWithParam<testenv::TSpecialReadRow> {};
+
+TEST_P(M3USpecialEntry, FailsAtOnceWithAnError)
+{
+  QTemporaryDir dir;
+  testenv::ExpectReadFailsAtOnce(GetParam(), dir.filePath("named pipe.m3u"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, M3USpecialEntry,
+                         ::testing::ValuesIn(testenv::NonRegularReadRows(kListReads)),
+                         testenv::SpecialReadTestName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "music/mp3_browse_thread.h"
 
 #include "tests/music/mp3_fixtures.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -241,5 +242,89 @@ TEST_F(BrowseThreadTest, ARunningThreadIsStoppedAndAwaitedWhenItGoes)
   EXPECT_GE(calls, 3);
   EXPECT_LT(list.Count(), 30);
 }
+
+// ---- entries that are no regular files ----
+
+// Beside a tagged MP3, an MP3 and a play list of the row's kind, the way a
+// user may keep a named pipe among the music.
+class BrowseSpecialEntryTest : public ::testing::TestWithParam<testenv::TSpecialEntry> {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    root = dir.path() + "/";
+    ASSERT_TRUE(mp3fix::WriteTrack(root + "one.mp3", {"One", "Artist", "Album", "Pop", "", ""}));
+    QString reason;
+    for (const char* name : {"named pipe.mp3", "lists.m3u"})
+      if (!entries.Make(GetParam(), root + QLatin1String(name), root + "one.mp3", &reason))
+        GTEST_SKIP() << reason.toStdString();
+    // Every file reports, so the thread waits on the main thread often.
+    clock.Step = TMp3BrowseThread::kProgressInterval;
+  }
+
+  // The thread from its start to its end, with a guard against a hang.
+  bool Run(TMp3BrowseThread& thread)
+  {
+    thread.OnProgress = [this](QObject*, int, const QString& fileName, bool&) {
+      reported.append(fileName);
+    };
+    const bool ended = testenv::RunGuarded(
+        [&] {
+          thread.start();
+          thread.wait();
+        },
+        entries.Pipes());
+    QCoreApplication::processEvents();
+    return ended;
+  }
+
+  QTemporaryDir dir;
+  QString root;
+  testenv::TSpecialEntries entries;
+  TSteppingClock clock;
+  QStringList reported;
+};
+
+TEST_P(BrowseSpecialEntryTest, AFolderBrowseEndsWithTheMp3sListed)
+{
+  TMP3TagList list;
+  TMp3BrowseThread thread(list, root, &clock);
+  ASSERT_TRUE(Run(thread)) << "the browse waited on the entry";
+  QStringList names = FileNames(list);
+  names.sort();
+  if (testenv::LeadsToARegularFile(GetParam())) {
+    EXPECT_EQ(names, QStringList({root + "named pipe.mp3", root + "one.mp3"}));
+    EXPECT_EQ(Titles(list), QStringList({"One", "One"}));
+    EXPECT_EQ(list.PlayLists, QStringList{root + "lists.m3u"});
+  } else {
+    EXPECT_EQ(names, QStringList{root + "one.mp3"});
+    EXPECT_TRUE(list.PlayLists.isEmpty());
+    EXPECT_FALSE(reported.contains(root + "named pipe.mp3"));
+  }
+  EXPECT_FALSE(thread.Aborted());
+}
+
+TEST_P(BrowseSpecialEntryTest, APlayListRefreshReadsNothingButRegularFiles)
+{
+  TMP3TagList list;
+  QList<TMp3BrowseThread::TRefreshJob> jobs;
+  for (const char* name : {"named pipe.mp3", "one.mp3"}) {
+    TMP3Tag tag;
+    tag.FileName = root + QLatin1String(name);
+    jobs.append({list.AddTag(tag), tag.FileName});
+  }
+  QObject receiver;
+  QStringList results;
+  TMp3BrowseThread thread(
+      jobs, &receiver, [&](PMP3Tag, const TMP3Tag& tag) { results.append(tag.Title); }, &clock);
+  ASSERT_TRUE(Run(thread)) << "the refresh waited on the entry";
+  // A regular file without MPEG data still gives its record, by its name.
+  EXPECT_EQ(results, testenv::LeadsToARegularFile(GetParam()) ? QStringList({"One", "One"}) : QStringList{"One"});
+  EXPECT_EQ(reported.size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrowseSpecialEntryTest,
+                         ::testing::ValuesIn(testenv::AllSpecialEntries()),
+                         testenv::SpecialEntryTestName);
 
 }  // namespace

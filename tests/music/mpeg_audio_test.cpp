@@ -1,12 +1,21 @@
 #include "music/mpeg_audio.h"
 
+#include "music/id3v1_tag.h"
+#include "music/id3v2_tag.h"
+#include "music/mp3_tag.h"
+#include "music/mp3_tag_list.h"
 #include "tests/music/mp3_fixtures.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -417,5 +426,36 @@ TEST(MPEGAudio, UnreadableFilesFail)
   EXPECT_TRUE(m.ReadFromFile(dir.filePath("a.mp3")));
   EXPECT_TRUE(m.Valid());
 }
+
+// ---- reading by name an entry that is no regular file ----
+
+const std::vector<testenv::TReadByName> kTagReads = {
+    {"mpeg", [](const QString& f) { return TMPEGaudio().ReadFromFile(f); }},
+    {"id3v1", [](const QString& f) { return TID3v1().ReadFromFile(f); }},
+    {"id3v2", [](const QString& f) { return TID3v2().ReadFromFile(f); }},
+    {"read_mp3_tag",
+     [](const QString& f) {
+       TMP3Tag tag;
+       return ReadMP3Tag(f, tag);
+     }},
+    {"tag_list_add",
+     [](const QString& f) {
+       TMP3TagList list;
+       const bool added = list.AddTag(f);
+       return added || list.Count() > 0;
+     }},
+};
+
+class TagReadOfSpecialEntry : public ::testing::TestWithParam<testenv::TSpecialReadRow> {};
+
+TEST_P(TagReadOfSpecialEntry, FailsAtOnce)
+{
+  QTemporaryDir dir;
+  testenv::ExpectReadFailsAtOnce(GetParam(), dir.filePath("named pipe.mp3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TagReadOfSpecialEntry,
+                         ::testing::ValuesIn(testenv::NonRegularReadRows(kTagReads)),
+                         testenv::SpecialReadTestName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/files/file_helpers.h"
 
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -343,6 +346,16 @@ TEST(LongFileNameTest, IsTheCanonicalPath)
 
 // ---- searches ----
 
+// The names below the root, sorted and joined, so a failure reads well.
+std::string SortedBelow(const QString& root, QStringList list)
+{
+  for (QString& s : list)
+    if (s.startsWith(root))
+      s = s.mid(root.size());
+  list.sort();
+  return list.join(u',').toStdString();
+}
+
 class FindFilesTest : public ::testing::Test {
 protected:
   void SetUp() override
@@ -360,15 +373,7 @@ protected:
     Symlink(root, root + "sub/loop");
     Symlink(root + "notes.txt", root + "link.jpg");
   }
-  // The names below the root, sorted and joined, so a failure reads well.
-  std::string Sorted(QStringList list) const
-  {
-    for (QString& s : list)
-      if (s.startsWith(root))
-        s = s.mid(root.size());
-    list.sort();
-    return list.join(u',').toStdString();
-  }
+  std::string Sorted(QStringList list) const { return SortedBelow(root, std::move(list)); }
   QTemporaryDir dir;
   QString root;
 };
@@ -446,6 +451,50 @@ TEST_F(FindFilesTest, QuestionMarkMatchesOneCharacter)
   FindFilesFlat(root + "?.jpg", list);
   EXPECT_EQ(Sorted(list), "B.JPG,a.jpg");
 }
+
+// ---- entries that are no regular files ----
+
+// A folder with an MP3 and a sub-folder with another, each beside an entry
+// of the row's kind named as an MP3 would be.
+class SpecialEntryTest : public ::testing::TestWithParam<testenv::TSpecialEntry> {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    root = dir.path() + u'/';
+    testenv::WriteFile(root + "one.mp3", "1");
+    testenv::WriteFile(root + "sub/two.mp3", "2");
+    QString reason;
+    for (const QString& name : {QStringLiteral("named pipe.mp3"), QStringLiteral("sub/entry.mp3")})
+      if (!entries.Make(GetParam(), root + name, root + "one.mp3", &reason))
+        GTEST_SKIP() << reason.toStdString();
+  }
+  std::string Sorted(QStringList list) const { return SortedBelow(root, std::move(list)); }
+  QTemporaryDir dir;
+  QString root;
+  testenv::TSpecialEntries entries;
+};
+
+TEST_P(SpecialEntryTest, SearchesListOnlyWhatLeadsToARegularFile)
+{
+  const bool regular = testenv::LeadsToARegularFile(GetParam());
+  QStringList flat, relative, byMask;
+  ASSERT_TRUE(testenv::RunGuarded(
+      [&] {
+        FindFilesFlat(root + "*.mp3", flat);
+        FindFiles(root + "*.*", relative, true, {}, false);
+        FindFilesRecursive(root + "*", byMask);
+      },
+      entries.Pipes()));
+  EXPECT_EQ(Sorted(flat), regular ? "named pipe.mp3,one.mp3" : "one.mp3");
+  const std::string all =
+      regular ? "named pipe.mp3,one.mp3,sub/entry.mp3,sub/two.mp3" : "one.mp3,sub/two.mp3";
+  EXPECT_EQ(Sorted(relative), all);
+  EXPECT_EQ(Sorted(byMask), all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialEntryTest, ::testing::ValuesIn(testenv::AllSpecialEntries()),
+                         testenv::SpecialEntryTestName);
 
 // ---- raw handles ----
 

@@ -1,6 +1,7 @@
 #include "imaging/readers/cut_graphic.h"
 
 #include "tests/imaging/reader_fixtures.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <QBuffer>
@@ -152,6 +153,30 @@ TEST(CUTGraphic, ABrokenPaletteFileLeavesTheImageGrey)
   halo.LoadFromFile(dir.filePath("a.cut"));
   ExpectPixels(halo.Image(), 3, 2, kGreyHalo);
 }
+
+class CUTSpecialPalette : public testing::TestWithParam<testenv::TSpecialEntry> {};
+
+TEST_P(CUTSpecialPalette, IsReadOnlyWhenItLeadsToAFileAndNeverWaitedOn)
+{
+  QTemporaryDir dir;
+  testenv::WriteFile(dir.filePath("a.cut"), Halo());
+  testenv::WriteFile(dir.filePath("colours.bin"), PaletteFile(5, 6));
+  testenv::TSpecialEntries entries;
+  QString reason;
+  if (!entries.Make(GetParam(), dir.filePath("a.pal"), dir.filePath("colours.bin"), &reason))
+    GTEST_SKIP() << reason.toStdString();
+  TCUTGraphic halo;
+  ASSERT_TRUE(
+      testenv::RunGuarded([&] { halo.LoadFromFile(dir.filePath("a.cut")); }, entries.Pipes()))
+      << "the load waited on the palette";
+  if (testenv::LeadsToARegularFile(GetParam()))
+    EXPECT_EQ(halo.Image().pixel(0, 0), qRgb(5, 10, 15));
+  else
+    ExpectPixels(halo.Image(), 3, 2, kGreyHalo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CUTSpecialPalette, testing::ValuesIn(testenv::AllSpecialEntries()),
+                         testenv::SpecialEntryTestName);
 
 struct TShortRow {
   const char* name;

@@ -1,9 +1,10 @@
 // The ID3v2 reader on arbitrary bytes as a whole file, then the tag a write
 // would put in its place: the old frames carried over in version 2.3 form.
-// Read and written again, the new tag settles: a field left empty may first
-// show a frame the old tag hid from the reader (behind an extended header,
-// or a fallback frame), but the tag written after that is written again
-// unchanged.
+// Both read the frames through the one frame reader, which gets the tag's
+// own view of them as well. Read and written again, the new tag settles: a
+// field left empty may first show a frame the old tag hid from the reader
+// (a fallback frame, a compressed one the carrier inflates), but the tag
+// written after that is written again unchanged.
 #include "fuzz/fuzz_target.h"
 #include "music/id3v2_frames.h"
 #include "music/id3v2_tag.h"
@@ -20,6 +21,11 @@ PICROVA_FUZZ_TARGET(bytes)
     return;
   TID3v2 tag;
   tag.ReadFromDevice(buffer);
+  for (const TID3v2StoredFrame& frame : ReadID3v2StoredTag(bytes).Frames) {
+    // The bytes the flags add come off the front: what is left is never more.
+    if (frame.Complete && frame.Data.size() > frame.Stored.size())
+      std::abort();
+  }
   (void)ReadID3v2Frames(bytes);
   const QByteArray oldTag = bytes.left(tag.Size());
   const TID3v2Image image = tag.BuildTag(oldTag);

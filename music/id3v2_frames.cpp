@@ -36,10 +36,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kVersion
   {"PCS", "PCST"}, {"TCP", "TCMP"},
 }};
 
-// Frames of version 2.4 that point into, or sign, the old tag's bytes: a
-// rewritten tag has other bytes, so they would only lie. Every other frame
-// is carried, under its own identifier where version 2.3 has none for it.
-constexpr std::array<std::string_view, 3> kOldTagBytesOnly = {"ASPI", "SEEK", "SIGN"};
+// Frames of version 2.4 that a rewritten tag cannot carry: they point into,
+// or sign, the old tag's bytes, and a rewritten tag has other bytes, so
+// they would only lie. Every other frame is carried, under its own
+// identifier where version 2.3 has none for it.
+constexpr std::array<std::string_view, 3> kNotCarried = {"ASPI", "SEEK", "SIGN"};
 
 // Where the texts lie in a frame that starts with an encoding byte, one code
 // per field: a digit, that many bytes; L, a Latin-1 text ended by a zero
@@ -131,11 +132,6 @@ std::optional<QByteArray> Inflate(const QByteArray& data, qint64 expected)
   return sink.Data();
 }
 
-QString DecodeText(int encoding, const char* p, qsizetype size)
-{
-  return encoding == 2 ? music_io::DecodeUtf16(p, size, true) : QString::fromUtf8(p, size);
-}
-
 // Where the text from `pos` on ends: a zero byte in UTF-8, a zero 16-bit
 // unit in UTF-16; -1 when it does not.
 qsizetype TerminatorAt(const QByteArray& in, int encoding, qsizetype pos)
@@ -162,7 +158,7 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
 {
   if (!terminated) {
     if (pos < in.size()) {
-      QString text = DecodeText(encoding, in.constData() + pos, in.size() - pos);
+      QString text = DecodeID3v2Text(encoding, in.constData() + pos, in.size() - pos);
       while (text.endsWith(QChar(u'\0')))
         text.chop(1);
       // Several values in one text frame: version 2.3 parts them by "/".
@@ -175,7 +171,7 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
   const qsizetype end = TerminatorAt(in, encoding, pos);
   if (end < 0)
     return false;
-  AppendUtf16(out, DecodeText(encoding, in.constData() + pos, end - pos));
+  AppendUtf16(out, DecodeID3v2Text(encoding, in.constData() + pos, end - pos));
   out.append(QByteArray(2, '\0'));
   pos = end + (encoding == 2 ? 2 : 1);
   return true;
@@ -205,7 +201,7 @@ std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
       break;
     case 'P':
       if (pos < in.size()) {
-        QString texts = DecodeText(encoding, in.constData() + pos, in.size() - pos);
+        QString texts = DecodeID3v2Text(encoding, in.constData() + pos, in.size() - pos);
         if (texts.endsWith(QChar(u'\0')))
           texts.chop(1);
         for (const QString& text : texts.split(QChar(u'\0'))) {
@@ -248,14 +244,63 @@ const char* EncodedLayout(const QByteArray& id)
   return id.startsWith('T') ? "R" : nullptr;
 }
 
-std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t status,
-                                        std::uint8_t format, const QByteArray& stored,
-                                        bool tagUnsynchronised, int depth);
+std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth);
 
-// The frames of a frame sequence from `pos` on, handed to `take` with their
-// identifier, flag bytes and content.
+// Parts the bytes a frame's format flags put before its data from it.
+void ParseFormat(int version, bool tagUnsynchronised, TID3v2StoredFrame& frame)
+{
+  const std::uint8_t flags = frame.FormatFlags;
+  QByteArray data = frame.Stored;
+  qsizetype pos = 0;
+  const auto take = [&](int count) -> const char* {
+    if (!frame.Complete || data.size() - pos < count) {
+      frame.Complete = false;
+      return nullptr;
+    }
+    const char* p = data.constData() + pos;
+    pos += count;
+    return p;
+  };
+  const auto takeByte = [&](bool present, char& into) {
+    if (present) {
+      if (const char* p = take(1))
+        into = *p;
+    }
+  };
+  if (version == 3) {
+    frame.Compressed = flags & 0x80;
+    frame.Encrypted = flags & 0x40;
+    frame.Grouped = flags & 0x20;
+    // The decompressed size, the method and the group, in that order.
+    if (frame.Compressed) {
+      if (const char* p = take(4))
+        frame.DataLength = music_io::BigEndian(p, 4);
+    }
+    takeByte(frame.Encrypted, frame.Method);
+    takeByte(frame.Grouped, frame.Group);
+  } else if (version == 4) {
+    // Unsynchronisation covers the frame from its header on, the bytes the
+    // flags add included.
+    if ((flags & 0x02) || tagUnsynchronised)
+      data = Resync(data);
+    frame.Grouped = flags & 0x40;
+    frame.Compressed = flags & 0x08;
+    frame.Encrypted = flags & 0x04;
+    takeByte(frame.Grouped, frame.Group);
+    takeByte(frame.Encrypted, frame.Method);
+    if (flags & 0x01) {
+      if (const char* p = take(4))
+        frame.DataLength = music_io::Synchsafe(p);
+    }
+  }
+  if (frame.Complete)
+    frame.Data = data.mid(pos);
+}
+
+// The frames of a frame sequence from `pos` on, handed to `take` as stored.
 template <class Take>
-void ScanFrames(const QByteArray& body, qsizetype pos, int version, Take&& take)
+void ScanFrames(const QByteArray& body, qsizetype pos, int version, bool unsynchronised,
+                Take&& take)
 {
   const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
   const int idLength = version == 2 ? 3 : 4;
@@ -268,13 +313,14 @@ void ScanFrames(const QByteArray& body, qsizetype pos, int version, Take&& take)
                                        : music_io::Synchsafe(h + 4);
     if (size > body.size() - pos - headerSize)
       break;
-    const QByteArray id(h, idLength);
-    const auto status = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
-    const auto format = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
-    const QByteArray content = body.mid(pos + headerSize, size);
+    TID3v2StoredFrame frame;
+    frame.ID = QByteArray(h, idLength);
+    frame.StatusFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
+    frame.FormatFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
+    frame.Stored = body.mid(pos + headerSize, size);
     pos += headerSize + size;
-    if (IsValidID(id))
-      take(id, status, format, content);
+    ParseFormat(version, unsynchronised, frame);
+    take(std::move(frame));
   }
 }
 
@@ -303,12 +349,12 @@ QByteArray ChapterToVersion3(const QByteArray& id, const QByteArray& payload, in
   QByteArray out = payload.left(pos);
   if (depth + 1 > kMaxNesting)
     return out;
-  ScanFrames(payload, pos, 4,
-             [&](const QByteArray& subID, std::uint8_t status, std::uint8_t format,
-                 const QByteArray& content) {
-               if (auto frame = FromVersion4(subID, status, format, content, false, depth + 1))
-                 AppendID3v2Frame(out, *frame);
-             });
+  ScanFrames(payload, pos, 4, false, [&](TID3v2StoredFrame sub) {
+    if (!IsValidID(sub.ID))
+      return;
+    if (auto frame = FromVersion4(sub, depth + 1))
+      AppendID3v2Frame(out, *frame);
+  });
   return out;
 }
 
@@ -327,35 +373,18 @@ QByteArray ContentToVersion3(const QByteArray& id, const QByteArray& payload, in
   return converted ? *converted : payload;
 }
 
-std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t status,
-                                        std::uint8_t format, const QByteArray& stored,
-                                        bool tagUnsynchronised, int depth)
+std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth)
 {
-  if (std::find(kOldTagBytesOnly.begin(), kOldTagBytesOnly.end(), View(id)) !=
-      kOldTagBytesOnly.end())
+  const QByteArray& id = stored.ID;
+  if (std::find(kNotCarried.begin(), kNotCarried.end(), View(id)) != kNotCarried.end())
     return std::nullopt;
-  // Unsynchronisation covers the frame from its header on, the bytes the
-  // flags add included.
-  const QByteArray data = (format & 0x02) || tagUnsynchronised ? Resync(stored) : stored;
-  const bool grouped = format & 0x40;
-  const bool encrypted = format & 0x04;
-  bool compressed = format & 0x08;
-  qsizetype pos = 0;
-  QByteArray group, method, length;
-  const auto take = [&](int count, QByteArray& into) {
-    if (data.size() - pos < count)
-      return false;
-    into = data.mid(pos, count);
-    pos += count;
-    return true;
-  };
   // Flags that promise bytes the frame does not have: nothing to convert.
-  if ((grouped && !take(1, group)) || (encrypted && !take(1, method)) ||
-      ((format & 0x01) && !take(4, length)))
+  if (!stored.Complete)
     return std::nullopt;
-  const qint64 dataLength =
-      length.isEmpty() ? -1 : static_cast<qint64>(music_io::Synchsafe(length.constData()));
-  QByteArray payload = data.mid(pos);
+  const bool encrypted = stored.Encrypted;
+  bool compressed = stored.Compressed;
+  const qint64 dataLength = stored.DataLength;
+  QByteArray payload = stored.Data;
   if (compressed && !encrypted) {
     if (std::optional<QByteArray> plain = Inflate(payload, dataLength)) {
       payload = *plain;
@@ -368,9 +397,10 @@ std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t statu
   if (!compressed && !encrypted)
     payload = ContentToVersion3(id, payload, depth);
 
+  const std::uint8_t status = stored.StatusFlags;
   TID3v2Frame frame;
   frame.ID = id;
-  frame.Stored = stored;
+  frame.Stored = stored.Stored;
   frame.StatusFlags = static_cast<std::uint8_t>(((status & 0x40) ? 0x80 : 0) |
                                                 ((status & 0x20) ? 0x40 : 0) |
                                                 ((status & 0x10) ? 0x20 : 0));
@@ -382,11 +412,11 @@ std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t statu
   }
   if (encrypted) {
     frame.FormatFlags |= 0x40;
-    frame.Content.append(method);
+    frame.Content.append(stored.Method);
   }
-  if (grouped) {
+  if (stored.Grouped) {
     frame.FormatFlags |= 0x20;
-    frame.Content.append(group);
+    frame.Content.append(stored.Group);
   }
   frame.Content.append(payload);
   return frame;
@@ -442,34 +472,30 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize)
   return total > fileSize ? 0 : total;
 }
 
-std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
+TID3v2StoredTag ReadID3v2StoredTag(const QByteArray& tag)
 {
-  std::vector<TID3v2Frame> frames;
+  TID3v2StoredTag stored;
   if (tag.size() < kID3v2HeaderSize || !tag.startsWith("ID3"))
-    return frames;
+    return stored;
   const int version = static_cast<unsigned char>(tag[3]);
   const auto flags = static_cast<unsigned char>(tag[5]);
   const qint64 end = std::min<qint64>(
       kID3v2HeaderSize + static_cast<qint64>(music_io::Synchsafe(tag.constData() + 6)),
       tag.size());
   QByteArray body = tag.mid(kID3v2HeaderSize, end - kID3v2HeaderSize);
-  const auto keep = [&](std::optional<TID3v2Frame> frame) {
-    if (frame)
-      frames.push_back(std::move(*frame));
-  };
+  const auto keep = [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); };
   switch (version) {
   case 2:
+    stored.Version = version;
     // Flag 0x40 said compressed, by a scheme that was never defined.
     if (flags & 0x40)
       break;
     if (flags & 0x80)
       body = Resync(body);
-    ScanFrames(body, 0, 2,
-               [&](const QByteArray& id, std::uint8_t, std::uint8_t, const QByteArray& content) {
-                 keep(FromVersion2(id, content));
-               });
+    ScanFrames(body, 0, 2, false, keep);
     break;
   case 3: {
+    stored.Version = version;
     // Version 2.3 unsynchronises the whole tag, extended header included.
     if (flags & 0x80)
       body = Resync(body);
@@ -479,14 +505,11 @@ std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
                 ? -1
                 : 4 + static_cast<qsizetype>(music_io::BigEndian(body.constData(), 4));
     }
-    ScanFrames(body, pos, 3,
-               [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
-                   const QByteArray& content) {
-                 keep(TID3v2Frame{id, status, format, content, content});
-               });
+    ScanFrames(body, pos, 3, false, keep);
     break;
   }
   case 4: {
+    stored.Version = version;
     qsizetype pos = 0;
     if (flags & 0x40) {
       // The extended header of version 2.4 counts its own size bytes.
@@ -494,17 +517,61 @@ std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
       if (pos < 6)
         break;
     }
-    ScanFrames(body, pos, 4,
-               [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
-                   const QByteArray& content) {
-                 keep(FromVersion4(id, status, format, content, flags & 0x80, 0));
-               });
+    ScanFrames(body, pos, 4, flags & 0x80, keep);
     break;
   }
   default:
     break;
   }
+  return stored;
+}
+
+std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
+{
+  const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
+  std::vector<TID3v2Frame> frames;
+  for (const TID3v2StoredFrame& frame : stored.Frames) {
+    if (!IsValidID(frame.ID))
+      continue;
+    std::optional<TID3v2Frame> carried;
+    switch (stored.Version) {
+    case 2:
+      carried = FromVersion2(frame.ID, frame.Stored);
+      break;
+    case 3:
+      carried = TID3v2Frame{frame.ID, frame.StatusFlags, frame.FormatFlags, frame.Stored,
+                            frame.Stored};
+      break;
+    default:
+      carried = FromVersion4(frame, 0);
+      break;
+    }
+    if (carried)
+      frames.push_back(std::move(*carried));
+  }
   return frames;
+}
+
+QString DecodeID3v2Text(int encoding, const char* p, qsizetype size)
+{
+  const auto marked = [&](unsigned char first, unsigned char second) {
+    return size >= 2 && static_cast<unsigned char>(p[0]) == first &&
+           static_cast<unsigned char>(p[1]) == second;
+  };
+  switch (encoding) {
+  case 0:
+    return QString::fromLatin1(p, size);
+  case 1:
+    if (marked(0xFE, 0xFF))
+      return music_io::DecodeUtf16(p + 2, size - 2, true);
+    if (marked(0xFF, 0xFE))
+      return music_io::DecodeUtf16(p + 2, size - 2, false);
+    return music_io::DecodeUtf16(p, size, false);
+  case 2:
+    return music_io::DecodeUtf16(p, size, true);
+  default:
+    return QString::fromUtf8(p, size);
+  }
 }
 
 void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame)

@@ -63,33 +63,12 @@ int SlotOf(const QByteArray& id, int version)
   return -1;
 }
 
-// Text in one of the four encodings, without the encoding byte.
-QString DecodeText(int encoding, const char* p, qsizetype size)
-{
-  switch (encoding) {
-  case 0:
-    return QString::fromLatin1(p, size);
-  case 1:
-    if (size >= 2 && static_cast<unsigned char>(p[0]) == 0xFE &&
-        static_cast<unsigned char>(p[1]) == 0xFF)
-      return music_io::DecodeUtf16(p + 2, size - 2, true);
-    if (size >= 2 && static_cast<unsigned char>(p[0]) == 0xFF &&
-        static_cast<unsigned char>(p[1]) == 0xFE)
-      return music_io::DecodeUtf16(p + 2, size - 2, false);
-    return music_io::DecodeUtf16(p, size, false);
-  case 2:
-    return music_io::DecodeUtf16(p, size, true);
-  default:
-    return QString::fromUtf8(p, size);
-  }
-}
-
 QString DecodeContent(const QByteArray& content)
 {
   if (content.isEmpty())
     return QString();
   return music_io::TrimControls(
-      DecodeText(content[0], content.constData() + 1, content.size() - 1));
+      DecodeID3v2Text(content[0], content.constData() + 1, content.size() - 1));
 }
 
 // Where the text after a description begins (comment and link frames): the
@@ -124,7 +103,7 @@ QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
   if (pos < 0)
     return QString();
   return music_io::TrimControls(
-      DecodeText(content[0], content.constData() + pos, content.size() - pos));
+      DecodeID3v2Text(content[0], content.constData() + pos, content.size() - pos));
 }
 
 // The URL of a link frame. The encoding byte is the description's: the URL
@@ -140,12 +119,13 @@ QString DecodeLink(const QByteArray& content)
   const char* p = content.constData() + pos;
   const qsizetype size = content.size() - pos;
   if (encoding != 1 && encoding != 2)
-    return music_io::TrimControls(DecodeText(encoding, p, size));
+    return music_io::TrimControls(DecodeID3v2Text(encoding, p, size));
   const bool marked = size >= 2 && ((static_cast<unsigned char>(p[0]) == 0xFF &&
                                      static_cast<unsigned char>(p[1]) == 0xFE) ||
                                     (static_cast<unsigned char>(p[0]) == 0xFE &&
                                      static_cast<unsigned char>(p[1]) == 0xFF));
-  return music_io::TrimControls(marked ? DecodeText(1, p, size) : QString::fromLatin1(p, size));
+  return music_io::TrimControls(marked ? DecodeID3v2Text(1, p, size)
+                                       : QString::fromLatin1(p, size));
 }
 
 std::uint16_t TrackNumber(const QString& text)
@@ -257,55 +237,45 @@ bool TID3v2::ReadFromFile(const QString& fileName)
 bool TID3v2::ReadFromDevice(QIODevice& device)
 {
   ResetData();
-  QByteArray header;
-  if (!device.seek(0) || !music_io::ReadExact(device, kHeaderSize, header))
+  QByteArray tag;
+  if (!device.seek(0) || !music_io::ReadExact(device, kHeaderSize, tag))
     return false;
-  if (!header.startsWith("ID3"))
+  if (!tag.startsWith("ID3"))
     return true;
   FExists = true;
-  FVersionID = static_cast<std::uint8_t>(header[3]);
-  const qint64 total = ID3v2TotalSize(header, device.size());
+  FVersionID = static_cast<std::uint8_t>(tag[3]);
+  const qint64 total = ID3v2TotalSize(tag, device.size());
   FSize = static_cast<std::int32_t>(total);
   const int version = FVersionID;
   if ((version < 2 || version > 4) || total == 0)
     return true;
 
-  std::array<QByteArray, kSlotCount> frames;
-  const int frameHeaderSize = version == 2 ? 6 : 10;
-  const int idLength = version == 2 ? 3 : 4;
-  qint64 pos = kHeaderSize;
-  QByteArray frameHeader;
-  while (pos < total) {
-    if (!music_io::ReadExact(device, frameHeaderSize, frameHeader))
-      break;
-    pos += frameHeaderSize;
-    const char first = frameHeader[0];
-    if (first < 'A' || first > 'Z')
-      break;
-    const char* p = frameHeader.constData();
-    const qint64 size = version == 2   ? music_io::BigEndian(p + 3, 3)
-                        : version == 3 ? music_io::BigEndian(p + 4, 4)
-                                       : music_io::Synchsafe(p + 4);
-    // A size from the file never reaches past the tag: a crafted frame must
-    // not make us allocate or read what is not there.
-    if (size > total - pos)
-      break;
-    const bool compressed =
-        version != 2 && (static_cast<unsigned char>(frameHeader[9]) & 0x80) != 0;
-    const int slot = SlotOf(frameHeader.left(idLength), version);
-    if (slot >= 0 && !compressed && size > 0) {
-      QByteArray content;
-      if (!music_io::ReadExact(device, size, content))
-        break;
-      if (static_cast<unsigned char>(content[0]) <= 3)
-        frames[static_cast<std::size_t>(slot)] = content;
-    } else if (!device.seek(pos + size)) {
-      break;
-    }
-    pos += size;
+  // The whole tag at once: its size is no more than the file's, and after
+  // a tag-wide unsynchronisation no frame can be found without the bytes
+  // before it. A read that fails leaves the frames that came.
+  QByteArray rest;
+  if (music_io::ReadBlock(device, kHeaderSize, total - kHeaderSize, rest))
+    tag.append(rest);
+  const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
+  std::array<const TID3v2StoredFrame*, kSlotCount> taken{};
+  for (const TID3v2StoredFrame& frame : stored.Frames) {
+    if (!frame.Complete || frame.Compressed || frame.Encrypted)
+      continue;
+    const int slot = SlotOf(frame.ID, version);
+    if (slot < 0 || frame.Data.isEmpty() || static_cast<unsigned char>(frame.Data[0]) > 3)
+      continue;
+    taken[static_cast<std::size_t>(slot)] = &frame;
   }
+  const auto data = [&](int slot) {
+    const TID3v2StoredFrame* frame = taken[static_cast<std::size_t>(slot)];
+    return frame ? frame->Data : QByteArray();
+  };
+  const auto storedOf = [&](int slot) {
+    const TID3v2StoredFrame* frame = taken[static_cast<std::size_t>(slot)];
+    return frame ? frame->Stored : QByteArray();
+  };
 
-  const auto text = [&](int slot) { return DecodeContent(frames[static_cast<std::size_t>(slot)]); };
+  const auto text = [&](int slot) { return DecodeContent(data(slot)); };
   const auto either = [&](int slot, int fallback) {
     const QString value = text(slot);
     return value.isEmpty() ? text(fallback) : value;
@@ -322,17 +292,17 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   const qsizetype paren = FGenre.lastIndexOf(u')');
   if (paren >= 0)
     FGenre = FGenre.mid(paren + 1);
-  FComment = DecodeAfterDescription(frames[slComment], 4);
+  FComment = DecodeAfterDescription(data(slComment), 4);
   FComposer = text(slComposer);
   FEncoder = text(slEncoder);
   FCopyright = text(slCopyright);
   FLanguage = text(slLanguage);
-  FLink = DecodeLink(frames[slLink]);
+  FLink = DecodeLink(data(slLink));
   FFieldsRead = true;
   FReadFields = {FTitle,    FArtist,  FAlbum,     FTrackAsString, FYear,     FGenre,
                  FComment,  FComposer, FEncoder,  FCopyright,     FLanguage, FLink};
-  FReadComment = frames[slComment];
-  FReadLink = frames[slLink];
+  FReadComment = storedOf(slComment);
+  FReadLink = storedOf(slLink);
   return true;
 }
 

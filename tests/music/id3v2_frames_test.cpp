@@ -72,15 +72,9 @@ QByteArray Utf8Field(const QString& text)
   return mp3fix::TextField(3, text);
 }
 
-// A tag header of `version` and `flags` in front of `body`.
 QByteArray Tag(int version, std::uint8_t flags, const QByteArray& body)
 {
-  QByteArray tag("ID3");
-  tag.append(static_cast<char>(version));
-  tag.append('\0');
-  tag.append(static_cast<char>(flags));
-  tag.append(mp3fix::Synchsafe(static_cast<std::uint32_t>(body.size())));
-  return tag + body;
+  return mp3fix::ID3v2TagAround(version, flags, body);
 }
 
 QByteArray Body(int version, const std::vector<TFrame>& frames, int padding = 0)

@@ -215,6 +215,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {"TLAN", Latin1("eng")}},
                  OthersOf, "Comp|Enc|Copy|eng"}));
 
+// How a frame's flags and the tag's own are read: what they add is taken
+// off, a frame that cannot be read as it stands is skipped.
+struct FrameFormRow {
+  const char* name;
+  QByteArray tag;
+  QString title;
+};
+PICROVA_PRINT_ROW_BY_NAME(FrameFormRow)
+
+class ID3v2FrameForms : public ::testing::TestWithParam<FrameFormRow> {};
+
+TEST_P(ID3v2FrameForms, ReadsTheFrameAsItsFlagsSay)
+{
+  EXPECT_EQ(ReadBytes(GetParam().tag + Audio()).Title(), GetParam().title);
+}
+
+const QByteArray kPacked = mp3fix::Synchsafe(7) + qCompress(Latin1("Packed")).mid(4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ID3v2FrameForms,
+    ::testing::Values(
+        FrameFormRow{"v4_compressed_frame_skipped",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", kPacked, Bytes("\0\x09", 2)}}),
+                     "Plain"},
+        FrameFormRow{"v4_encrypted_frame_skipped",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", "\x80" + Latin1("Secret"), Bytes("\0\x04", 2)}}),
+                     "Plain"},
+        FrameFormRow{"v3_encrypted_frame_skipped",
+                     mp3fix::ID3v2Tag(3, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", "\x80" + Latin1("Secret"), Bytes("\0\x40", 2)}}),
+                     "Plain"},
+        FrameFormRow{"v3_group_byte_taken_off",
+                     mp3fix::ID3v2Tag(3, {{"TIT2", "\x81" + Latin1("Grouped"), Bytes("\0\x20", 2)}}),
+                     "Grouped"},
+        FrameFormRow{"v4_group_byte_and_data_length_taken_off",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", "\x81" + mp3fix::Synchsafe(8) + Latin1("Grouped"),
+                                           Bytes("\0\x41", 2)}}),
+                     "Grouped"},
+        FrameFormRow{"v4_flags_promising_missing_bytes_skip_the_frame",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", Bytes("\0\0", 2), Bytes("\0\x01", 2)}}),
+                     "Plain"},
+        // Only version 2.3 says compressed by the top bit.
+        FrameFormRow{"v4_top_format_bit_is_no_compression",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Read"), Bytes("\0\x80", 2)}}), "Read"},
+        FrameFormRow{"v2_unsynchronised_tag",
+                     mp3fix::ID3v2TagAround(
+                         2, 0x80,
+                         mp3fix::Unsynchronised(
+                             mp3fix::ID3v2Tag(2, {{"TT2", mp3fix::TextContent(1, kMixed)}}).mid(10))),
+                     kMixed},
+        FrameFormRow{"v2_compressed_tag_reads_nothing",
+                     mp3fix::ID3v2Tag(2, {{"TT2", Latin1("T")}}, 0, 0x40), ""}));
+
 TEST(ID3v2, Version2FallbacksAndComment)
 {
   const QByteArray tag = mp3fix::ID3v2Tag(
@@ -264,11 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
                                         {QByteArray(4, '\0'), QByteArray(20, '\0')},
                                         {"TIT2", Latin1("After")}}),
                    true, -1, "Before"},
-        ScanEndRow{"extended_header_reads_nothing",
+        ScanEndRow{"extended_header_skipped",
                    mp3fix::ID3v2Tag(3, {{"\0\0\0\x06", QByteArray(2, '\0'), QByteArray()},
-                                        {"TIT2", Latin1("Hidden")}},
+                                        {"TIT2", Latin1("Behind")}},
                                     0, 0x40),
-                   true, -1, ""},
+                   true, -1, "Behind"},
         ScanEndRow{"frame_larger_than_tag", FrameBeyondTag(), true, -1, "Kept"},
         ScanEndRow{"tag_larger_than_file",
                    mp3fix::ID3v2Tag(3, {{"TIT2", Latin1("T")}}, 0, 0, 1 << 24), true, 0, ""},

@@ -178,19 +178,30 @@ QByteArray BuildContent(const QString& value, bool withDescription, const QByteA
   return content;
 }
 
-// Whether a comment (`offset` 4, after the language) or link (`offset` 1)
-// frame in its version 2.3 form has an empty description.
+// Whether the content of a comment (`offset` 4, after the language) or link
+// (`offset` 1) frame has an empty description, a byte-order mark alone
+// included.
+bool EmptyDescription(const QByteArray& content, qsizetype offset)
+{
+  if (content.isEmpty() || static_cast<unsigned char>(content[0]) > 3)
+    return false;
+  const int encoding = content[0];
+  const qsizetype end = AfterDescription(content, offset);
+  if (end < 0)
+    return false;
+  const qsizetype terminator = encoding == 1 || encoding == 2 ? 2 : 1;
+  return DecodeID3v2Text(encoding, content.constData() + offset, end - terminator - offset)
+      .isEmpty();
+}
+
+// The same for a frame in its version 2.3 form, whose group byte comes
+// first; a compressed or encrypted one cannot tell.
 bool EmptyDescription(const TID3v2Frame& frame, qsizetype offset)
 {
-  const QByteArray& c = frame.Content;
-  if (frame.FormatFlags != 0 || c.size() <= offset)
+  if (frame.FormatFlags & 0xC0)
     return false;
-  const int encoding = c[0];
-  if (encoding == 0 || encoding == 3)
-    return c[offset] == 0;
-  if (c.mid(offset, 2) == "\xFF\xFE" || c.mid(offset, 2) == "\xFE\xFF")
-    offset += 2;
-  return c.mid(offset, 2) == QByteArray(2, '\0');
+  return EmptyDescription(frame.FormatFlags & 0x20 ? frame.Content.mid(1) : frame.Content,
+                          offset);
 }
 
 }  // namespace
@@ -258,6 +269,9 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     tag.append(rest);
   const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
   std::array<const TID3v2StoredFrame*, kSlotCount> taken{};
+  // The comment shown is the last one without a description: players write
+  // their own data into described ones after it (a loudness, say).
+  const TID3v2StoredFrame* plainComment = nullptr;
   for (const TID3v2StoredFrame& frame : stored.Frames) {
     if (!frame.Complete || frame.Compressed || frame.Encrypted)
       continue;
@@ -265,7 +279,11 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     if (slot < 0 || frame.Data.isEmpty() || static_cast<unsigned char>(frame.Data[0]) > 3)
       continue;
     taken[static_cast<std::size_t>(slot)] = &frame;
+    if (slot == slComment && EmptyDescription(frame.Data, 4))
+      plainComment = &frame;
   }
+  if (plainComment)
+    taken[slComment] = plainComment;
   const auto data = [&](int slot) {
     const TID3v2StoredFrame* frame = taken[static_cast<std::size_t>(slot)];
     return frame ? frame->Data : QByteArray();
@@ -342,9 +360,11 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
     const int slot = SlotOf(frame.ID, 3);
     if (slot < 0 || slot >= kWrittenSlots || keeps(slot))
       return false;
+    // The comment a field holds is every comment without a description,
+    // in any language: one left behind would go on showing the old text in
+    // other players. Described ones are other data and stay.
     if (slot == slComment)
-      return (!FReadComment.isEmpty() && frame.Stored == FReadComment) ||
-             (frame.Content.mid(1, 3) == "XXX" && EmptyDescription(frame, 4));
+      return EmptyDescription(frame, 4);
     if (slot == slLink)
       return (!FReadLink.isEmpty() && frame.Stored == FReadLink) || EmptyDescription(frame, 1);
     return true;

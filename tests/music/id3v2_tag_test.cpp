@@ -183,6 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldRow{"comment_second_frame_counts",
                  {{"COMM", Bytes("\0XXX\0first", 10)}, {"COMM", Bytes("\0XXX\0second", 11)}},
                  CommentOf, "second"},
+        FieldRow{"comment_without_description_wins_over_a_later_described_one",
+                 {{"COMM", Bytes("\0eng\0Main", 9)},
+                  {"COMM", Bytes("\0engiTunNORM\0 00000A2B", 22)}},
+                 CommentOf, "Main"},
+        FieldRow{"comment_last_without_description_in_any_language",
+                 {{"COMM", Bytes("\0eng\0one", 8)}, {"COMM", Bytes("\0deuNotiz\0x", 11)},
+                  {"COMM", Bytes("\0deu\0two", 8)}, {"COMM", Bytes("\0engd\0y", 8)}},
+                 CommentOf, "two"},
+        FieldRow{"comment_utf16_description_of_a_mark_alone_is_empty",
+                 {{"COMM", Bytes("\x01" "eng\xFF\xFE\0\0\xFF\xFEM\0", 12)},
+                  {"COMM", Bytes("\x01" "eng\xFF\xFEn\0\0\0\xFF\xFEx\0", 14)}},
+                 CommentOf, "M"},
+        FieldRow{"comment_only_described_ones_the_last_counts",
+                 {{"COMM", Bytes("\0enga\0x", 8)}, {"COMM", Bytes("\0engb\0y", 8)}},
+                 CommentOf, "y"},
         FieldRow{"link_description_dropped", {{"WXXX", Bytes("\0home\0http://x.org", 18)}},
                  LinkOf, "http://x.org"},
         FieldRow{"link_utf16", {{"WXXX", Bytes("\x01\xFF\xFE\x00\x00\xFF\xFE\x41\x00", 9)}},
@@ -654,8 +669,10 @@ TEST(ID3v2Keep, ReplacesWhatTheFieldsHoldAndKeepsTheRest)
           {"TPE1", Latin1("Old artist")},
           {"TDRC", Latin1("2004-05-01")}});
   TID3v2 tag = ReadBytes(old + Audio());
-  // The reader shows the last comment and link: those are the ones edited.
-  ASSERT_EQ(tag.Comment(), "0000 0001");
+  // The reader shows the last comment without a description and the last
+  // link: those are the ones edited. The new comment replaces every one
+  // without a description.
+  ASSERT_EQ(tag.Comment(), "ours from before");
   ASSERT_EQ(tag.Link(), "http://shop");
   tag.SetTitle("New title");
   tag.SetArtist("");
@@ -668,7 +685,7 @@ TEST(ID3v2Keep, ReplacesWhatTheFieldsHoldAndKeepsTheRest)
   const std::vector<std::pair<QByteArray, QByteArray>> expected = {
       {"TIT2", Bytes("\0New title\0", 11)},
       {"TYER", Bytes("\0" "2004\0", 6)},  // read from TDRC
-      {"COMM", Comment("eng", "", "First")},
+      {"COMM", Comment("eng", "Norm", "0000 0001")},
       {"COMM", Bytes("\0XXX\0New note\0", 14)},
       {"WXXX", Bytes("\0\0http://new\0", 13)},
       {"APIC", picture},

@@ -46,7 +46,7 @@ constexpr std::array<const char*, kSlotCount> kFrameIDsV2 = {
 };
 
 // The frames that hold a date or a time of the year field's recording.
-constexpr std::array<const char*, 3> kDateIDs = {"TDRC", "TDAT", "TIME"};
+constexpr std::array<const char*, 4> kDateIDs = {"TDRC", "TDAT", "TIME", "TRDA"};
 
 const char* FrameID(int slot)
 {

@@ -776,6 +776,12 @@ TEST_P(ID3v2Year, KeepsTheDatesOfAnUnchangedYearOnly)
   EXPECT_EQ(FrameList(written), expected);
   EXPECT_EQ(ReadBytes(written + Audio()).Year(),
             row.year ? QString::fromLatin1(row.year) : tag.Year());
+  if (row.year) {
+    for (const auto& [id, content] : FrameList(written)) {
+      for (const char* date : {"TDRC", "TDAT", "TIME", "TRDA"})
+        EXPECT_NE(id, date) << "a date of the old year is left";
+    }
+  }
 }
 
 const std::vector<TFrame> kDated23 = {{"TYER", Latin1("2001")},  {"TDAT", Latin1("1205")},
@@ -812,9 +818,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TRDA", Latin1("May 2001")}}},
         YearRow{"version3_changed_drops_date_and_time",
                 3, kDated23, "2003",
-                {{"TYER", Bytes("\0" "2003\0", 6)},
-                 {"TORY", Latin1("1999")},
-                 {"TRDA", Latin1("May 2001")}}}));
+                {{"TYER", Bytes("\0" "2003\0", 6)}, {"TORY", Latin1("1999")}}},
+        YearRow{"version2_changed_drops_date_and_time",
+                2,
+                {{"TYE", Latin1("2001")}, {"TDA", Latin1("1205")}, {"TIM", Latin1("1030")},
+                 {"TRD", Latin1("May 2001")}, {"TOR", Latin1("1999")}},
+                "2003",
+                {{"TYER", Bytes("\0" "2003\0", 6)}, {"TORY", Latin1("1999")}}}));
 
 // Permission cases run as an unprivileged user in a child, so that they hold
 // when the suite itself runs as root.

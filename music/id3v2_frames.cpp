@@ -36,11 +36,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kVersion
   {"PCS", "PCST"}, {"TCP", "TCMP"},
 }};
 
-// Frames of version 2.4 that a rewritten tag cannot carry: they point into,
-// or sign, the old tag's bytes, and a rewritten tag has other bytes, so
-// they would only lie. Every other frame is carried, under its own
-// identifier where version 2.3 has none for it.
-constexpr std::array<std::string_view, 3> kNotCarried = {"ASPI", "SEEK", "SIGN"};
+// Frames of version 2.4 that a rewritten tag cannot carry. The seek, seek
+// index and signature frames point into, or sign, the old tag's bytes: a
+// rewritten tag has other bytes, so they would only lie. The link frame
+// names the frame it links by 4 characters, where version 2.3 has 3: a
+// version 2.3 reader would take the rest of the name for the URL. Every
+// other frame is carried, under its own identifier where version 2.3 has
+// none for it.
+constexpr std::array<std::string_view, 4> kNotCarried = {"ASPI", "SEEK", "SIGN", "LINK"};
 
 // Where the texts lie in a frame that starts with an encoding byte, one code
 // per field: a digit, that many bytes; L, a Latin-1 text ended by a zero

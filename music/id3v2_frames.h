@@ -5,8 +5,9 @@
 // form, what a rewritten tag carries over from the old one. Frames of
 // versions 2.2 and 2.4 get the identifier, flags and text encodings version
 // 2.3 knows. A version 2.4 frame version 2.3 has no identifier for keeps its
-// own; only the frames that point into or sign the old tag's bytes are left
-// out, and version 2.2 frames without a version 2.3 form.
+// own; only the frames that point into or sign the old tag's bytes, and the
+// link frame whose identifier field is longer in version 2.4, are left out,
+// and version 2.2 frames without a version 2.3 form.
 #include <QByteArray>
 #include <QString>
 

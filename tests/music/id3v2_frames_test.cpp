@@ -168,15 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"TDOR", Utf16BE("1999")},
                                       {"RVA2", B("x\0\x01\xFE\0\x10\x12\x34", 8)},
                                       {"EQU2", B("\x01x\0\0\x10\xFF\xF0", 7)},
-                                      {"TALB", Latin1("kept")},
-                                      {"LINK", B("TALBhttp://x\0", 13)}}),
+                                      {"TALB", Latin1("kept")}}),
                  {{"TDRC", 0, 0, Latin1("2004-05-01T10:30")},
                   {"TSOP", 0, 0, Utf16(kCafe)},
                   {"TDOR", 0, 0, Utf16("1999")},
                   {"RVA2", 0, 0, B("x\0\x01\xFE\0\x10\x12\x34", 8)},
                   {"EQU2", 0, 0, B("\x01x\0\0\x10\xFF\xF0", 7)},
-                  {"TALB", 0, 0, Latin1("kept")},
-                  {"LINK", 0, 0, B("TALBhttp://x\0", 13)}}},
+                  {"TALB", 0, 0, Latin1("kept")}}},
         CarryRow{"people_lists_keep_role_and_name_apart",
                  mp3fix::ID3v2Tag(
                      4, {{"TIPL", Utf8(QString("mix") + QChar(0) + kCafe + QChar(0) + "dj" +
@@ -188,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                        Utf16Field("Bo")},
                   {"TMCL", 0, 0, B("\x01", 1) + Utf16Field("piano") + Utf16Field("Ann")},
                   {"TIPL", 0, 0, Latin1(QString("a") + QChar(0) + "b")}}},
+        // Its identifier field holds 4 characters in version 2.4 and 3 in
+        // version 2.3.
+        CarryRow{"link_frame_dropped",
+                 mp3fix::ID3v2Tag(4, {{"LINK", B("TALBhttp://x\0", 13)},
+                                      {"CHAP", B("ch0\0", 4) + kChapterTimes +
+                                                   Body(4, {{"LINK", B("TIT2http://y", 12)}})},
+                                      {"TALB", Latin1("kept")}}),
+                 {{"CHAP", 0, 0, B("ch0\0", 4) + kChapterTimes},
+                  {"TALB", 0, 0, Latin1("kept")}}},
         CarryRow{"frames_about_the_old_tags_bytes_dropped",
                  mp3fix::ID3v2Tag(4, {{"SEEK", B("\0\0\x10\0", 4)},
                                       {"ASPI", B("\0\0\0\0\0\0\x10\0\0\x02\x08\x01\x02", 13)},
@@ -267,6 +274,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"TIT1", 0, 0, Utf8(kCafe)},
                   {"TPE2", 0xC0, 0x80, B("\0\0\0\x05zzzzz", 9)},
                   {"TDRC", 0, 0, Latin1("2004")}}},
+        CarryRow{"link_frame_stays",
+                 mp3fix::ID3v2Tag(3, {{"LINK", B("TALhttp://x\0", 12)}}),
+                 {{"LINK", 0, 0, B("TALhttp://x\0", 12)}}},
         CarryRow{"tag_unsynchronisation_and_extended_header_undone",
                  Tag(3, 0xC0, Unsync(mp3fix::BigEndian(6, 4) + QByteArray(6, '\xFF') +
                                      Body(3, {{"PRIV", B("o\0\xFF\0", 4)}}))),

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -135,17 +136,54 @@ std::optional<QByteArray> Inflate(const QByteArray& data, qint64 expected)
   return sink.Data();
 }
 
-// Where the text from `pos` on ends: a zero byte in UTF-8, a zero 16-bit
-// unit in UTF-16; -1 when it does not.
+bool IsUtf16(int encoding)
+{
+  return encoding == 1 || encoding == 2;
+}
+
+// Where the text from `pos` on ends: a zero byte in Latin-1 and UTF-8, a
+// zero 16-bit unit in UTF-16; -1 when it does not.
 qsizetype TerminatorAt(const QByteArray& in, int encoding, qsizetype pos)
 {
-  if (encoding != 2)
+  if (!IsUtf16(encoding))
     return in.indexOf('\0', pos);
   for (qsizetype i = pos; i + 1 < in.size(); i += 2) {
     if (in[i] == 0 && in[i + 1] == 0)
       return i;
   }
   return -1;
+}
+
+qsizetype TerminatorSize(int encoding)
+{
+  return IsUtf16(encoding) ? 2 : 1;
+}
+
+// The texts from `pos` to the end, each ended by a terminator, the last
+// one's optional: the values of a version 2.4 text frame. In UTF-16 each
+// value may begin with a byte-order mark of its own.
+QStringList Values(const QByteArray& in, int encoding, qsizetype pos)
+{
+  QStringList values;
+  while (pos < in.size()) {
+    const qsizetype end = TerminatorAt(in, encoding, pos);
+    const qsizetype stop = end < 0 ? in.size() : end;
+    values.append(DecodeID3v2Text(encoding, in.constData() + pos, stop - pos));
+    pos = end < 0 ? in.size() : end + TerminatorSize(encoding);
+  }
+  return values;
+}
+
+// Several values in one text field: version 2.3 parts them by "/". The
+// terminators after the last value end it and part nothing.
+QString JoinedValues(const QByteArray& in, int encoding, qsizetype pos, qsizetype* count = nullptr)
+{
+  QStringList values = Values(in, encoding, pos);
+  while (values.size() > 1 && values.back().isEmpty())
+    values.removeLast();
+  if (count)
+    *count = values.size();
+  return values.join(u'/');
 }
 
 void AppendUtf16(QByteArray& out, const QString& text)
@@ -160,14 +198,8 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
                      QByteArray& out)
 {
   if (!terminated) {
-    if (pos < in.size()) {
-      QString text = DecodeID3v2Text(encoding, in.constData() + pos, in.size() - pos);
-      while (text.endsWith(QChar(u'\0')))
-        text.chop(1);
-      // Several values in one text frame: version 2.3 parts them by "/".
-      text.replace(QChar(u'\0'), QChar(u'/'));
-      AppendUtf16(out, text);
-    }
+    if (pos < in.size())
+      AppendUtf16(out, JoinedValues(in, encoding, pos));
     pos = in.size();
     return true;
   }
@@ -176,7 +208,7 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
     return false;
   AppendUtf16(out, DecodeID3v2Text(encoding, in.constData() + pos, end - pos));
   out.append(QByteArray(2, '\0'));
-  pos = end + (encoding == 2 ? 2 : 1);
+  pos = end + TerminatorSize(encoding);
   return true;
 }
 
@@ -203,14 +235,9 @@ std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
         return std::nullopt;
       break;
     case 'P':
-      if (pos < in.size()) {
-        QString texts = DecodeID3v2Text(encoding, in.constData() + pos, in.size() - pos);
-        if (texts.endsWith(QChar(u'\0')))
-          texts.chop(1);
-        for (const QString& text : texts.split(QChar(u'\0'))) {
-          AppendUtf16(out, text);
-          out.append(QByteArray(2, '\0'));
-        }
+      for (const QString& text : Values(in, encoding, pos)) {
+        AppendUtf16(out, text);
+        out.append(QByteArray(2, '\0'));
       }
       pos = in.size();
       break;
@@ -238,13 +265,44 @@ std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
   return out;
 }
 
+constexpr std::string_view kTextLayout = "R";
+// The user text frame: a description, then values as a text frame's.
+constexpr std::string_view kUserTextLayout = "TR";
+
 const char* EncodedLayout(const QByteArray& id)
 {
   for (const TLayout& layout : kEncodedLayouts) {
     if (layout.id == View(id))
       return layout.fields;
   }
-  return id.startsWith('T') ? "R" : nullptr;
+  return id.startsWith('T') ? kTextLayout.data() : nullptr;
+}
+
+// A text frame in Latin-1 or UTF-16 with a mark, version 2.3's own
+// encodings: only several values are parted by "/" instead, in the same
+// encoding. Anything else stays byte for byte.
+QByteArray JoinedInItsEncoding(std::string_view fields, const QByteArray& in)
+{
+  const int encoding = static_cast<unsigned char>(in[0]);
+  qsizetype pos = 1;
+  if (fields == kUserTextLayout) {
+    const qsizetype end = TerminatorAt(in, encoding, pos);
+    if (end < 0)
+      return in;
+    pos = end + TerminatorSize(encoding);
+  } else if (fields != kTextLayout) {
+    return in;
+  }
+  qsizetype count = 0;
+  const QString joined = JoinedValues(in, encoding, pos, &count);
+  if (count < 2)
+    return in;
+  QByteArray out = in.left(pos);
+  if (encoding == 0)
+    out.append(joined.toLatin1());
+  else
+    AppendUtf16(out, joined);
+  return out;
 }
 
 std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth);
@@ -369,8 +427,10 @@ QByteArray ContentToVersion3(const QByteArray& id, const QByteArray& payload, in
   if (!fields || payload.isEmpty())
     return payload;
   const int encoding = static_cast<unsigned char>(payload[0]);
+  if (encoding == 0 || encoding == 1)
+    return JoinedInItsEncoding(fields, payload);
   if (encoding != 2 && encoding != 3)
-    return payload;  // Latin-1 and UTF-16 with a mark are version 2.3's own
+    return payload;
   const std::optional<QByteArray> converted = ToUtf16(fields, payload);
   // Content that does not follow its layout is kept as it is.
   return converted ? *converted : payload;

@@ -264,6 +264,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {"CTOC", 0, 0,
                    B("toc\0\x03\x01" "ch0\0", 10) + Version3Frame("TIT2", Utf16("All"))}}}));
 
+// A version 2.4 text frame may hold several values, each ended by a
+// terminator; version 2.3 parts them by "/", in every encoding alike.
+INSTANTIATE_TEST_SUITE_P(
+    Version4Values, ID3v2Carry,
+    ::testing::Values(
+        CarryRow{"latin1_values_parted_by_slash_in_latin1",
+                 mp3fix::ID3v2Tag(4, {{"TPE1", Latin1(QString("A") + QChar(0) + "B" + QChar(0))},
+                                      {"TCON", Latin1(QString("Rock") + QChar(0) + "Pop")}}),
+                 {{"TPE1", 0, 0, Latin1("A/B")}, {"TCON", 0, 0, Latin1("Rock/Pop")}}},
+        CarryRow{"utf16_values_each_with_its_mark_parted_by_slash",
+                 mp3fix::ID3v2Tag(
+                     4, {{"TPE1", B("\x01", 1) + Utf16Field(kCafe) + Utf16Field("B")},
+                         {"TCOM", B("\x01\xFE\xFF\0A\0\0\xFF\xFE" "B\0", 11)},
+                         {"TEXT", Utf16(QString("A") + QChar(0) + "B")}}),
+                 {{"TPE1", 0, 0, Utf16(kCafe + "/B")},
+                  {"TCOM", 0, 0, Utf16("A/B")},
+                  {"TEXT", 0, 0, Utf16("A/B")}}},
+        CarryRow{"utf16be_and_utf8_values_parted_by_slash",
+                 mp3fix::ID3v2Tag(4, {{"TPE1", Utf16BE(QString("A") + QChar(0) + kCafe)},
+                                      {"TCOM", Utf8(QString("A") + QChar(0) + "B" + QChar(0))}}),
+                 {{"TPE1", 0, 0, Utf16("A/" + kCafe)}, {"TCOM", 0, 0, Utf16("A/B")}}},
+        CarryRow{"user_text_values_parted_after_the_description",
+                 mp3fix::ID3v2Tag(
+                     4, {{"TXXX", B("\0Mood\0calm\0quiet\0", 17)},
+                         {"TXXX", B("\x01", 1) + Utf16Field("Mood") + Utf16Field("calm") +
+                                      Utf16Field("quiet")}}),
+                 {{"TXXX", 0, 0, B("\0Mood\0calm/quiet", 16)},
+                  {"TXXX", 0, 0, B("\x01", 1) + Utf16Field("Mood") + Utf16("calm/quiet").mid(1)}}},
+        CarryRow{"one_value_with_its_terminator_stays_byte_for_byte",
+                 mp3fix::ID3v2Tag(4, {{"TPE1", B("\0A\0\0", 4)},
+                                      {"TCOM", B("\x01", 1) + Utf16Field(kCafe)},
+                                      {"TXXX", B("\0Mood\0calm\0", 11)}}),
+                 {{"TPE1", 0, 0, B("\0A\0\0", 4)},
+                  {"TCOM", 0, 0, B("\x01", 1) + Utf16Field(kCafe)},
+                  {"TXXX", 0, 0, B("\0Mood\0calm\0", 11)}}},
+        // Only text frames hold values; a comment's zero bytes are its own.
+        CarryRow{"comment_and_lyrics_in_latin1_stay_byte_for_byte",
+                 mp3fix::ID3v2Tag(4, {{"COMM", B("\0eng\0a\0b", 9)},
+                                      {"USLT", B("\0eng\0la\0la", 11)}}),
+                 {{"COMM", 0, 0, B("\0eng\0a\0b", 9)},
+                  {"USLT", 0, 0, B("\0eng\0la\0la", 11)}}}));
+
 INSTANTIATE_TEST_SUITE_P(
     Version3, ID3v2Carry,
     ::testing::Values(

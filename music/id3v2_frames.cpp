@@ -358,31 +358,135 @@ void ParseFormat(int version, bool tagUnsynchronised, TID3v2StoredFrame& frame)
     frame.Data = data.mid(pos);
 }
 
-// The frames of a frame sequence from `pos` on, handed to `take` as stored.
+// The bytes of a frame sequence: in memory, or read from a device as the
+// scan reaches them, so that a frame no one asked for (a picture of some
+// megabytes) is never read.
+class TFrameSource {
+public:
+  virtual ~TFrameSource() = default;
+  virtual qint64 Size() const = 0;
+  // The `count` bytes at `pos`; fewer where they are not there or the read
+  // fails.
+  virtual QByteArray Read(qint64 pos, qint64 count) const = 0;
+};
+
+class TMemorySource final : public TFrameSource {
+public:
+  explicit TMemorySource(const QByteArray& bytes) : FBytes(bytes) {}
+  qint64 Size() const override { return FBytes.size(); }
+  QByteArray Read(qint64 pos, qint64 count) const override { return FBytes.mid(pos, count); }
+
+private:
+  const QByteArray& FBytes;
+};
+
+class TDeviceSource final : public TFrameSource {
+public:
+  TDeviceSource(QIODevice& device, qint64 offset, qint64 size)
+      : FDevice(device), FOffset(offset), FSize(size)
+  {
+  }
+  qint64 Size() const override { return FSize; }
+  QByteArray Read(qint64 pos, qint64 count) const override
+  {
+    QByteArray out;
+    if (pos < 0 || pos >= FSize ||
+        !music_io::ReadBlock(FDevice, FOffset + pos, std::min(count, FSize - pos), out))
+      return QByteArray();
+    return out;
+  }
+
+private:
+  QIODevice& FDevice;
+  qint64 FOffset;
+  qint64 FSize;
+};
+
+// The frames of a frame sequence from `pos` on that `wanted` takes by
+// their identifier (all when it is empty), handed to `take` as stored. A
+// read that fails ends the scan.
 template <class Take>
-void ScanFrames(const QByteArray& body, qsizetype pos, int version, bool unsynchronised,
-                Take&& take)
+void ScanFrames(const TFrameSource& body, qint64 pos, int version, bool unsynchronised,
+                const TID3v2Wanted& wanted, Take&& take)
 {
   const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
   const int idLength = version == 2 ? 3 : 4;
-  while (pos >= 0 && body.size() - pos >= headerSize) {
-    const char* h = body.constData() + pos;
+  while (pos >= 0 && body.Size() - pos >= headerSize) {
+    const QByteArray header = body.Read(pos, headerSize);
+    if (header.size() < headerSize)
+      break;
+    const char* h = header.constData();
     if (h[0] < 'A' || h[0] > 'Z')
       break;  // padding
     const qint64 size = version == 2   ? music_io::BigEndian(h + 3, 3)
                         : version == 3 ? music_io::BigEndian(h + 4, 4)
                                        : music_io::Synchsafe(h + 4);
-    if (size > body.size() - pos - headerSize)
+    if (size > body.Size() - pos - headerSize)
       break;
     TID3v2StoredFrame frame;
     frame.ID = QByteArray(h, idLength);
     frame.StatusFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
     frame.FormatFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
-    frame.Stored = body.mid(pos + headerSize, size);
-    pos += headerSize + size;
+    const qint64 start = pos + headerSize;
+    pos = start + size;
+    if (wanted && !wanted(frame.ID))
+      continue;
+    frame.Stored = body.Read(start, size);
+    if (frame.Stored.size() < size)
+      break;
     ParseFormat(version, unsynchronised, frame);
     take(std::move(frame));
   }
+}
+
+// The frames of the tag whose first 10 bytes are `header`, its other bytes
+// (as many as its header says, or fewer) in `body`.
+TID3v2StoredTag ReadStoredTag(const QByteArray& header, const TFrameSource& body,
+                              const TID3v2Wanted& wanted)
+{
+  TID3v2StoredTag stored;
+  if (header.size() < kID3v2HeaderSize || !header.startsWith("ID3"))
+    return stored;
+  const int version = static_cast<unsigned char>(header[3]);
+  const auto flags = static_cast<unsigned char>(header[5]);
+  if (version < 2 || version > 4)
+    return stored;
+  stored.Version = version;
+  // Flag 0x40 of version 2.2 said compressed, by a scheme that was never
+  // defined.
+  if (version == 2 && (flags & 0x40))
+    return stored;
+  // Versions 2.2 and 2.3 unsynchronise the whole tag, frame headers and the
+  // extended header included: no frame can be found without all bytes
+  // before it.
+  const bool wholeTagUnsynchronised = version != 4 && (flags & 0x80);
+  const QByteArray resynced =
+      wholeTagUnsynchronised ? Resync(body.Read(0, body.Size())) : QByteArray();
+  const TMemorySource resyncedSource(resynced);
+  const TFrameSource& frames = wholeTagUnsynchronised ? resyncedSource : body;
+  qint64 pos = 0;
+  if (version != 2 && (flags & 0x40)) {
+    // The extended header's size: in version 2.4 synchsafe and counting its
+    // own 4 bytes, in version 2.3 neither.
+    const QByteArray size = frames.Read(0, 4);
+    if (size.size() < 4)
+      return stored;
+    pos = version == 3 ? 4 + static_cast<qint64>(music_io::BigEndian(size.constData(), 4))
+                       : static_cast<qint64>(music_io::Synchsafe(size.constData()));
+    if (pos < 6)
+      return stored;
+  }
+  ScanFrames(frames, pos, version, version == 4 && (flags & 0x80), wanted,
+             [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); });
+  return stored;
+}
+
+// The size of the bytes after the header that its size counts, in a tag of
+// `available` bytes.
+qint64 BodySize(const QByteArray& header, qint64 available)
+{
+  return std::min<qint64>(static_cast<qint64>(music_io::Synchsafe(header.constData() + 6)),
+                          available - kID3v2HeaderSize);
 }
 
 // A chapter or table of contents of version 2.4: its own fields as they are,
@@ -410,7 +514,7 @@ QByteArray ChapterToVersion3(const QByteArray& id, const QByteArray& payload, in
   QByteArray out = payload.left(pos);
   if (depth + 1 > kMaxNesting)
     return out;
-  ScanFrames(payload, pos, 4, false, [&](TID3v2StoredFrame sub) {
+  ScanFrames(TMemorySource(payload), pos, 4, false, {}, [&](TID3v2StoredFrame sub) {
     if (!IsValidID(sub.ID))
       return;
     if (auto frame = FromVersion4(sub, depth + 1))
@@ -537,56 +641,20 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize)
 
 TID3v2StoredTag ReadID3v2StoredTag(const QByteArray& tag)
 {
-  TID3v2StoredTag stored;
-  if (tag.size() < kID3v2HeaderSize || !tag.startsWith("ID3"))
-    return stored;
-  const int version = static_cast<unsigned char>(tag[3]);
-  const auto flags = static_cast<unsigned char>(tag[5]);
-  const qint64 end = std::min<qint64>(
-      kID3v2HeaderSize + static_cast<qint64>(music_io::Synchsafe(tag.constData() + 6)),
-      tag.size());
-  QByteArray body = tag.mid(kID3v2HeaderSize, end - kID3v2HeaderSize);
-  const auto keep = [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); };
-  switch (version) {
-  case 2:
-    stored.Version = version;
-    // Flag 0x40 said compressed, by a scheme that was never defined.
-    if (flags & 0x40)
-      break;
-    if (flags & 0x80)
-      body = Resync(body);
-    ScanFrames(body, 0, 2, false, keep);
-    break;
-  case 3: {
-    stored.Version = version;
-    // Version 2.3 unsynchronises the whole tag, extended header included.
-    if (flags & 0x80)
-      body = Resync(body);
-    qsizetype pos = 0;
-    if (flags & 0x40) {
-      pos = body.size() < 4
-                ? -1
-                : 4 + static_cast<qsizetype>(music_io::BigEndian(body.constData(), 4));
-    }
-    ScanFrames(body, pos, 3, false, keep);
-    break;
-  }
-  case 4: {
-    stored.Version = version;
-    qsizetype pos = 0;
-    if (flags & 0x40) {
-      // The extended header of version 2.4 counts its own size bytes.
-      pos = body.size() < 4 ? -1 : static_cast<qsizetype>(music_io::Synchsafe(body.constData()));
-      if (pos < 6)
-        break;
-    }
-    ScanFrames(body, pos, 4, flags & 0x80, keep);
-    break;
-  }
-  default:
-    break;
-  }
-  return stored;
+  if (tag.size() < kID3v2HeaderSize)
+    return {};
+  const QByteArray body = tag.mid(kID3v2HeaderSize, BodySize(tag, tag.size()));
+  return ReadStoredTag(tag.left(kID3v2HeaderSize), TMemorySource(body), {});
+}
+
+TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2Wanted& wanted)
+{
+  QByteArray header;
+  if (size < kID3v2HeaderSize || !music_io::ReadBlock(device, 0, kID3v2HeaderSize, header) ||
+      header.size() < kID3v2HeaderSize)
+    return {};
+  return ReadStoredTag(header, TDeviceSource(device, kID3v2HeaderSize, BodySize(header, size)),
+                       wanted);
 }
 
 std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)

@@ -9,9 +9,11 @@
 // link frame whose identifier field is longer in version 2.4, are left out,
 // and version 2.2 frames without a version 2.3 form.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A frame as the tag stores it. A tag-wide unsynchronisation (versions 2.2
@@ -62,6 +64,14 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize);
 // skipped by its size; the scan ends at padding, at a frame that claims
 // more bytes than the tag has, or at the end.
 TID3v2StoredTag ReadID3v2StoredTag(const QByteArray& tag);
+
+// Whether a frame of this identifier, as stored, is to be read.
+using TID3v2Wanted = std::function<bool(const QByteArray& id)>;
+
+// The same for the tag of `size` bytes at the start of `device`, reading
+// only the frames `wanted` takes (and the bytes a tag-wide
+// unsynchronisation needs); a read that fails ends the scan.
+TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2Wanted& wanted);
 
 // The same frames, each in its version 2.3 form.
 std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag);

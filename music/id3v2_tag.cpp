@@ -248,26 +248,22 @@ bool TID3v2::ReadFromFile(const QString& fileName)
 bool TID3v2::ReadFromDevice(QIODevice& device)
 {
   ResetData();
-  QByteArray tag;
-  if (!device.seek(0) || !music_io::ReadExact(device, kHeaderSize, tag))
+  QByteArray header;
+  if (!device.seek(0) || !music_io::ReadExact(device, kHeaderSize, header))
     return false;
-  if (!tag.startsWith("ID3"))
+  if (!header.startsWith("ID3"))
     return true;
   FExists = true;
-  FVersionID = static_cast<std::uint8_t>(tag[3]);
-  const qint64 total = ID3v2TotalSize(tag, device.size());
+  FVersionID = static_cast<std::uint8_t>(header[3]);
+  const qint64 total = ID3v2TotalSize(header, device.size());
   FSize = static_cast<std::int32_t>(total);
   const int version = FVersionID;
   if ((version < 2 || version > 4) || total == 0)
     return true;
 
-  // The whole tag at once: its size is no more than the file's, and after
-  // a tag-wide unsynchronisation no frame can be found without the bytes
-  // before it. A read that fails leaves the frames that came.
-  QByteArray rest;
-  if (music_io::ReadBlock(device, kHeaderSize, total - kHeaderSize, rest))
-    tag.append(rest);
-  const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
+  // A read that fails leaves the frames that came.
+  const TID3v2StoredTag stored = ReadID3v2StoredTag(
+      device, total, [version](const QByteArray& id) { return SlotOf(id, version) >= 0; });
   std::array<const TID3v2StoredFrame*, kSlotCount> taken{};
   // The comment shown is the last one without a description: players write
   // their own data into described ones after it (a loudness, say).

@@ -400,6 +400,24 @@ TEST(ID3v2, HostileFrameSizeAllocatesNothingLarge)
   }
 }
 
+TEST(ID3v2, AFrameNoFieldShowsIsNotRead)
+{
+  for (int version : {3, 4}) {
+    QByteArray bytes =
+        mp3fix::ID3v2Tag(version, {{"TIT2", Latin1("Title")},
+                                   {"APIC", Bytes("\0image/jpeg\0\x03\0", 14) + QByteArray(100000, 'p')},
+                                   {"TPE1", Latin1("Artist")}}) +
+        Audio();
+    RecordingBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    TID3v2 t;
+    EXPECT_TRUE(t.ReadFromDevice(buffer));
+    EXPECT_EQ(t.Title(), "Title");
+    EXPECT_EQ(t.Artist(), "Artist");
+    EXPECT_LE(buffer.largest, 64) << "version " << version;
+  }
+}
+
 TEST(ID3v2, SettersTrimAndTrackRules)
 {
   TID3v2 t;

@@ -1,9 +1,11 @@
 // The ID3v2 reader on arbitrary bytes as a whole file, then the tag a write
 // would put in its place: the old frames carried over in version 2.3 form.
-// Read and written again, the new tag settles: a field left empty may first
-// show a frame the old tag hid from the reader (behind an extended header,
-// or a fallback frame), but the tag written after that is written again
-// unchanged.
+// Both read the frames through the one frame reader, which gives the same
+// frames from memory as from the device. Read and written again, the new
+// tag settles: a
+// field left empty may first show a frame the old tag hid from the reader
+// (a fallback frame, a compressed one the carrier inflates), but the tag
+// written after that is written again unchanged.
 #include "fuzz/fuzz_target.h"
 #include "music/id3v2_frames.h"
 #include "music/id3v2_tag.h"
@@ -20,8 +22,22 @@ PICROVA_FUZZ_TARGET(bytes)
     return;
   TID3v2 tag;
   tag.ReadFromDevice(buffer);
-  (void)ReadID3v2Frames(bytes);
+  // Read from memory or from the device as the scan goes, the frames are
+  // the same.
   const QByteArray oldTag = bytes.left(tag.Size());
+  const std::vector<TID3v2StoredFrame> frames = ReadID3v2StoredTag(oldTag).Frames;
+  const std::vector<TID3v2StoredFrame> read = ReadID3v2StoredTag(buffer, tag.Size(), {}).Frames;
+  if (read.size() != frames.size())
+    std::abort();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const TID3v2StoredFrame& frame = frames[i];
+    if (read[i].ID != frame.ID || read[i].Stored != frame.Stored || read[i].Data != frame.Data)
+      std::abort();
+    // The bytes the flags add come off the front: what is left is never more.
+    if (frame.Complete && frame.Data.size() > frame.Stored.size())
+      std::abort();
+  }
+  (void)ReadID3v2Frames(bytes);
   const TID3v2Image image = tag.BuildTag(oldTag);
   if (image.Bytes.isEmpty())
     return;

@@ -81,6 +81,28 @@ def main():
                            (b"TMOO", b"\x81\x03calm", b"\0\x40"),
                            (b"RVA2", b"track\0\x01\xfe\0\x10\x12\x34"),
                            (b"SEEK", b"\0\0\x10\0")], 8)
+    # Layouts the field reader reads through the carrier's frame reader: an
+    # extended header with a CRC, a data length indicator, a frame of its own
+    # unsynchronisation in UTF-16, a footer; comments with and without a
+    # description; a link frame and text frames of several values.
+    u16 = lambda s: b"\x01\xff\xfe" + s.encode("utf-16-le")
+    comm = lambda lang, desc, txt: b"\x01" + lang + u16(desc)[1:] + b"\0\0" + u16(txt)[1:] + b"\0\0"
+    album = b"\x03Album \xce\xa9"
+    tag4_layouts = id3v2(4, [(b"TIT2", u16("Ti\u00fftle").replace(b"\xff", b"\xff\0"), b"\0\x02"),
+                             (b"TALB", synchsafe(len(album)) + album, b"\0\x01"),
+                             (b"COMM", comm(b"eng", "", "Main")),
+                             (b"COMM", b"\0engiTunNORM\0 00000A2B\0"),
+                             (b"LINK", b"TALBhttp://x\0"),
+                             (b"TPE1", b"\0A\0B\0"),
+                             (b"TCOM", b"\x01" + u16("A")[1:] + b"\0\0" + u16("B")[1:])])
+    extended = synchsafe(12) + b"\x01\x20\x05" + b"\x01\x02\x03\x04\x05"
+    tag4_layouts = (tag4_layouts[:5] + bytes([0x50]) + synchsafe(len(tag4_layouts) - 10 + 12) +
+                    extended + tag4_layouts[10:])
+    tag4_layouts += b"3DI" + tag4_layouts[3:10]
+    body3 = id3v2(3, [(b"TIT2", u16("Ti\u00fftle")), (b"COMM", comm(b"deu", "Notiz", "x")),
+                      (b"COMM", comm(b"eng", "", "Main")), (b"TRDA", text(b"May 2001"))])[10:]
+    body3 = (struct.pack(">I", 6) + b"\0" * 6 + body3).replace(b"\xff", b"\xff\0")
+    tag3_unsynchronised = b"ID3\x03\0\xc0" + synchsafe(len(body3)) + body3
     audio = frames(SMALL, 72, 8)
 
     write("id3v1_fuzz", "v10", id3v1(b"Song"))
@@ -90,6 +112,8 @@ def main():
     write("id3v2_fuzz", "v4", tag4)
     write("id3v2_fuzz", "v4_picture", tag4_picture)
     write("id3v2_fuzz", "v4_dates", tag4_dates)
+    write("id3v2_fuzz", "v4_layouts", tag4_layouts)
+    write("id3v2_fuzz", "v3_unsynchronised", tag3_unsynchronised)
     write("mpeg_audio_fuzz", "cbr_both_tags", tag3 + audio + id3v1(b"v1"))
     write("mpeg_audio_fuzz", "xing_mono", xing(MONO, 96, 21, 10, 960, b"LAME3.90") + frames(MONO, 96, 3))
     write("mpeg_audio_fuzz", "lame_signature", frames(SMALL, 72, 4) + b"LAME3.98" + frames(SMALL, 72, 4))

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -36,10 +37,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kVersion
   {"PCS", "PCST"}, {"TCP", "TCMP"},
 }};
 
-// Frames of version 2.4 that point into, or sign, the old tag's bytes: a
-// rewritten tag has other bytes, so they would only lie. Every other frame
-// is carried, under its own identifier where version 2.3 has none for it.
-constexpr std::array<std::string_view, 3> kOldTagBytesOnly = {"ASPI", "SEEK", "SIGN"};
+// Frames of version 2.4 that a rewritten tag cannot carry. The seek, seek
+// index and signature frames point into, or sign, the old tag's bytes: a
+// rewritten tag has other bytes, so they would only lie. The link frame
+// names the frame it links by 4 characters, where version 2.3 has 3: a
+// version 2.3 reader would take the rest of the name for the URL. Every
+// other frame is carried, under its own identifier where version 2.3 has
+// none for it.
+constexpr std::array<std::string_view, 4> kNotCarried = {"ASPI", "SEEK", "SIGN", "LINK"};
 
 // Where the texts lie in a frame that starts with an encoding byte, one code
 // per field: a digit, that many bytes; L, a Latin-1 text ended by a zero
@@ -131,22 +136,54 @@ std::optional<QByteArray> Inflate(const QByteArray& data, qint64 expected)
   return sink.Data();
 }
 
-QString DecodeText(int encoding, const char* p, qsizetype size)
+bool IsUtf16(int encoding)
 {
-  return encoding == 2 ? music_io::DecodeUtf16(p, size, true) : QString::fromUtf8(p, size);
+  return encoding == 1 || encoding == 2;
 }
 
-// Where the text from `pos` on ends: a zero byte in UTF-8, a zero 16-bit
-// unit in UTF-16; -1 when it does not.
+// Where the text from `pos` on ends: a zero byte in Latin-1 and UTF-8, a
+// zero 16-bit unit in UTF-16; -1 when it does not.
 qsizetype TerminatorAt(const QByteArray& in, int encoding, qsizetype pos)
 {
-  if (encoding != 2)
+  if (!IsUtf16(encoding))
     return in.indexOf('\0', pos);
   for (qsizetype i = pos; i + 1 < in.size(); i += 2) {
     if (in[i] == 0 && in[i + 1] == 0)
       return i;
   }
   return -1;
+}
+
+qsizetype TerminatorSize(int encoding)
+{
+  return IsUtf16(encoding) ? 2 : 1;
+}
+
+// The texts from `pos` to the end, each ended by a terminator, the last
+// one's optional: the values of a version 2.4 text frame. In UTF-16 each
+// value may begin with a byte-order mark of its own.
+QStringList Values(const QByteArray& in, int encoding, qsizetype pos)
+{
+  QStringList values;
+  while (pos < in.size()) {
+    const qsizetype end = TerminatorAt(in, encoding, pos);
+    const qsizetype stop = end < 0 ? in.size() : end;
+    values.append(DecodeID3v2Text(encoding, in.constData() + pos, stop - pos));
+    pos = end < 0 ? in.size() : end + TerminatorSize(encoding);
+  }
+  return values;
+}
+
+// Several values in one text field: version 2.3 parts them by "/". The
+// terminators after the last value end it and part nothing.
+QString JoinedValues(const QByteArray& in, int encoding, qsizetype pos, qsizetype* count = nullptr)
+{
+  QStringList values = Values(in, encoding, pos);
+  while (values.size() > 1 && values.back().isEmpty())
+    values.removeLast();
+  if (count)
+    *count = values.size();
+  return values.join(u'/');
 }
 
 void AppendUtf16(QByteArray& out, const QString& text)
@@ -161,23 +198,17 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
                      QByteArray& out)
 {
   if (!terminated) {
-    if (pos < in.size()) {
-      QString text = DecodeText(encoding, in.constData() + pos, in.size() - pos);
-      while (text.endsWith(QChar(u'\0')))
-        text.chop(1);
-      // Several values in one text frame: version 2.3 parts them by "/".
-      text.replace(QChar(u'\0'), QChar(u'/'));
-      AppendUtf16(out, text);
-    }
+    if (pos < in.size())
+      AppendUtf16(out, JoinedValues(in, encoding, pos));
     pos = in.size();
     return true;
   }
   const qsizetype end = TerminatorAt(in, encoding, pos);
   if (end < 0)
     return false;
-  AppendUtf16(out, DecodeText(encoding, in.constData() + pos, end - pos));
+  AppendUtf16(out, DecodeID3v2Text(encoding, in.constData() + pos, end - pos));
   out.append(QByteArray(2, '\0'));
-  pos = end + (encoding == 2 ? 2 : 1);
+  pos = end + TerminatorSize(encoding);
   return true;
 }
 
@@ -204,14 +235,9 @@ std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
         return std::nullopt;
       break;
     case 'P':
-      if (pos < in.size()) {
-        QString texts = DecodeText(encoding, in.constData() + pos, in.size() - pos);
-        if (texts.endsWith(QChar(u'\0')))
-          texts.chop(1);
-        for (const QString& text : texts.split(QChar(u'\0'))) {
-          AppendUtf16(out, text);
-          out.append(QByteArray(2, '\0'));
-        }
+      for (const QString& text : Values(in, encoding, pos)) {
+        AppendUtf16(out, text);
+        out.append(QByteArray(2, '\0'));
       }
       pos = in.size();
       break;
@@ -239,43 +265,228 @@ std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
   return out;
 }
 
+constexpr std::string_view kTextLayout = "R";
+// The user text frame: a description, then values as a text frame's.
+constexpr std::string_view kUserTextLayout = "TR";
+
 const char* EncodedLayout(const QByteArray& id)
 {
   for (const TLayout& layout : kEncodedLayouts) {
     if (layout.id == View(id))
       return layout.fields;
   }
-  return id.startsWith('T') ? "R" : nullptr;
+  return id.startsWith('T') ? kTextLayout.data() : nullptr;
 }
 
-std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t status,
-                                        std::uint8_t format, const QByteArray& stored,
-                                        bool tagUnsynchronised, int depth);
+// A text frame in Latin-1 or UTF-16 with a mark, version 2.3's own
+// encodings: only several values are parted by "/" instead, in the same
+// encoding. Anything else stays byte for byte.
+QByteArray JoinedInItsEncoding(std::string_view fields, const QByteArray& in)
+{
+  const int encoding = static_cast<unsigned char>(in[0]);
+  qsizetype pos = 1;
+  if (fields == kUserTextLayout) {
+    const qsizetype end = TerminatorAt(in, encoding, pos);
+    if (end < 0)
+      return in;
+    pos = end + TerminatorSize(encoding);
+  } else if (fields != kTextLayout) {
+    return in;
+  }
+  qsizetype count = 0;
+  const QString joined = JoinedValues(in, encoding, pos, &count);
+  if (count < 2)
+    return in;
+  QByteArray out = in.left(pos);
+  if (encoding == 0)
+    out.append(joined.toLatin1());
+  else
+    AppendUtf16(out, joined);
+  return out;
+}
 
-// The frames of a frame sequence from `pos` on, handed to `take` with their
-// identifier, flag bytes and content.
+std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth);
+
+// Parts the bytes a frame's format flags put before its data from it.
+void ParseFormat(int version, bool tagUnsynchronised, TID3v2StoredFrame& frame)
+{
+  const std::uint8_t flags = frame.FormatFlags;
+  QByteArray data = frame.Stored;
+  qsizetype pos = 0;
+  const auto take = [&](int count) -> const char* {
+    if (!frame.Complete || data.size() - pos < count) {
+      frame.Complete = false;
+      return nullptr;
+    }
+    const char* p = data.constData() + pos;
+    pos += count;
+    return p;
+  };
+  const auto takeByte = [&](bool present, char& into) {
+    if (present) {
+      if (const char* p = take(1))
+        into = *p;
+    }
+  };
+  if (version == 3) {
+    frame.Compressed = flags & 0x80;
+    frame.Encrypted = flags & 0x40;
+    frame.Grouped = flags & 0x20;
+    // The decompressed size, the method and the group, in that order.
+    if (frame.Compressed) {
+      if (const char* p = take(4))
+        frame.DataLength = music_io::BigEndian(p, 4);
+    }
+    takeByte(frame.Encrypted, frame.Method);
+    takeByte(frame.Grouped, frame.Group);
+  } else if (version == 4) {
+    // Unsynchronisation covers the frame from its header on, the bytes the
+    // flags add included.
+    if ((flags & 0x02) || tagUnsynchronised)
+      data = Resync(data);
+    frame.Grouped = flags & 0x40;
+    frame.Compressed = flags & 0x08;
+    frame.Encrypted = flags & 0x04;
+    takeByte(frame.Grouped, frame.Group);
+    takeByte(frame.Encrypted, frame.Method);
+    if (flags & 0x01) {
+      if (const char* p = take(4))
+        frame.DataLength = music_io::Synchsafe(p);
+    }
+  }
+  if (frame.Complete)
+    frame.Data = data.mid(pos);
+}
+
+// The bytes of a frame sequence: in memory, or read from a device as the
+// scan reaches them, so that a frame no one asked for (a picture of some
+// megabytes) is never read.
+class TFrameSource {
+public:
+  virtual ~TFrameSource() = default;
+  virtual qint64 Size() const = 0;
+  // The `count` bytes at `pos`; fewer where they are not there or the read
+  // fails.
+  virtual QByteArray Read(qint64 pos, qint64 count) const = 0;
+};
+
+class TMemorySource final : public TFrameSource {
+public:
+  explicit TMemorySource(const QByteArray& bytes) : FBytes(bytes) {}
+  qint64 Size() const override { return FBytes.size(); }
+  QByteArray Read(qint64 pos, qint64 count) const override { return FBytes.mid(pos, count); }
+
+private:
+  const QByteArray& FBytes;
+};
+
+class TDeviceSource final : public TFrameSource {
+public:
+  TDeviceSource(QIODevice& device, qint64 offset, qint64 size)
+      : FDevice(device), FOffset(offset), FSize(size)
+  {
+  }
+  qint64 Size() const override { return FSize; }
+  QByteArray Read(qint64 pos, qint64 count) const override
+  {
+    QByteArray out;
+    if (pos < 0 || pos >= FSize ||
+        !music_io::ReadBlock(FDevice, FOffset + pos, std::min(count, FSize - pos), out))
+      return QByteArray();
+    return out;
+  }
+
+private:
+  QIODevice& FDevice;
+  qint64 FOffset;
+  qint64 FSize;
+};
+
+// The frames of a frame sequence from `pos` on that `wanted` takes by
+// their identifier (all when it is empty), handed to `take` as stored. A
+// read that fails ends the scan.
 template <class Take>
-void ScanFrames(const QByteArray& body, qsizetype pos, int version, Take&& take)
+void ScanFrames(const TFrameSource& body, qint64 pos, int version, bool unsynchronised,
+                const TID3v2Wanted& wanted, Take&& take)
 {
   const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
   const int idLength = version == 2 ? 3 : 4;
-  while (pos >= 0 && body.size() - pos >= headerSize) {
-    const char* h = body.constData() + pos;
+  while (pos >= 0 && body.Size() - pos >= headerSize) {
+    const QByteArray header = body.Read(pos, headerSize);
+    if (header.size() < headerSize)
+      break;
+    const char* h = header.constData();
     if (h[0] < 'A' || h[0] > 'Z')
       break;  // padding
     const qint64 size = version == 2   ? music_io::BigEndian(h + 3, 3)
                         : version == 3 ? music_io::BigEndian(h + 4, 4)
                                        : music_io::Synchsafe(h + 4);
-    if (size > body.size() - pos - headerSize)
+    if (size > body.Size() - pos - headerSize)
       break;
-    const QByteArray id(h, idLength);
-    const auto status = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
-    const auto format = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
-    const QByteArray content = body.mid(pos + headerSize, size);
-    pos += headerSize + size;
-    if (IsValidID(id))
-      take(id, status, format, content);
+    TID3v2StoredFrame frame;
+    frame.ID = QByteArray(h, idLength);
+    frame.StatusFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
+    frame.FormatFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
+    const qint64 start = pos + headerSize;
+    pos = start + size;
+    if (wanted && !wanted(frame.ID))
+      continue;
+    frame.Stored = body.Read(start, size);
+    if (frame.Stored.size() < size)
+      break;
+    ParseFormat(version, unsynchronised, frame);
+    take(std::move(frame));
   }
+}
+
+// The frames of the tag whose first 10 bytes are `header`, its other bytes
+// (as many as its header says, or fewer) in `body`.
+TID3v2StoredTag ReadStoredTag(const QByteArray& header, const TFrameSource& body,
+                              const TID3v2Wanted& wanted)
+{
+  TID3v2StoredTag stored;
+  if (header.size() < kID3v2HeaderSize || !header.startsWith("ID3"))
+    return stored;
+  const int version = static_cast<unsigned char>(header[3]);
+  const auto flags = static_cast<unsigned char>(header[5]);
+  if (version < 2 || version > 4)
+    return stored;
+  stored.Version = version;
+  // Flag 0x40 of version 2.2 said compressed, by a scheme that was never
+  // defined.
+  if (version == 2 && (flags & 0x40))
+    return stored;
+  // Versions 2.2 and 2.3 unsynchronise the whole tag, frame headers and the
+  // extended header included: no frame can be found without all bytes
+  // before it.
+  const bool wholeTagUnsynchronised = version != 4 && (flags & 0x80);
+  const QByteArray resynced =
+      wholeTagUnsynchronised ? Resync(body.Read(0, body.Size())) : QByteArray();
+  const TMemorySource resyncedSource(resynced);
+  const TFrameSource& frames = wholeTagUnsynchronised ? resyncedSource : body;
+  qint64 pos = 0;
+  if (version != 2 && (flags & 0x40)) {
+    // The extended header's size: in version 2.4 synchsafe and counting its
+    // own 4 bytes, in version 2.3 neither.
+    const QByteArray size = frames.Read(0, 4);
+    if (size.size() < 4)
+      return stored;
+    pos = version == 3 ? 4 + static_cast<qint64>(music_io::BigEndian(size.constData(), 4))
+                       : static_cast<qint64>(music_io::Synchsafe(size.constData()));
+    if (pos < 6)
+      return stored;
+  }
+  ScanFrames(frames, pos, version, version == 4 && (flags & 0x80), wanted,
+             [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); });
+  return stored;
+}
+
+// The size of the bytes after the header that its size counts, in a tag of
+// `available` bytes.
+qint64 BodySize(const QByteArray& header, qint64 available)
+{
+  return std::min<qint64>(static_cast<qint64>(music_io::Synchsafe(header.constData() + 6)),
+                          available - kID3v2HeaderSize);
 }
 
 // A chapter or table of contents of version 2.4: its own fields as they are,
@@ -303,12 +514,12 @@ QByteArray ChapterToVersion3(const QByteArray& id, const QByteArray& payload, in
   QByteArray out = payload.left(pos);
   if (depth + 1 > kMaxNesting)
     return out;
-  ScanFrames(payload, pos, 4,
-             [&](const QByteArray& subID, std::uint8_t status, std::uint8_t format,
-                 const QByteArray& content) {
-               if (auto frame = FromVersion4(subID, status, format, content, false, depth + 1))
-                 AppendID3v2Frame(out, *frame);
-             });
+  ScanFrames(TMemorySource(payload), pos, 4, false, {}, [&](TID3v2StoredFrame sub) {
+    if (!IsValidID(sub.ID))
+      return;
+    if (auto frame = FromVersion4(sub, depth + 1))
+      AppendID3v2Frame(out, *frame);
+  });
   return out;
 }
 
@@ -320,42 +531,27 @@ QByteArray ContentToVersion3(const QByteArray& id, const QByteArray& payload, in
   if (!fields || payload.isEmpty())
     return payload;
   const int encoding = static_cast<unsigned char>(payload[0]);
+  if (encoding == 0 || encoding == 1)
+    return JoinedInItsEncoding(fields, payload);
   if (encoding != 2 && encoding != 3)
-    return payload;  // Latin-1 and UTF-16 with a mark are version 2.3's own
+    return payload;
   const std::optional<QByteArray> converted = ToUtf16(fields, payload);
   // Content that does not follow its layout is kept as it is.
   return converted ? *converted : payload;
 }
 
-std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t status,
-                                        std::uint8_t format, const QByteArray& stored,
-                                        bool tagUnsynchronised, int depth)
+std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth)
 {
-  if (std::find(kOldTagBytesOnly.begin(), kOldTagBytesOnly.end(), View(id)) !=
-      kOldTagBytesOnly.end())
+  const QByteArray& id = stored.ID;
+  if (std::find(kNotCarried.begin(), kNotCarried.end(), View(id)) != kNotCarried.end())
     return std::nullopt;
-  // Unsynchronisation covers the frame from its header on, the bytes the
-  // flags add included.
-  const QByteArray data = (format & 0x02) || tagUnsynchronised ? Resync(stored) : stored;
-  const bool grouped = format & 0x40;
-  const bool encrypted = format & 0x04;
-  bool compressed = format & 0x08;
-  qsizetype pos = 0;
-  QByteArray group, method, length;
-  const auto take = [&](int count, QByteArray& into) {
-    if (data.size() - pos < count)
-      return false;
-    into = data.mid(pos, count);
-    pos += count;
-    return true;
-  };
   // Flags that promise bytes the frame does not have: nothing to convert.
-  if ((grouped && !take(1, group)) || (encrypted && !take(1, method)) ||
-      ((format & 0x01) && !take(4, length)))
+  if (!stored.Complete)
     return std::nullopt;
-  const qint64 dataLength =
-      length.isEmpty() ? -1 : static_cast<qint64>(music_io::Synchsafe(length.constData()));
-  QByteArray payload = data.mid(pos);
+  const bool encrypted = stored.Encrypted;
+  bool compressed = stored.Compressed;
+  const qint64 dataLength = stored.DataLength;
+  QByteArray payload = stored.Data;
   if (compressed && !encrypted) {
     if (std::optional<QByteArray> plain = Inflate(payload, dataLength)) {
       payload = *plain;
@@ -368,9 +564,10 @@ std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t statu
   if (!compressed && !encrypted)
     payload = ContentToVersion3(id, payload, depth);
 
+  const std::uint8_t status = stored.StatusFlags;
   TID3v2Frame frame;
   frame.ID = id;
-  frame.Stored = stored;
+  frame.Stored = stored.Stored;
   frame.StatusFlags = static_cast<std::uint8_t>(((status & 0x40) ? 0x80 : 0) |
                                                 ((status & 0x20) ? 0x40 : 0) |
                                                 ((status & 0x10) ? 0x20 : 0));
@@ -382,11 +579,11 @@ std::optional<TID3v2Frame> FromVersion4(const QByteArray& id, std::uint8_t statu
   }
   if (encrypted) {
     frame.FormatFlags |= 0x40;
-    frame.Content.append(method);
+    frame.Content.append(stored.Method);
   }
-  if (grouped) {
+  if (stored.Grouped) {
     frame.FormatFlags |= 0x20;
-    frame.Content.append(group);
+    frame.Content.append(stored.Group);
   }
   frame.Content.append(payload);
   return frame;
@@ -442,69 +639,70 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize)
   return total > fileSize ? 0 : total;
 }
 
+TID3v2StoredTag ReadID3v2StoredTag(const QByteArray& tag)
+{
+  if (tag.size() < kID3v2HeaderSize)
+    return {};
+  const QByteArray body = tag.mid(kID3v2HeaderSize, BodySize(tag, tag.size()));
+  return ReadStoredTag(tag.left(kID3v2HeaderSize), TMemorySource(body), {});
+}
+
+TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2Wanted& wanted)
+{
+  QByteArray header;
+  if (size < kID3v2HeaderSize || !music_io::ReadBlock(device, 0, kID3v2HeaderSize, header) ||
+      header.size() < kID3v2HeaderSize)
+    return {};
+  return ReadStoredTag(header, TDeviceSource(device, kID3v2HeaderSize, BodySize(header, size)),
+                       wanted);
+}
+
 std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
 {
+  const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
   std::vector<TID3v2Frame> frames;
-  if (tag.size() < kID3v2HeaderSize || !tag.startsWith("ID3"))
-    return frames;
-  const int version = static_cast<unsigned char>(tag[3]);
-  const auto flags = static_cast<unsigned char>(tag[5]);
-  const qint64 end = std::min<qint64>(
-      kID3v2HeaderSize + static_cast<qint64>(music_io::Synchsafe(tag.constData() + 6)),
-      tag.size());
-  QByteArray body = tag.mid(kID3v2HeaderSize, end - kID3v2HeaderSize);
-  const auto keep = [&](std::optional<TID3v2Frame> frame) {
-    if (frame)
-      frames.push_back(std::move(*frame));
-  };
-  switch (version) {
-  case 2:
-    // Flag 0x40 said compressed, by a scheme that was never defined.
-    if (flags & 0x40)
+  for (const TID3v2StoredFrame& frame : stored.Frames) {
+    if (!IsValidID(frame.ID))
+      continue;
+    std::optional<TID3v2Frame> carried;
+    switch (stored.Version) {
+    case 2:
+      carried = FromVersion2(frame.ID, frame.Stored);
       break;
-    if (flags & 0x80)
-      body = Resync(body);
-    ScanFrames(body, 0, 2,
-               [&](const QByteArray& id, std::uint8_t, std::uint8_t, const QByteArray& content) {
-                 keep(FromVersion2(id, content));
-               });
-    break;
-  case 3: {
-    // Version 2.3 unsynchronises the whole tag, extended header included.
-    if (flags & 0x80)
-      body = Resync(body);
-    qsizetype pos = 0;
-    if (flags & 0x40) {
-      pos = body.size() < 4
-                ? -1
-                : 4 + static_cast<qsizetype>(music_io::BigEndian(body.constData(), 4));
+    case 3:
+      carried = TID3v2Frame{frame.ID, frame.StatusFlags, frame.FormatFlags, frame.Stored,
+                            frame.Stored};
+      break;
+    default:
+      carried = FromVersion4(frame, 0);
+      break;
     }
-    ScanFrames(body, pos, 3,
-               [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
-                   const QByteArray& content) {
-                 keep(TID3v2Frame{id, status, format, content, content});
-               });
-    break;
-  }
-  case 4: {
-    qsizetype pos = 0;
-    if (flags & 0x40) {
-      // The extended header of version 2.4 counts its own size bytes.
-      pos = body.size() < 4 ? -1 : static_cast<qsizetype>(music_io::Synchsafe(body.constData()));
-      if (pos < 6)
-        break;
-    }
-    ScanFrames(body, pos, 4,
-               [&](const QByteArray& id, std::uint8_t status, std::uint8_t format,
-                   const QByteArray& content) {
-                 keep(FromVersion4(id, status, format, content, flags & 0x80, 0));
-               });
-    break;
-  }
-  default:
-    break;
+    if (carried)
+      frames.push_back(std::move(*carried));
   }
   return frames;
+}
+
+QString DecodeID3v2Text(int encoding, const char* p, qsizetype size)
+{
+  const auto marked = [&](unsigned char first, unsigned char second) {
+    return size >= 2 && static_cast<unsigned char>(p[0]) == first &&
+           static_cast<unsigned char>(p[1]) == second;
+  };
+  switch (encoding) {
+  case 0:
+    return QString::fromLatin1(p, size);
+  case 1:
+    if (marked(0xFE, 0xFF))
+      return music_io::DecodeUtf16(p + 2, size - 2, true);
+    if (marked(0xFF, 0xFE))
+      return music_io::DecodeUtf16(p + 2, size - 2, false);
+    return music_io::DecodeUtf16(p, size, false);
+  case 2:
+    return music_io::DecodeUtf16(p, size, true);
+  default:
+    return QString::fromUtf8(p, size);
+  }
 }
 
 void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame)

@@ -1,14 +1,45 @@
 #pragma once
-// The frames of an ID3v2 tag in their version 2.3 form: what a rewritten
-// tag carries over from the old one. Frames of versions 2.2 and 2.4 get the
-// identifier, flags and text encodings version 2.3 knows. A version 2.4
-// frame version 2.3 has no identifier for keeps its own; only the frames
-// that point into or sign the old tag's bytes are left out, and version 2.2
-// frames without a version 2.3 form.
+// The frames of an ID3v2 tag, read once for the field reader and the
+// carrier of a rewritten tag: as the tag stores them, the unsynchronisation
+// undone and the bytes their flags add taken off; and in their version 2.3
+// form, what a rewritten tag carries over from the old one. Frames of
+// versions 2.2 and 2.4 get the identifier, flags and text encodings version
+// 2.3 knows. A version 2.4 frame version 2.3 has no identifier for keeps its
+// own; only the frames that point into or sign the old tag's bytes, and the
+// link frame whose identifier field is longer in version 2.4, are left out,
+// and version 2.2 frames without a version 2.3 form.
 #include <QByteArray>
+#include <QIODevice>
+#include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+// A frame as the tag stores it. A tag-wide unsynchronisation (versions 2.2
+// and 2.3: the frame headers included) is undone before the frames are
+// parted; a version 2.4 frame's own one in `Data` only.
+struct TID3v2StoredFrame {
+  QByteArray ID;  // 3 characters in version 2.2, else 4, as stored
+  std::uint8_t StatusFlags = 0;  // the two flag bytes of the tag's version; 0 in 2.2
+  std::uint8_t FormatFlags = 0;
+  QByteArray Stored;  // the content as the tag holds it
+  // The content without what the flags put before it; still compressed or
+  // encrypted when they say so.
+  QByteArray Data;
+  bool Compressed = false;
+  bool Encrypted = false;
+  bool Grouped = false;
+  char Group = 0;
+  char Method = 0;  // of the encryption
+  qint64 DataLength = -1;  // the size the flags give the plain data; -1 when none
+  bool Complete = true;  // false when the flags promise bytes the frame lacks
+};
+
+struct TID3v2StoredTag {
+  int Version = 0;  // 2, 3 or 4; 0 when the bytes hold no tag of those
+  std::vector<TID3v2StoredFrame> Frames;
+};
 
 struct TID3v2Frame {
   QByteArray ID;  // four characters
@@ -29,11 +60,26 @@ constexpr qint64 kID3v2MaxBodySize = 0x0FFFFFFF;
 qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize);
 
 // The frames of `tag` (a whole tag from its header on; bytes past the size
-// in its header are ignored) in tag order, each in its version 2.3 form.
-// Tag-wide unsynchronisation and an extended header are undone first; the
-// scan ends at padding, at a frame that claims more bytes than the tag has,
-// or at the end.
+// in its header are ignored) in tag order, as stored. An extended header is
+// skipped by its size; the scan ends at padding, at a frame that claims
+// more bytes than the tag has, or at the end.
+TID3v2StoredTag ReadID3v2StoredTag(const QByteArray& tag);
+
+// Whether a frame of this identifier, as stored, is to be read.
+using TID3v2Wanted = std::function<bool(const QByteArray& id)>;
+
+// The same for the tag of `size` bytes at the start of `device`, reading
+// only the frames `wanted` takes (and the bytes a tag-wide
+// unsynchronisation needs); a read that fails ends the scan.
+TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2Wanted& wanted);
+
+// The same frames, each in its version 2.3 form.
 std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag);
+
+// Text in one of the four encodings, without the encoding byte: 0 Latin-1,
+// 1 UTF-16 after a byte-order mark (little-endian without one), 2 UTF-16
+// big-endian, 3 UTF-8.
+QString DecodeID3v2Text(int encoding, const char* p, qsizetype size);
 
 // Appends the frame as it stands in a version 2.3 tag.
 void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame);

@@ -47,7 +47,7 @@ constexpr std::array<const char*, kSlotCount> kFrameIDsV2 = {
 };
 
 // The frames that hold a date or a time of the year field's recording.
-constexpr std::array<const char*, 3> kDateIDs = {"TDRC", "TDAT", "TIME"};
+constexpr std::array<const char*, 4> kDateIDs = {"TDRC", "TDAT", "TIME", "TRDA"};
 
 const char* FrameID(int slot)
 {
@@ -64,33 +64,12 @@ int SlotOf(const QByteArray& id, int version)
   return -1;
 }
 
-// Text in one of the four encodings, without the encoding byte.
-QString DecodeText(int encoding, const char* p, qsizetype size)
-{
-  switch (encoding) {
-  case 0:
-    return QString::fromLatin1(p, size);
-  case 1:
-    if (size >= 2 && static_cast<unsigned char>(p[0]) == 0xFE &&
-        static_cast<unsigned char>(p[1]) == 0xFF)
-      return music_io::DecodeUtf16(p + 2, size - 2, true);
-    if (size >= 2 && static_cast<unsigned char>(p[0]) == 0xFF &&
-        static_cast<unsigned char>(p[1]) == 0xFE)
-      return music_io::DecodeUtf16(p + 2, size - 2, false);
-    return music_io::DecodeUtf16(p, size, false);
-  case 2:
-    return music_io::DecodeUtf16(p, size, true);
-  default:
-    return QString::fromUtf8(p, size);
-  }
-}
-
 QString DecodeContent(const QByteArray& content)
 {
   if (content.isEmpty())
     return QString();
   return music_io::TrimControls(
-      DecodeText(content[0], content.constData() + 1, content.size() - 1));
+      DecodeID3v2Text(content[0], content.constData() + 1, content.size() - 1));
 }
 
 // Where the text after a description begins (comment and link frames): the
@@ -125,7 +104,7 @@ QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
   if (pos < 0)
     return QString();
   return music_io::TrimControls(
-      DecodeText(content[0], content.constData() + pos, content.size() - pos));
+      DecodeID3v2Text(content[0], content.constData() + pos, content.size() - pos));
 }
 
 // The URL of a link frame. The encoding byte is the description's: the URL
@@ -141,12 +120,13 @@ QString DecodeLink(const QByteArray& content)
   const char* p = content.constData() + pos;
   const qsizetype size = content.size() - pos;
   if (encoding != 1 && encoding != 2)
-    return music_io::TrimControls(DecodeText(encoding, p, size));
+    return music_io::TrimControls(DecodeID3v2Text(encoding, p, size));
   const bool marked = size >= 2 && ((static_cast<unsigned char>(p[0]) == 0xFF &&
                                      static_cast<unsigned char>(p[1]) == 0xFE) ||
                                     (static_cast<unsigned char>(p[0]) == 0xFE &&
                                      static_cast<unsigned char>(p[1]) == 0xFF));
-  return music_io::TrimControls(marked ? DecodeText(1, p, size) : QString::fromLatin1(p, size));
+  return music_io::TrimControls(marked ? DecodeID3v2Text(1, p, size)
+                                       : QString::fromLatin1(p, size));
 }
 
 std::uint16_t TrackNumber(const QString& text)
@@ -199,19 +179,30 @@ QByteArray BuildContent(const QString& value, bool withDescription, const QByteA
   return content;
 }
 
-// Whether a comment (`offset` 4, after the language) or link (`offset` 1)
-// frame in its version 2.3 form has an empty description.
+// Whether the content of a comment (`offset` 4, after the language) or link
+// (`offset` 1) frame has an empty description, a byte-order mark alone
+// included.
+bool EmptyDescription(const QByteArray& content, qsizetype offset)
+{
+  if (content.isEmpty() || static_cast<unsigned char>(content[0]) > 3)
+    return false;
+  const int encoding = content[0];
+  const qsizetype end = AfterDescription(content, offset);
+  if (end < 0)
+    return false;
+  const qsizetype terminator = encoding == 1 || encoding == 2 ? 2 : 1;
+  return DecodeID3v2Text(encoding, content.constData() + offset, end - terminator - offset)
+      .isEmpty();
+}
+
+// The same for a frame in its version 2.3 form, whose group byte comes
+// first; a compressed or encrypted one cannot tell.
 bool EmptyDescription(const TID3v2Frame& frame, qsizetype offset)
 {
-  const QByteArray& c = frame.Content;
-  if (frame.FormatFlags != 0 || c.size() <= offset)
+  if (frame.FormatFlags & 0xC0)
     return false;
-  const int encoding = c[0];
-  if (encoding == 0 || encoding == 3)
-    return c[offset] == 0;
-  if (c.mid(offset, 2) == "\xFF\xFE" || c.mid(offset, 2) == "\xFE\xFF")
-    offset += 2;
-  return c.mid(offset, 2) == QByteArray(2, '\0');
+  return EmptyDescription(frame.FormatFlags & 0x20 ? frame.Content.mid(1) : frame.Content,
+                          offset);
 }
 
 }  // namespace
@@ -271,42 +262,35 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   if ((version < 2 || version > 4) || total == 0)
     return true;
 
-  std::array<QByteArray, kSlotCount> frames;
-  const int frameHeaderSize = version == 2 ? 6 : 10;
-  const int idLength = version == 2 ? 3 : 4;
-  qint64 pos = kHeaderSize;
-  QByteArray frameHeader;
-  while (pos < total) {
-    if (!music_io::ReadExact(device, frameHeaderSize, frameHeader))
-      break;
-    pos += frameHeaderSize;
-    const char first = frameHeader[0];
-    if (first < 'A' || first > 'Z')
-      break;
-    const char* p = frameHeader.constData();
-    const qint64 size = version == 2   ? music_io::BigEndian(p + 3, 3)
-                        : version == 3 ? music_io::BigEndian(p + 4, 4)
-                                       : music_io::Synchsafe(p + 4);
-    // A size from the file never reaches past the tag: a crafted frame must
-    // not make us allocate or read what is not there.
-    if (size > total - pos)
-      break;
-    const bool compressed =
-        version != 2 && (static_cast<unsigned char>(frameHeader[9]) & 0x80) != 0;
-    const int slot = SlotOf(frameHeader.left(idLength), version);
-    if (slot >= 0 && !compressed && size > 0) {
-      QByteArray content;
-      if (!music_io::ReadExact(device, size, content))
-        break;
-      if (static_cast<unsigned char>(content[0]) <= 3)
-        frames[static_cast<std::size_t>(slot)] = content;
-    } else if (!device.seek(pos + size)) {
-      break;
-    }
-    pos += size;
+  // A read that fails leaves the frames that came.
+  const TID3v2StoredTag stored = ReadID3v2StoredTag(
+      device, total, [version](const QByteArray& id) { return SlotOf(id, version) >= 0; });
+  std::array<const TID3v2StoredFrame*, kSlotCount> taken{};
+  // The comment shown is the last one without a description: players write
+  // their own data into described ones after it (a loudness, say).
+  const TID3v2StoredFrame* plainComment = nullptr;
+  for (const TID3v2StoredFrame& frame : stored.Frames) {
+    if (!frame.Complete || frame.Compressed || frame.Encrypted)
+      continue;
+    const int slot = SlotOf(frame.ID, version);
+    if (slot < 0 || frame.Data.isEmpty() || static_cast<unsigned char>(frame.Data[0]) > 3)
+      continue;
+    taken[static_cast<std::size_t>(slot)] = &frame;
+    if (slot == slComment && EmptyDescription(frame.Data, 4))
+      plainComment = &frame;
   }
+  if (plainComment)
+    taken[slComment] = plainComment;
+  const auto data = [&](int slot) {
+    const TID3v2StoredFrame* frame = taken[static_cast<std::size_t>(slot)];
+    return frame ? frame->Data : QByteArray();
+  };
+  const auto storedOf = [&](int slot) {
+    const TID3v2StoredFrame* frame = taken[static_cast<std::size_t>(slot)];
+    return frame ? frame->Stored : QByteArray();
+  };
 
-  const auto text = [&](int slot) { return DecodeContent(frames[static_cast<std::size_t>(slot)]); };
+  const auto text = [&](int slot) { return DecodeContent(data(slot)); };
   const auto either = [&](int slot, int fallback) {
     const QString value = text(slot);
     return value.isEmpty() ? text(fallback) : value;
@@ -323,17 +307,17 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   const qsizetype paren = FGenre.lastIndexOf(u')');
   if (paren >= 0)
     FGenre = FGenre.mid(paren + 1);
-  FComment = DecodeAfterDescription(frames[slComment], 4);
+  FComment = DecodeAfterDescription(data(slComment), 4);
   FComposer = text(slComposer);
   FEncoder = text(slEncoder);
   FCopyright = text(slCopyright);
   FLanguage = text(slLanguage);
-  FLink = DecodeLink(frames[slLink]);
+  FLink = DecodeLink(data(slLink));
   FFieldsRead = true;
   FReadFields = {FTitle,    FArtist,  FAlbum,     FTrackAsString, FYear,     FGenre,
                  FComment,  FComposer, FEncoder,  FCopyright,     FLanguage, FLink};
-  FReadComment = frames[slComment];
-  FReadLink = frames[slLink];
+  FReadComment = storedOf(slComment);
+  FReadLink = storedOf(slLink);
   return true;
 }
 
@@ -373,9 +357,11 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
     const int slot = SlotOf(frame.ID, 3);
     if (slot < 0 || slot >= kWrittenSlots || keeps(slot))
       return false;
+    // The comment a field holds is every comment without a description,
+    // in any language: one left behind would go on showing the old text in
+    // other players. Described ones are other data and stay.
     if (slot == slComment)
-      return (!FReadComment.isEmpty() && frame.Stored == FReadComment) ||
-             (frame.Content.mid(1, 3) == "XXX" && EmptyDescription(frame, 4));
+      return EmptyDescription(frame, 4);
     if (slot == slLink)
       return (!FReadLink.isEmpty() && frame.Stored == FReadLink) || EmptyDescription(frame, 1);
     return true;

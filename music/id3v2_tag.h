@@ -44,13 +44,14 @@ public:
   // The tag to write into a file whose old tag is `oldTag` (its whole bytes,
   // empty when it has none): the frames of the fields, then every frame of
   // the old tag they do not replace, in its version 2.3 form. They replace
-  // the old frames of their identifiers, the comment and the link this
-  // object read, and a comment or link of the same description as theirs;
-  // a year other than the one read also replaces the recording date and
-  // time frames. A field that still holds what was read from the tag keeps
-  // the old frames it came from as they stand, so that a text this reader
-  // shows otherwise (a genre "(17)", say) is not rewritten from what it
-  // showed.
+  // the old frames of their identifiers; the comment replaces every comment
+  // without a description, in any language, and keeps the described ones;
+  // the link replaces the link this object read and every link without a
+  // description; a year other than the one read also replaces the
+  // recording date and time frames. A field that still holds what was read
+  // from the tag keeps the old frames it came from as they stand, so that a
+  // text this reader shows otherwise (a genre "(17)", say) is not rewritten
+  // from what it showed.
   TID3v2Image BuildTag(const QByteArray& oldTag) const;
 
   bool Exists() const { return FExists; }
@@ -63,6 +64,8 @@ public:
   const QString& TrackAsString() const { return FTrackAsString; }
   const QString& Year() const { return FYear; }
   const QString& Genre() const { return FGenre; }
+  // The text of the last comment without a description; when every
+  // comment has one, of the last comment.
   const QString& Comment() const { return FComment; }
   const QString& Composer() const { return FComposer; }
   const QString& Encoder() const { return FEncoder; }

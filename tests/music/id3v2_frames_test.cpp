@@ -72,15 +72,9 @@ QByteArray Utf8Field(const QString& text)
   return mp3fix::TextField(3, text);
 }
 
-// A tag header of `version` and `flags` in front of `body`.
 QByteArray Tag(int version, std::uint8_t flags, const QByteArray& body)
 {
-  QByteArray tag("ID3");
-  tag.append(static_cast<char>(version));
-  tag.append('\0');
-  tag.append(static_cast<char>(flags));
-  tag.append(mp3fix::Synchsafe(static_cast<std::uint32_t>(body.size())));
-  return tag + body;
+  return mp3fix::ID3v2TagAround(version, flags, body);
 }
 
 QByteArray Body(int version, const std::vector<TFrame>& frames, int padding = 0)
@@ -174,15 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"TDOR", Utf16BE("1999")},
                                       {"RVA2", B("x\0\x01\xFE\0\x10\x12\x34", 8)},
                                       {"EQU2", B("\x01x\0\0\x10\xFF\xF0", 7)},
-                                      {"TALB", Latin1("kept")},
-                                      {"LINK", B("TALBhttp://x\0", 13)}}),
+                                      {"TALB", Latin1("kept")}}),
                  {{"TDRC", 0, 0, Latin1("2004-05-01T10:30")},
                   {"TSOP", 0, 0, Utf16(kCafe)},
                   {"TDOR", 0, 0, Utf16("1999")},
                   {"RVA2", 0, 0, B("x\0\x01\xFE\0\x10\x12\x34", 8)},
                   {"EQU2", 0, 0, B("\x01x\0\0\x10\xFF\xF0", 7)},
-                  {"TALB", 0, 0, Latin1("kept")},
-                  {"LINK", 0, 0, B("TALBhttp://x\0", 13)}}},
+                  {"TALB", 0, 0, Latin1("kept")}}},
         CarryRow{"people_lists_keep_role_and_name_apart",
                  mp3fix::ID3v2Tag(
                      4, {{"TIPL", Utf8(QString("mix") + QChar(0) + kCafe + QChar(0) + "dj" +
@@ -194,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
                        Utf16Field("Bo")},
                   {"TMCL", 0, 0, B("\x01", 1) + Utf16Field("piano") + Utf16Field("Ann")},
                   {"TIPL", 0, 0, Latin1(QString("a") + QChar(0) + "b")}}},
+        // Its identifier field holds 4 characters in version 2.4 and 3 in
+        // version 2.3.
+        CarryRow{"link_frame_dropped",
+                 mp3fix::ID3v2Tag(4, {{"LINK", B("TALBhttp://x\0", 13)},
+                                      {"CHAP", B("ch0\0", 4) + kChapterTimes +
+                                                   Body(4, {{"LINK", B("TIT2http://y", 12)}})},
+                                      {"TALB", Latin1("kept")}}),
+                 {{"CHAP", 0, 0, B("ch0\0", 4) + kChapterTimes},
+                  {"TALB", 0, 0, Latin1("kept")}}},
         CarryRow{"frames_about_the_old_tags_bytes_dropped",
                  mp3fix::ID3v2Tag(4, {{"SEEK", B("\0\0\x10\0", 4)},
                                       {"ASPI", B("\0\0\0\0\0\0\x10\0\0\x02\x08\x01\x02", 13)},
@@ -263,6 +264,48 @@ INSTANTIATE_TEST_SUITE_P(
                   {"CTOC", 0, 0,
                    B("toc\0\x03\x01" "ch0\0", 10) + Version3Frame("TIT2", Utf16("All"))}}}));
 
+// A version 2.4 text frame may hold several values, each ended by a
+// terminator; version 2.3 parts them by "/", in every encoding alike.
+INSTANTIATE_TEST_SUITE_P(
+    Version4Values, ID3v2Carry,
+    ::testing::Values(
+        CarryRow{"latin1_values_parted_by_slash_in_latin1",
+                 mp3fix::ID3v2Tag(4, {{"TPE1", Latin1(QString("A") + QChar(0) + "B" + QChar(0))},
+                                      {"TCON", Latin1(QString("Rock") + QChar(0) + "Pop")}}),
+                 {{"TPE1", 0, 0, Latin1("A/B")}, {"TCON", 0, 0, Latin1("Rock/Pop")}}},
+        CarryRow{"utf16_values_each_with_its_mark_parted_by_slash",
+                 mp3fix::ID3v2Tag(
+                     4, {{"TPE1", B("\x01", 1) + Utf16Field(kCafe) + Utf16Field("B")},
+                         {"TCOM", B("\x01\xFE\xFF\0A\0\0\xFF\xFE" "B\0", 11)},
+                         {"TEXT", Utf16(QString("A") + QChar(0) + "B")}}),
+                 {{"TPE1", 0, 0, Utf16(kCafe + "/B")},
+                  {"TCOM", 0, 0, Utf16("A/B")},
+                  {"TEXT", 0, 0, Utf16("A/B")}}},
+        CarryRow{"utf16be_and_utf8_values_parted_by_slash",
+                 mp3fix::ID3v2Tag(4, {{"TPE1", Utf16BE(QString("A") + QChar(0) + kCafe)},
+                                      {"TCOM", Utf8(QString("A") + QChar(0) + "B" + QChar(0))}}),
+                 {{"TPE1", 0, 0, Utf16("A/" + kCafe)}, {"TCOM", 0, 0, Utf16("A/B")}}},
+        CarryRow{"user_text_values_parted_after_the_description",
+                 mp3fix::ID3v2Tag(
+                     4, {{"TXXX", B("\0Mood\0calm\0quiet\0", 17)},
+                         {"TXXX", B("\x01", 1) + Utf16Field("Mood") + Utf16Field("calm") +
+                                      Utf16Field("quiet")}}),
+                 {{"TXXX", 0, 0, B("\0Mood\0calm/quiet", 16)},
+                  {"TXXX", 0, 0, B("\x01", 1) + Utf16Field("Mood") + Utf16("calm/quiet").mid(1)}}},
+        CarryRow{"one_value_with_its_terminator_stays_byte_for_byte",
+                 mp3fix::ID3v2Tag(4, {{"TPE1", B("\0A\0\0", 4)},
+                                      {"TCOM", B("\x01", 1) + Utf16Field(kCafe)},
+                                      {"TXXX", B("\0Mood\0calm\0", 11)}}),
+                 {{"TPE1", 0, 0, B("\0A\0\0", 4)},
+                  {"TCOM", 0, 0, B("\x01", 1) + Utf16Field(kCafe)},
+                  {"TXXX", 0, 0, B("\0Mood\0calm\0", 11)}}},
+        // Only text frames hold values; a comment's zero bytes are its own.
+        CarryRow{"comment_and_lyrics_in_latin1_stay_byte_for_byte",
+                 mp3fix::ID3v2Tag(4, {{"COMM", B("\0eng\0a\0b", 9)},
+                                      {"USLT", B("\0eng\0la\0la", 11)}}),
+                 {{"COMM", 0, 0, B("\0eng\0a\0b", 9)},
+                  {"USLT", 0, 0, B("\0eng\0la\0la", 11)}}}));
+
 INSTANTIATE_TEST_SUITE_P(
     Version3, ID3v2Carry,
     ::testing::Values(
@@ -273,6 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"TIT1", 0, 0, Utf8(kCafe)},
                   {"TPE2", 0xC0, 0x80, B("\0\0\0\x05zzzzz", 9)},
                   {"TDRC", 0, 0, Latin1("2004")}}},
+        CarryRow{"link_frame_stays",
+                 mp3fix::ID3v2Tag(3, {{"LINK", B("TALhttp://x\0", 12)}}),
+                 {{"LINK", 0, 0, B("TALhttp://x\0", 12)}}},
         CarryRow{"tag_unsynchronisation_and_extended_header_undone",
                  Tag(3, 0xC0, Unsync(mp3fix::BigEndian(6, 4) + QByteArray(6, '\xFF') +
                                      Body(3, {{"PRIV", B("o\0\xFF\0", 4)}}))),

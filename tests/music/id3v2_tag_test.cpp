@@ -183,6 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
         FieldRow{"comment_second_frame_counts",
                  {{"COMM", Bytes("\0XXX\0first", 10)}, {"COMM", Bytes("\0XXX\0second", 11)}},
                  CommentOf, "second"},
+        FieldRow{"comment_without_description_wins_over_a_later_described_one",
+                 {{"COMM", Bytes("\0eng\0Main", 9)},
+                  {"COMM", Bytes("\0engiTunNORM\0 00000A2B", 22)}},
+                 CommentOf, "Main"},
+        FieldRow{"comment_last_without_description_in_any_language",
+                 {{"COMM", Bytes("\0eng\0one", 8)}, {"COMM", Bytes("\0deuNotiz\0x", 11)},
+                  {"COMM", Bytes("\0deu\0two", 8)}, {"COMM", Bytes("\0engd\0y", 8)}},
+                 CommentOf, "two"},
+        FieldRow{"comment_utf16_description_of_a_mark_alone_is_empty",
+                 {{"COMM", Bytes("\x01" "eng\xFF\xFE\0\0\xFF\xFEM\0", 12)},
+                  {"COMM", Bytes("\x01" "eng\xFF\xFEn\0\0\0\xFF\xFEx\0", 14)}},
+                 CommentOf, "M"},
+        FieldRow{"comment_only_described_ones_the_last_counts",
+                 {{"COMM", Bytes("\0enga\0x", 8)}, {"COMM", Bytes("\0engb\0y", 8)}},
+                 CommentOf, "y"},
         FieldRow{"link_description_dropped", {{"WXXX", Bytes("\0home\0http://x.org", 18)}},
                  LinkOf, "http://x.org"},
         FieldRow{"link_utf16", {{"WXXX", Bytes("\x01\xFF\xFE\x00\x00\xFF\xFE\x41\x00", 9)}},
@@ -214,6 +229,62 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"TCOM", Latin1("Comp")}, {"TENC", Latin1("Enc")}, {"TCOP", Latin1("Copy")},
                   {"TLAN", Latin1("eng")}},
                  OthersOf, "Comp|Enc|Copy|eng"}));
+
+// How a frame's flags and the tag's own are read: what they add is taken
+// off, a frame that cannot be read as it stands is skipped.
+struct FrameFormRow {
+  const char* name;
+  QByteArray tag;
+  QString title;
+};
+PICROVA_PRINT_ROW_BY_NAME(FrameFormRow)
+
+class ID3v2FrameForms : public ::testing::TestWithParam<FrameFormRow> {};
+
+TEST_P(ID3v2FrameForms, ReadsTheFrameAsItsFlagsSay)
+{
+  EXPECT_EQ(ReadBytes(GetParam().tag + Audio()).Title(), GetParam().title);
+}
+
+const QByteArray kPacked = mp3fix::Synchsafe(7) + qCompress(Latin1("Packed")).mid(4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ID3v2FrameForms,
+    ::testing::Values(
+        FrameFormRow{"v4_compressed_frame_skipped",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", kPacked, Bytes("\0\x09", 2)}}),
+                     "Plain"},
+        FrameFormRow{"v4_encrypted_frame_skipped",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", "\x80" + Latin1("Secret"), Bytes("\0\x04", 2)}}),
+                     "Plain"},
+        FrameFormRow{"v3_encrypted_frame_skipped",
+                     mp3fix::ID3v2Tag(3, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", "\x80" + Latin1("Secret"), Bytes("\0\x40", 2)}}),
+                     "Plain"},
+        FrameFormRow{"v3_group_byte_taken_off",
+                     mp3fix::ID3v2Tag(3, {{"TIT2", "\x81" + Latin1("Grouped"), Bytes("\0\x20", 2)}}),
+                     "Grouped"},
+        FrameFormRow{"v4_group_byte_and_data_length_taken_off",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", "\x81" + mp3fix::Synchsafe(8) + Latin1("Grouped"),
+                                           Bytes("\0\x41", 2)}}),
+                     "Grouped"},
+        FrameFormRow{"v4_flags_promising_missing_bytes_skip_the_frame",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Plain")},
+                                          {"TIT2", Bytes("\0\0", 2), Bytes("\0\x01", 2)}}),
+                     "Plain"},
+        // Only version 2.3 says compressed by the top bit.
+        FrameFormRow{"v4_top_format_bit_is_no_compression",
+                     mp3fix::ID3v2Tag(4, {{"TIT2", Latin1("Read"), Bytes("\0\x80", 2)}}), "Read"},
+        FrameFormRow{"v2_unsynchronised_tag",
+                     mp3fix::ID3v2TagAround(
+                         2, 0x80,
+                         mp3fix::Unsynchronised(
+                             mp3fix::ID3v2Tag(2, {{"TT2", mp3fix::TextContent(1, kMixed)}}).mid(10))),
+                     kMixed},
+        FrameFormRow{"v2_compressed_tag_reads_nothing",
+                     mp3fix::ID3v2Tag(2, {{"TT2", Latin1("T")}}, 0, 0x40), ""}));
 
 TEST(ID3v2, Version2FallbacksAndComment)
 {
@@ -264,11 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
                                         {QByteArray(4, '\0'), QByteArray(20, '\0')},
                                         {"TIT2", Latin1("After")}}),
                    true, -1, "Before"},
-        ScanEndRow{"extended_header_reads_nothing",
+        ScanEndRow{"extended_header_skipped",
                    mp3fix::ID3v2Tag(3, {{"\0\0\0\x06", QByteArray(2, '\0'), QByteArray()},
-                                        {"TIT2", Latin1("Hidden")}},
+                                        {"TIT2", Latin1("Behind")}},
                                     0, 0x40),
-                   true, -1, ""},
+                   true, -1, "Behind"},
         ScanEndRow{"frame_larger_than_tag", FrameBeyondTag(), true, -1, "Kept"},
         ScanEndRow{"tag_larger_than_file",
                    mp3fix::ID3v2Tag(3, {{"TIT2", Latin1("T")}}, 0, 0, 1 << 24), true, 0, ""},
@@ -326,6 +397,24 @@ TEST(ID3v2, HostileFrameSizeAllocatesNothingLarge)
     EXPECT_TRUE(t.ReadFromDevice(buffer));
     EXPECT_EQ(t.Title(), "");
     EXPECT_LE(buffer.largest, 64);
+  }
+}
+
+TEST(ID3v2, AFrameNoFieldShowsIsNotRead)
+{
+  for (int version : {3, 4}) {
+    QByteArray bytes =
+        mp3fix::ID3v2Tag(version, {{"TIT2", Latin1("Title")},
+                                   {"APIC", Bytes("\0image/jpeg\0\x03\0", 14) + QByteArray(100000, 'p')},
+                                   {"TPE1", Latin1("Artist")}}) +
+        Audio();
+    RecordingBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    TID3v2 t;
+    EXPECT_TRUE(t.ReadFromDevice(buffer));
+    EXPECT_EQ(t.Title(), "Title");
+    EXPECT_EQ(t.Artist(), "Artist");
+    EXPECT_LE(buffer.largest, 64) << "version " << version;
   }
 }
 
@@ -598,8 +687,10 @@ TEST(ID3v2Keep, ReplacesWhatTheFieldsHoldAndKeepsTheRest)
           {"TPE1", Latin1("Old artist")},
           {"TDRC", Latin1("2004-05-01")}});
   TID3v2 tag = ReadBytes(old + Audio());
-  // The reader shows the last comment and link: those are the ones edited.
-  ASSERT_EQ(tag.Comment(), "0000 0001");
+  // The reader shows the last comment without a description and the last
+  // link: those are the ones edited. The new comment replaces every one
+  // without a description.
+  ASSERT_EQ(tag.Comment(), "ours from before");
   ASSERT_EQ(tag.Link(), "http://shop");
   tag.SetTitle("New title");
   tag.SetArtist("");
@@ -612,7 +703,7 @@ TEST(ID3v2Keep, ReplacesWhatTheFieldsHoldAndKeepsTheRest)
   const std::vector<std::pair<QByteArray, QByteArray>> expected = {
       {"TIT2", Bytes("\0New title\0", 11)},
       {"TYER", Bytes("\0" "2004\0", 6)},  // read from TDRC
-      {"COMM", Comment("eng", "", "First")},
+      {"COMM", Comment("eng", "Norm", "0000 0001")},
       {"COMM", Bytes("\0XXX\0New note\0", 14)},
       {"WXXX", Bytes("\0\0http://new\0", 13)},
       {"APIC", picture},
@@ -703,6 +794,12 @@ TEST_P(ID3v2Year, KeepsTheDatesOfAnUnchangedYearOnly)
   EXPECT_EQ(FrameList(written), expected);
   EXPECT_EQ(ReadBytes(written + Audio()).Year(),
             row.year ? QString::fromLatin1(row.year) : tag.Year());
+  if (row.year) {
+    for (const auto& [id, content] : FrameList(written)) {
+      for (const char* date : {"TDRC", "TDAT", "TIME", "TRDA"})
+        EXPECT_NE(id, date) << "a date of the old year is left";
+    }
+  }
 }
 
 const std::vector<TFrame> kDated23 = {{"TYER", Latin1("2001")},  {"TDAT", Latin1("1205")},
@@ -739,9 +836,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"TRDA", Latin1("May 2001")}}},
         YearRow{"version3_changed_drops_date_and_time",
                 3, kDated23, "2003",
-                {{"TYER", Bytes("\0" "2003\0", 6)},
-                 {"TORY", Latin1("1999")},
-                 {"TRDA", Latin1("May 2001")}}}));
+                {{"TYER", Bytes("\0" "2003\0", 6)}, {"TORY", Latin1("1999")}}},
+        YearRow{"version2_changed_drops_date_and_time",
+                2,
+                {{"TYE", Latin1("2001")}, {"TDA", Latin1("1205")}, {"TIM", Latin1("1030")},
+                 {"TRD", Latin1("May 2001")}, {"TOR", Latin1("1999")}},
+                "2003",
+                {{"TYER", Bytes("\0" "2003\0", 6)}, {"TORY", Latin1("1999")}}}));
 
 // Permission cases run as an unprivileged user in a child, so that they hold
 // when the suite itself runs as root.

@@ -94,11 +94,19 @@ QByteArray ID3v2Tag(int version, const std::vector<TFrame>& frames, int padding,
     body.append(f.content);
   }
   body.append(QByteArray(padding, '\0'));
+  QByteArray tag = ID3v2TagAround(version, flags, body);
+  if (sizeOverride >= 0)
+    tag.replace(6, 4, Synchsafe(static_cast<std::uint32_t>(sizeOverride)));
+  return tag;
+}
+
+QByteArray ID3v2TagAround(int version, std::uint8_t flags, const QByteArray& body)
+{
   QByteArray tag("ID3");
   tag.append(static_cast<char>(version));
   tag.append('\0');
   tag.append(static_cast<char>(flags));
-  tag.append(Synchsafe(static_cast<std::uint32_t>(sizeOverride >= 0 ? sizeOverride : body.size())));
+  tag.append(Synchsafe(static_cast<std::uint32_t>(body.size())));
   tag.append(body);
   return tag;
 }

@@ -58,6 +58,10 @@ struct TFrame {
 QByteArray ID3v2Tag(int version, const std::vector<TFrame>& frames, int padding = 0,
                     std::uint8_t flags = 0, qint64 sizeOverride = -1);
 
+// A tag header of `version` and `flags` in front of `body`, laid out by the
+// caller (an extended header, frames, padding), its size the body's.
+QByteArray ID3v2TagAround(int version, std::uint8_t flags, const QByteArray& body);
+
 // Frame contents: an encoding byte and the text in that encoding (1 = UTF-16
 // with the little-endian mark, 2 = UTF-16 big-endian, 3 = UTF-8), with no
 // terminator unless `terminate`.

@@ -313,6 +313,74 @@ bool IsPlainSampleDepth(int bits)
   return bits == 1 || bits == 2 || bits == 4 || bits == 8;
 }
 
+// Grey rows as libtiff's raster wants them, for the layouts whose rows
+// libtiff's own routines misplace: they step over the samples of a tile's
+// clipped part as if each pixel were one byte, so the last, partial column of
+// tiles came out shifted. Here the skip is in whole pixels, as libtiff takes
+// it for every other layout. `pixel` makes one raster value of a pixel's bytes.
+template<class Pixel>
+void PutGreyRows(std::uint32_t* out,
+                 const unsigned char* in,
+                 std::uint32_t width,
+                 std::uint32_t height,
+                 std::int32_t skipIn,
+                 std::int32_t skipOut,
+                 std::ptrdiff_t pixelBytes,
+                 Pixel pixel)
+{
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      *out++ = pixel(in);
+      in += pixelBytes;
+    }
+    out += skipOut;
+    in += std::ptrdiff_t(skipIn) * pixelBytes;
+  }
+}
+
+// 16-bit grey is shown by its high bytes, and an extra sample of it not at
+// all; with 8-bit grey, where the one extra sample is alpha, it takes the
+// place of libtiff's opaque byte. Both as in libtiff.
+void PutGrey(TIFFRGBAImage* image,
+             std::uint32_t* out,
+             std::uint32_t,
+             std::uint32_t,
+             std::uint32_t width,
+             std::uint32_t height,
+             std::int32_t skipIn,
+             std::int32_t skipOut,
+             unsigned char* in)
+{
+  std::uint32_t** grey = image->BWmap;
+  const int samples = image->samplesperpixel;
+  if (image->bitspersample == 16) {
+    PutGreyRows(out, in, width, height, skipIn, skipOut, std::ptrdiff_t(samples) * 2,
+                [grey](const unsigned char* p) {
+                  std::uint16_t sample;
+                  std::memcpy(&sample, p, sizeof sample);
+                  return grey[sample >> 8][0];
+                });
+    return;
+  }
+  const bool alpha = image->alpha != 0 && samples == 2;
+  PutGreyRows(out, in, width, height, skipIn, skipOut, samples,
+              [grey, alpha](const unsigned char* p) {
+                const std::uint32_t value = grey[p[0]][0];
+                return alpha ? (value & 0x00FFFFFFu) | std::uint32_t(p[1]) << 24 : value;
+              });
+}
+
+// libtiff's routine replaced by the one above where it has picked one of
+// the misplacing ones: 16-bit grey, and 8-bit grey with extra samples.
+void MendGreyRows(TIFFRGBAImage& raster)
+{
+  if (!raster.isContig || !raster.BWmap || (raster.photometric != PHOTOMETRIC_MINISBLACK &&
+                                            raster.photometric != PHOTOMETRIC_MINISWHITE))
+    return;
+  if (raster.bitspersample == 16 || (raster.bitspersample == 8 && raster.samplesperpixel > 1))
+    raster.put.contig = &PutGrey;
+}
+
 }  // namespace
 
 bool TTIFFGraphic::CanLoad(const std::uint8_t* memory, std::int64_t size)
@@ -599,12 +667,20 @@ void TTIFFGraphic::LoadRGBA(THandle& handle)
   // and the image is dropped.
   if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4)
     RaiseInvalidFormat(kTIFFName);
-  if (!TIFFReadRGBAImageOriented(tif,
-                                 std::uint32_t(width),
-                                 std::uint32_t(height),
-                                 reinterpret_cast<std::uint32_t*>(image.bits()),
-                                 ORIENTATION_TOPLEFT,
-                                 1))
+  TIFFRGBAImage raster{};
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&raster, tif, 1, message)) {
+    TIFFErrorExtR(tif, TIFFFileName(tif), "%s", message);
+    handle.Fail();
+  }
+  raster.req_orientation = ORIENTATION_TOPLEFT;
+  MendGreyRows(raster);
+  const int read = TIFFRGBAImageGet(&raster,
+                                    reinterpret_cast<std::uint32_t*>(image.bits()),
+                                    std::uint32_t(width),
+                                    std::uint32_t(height));
+  TIFFRGBAImageEnd(&raster);
+  if (!read)
     handle.Fail();
   handle.Check();
   image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -376,6 +378,104 @@ INSTANTIATE_TEST_SUITE_P(
              QImage::Format_RGB32,
              {kWhite, kBlack}}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// The same picture stored in 16 x 16 tiles and in strips of 5 rows, for every
+// sample size the reader takes, at a width that leaves a partial last tile
+// column (37) and at one that does not (32).
+struct TTileRow {
+  std::string name;
+  std::uint16_t bits;
+  std::uint16_t samples;
+  std::vector<std::uint16_t> extraSamples;
+  std::uint32_t width;
+  std::uint16_t compression;
+};
+PICROVA_PRINT_ROW_BY_NAME(TTileRow)
+
+std::vector<TTileRow> TileRows()
+{
+  struct TLayout {
+    const char* name;
+    std::uint16_t bits;
+    std::uint16_t samples;
+    std::vector<std::uint16_t> extra = {};
+  };
+  struct TCodec {
+    const char* name;
+    std::uint16_t compression;
+  };
+  std::vector<TTileRow> rows;
+  for (const TLayout& layout : {TLayout{"grey1", 1, 1},
+                               TLayout{"grey2", 2, 1},
+                               TLayout{"grey4", 4, 1},
+                               TLayout{"grey8", 8, 1},
+                               TLayout{"grey16", 16, 1},
+                               TLayout{"grey_alpha8", 8, 2, {EXTRASAMPLE_UNASSALPHA}},
+                               TLayout{"grey_alpha16", 16, 2, {EXTRASAMPLE_UNASSALPHA}},
+                               TLayout{"grey_extra8", 8, 2, {EXTRASAMPLE_UNSPECIFIED}},
+                               TLayout{"grey_extra16", 16, 2, {EXTRASAMPLE_UNSPECIFIED}},
+                               TLayout{"rgb8", 8, 3},
+                               TLayout{"rgb16", 16, 3}})
+    for (const std::uint32_t width : {37u, 32u})
+      for (const TCodec codec : {TCodec{"none", COMPRESSION_NONE},
+                                 TCodec{"deflate", COMPRESSION_ADOBE_DEFLATE},
+                                 TCodec{"lzw", COMPRESSION_LZW}})
+        rows.push_back({std::string(layout.name) + "_width" + std::to_string(width) + "_" +
+                          codec.name,
+                        layout.bits,
+                        layout.samples,
+                        layout.extra,
+                        width,
+                        codec.compression});
+  return rows;
+}
+
+class TiffTiles : public testing::TestWithParam<TTileRow> {};
+
+TEST_P(TiffTiles, ReadAsTheSamePictureInStrips)
+{
+  const TTileRow& row = GetParam();
+  TTiffPage page{.width = row.width,
+                 .height = 20,
+                 .bits = row.bits,
+                 .samples = row.samples,
+                 .photometric = std::uint16_t(row.samples == 3 ? PHOTOMETRIC_RGB
+                                                               : PHOTOMETRIC_MINISBLACK),
+                 .compression = row.compression,
+                 .extraSamples = row.extraSamples};
+  // Every byte differs from its neighbours, so a sample taken from the
+  // wrong place shows.
+  page.pixels.resize(tifftest::RowBytes(page) * page.height);
+  for (std::size_t i = 0; i < page.pixels.size(); ++i)
+    page.pixels[i] = std::uint8_t(i * 73 + i / 7);
+  TTiffPage strips = page;
+  strips.rowsPerStrip = 5;
+  TTiffPage tiles = page;
+  tiles.tileWidth = 16;
+  tiles.tileLength = 16;
+
+  TTIFFGraphic fromStrips;
+  ASSERT_EQ(LoadError(fromStrips, WriteTiff(strips)), "");
+  TTIFFGraphic fromTiles;
+  ASSERT_EQ(LoadError(fromTiles, WriteTiff(tiles)), "");
+  ASSERT_EQ(fromTiles.Image().size(), fromStrips.Image().size());
+  EXPECT_EQ(fromTiles.Image().format(), fromStrips.Image().format());
+  const std::vector<QRgb> expected = Pixels(fromStrips.Image());
+  const std::vector<QRgb> actual = Pixels(fromTiles.Image());
+  ASSERT_GT(std::set<QRgb>(expected.begin(), expected.end()).size(), 1u);
+  int wrong = 0;
+  std::string first;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (actual[i] != expected[i] && wrong++ == 0)
+      first = "first at " + std::to_string(i % row.width) + ", " + std::to_string(i / row.width) +
+              ": " + RgbText(actual[i]) + " for " + RgbText(expected[i]);
+  EXPECT_EQ(wrong, 0) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleSizes,
+                         TiffTiles,
+                         testing::ValuesIn(TileRows()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(TIFFGraphic, HalfTransparentPixelsKeepTheirAlpha)
 {

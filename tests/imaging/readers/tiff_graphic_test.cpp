@@ -846,7 +846,105 @@ INSTANTIATE_TEST_SUITE_P(
               InvalidText("TIF/TIFF")},
     TErrorRow{"size_outside_the_cap",
               WriteTiff({.width = 70000, .height = 1, .bits = 1, .pixels = Bytes(8750, 0)}),
+              InvalidText("TIF/TIFF")},
+    // A scheme libtiff has no decoder for is refused before anything is
+    // made for the page.
+    TErrorRow{"compression_without_a_decoder",
+              [] {
+                QByteArray file = kGrey;
+                SetTagValue(file, TIFFTAG_COMPRESSION, 6145);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
+    // Two files of a few hundred bytes with a 16 x 16 page in one tile of
+    // 16384 x 16384, of a scheme without a decoder and of JPEG.
+    TErrorRow{"found_tile_of_unknown_compression",
+              testenv::ReadFile(testenv::DataPath("tiff-tile-unknown-compression.tif")),
+              InvalidText("TIF/TIFF")},
+    TErrorRow{"found_tile_of_jpeg_compression",
+              testenv::ReadFile(testenv::DataPath("tiff-tile-jpeg-compression.tif")),
               InvalidText("TIF/TIFF")}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// The schemes libtiff decodes, with the sample layout each takes.
+struct TSchemeRow {
+  const char* name;
+  std::uint16_t compression;
+  std::uint16_t bits = 8;
+  std::uint16_t samples = 1;
+};
+PICROVA_PRINT_ROW_BY_NAME(TSchemeRow)
+
+const std::vector<TSchemeRow> kSchemes{
+  {"none", COMPRESSION_NONE},
+  {"packbits", COMPRESSION_PACKBITS},
+  {"lzw", COMPRESSION_LZW},
+  {"deflate", COMPRESSION_ADOBE_DEFLATE},
+  {"fax_rle", COMPRESSION_CCITTRLE, 1},
+  {"fax_group_3", COMPRESSION_CCITTFAX3, 1},
+  {"fax_group_4", COMPRESSION_CCITTFAX4, 1},
+  {"jpeg", COMPRESSION_JPEG},
+  {"jpeg_rgb", COMPRESSION_JPEG, 8, 3},
+  {"zstd", COMPRESSION_ZSTD},
+  {"lzma", COMPRESSION_LZMA},
+  {"webp", COMPRESSION_WEBP, 8, 3},
+  {"lerc", COMPRESSION_LERC},
+};
+
+TTiffPage SchemePage(const TSchemeRow& row, std::uint32_t width, std::uint32_t height)
+{
+  TTiffPage page{.width = width,
+                 .height = height,
+                 .bits = row.bits,
+                 .samples = row.samples,
+                 .photometric = std::uint16_t(row.samples == 3 ? PHOTOMETRIC_RGB
+                                              : row.bits == 1  ? PHOTOMETRIC_MINISWHITE
+                                                               : PHOTOMETRIC_MINISBLACK),
+                 .compression = row.compression};
+  page.pixels.assign(tifftest::RowBytes(page) * height, 0);
+  return page;
+}
+
+class TiffSchemeBounds : public testing::TestWithParam<TSchemeRow> {};
+
+// A 16 x 16 page in one tile of 16384 x 16384: more than the file's few
+// hundred bytes can decode to in any scheme, refused before the tile's
+// buffer is made.
+TEST_P(TiffSchemeBounds, RefuseATileBeyondWhatTheFileCanDecodeTo)
+{
+  ASSERT_TRUE(TIFFIsCODECConfigured(GetParam().compression));
+  TTiffPage page = SchemePage(GetParam(), 16, 16);
+  page.tileWidth = 16;
+  page.tileLength = 16;
+  QByteArray file = WriteTiff(page);
+  ASSERT_FALSE(file.isEmpty());
+  {
+    TTIFFGraphic tiff;
+    ASSERT_EQ(LoadError(tiff, file), "") << "the page as it was written";
+  }
+  SetTagValue(file, TIFFTAG_TILEWIDTH, 16384);
+  SetTagValue(file, TIFFTAG_TILELENGTH, 16384);
+  TTIFFGraphic tiff;
+  EXPECT_EQ(LoadError(tiff, file), InvalidText("TIF/TIFF"));
+  EXPECT_FALSE(tiff.HasProgressSections());
+}
+
+// A flat page packs tighter than any other: its bytes must still pass the
+// bound of its scheme (for fax: a blank A4 page at 200 dpi).
+TEST_P(TiffSchemeBounds, PassAFlatPage)
+{
+  const bool fax = GetParam().bits == 1;
+  const TTiffPage page = SchemePage(GetParam(), fax ? 1728 : 1024, fax ? 2200 : 1024);
+  const QByteArray file = WriteTiff(page);
+  ASSERT_FALSE(file.isEmpty());
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "") << file.size() << " bytes";
+  EXPECT_EQ(tiff.Image().size(), QSize(int(page.width), int(page.height)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes,
+                         TiffSchemeBounds,
+                         testing::ValuesIn(kSchemes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

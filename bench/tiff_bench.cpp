@@ -3,6 +3,13 @@
 // and sensor noise). The file is written once per run with libtiff; with
 // PICROVA_BENCH_WORK set it goes to <work>/tiff/photo.tif, where
 // bench/compare/tiff.sh runs the public tools on the very same file.
+// Beside it, the refusal of two found TIFFs of a few hundred bytes that claim
+// a 16384 x 16384 tile (one of a scheme without a decoder, one of JPEG),
+// opened through the program's loader as any image is: the time of one
+// refusal and the peak memory it adds (bench_refusal.h).
+#include "bench/bench_refusal.h"
+#include "imaging/readers/format_registry.h"
+#include "imaging/readers/graphic_loader.h"
 #include "imaging/readers/tiff_graphic.h"
 #include "tests/imaging/tiff_fixtures.h"
 
@@ -10,11 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <random>
 
 namespace {
@@ -88,5 +97,36 @@ void BM_TiffDecodeLzwRgb24MP(benchmark::State& state)
   state.SetBytesProcessed(std::int64_t(state.iterations()) * kWidth * kHeight * 3);
 }
 BENCHMARK(BM_TiffDecodeLzwRgb24MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+const TFileFormatList& Formats()
+{
+  static const TFileFormatList* const formats = [] {
+    static TFileFormatList list;
+    RegisterReaderFileFormats(list);
+    RegisterThumbnailFileFormats(list);
+    return &list;
+  }();
+  return *formats;
+}
+
+void HostileTiff(benchmark::State& state, const char* name)
+{
+  const QString path = QStringLiteral(PICROVA_TEST_DATA_DIR "/") + QLatin1String(name);
+  const auto refused = [&path] {
+    int count = 0;
+    try {
+      LoadGraphicFromFile(Formats(), path, 0, count);
+    } catch (const std::exception&) {
+      return true;
+    }
+    return false;
+  };
+  BenchmarkRefusal(state, refused, double(QFileInfo(path).size()));
+}
+
+BENCHMARK_CAPTURE(HostileTiff, tile_unknown_compression, "tiff-tile-unknown-compression.tif")
+  ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(HostileTiff, tile_jpeg_compression, "tiff-tile-jpeg-compression.tif")
+  ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

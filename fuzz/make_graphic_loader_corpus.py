@@ -83,6 +83,10 @@ def main():
     write("gif_named_sgi", "sgi", gif())
     write("gif_without_colours", "gif", gif_without_colours())
     write("pnm_family", "pnm", ppm(2, 2))
+    # Found TIFFs of a few hundred bytes that claim a 16384 x 16384 tile.
+    for name in ("tiff-tile-unknown-compression.tif", "tiff-tile-jpeg-compression.tif"):
+        with open(os.path.join(here, "..", "tests", "data", name), "rb") as f:
+            write(name.replace("-", "_")[:-4], "tif", f.read())
     try:
         write("jpeg", "jpg", jpeg(24, 16, False))
         write("jpeg_progressive", "jpeg", jpeg(40, 8, True))

@@ -174,7 +174,22 @@ def tiff_seeds():
     three = tiff([page(2, 1), page(3, 2, compression=5), page(2, 2, samples=3, photometric=2)])
     write("tiff_fuzz", "three_pages_third", three, page=2)
     write("tiff_fuzz", "three_pages_second", three, page=1)
+    # 16-bit grey tiles with a partial last column.
+    write("tiff_fuzz", "grey_sixteen_bit_tiles", tiff([page(37, 20, bits=16, tiles=(16, 16))]))
+    for name in HOSTILE_TIFFS:
+        write("tiff_fuzz", name.replace("-", "_")[:-4], hostile_tiff(name))
     return grey
+
+
+# Found files of a few hundred bytes that claim a 16384 x 16384 tile, kept
+# beside the tests.
+HOSTILE_TIFFS = ["tiff-tile-unknown-compression.tif", "tiff-tile-jpeg-compression.tif"]
+
+
+def hostile_tiff(name):
+    data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", name)
+    with open(data, "rb") as f:
+        return f.read()
 
 
 # ---- EPS

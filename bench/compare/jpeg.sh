@@ -3,6 +3,7 @@
 # jpeg_bench.cpp writes, all timed in this one run:
 #   the EXIF tags of 40 files             ReadExifTags       vs exiv2 -pa over the 40
 #   the same with 16 KB maker notes       ReadExifTags       vs exiv2 -pa over the 40
+#     and again beside stress-ng keeping every core busy, as on a shared machine
 #   decoding at 1/1 and at 1/8            TJPEGImage         vs djpeg -scale 1/1, 1/8
 # (The lossless quarter turn is bench/compare/jpeg_turn.sh's.) Ours runs
 # inside the benchmark program, so each tool's start-up (the same command on
@@ -67,6 +68,12 @@ djpeg_decode() {
 report_pairs "jpeg_exif_40_files" "a 25th of exiv2 -pa over the 40 files 25 times" \
   '^BM_JpegReadExif40/' BM_JpegReadExif40 exiv2_over "${exif_files[@]}"
 report_pairs "jpeg_exif_40_files_16k_maker_note" "a 25th of exiv2 -pa over the 40 files 25 times" \
+  '^BM_JpegReadExif40LongNote/' BM_JpegReadExif40LongNote exiv2_over "${note_files[@]}"
+# In a subshell, so that a pair without a result ends only it and under_load
+# still ends its load.
+report_pairs_returning() { (report_pairs "$@"); }
+under_load report_pairs_returning "jpeg_exif_40_files_16k_maker_note_beside_stress_ng" \
+  "a 25th of exiv2 -pa over the 40 files 25 times, both beside stress-ng --cpu $(nproc)" \
   '^BM_JpegReadExif40LongNote/' BM_JpegReadExif40LongNote exiv2_over "${note_files[@]}"
 report_pairs "jpeg_decode_1_1" "djpeg -scale 1/1 per photo" \
   '^BM_JpegDecode/0/' BM_JpegDecode/0 djpeg_decode 6 1/1

@@ -4,10 +4,32 @@
 #   decoding the page    TTIFFGraphic  vs tiffcp -c none (decode, write uncompressed)
 #                                      vs ImageMagick convert to PPM
 # Each tool's start-up (the same command on a 1 x 1 TIFF) is taken off its
-# time, as our side is timed without one.
+# time, as our side is timed without one. First, on their own, the refusals
+# of the two found TIFFs of a few hundred bytes that claim a 16384 x 16384
+# tile, through the program's loader: the time of one and the peak memory it
+# adds.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
+
+# The refusals, in a run of their own (CSV takes one set of counters a run):
+# name, time, unit, file bytes and peak MiB by the CSV's own header.
+refusals=$("$PICROVA_BENCH" --benchmark_filter='^HostileTiff' --benchmark_format=csv 2>/dev/null)
+awk -F, '
+  NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i } next }
+  $1 ~ /^"HostileTiff\// {
+    name = $1
+    gsub(/"|HostileTiff\//, "", name)
+    if ($column["error_occurred"] == "true") {
+      printf "tiff_refusal_%s: %s\n", name, $column["error_message"]
+      failed = 1
+      next
+    }
+    printf "tiff_refusal_%s: %.1f %s per refusal through the loader (CPU), %.2f MiB peak memory added, for a %d-byte file claiming a 16384 x 16384 tile\n",
+      name, $column["cpu_time"], $column["time_unit"], $column["peak_MiB"], $column["file_bytes"]
+    rows++
+  }
+  END { exit failed || rows == 0 }' <<<"$refusals"
 
 # The real ImageMagick, not a wrapper another package may put before it.
 convert_tool=$(command -v convert-im6.q16 || command -v convert || true)

@@ -158,10 +158,13 @@ constexpr int kMaxDirectoryDepth = 8;
 // ---------------------------------------------------------------- TmdFileStream
 
 TmdFileStream::TmdFileStream(QIODevice& device, QString name)
-    : FName(std::move(name)), FStream(device), FBuf(std::make_unique<std::uint8_t[]>(FBufSize))
+    : FName(std::move(name)), FStream(device)
 {
   if (!FStream.isOpen() || !FStream.isReadable() || FStream.isSequential())
     throw EExifError(QStringLiteral("Cannot read \"%1\"").arg(FName).toStdString());
+  FSize = FStream.size();
+  // Only bytes a fill has read are ever looked at: the window is not cleared.
+  FBuf = std::make_unique_for_overwrite<std::uint8_t[]>(FBufSize);
   Fill();
 }
 
@@ -170,7 +173,7 @@ bool TmdFileStream::Fill()
   FBufStart = FPos;
   FBufUsed = 0;
   // Checked first: QBuffer warns on a seek past its end.
-  if (FPos < 0 || FPos >= FStream.size() || !FStream.seek(FPos))
+  if (FPos < 0 || FPos >= FSize || !FStream.seek(FPos))
     return false;
   const qint64 got = FStream.read(reinterpret_cast<char*>(FBuf.get()), FBufSize);
   if (got <= 0)
@@ -211,31 +214,44 @@ std::uint32_t TmdFileStream::GetInt()
   return FEndian == TEndian::Big ? first << 16 | second : second << 16 | first;
 }
 
-int TmdFileStream::Read(QString& buffer, int count)
+template<class Take>
+int TmdFileStream::ReadEach(int count, Take take)
 {
-  buffer.clear();
   int done = 0;
   while (done < count) {
     CheckRead(FPos);
     if (!Available())
       break;
-    buffer.append(QChar(FBuf[static_cast<std::size_t>(FPos - FBufStart)]));
+    take(FBuf[static_cast<std::size_t>(FPos - FBufStart)]);
     ++FPos;
     ++done;
   }
   return done;
 }
 
+int TmdFileStream::Read(QString& buffer, int count)
+{
+  buffer.clear();
+  return ReadEach(count, [&buffer](std::uint8_t byte) { buffer.append(QChar(byte)); });
+}
+
 std::vector<std::uint8_t> TmdFileStream::ReadBytes(std::uint64_t count)
 {
   std::vector<std::uint8_t> bytes;
+  ReadBytes(count, bytes);
+  return bytes;
+}
+
+void TmdFileStream::ReadBytes(std::uint64_t count, std::vector<std::uint8_t>& bytes)
+{
+  bytes.clear();
   if (count == 0)
-    return bytes;
+    return;
   CheckRead(FPos);
   // Both ends are checked before anything is allocated, so that a hostile
   // count costs nothing; such a run fails as its first byte past the end
   // would.
-  if (FPos < 0 || FPos > FStream.size() || std::uint64_t(FStream.size() - FPos) < count)
+  if (FPos < 0 || FPos > FSize || std::uint64_t(FSize - FPos) < count)
     throw EExifError("Out of bounds");
   CheckRead(FPos + std::int64_t(count) - 1);
   bytes.resize(static_cast<std::size_t>(count));
@@ -251,7 +267,6 @@ std::vector<std::uint8_t> TmdFileStream::ReadBytes(std::uint64_t count)
     FPos += std::int64_t(n);
     left -= n;
   }
-  return bytes;
 }
 
 void TmdFileStream::Seek(std::int64_t pos)
@@ -346,7 +361,8 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
     const std::uint32_t count = GetInt();
     const std::uint32_t value = GetInt();
     bool known = true;
-    const QString text = ReadValue(type, count, value, entryPos, known);
+    const QString name = ExifTagName(kind, tag);
+    QString line = ReadLine(name, type, count, value, entryPos, known);
     if (!known)
       return false;
 
@@ -359,10 +375,10 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
       subKind = 3;
 
     if (subKind < 0) {
-      lines.append(ExifTagName(kind, tag) + QLatin1Char('=') + text);
+      lines.append(std::move(line));
     } else if (subKind != kind) {
       if (!ReadIFDAt(value, subKind, lines, depth + 1))
-        lines.append(ExifTagName(kind, tag) + QLatin1String("=[ ERROR ]"));
+        lines.append(name + QLatin1String("=[ ERROR ]"));
     }
     Seek(entryPos + kEntrySize);
   }
@@ -371,11 +387,18 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
 
 namespace {
 
-// The longest text of one element of each numeric type, with its separator.
-constexpr std::size_t kLongestNumber = 11 + 1;
+// The longest text of one element of each numeric type ("-2147483648").
+constexpr std::size_t kLongestNumber = 11;
+
+template<class T>
+void AppendNumber(std::string& text, T number)
+{
+  char digits[kLongestNumber];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
 
 struct TRawValues {
-  std::vector<std::uint8_t> bytes;
+  const std::vector<std::uint8_t>& bytes;
   TEndian endian;
 
   [[nodiscard]] std::uint16_t Word(std::size_t i) const
@@ -394,142 +417,148 @@ struct TRawValues {
   }
 };
 
-// Numbers written one after another into a buffer sized for the longest;
-// one conversion to text at the end.
-class TNumberText {
-public:
-  explicit TNumberText(std::size_t elements, std::size_t perElement = kLongestNumber)
-      : FBuf(elements * perElement)
-  {
-  }
-  template <class T>
-  void Add(T number)
-  {
-    FEnd = std::to_chars(FBuf.data() + FEnd, FBuf.data() + FBuf.size(), number).ptr - FBuf.data();
-  }
-  void Put(char c) { FBuf[FEnd++] = c; }
-  [[nodiscard]] QString Text() const { return QString::fromLatin1(FBuf.data(), qsizetype(FEnd)); }
-
-private:
-  std::vector<char> FBuf;
-  std::size_t FEnd = 0;
-};
-
 template <class Element>
-QString NumberList(std::size_t count, Element element)
+void AppendNumberList(std::string& text, std::size_t count, Element element)
 {
-  TNumberText text(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0)
-      text.Put(',');
-    text.Add(element(i));
+      text += ',';
+    AppendNumber(text, element(i));
   }
-  return text.Text();
 }
 
 template <class Element>
-QString FractionList(std::size_t count, Element element)
+void AppendFractionList(std::string& text, std::size_t count, Element element)
 {
-  TNumberText text(count, 2 * kLongestNumber);
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0)
-      text.Put(',');
+      text += ',';
     const auto [numerator, denominator] = element(i);
-    text.Add(numerator);
-    text.Put('/');
-    text.Add(denominator);
+    AppendNumber(text, numerator);
+    text += '/';
+    AppendNumber(text, denominator);
   }
-  return text.Text();
+}
+
+// "name=" and a value of `length` characters that `write` puts from the
+// pointer it is given on: the line is made once, at its size (a maker note
+// of a few kilobytes makes a line of a hundred).
+template <class Write>
+QString MakeLine(const QString& name, std::size_t length, Write write)
+{
+  QString line(name.size() + 1 + qsizetype(length), Qt::Uninitialized);
+  QChar* out = std::copy(name.cbegin(), name.cend(), line.data());
+  *out++ = QLatin1Char('=');
+  write(out);
+  return line;
+}
+
+// A value of characters 0..255.
+QString TextLine(const QString& name, const std::string& text)
+{
+  return MakeLine(name, text.size(), [&text](QChar* out) {
+    for (const char c : text)
+      *out++ = QLatin1Char(c);
+  });
 }
 
 // Undefined bytes: upper-case hexadecimal pairs parted by spaces.
-QString HexPairs(const std::vector<std::uint8_t>& bytes)
+QString HexLine(const QString& name, const std::vector<std::uint8_t>& bytes)
 {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  if (bytes.empty())
-    return QString();
-  QString text(qsizetype(bytes.size() * 3 - 1), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0)
-      *out++ = QLatin1Char(' ');
-    *out++ = QLatin1Char(kDigits[bytes[i] >> 4]);
-    *out++ = QLatin1Char(kDigits[bytes[i] & 15]);
-  }
-  return text;
+  return MakeLine(name, bytes.empty() ? 0 : bytes.size() * 3 - 1, [&bytes](QChar* out) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (i > 0)
+        *out++ = QLatin1Char(' ');
+      *out++ = QLatin1Char(kDigits[bytes[i] >> 4]);
+      *out++ = QLatin1Char(kDigits[bytes[i] & 15]);
+    }
+  });
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> TmdExifStream::ReadElements(std::int64_t pos, std::uint32_t count,
-                                                      std::size_t size)
+const std::vector<std::uint8_t>& TmdExifStream::ReadElements(std::int64_t pos, std::uint32_t count,
+                                                             std::size_t size)
 {
   Seek(pos);
-  std::vector<std::uint8_t> bytes = ReadBytes(std::uint64_t(count) * size);
-  Spend(std::int64_t(bytes.size()));
-  return bytes;
+  ReadBytes(std::uint64_t(count) * size, FRaw);
+  Spend(std::int64_t(FRaw.size()));
+  return FRaw;
 }
 
-QString TmdExifStream::ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
-                                 std::int64_t entryPos, bool& known)
+QString TmdExifStream::ReadLine(const QString& name, std::uint16_t type, std::uint32_t count,
+                                std::uint32_t value, std::int64_t entryPos, bool& known)
 {
   const std::int64_t inlinePos = entryPos + 8;
   const std::int64_t farPos = std::int64_t(FExifOffset) + value;
   const auto raw = [&](std::int64_t pos, std::uint32_t elements, std::size_t size) {
     return TRawValues{ReadElements(pos, elements, size), Endian()};
   };
+  FText.clear();
   switch (type) {
     case 1: {  // unsigned bytes
       const TRawValues values = raw(count > 4 ? farPos : inlinePos, count, 1);
-      return NumberList(count, [&](std::size_t i) { return unsigned(values.bytes[i]); });
+      AppendNumberList(FText, count, [&](std::size_t i) { return unsigned(values.bytes[i]); });
+      break;
     }
     case 2: {  // text; control characters, the closing zero among them, dropped
       Seek(count > 4 ? farPos : inlinePos);
-      QString raw;
       // The 64 KB bound stops a huge count long before it overflows an int.
-      Read(raw, static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)));
-      Spend(raw.size());
-      QString text;
-      text.reserve(raw.size());
-      for (const QChar c : std::as_const(raw))
-        if (c.unicode() >= 32)
-          text += c;
-      return text;
+      const int read = ReadEach(static_cast<int>(std::min<std::uint32_t>(count, 0x7FFFFFFF)),
+                                [this](std::uint8_t byte) {
+                                  if (byte >= 32)
+                                    FText += char(byte);
+                                });
+      Spend(read);
+      break;
     }
     case 3: {  // unsigned 16-bit
       const TRawValues values = raw(count > 2 ? farPos : inlinePos, count, 2);
-      return NumberList(count, [&](std::size_t i) { return values.Word(i); });
+      AppendNumberList(FText, count, [&](std::size_t i) { return values.Word(i); });
+      break;
     }
     case 4: {  // unsigned 32-bit
-      if (count <= 1)
-        return QString::number(value);
+      if (count <= 1) {
+        AppendNumber(FText, value);
+        break;
+      }
       const TRawValues values = raw(farPos, count, 4);
-      return NumberList(count, [&](std::size_t i) { return values.Int(i); });
+      AppendNumberList(FText, count, [&](std::size_t i) { return values.Int(i); });
+      break;
     }
     case 5: {  // unsigned fractions
       const TRawValues values = raw(farPos, count, 8);
-      return FractionList(count,
-                          [&](std::size_t i) { return std::pair(values.Int(2 * i), values.Int(2 * i + 1)); });
+      AppendFractionList(FText, count, [&](std::size_t i) {
+        return std::pair(values.Int(2 * i), values.Int(2 * i + 1));
+      });
+      break;
     }
     case 7:  // undefined: hexadecimal byte pairs
-      return HexPairs(ReadElements(count > 4 ? farPos : inlinePos, count, 1));
+      return HexLine(name, ReadElements(count > 4 ? farPos : inlinePos, count, 1));
     case 9: {  // signed 32-bit
-      if (count <= 1)
-        return QString::number(static_cast<std::int32_t>(value));
+      if (count <= 1) {
+        AppendNumber(FText, static_cast<std::int32_t>(value));
+        break;
+      }
       const TRawValues values = raw(farPos, count, 4);
-      return NumberList(count, [&](std::size_t i) { return static_cast<std::int32_t>(values.Int(i)); });
+      AppendNumberList(FText, count,
+                       [&](std::size_t i) { return static_cast<std::int32_t>(values.Int(i)); });
+      break;
     }
     case 10: {  // signed fractions
       const TRawValues values = raw(farPos, count, 8);
-      return FractionList(count, [&](std::size_t i) {
+      AppendFractionList(FText, count, [&](std::size_t i) {
         return std::pair(static_cast<std::int32_t>(values.Int(2 * i)),
                          static_cast<std::int32_t>(values.Int(2 * i + 1)));
       });
+      break;
     }
     default:
       known = false;
       return QString();
   }
+  return TextLine(name, FText);
 }
 
 // ---------------------------------------------------------------- names

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 enum class TEndian { Little, Big };
@@ -44,6 +45,8 @@ public:
   // EExifError as GetByte does, before anything is allocated when they
   // cannot all be read.
   std::vector<std::uint8_t> ReadBytes(std::uint64_t count);
+  // The same into bytes, whose room is kept for the next.
+  void ReadBytes(std::uint64_t count, std::vector<std::uint8_t>& bytes);
   // Sets Position only; the window is refilled by the next read.
   virtual void Seek(std::int64_t pos);
   // Moves Position to the next occurrence of the byte; false at the end.
@@ -60,6 +63,10 @@ protected:
   // Called before every byte is read at pos; a bound it applies is an upper
   // one, so that a run of bytes is checked at its two ends.
   virtual void CheckRead(std::int64_t /*pos*/) const {}
+  // Hands up to count bytes one by one to take, as Read does; returns the
+  // count handed.
+  template<class Take>
+  int ReadEach(int count, Take take);
 
 private:
   // Refills the window from FPos; false when nothing could be read there.
@@ -70,6 +77,8 @@ private:
   QString FName;
   QIODevice& FStream;
   static constexpr int FBufSize = 65536;
+  // Taken once: the device's size is a system call for each question.
+  std::int64_t FSize = 0;
   std::unique_ptr<std::uint8_t[]> FBuf;
   std::int64_t FBufStart = 0;
   int FBufUsed = 0;
@@ -100,10 +109,13 @@ protected:
 private:
   bool ReadIFDAt(std::uint32_t offset, int kind, QStringList& lines, int depth);
   bool ReadEntries(int kind, QStringList& lines, int depth);
-  QString ReadValue(std::uint16_t type, std::uint32_t count, std::uint32_t value,
-                    std::int64_t entryPos, bool& known);
-  // The bytes of count elements of size bytes each at pos.
-  std::vector<std::uint8_t> ReadElements(std::int64_t pos, std::uint32_t count, std::size_t size);
+  // The line "name=value" of an entry's value; known false for a type that
+  // is not read.
+  QString ReadLine(const QString& name, std::uint16_t type, std::uint32_t count,
+                   std::uint32_t value, std::int64_t entryPos, bool& known);
+  // The bytes of count elements of size bytes each at pos, in FRaw.
+  const std::vector<std::uint8_t>& ReadElements(std::int64_t pos, std::uint32_t count,
+                                                std::size_t size);
   bool IsBeyondBlock(std::int64_t pos) const;
   // Counts bytes of entries and values read; throws EExifError as a read
   // beyond the block does once they pass what the block can hold.
@@ -114,6 +126,10 @@ private:
   // them ends instead of looping.
   std::set<std::uint32_t> FVisited;
   std::int64_t FBytesRead = 0;
+  // The bytes and the text of the value being read, their room kept from
+  // one value to the next.
+  std::vector<std::uint8_t> FRaw;
+  std::string FText;
 };
 
 // The name of a tag within a directory kind; "Tag XXXX" when unknown.

@@ -101,10 +101,13 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const TFileFormatList& Formats,
 
   if (firstError) {
     // Only the program's own readers are asked by content; the other
-    // formats are known by their extension alone.
+    // formats are known by their extension alone. A reader that knows the
+    // file by its content as well has just refused these very bytes: it is
+    // not asked to decode them again.
     try {
       const TFileMapping file(FileName);
-      if (const TGraphicClass* byContent = Formats.GraphicFromContent(file.Memory(), file.Size())) {
+      if (const TGraphicClass* byContent = Formats.GraphicFromContent(file.Memory(), file.Size());
+          byContent && byContent != cls) {
         std::unique_ptr<TGraphic> second = NewPicture(*byContent, OnProgress);
         if (auto* reader = dynamic_cast<TReaderGraphic*>(second.get())) {
           reader->LoadFromBytesByIndex(file.Bytes(), ImageIndex);

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <new>
 #include <vector>
@@ -202,22 +203,89 @@ private:
 
 namespace {
 
-// The most bytes of rows a file of this size can give at the compression;
-// -1 for the schemes without a useful bound (fax codes, JPEG, and the rarer
-// ones).
-std::int64_t MostDecodedBytes(TCompressionType compression, std::int64_t fileBytes)
+// A product that stops at the largest value instead of overflowing.
+std::int64_t Product(std::initializer_list<std::int64_t> factors)
 {
-  switch (compression) {
-  case TCompressionType::ctNone:
+  std::int64_t product = 1;
+  for (const std::int64_t factor : factors)
+    if (__builtin_mul_overflow(product, factor, &product))
+      return std::numeric_limits<std::int64_t>::max();
+  return product;
+}
+
+// What one byte of each scheme can decode to, at the most.
+// A run of up to 129 bytes of one byte plane comes from two bytes, and each
+// stored byte gives up to four bytes of output (three-float colours of four
+// stored bytes a pixel, or of three without runs).
+constexpr std::int64_t kSgiLogMostPerByte = 65 * 4;
+// zlib, of 16-bit values that may be handed out as 32-bit floats.
+constexpr std::int64_t kPixarLogMostPerByte = 2 * kDeflateMostPerByte;
+// LZMA's likeliest step, a repeated match of 273 bytes, takes 14 decisions
+// of its range coder, none of which costs less than 0.022 bits (its
+// probabilities stop at 31/2048): 273 bytes per 0.31 bits is about 7,090 a
+// byte.
+constexpr std::int64_t kLzmaMostPerByte = 8192;
+// A Zstandard block of one repeated byte: 128 KiB from a 3-byte header and
+// the byte.
+constexpr std::int64_t kZstdMostPerByte = 32768;
+// Four-bit pixels, at most 63 of them a byte.
+constexpr std::int64_t kThunderscanMostPerByte = 32;
+// JBIG, WebP and LERC code a flat picture in a few bytes whatever its size,
+// so their bytes bound nothing; neither do those of a scheme this reader
+// does not know. This ratio is over ten times what a flat page of a
+// megapixel needs in them, and still keeps a few hundred bytes from claiming
+// more than a few tens of megabytes.
+constexpr std::int64_t kUnboundedMostPerByte = 65536;
+
+// The most bytes that `fileBytes` of the scheme can decode to, for rows of
+// `rowBytes` bytes of `samples` samples of `bits` bits.
+std::int64_t MostDecodedBytes(std::uint16_t scheme,
+                              std::int64_t fileBytes,
+                              std::int64_t rowBytes,
+                              int samples,
+                              int bits)
+{
+  switch (scheme) {
+  case COMPRESSION_NONE:
     return fileBytes;
-  case TCompressionType::ctPackedBits:
-    return fileBytes * kRunsMostPerByte;
-  case TCompressionType::ctLZW:
+  case COMPRESSION_PACKBITS:
+    return Product({fileBytes, kRunsMostPerByte});
+  case COMPRESSION_LZW:
     return LzwMostUnpacked(fileBytes);
-  case TCompressionType::ctLZ77:
-    return fileBytes * kDeflateMostPerByte;
+  case COMPRESSION_ADOBE_DEFLATE:
+  case COMPRESSION_DEFLATE:
+    return Product({fileBytes, kDeflateMostPerByte});
+  case COMPRESSION_CCITTRLE:
+  case COMPRESSION_CCITTRLEW:
+  case COMPRESSION_CCITTFAX3:
+  case COMPRESSION_CCITTFAX4:
+    // Every row takes one code word at least, of one bit at least: a row
+    // the same as the one above it is a single bit in two-dimensional
+    // coding.
+    return Product({fileBytes, 8, rowBytes});
+  case COMPRESSION_NEXT:
+    // Every row takes a byte at least.
+    return Product({fileBytes, rowBytes});
+  case COMPRESSION_JPEG:
+  case COMPRESSION_OJPEG:
+    // Huffman coding gives every 8 x 8 block of every component a bit at
+    // least (the code of its DC value), and a block stands for at most 64
+    // pixels: 64 of each sample, of up to two bytes, per bit. Arithmetic
+    // coding, which TIFF writers do not use, is held to the same.
+    return Product({fileBytes, 8, 64, samples, (bits + 7) / 8});
+  case COMPRESSION_THUNDERSCAN:
+    return Product({fileBytes, kThunderscanMostPerByte});
+  case COMPRESSION_PIXARLOG:
+    return Product({fileBytes, kPixarLogMostPerByte});
+  case COMPRESSION_SGILOG:
+  case COMPRESSION_SGILOG24:
+    return Product({fileBytes, kSgiLogMostPerByte});
+  case COMPRESSION_LZMA:
+    return Product({fileBytes, kLzmaMostPerByte});
+  case COMPRESSION_ZSTD:
+    return Product({fileBytes, kZstdMostPerByte});
   default:
-    return -1;
+    return Product({fileBytes, kUnboundedMostPerByte});
   }
 }
 
@@ -311,6 +379,74 @@ bool IsBottomUp(std::uint16_t orientation)
 bool IsPlainSampleDepth(int bits)
 {
   return bits == 1 || bits == 2 || bits == 4 || bits == 8;
+}
+
+// Grey rows as libtiff's raster wants them, for the layouts whose rows
+// libtiff's own routines misplace: they step over the samples of a tile's
+// clipped part as if each pixel were one byte, so the last, partial column of
+// tiles came out shifted. Here the skip is in whole pixels, as libtiff takes
+// it for every other layout. `pixel` makes one raster value of a pixel's bytes.
+template<class Pixel>
+void PutGreyRows(std::uint32_t* out,
+                 const unsigned char* in,
+                 std::uint32_t width,
+                 std::uint32_t height,
+                 std::int32_t skipIn,
+                 std::int32_t skipOut,
+                 std::ptrdiff_t pixelBytes,
+                 Pixel pixel)
+{
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      *out++ = pixel(in);
+      in += pixelBytes;
+    }
+    out += skipOut;
+    in += std::ptrdiff_t(skipIn) * pixelBytes;
+  }
+}
+
+// 16-bit grey is shown by its high bytes, and an extra sample of it not at
+// all; with 8-bit grey, where the one extra sample is alpha, it takes the
+// place of libtiff's opaque byte. Both as in libtiff.
+void PutGrey(TIFFRGBAImage* image,
+             std::uint32_t* out,
+             std::uint32_t,
+             std::uint32_t,
+             std::uint32_t width,
+             std::uint32_t height,
+             std::int32_t skipIn,
+             std::int32_t skipOut,
+             unsigned char* in)
+{
+  std::uint32_t** grey = image->BWmap;
+  const int samples = image->samplesperpixel;
+  if (image->bitspersample == 16) {
+    PutGreyRows(out, in, width, height, skipIn, skipOut, std::ptrdiff_t(samples) * 2,
+                [grey](const unsigned char* p) {
+                  std::uint16_t sample;
+                  std::memcpy(&sample, p, sizeof sample);
+                  return grey[sample >> 8][0];
+                });
+    return;
+  }
+  const bool alpha = image->alpha != 0 && samples == 2;
+  PutGreyRows(out, in, width, height, skipIn, skipOut, samples,
+              [grey, alpha](const unsigned char* p) {
+                const std::uint32_t value = grey[p[0]][0];
+                return alpha ? (value & 0x00FFFFFFu) | std::uint32_t(p[1]) << 24 : value;
+              });
+}
+
+// libtiff's routine replaced by the one above where it has picked one of
+// the misplacing ones: 16-bit grey, and 8-bit grey with extra samples.
+void MendGreyRows(TIFFRGBAImage& raster)
+{
+  if (!raster.isContig || !raster.BWmap || (raster.photometric != PHOTOMETRIC_MINISBLACK &&
+                                            raster.photometric != PHOTOMETRIC_MINISWHITE))
+    return;
+  if (raster.bitspersample == 16 || (raster.bitspersample == 8 && raster.samplesperpixel > 1))
+    raster.put.contig = &PutGrey;
 }
 
 }  // namespace
@@ -421,28 +557,8 @@ void TTIFFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size,
   if (!TIFFSetDirectory(handle.Get(), tdir_t(imageIndex)))
     handle.Fail();
   handle.Check();
+  CheckDecodedSize(handle);
   const TImageProperties& p = FImageProperties;
-  // A page declared far larger than the file could fill is refused before
-  // anything is made for it: libtiff's own buffers follow the declared size.
-  {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint16_t samples = 1;
-    std::uint16_t bits = 1;
-    TIFF* tif = handle.Get();
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    // Past the cap the page is refused where it is read; within it the
-    // product cannot overflow.
-    if (IsImageSizeAllowed(width, height)) {
-      const std::int64_t rows = (std::int64_t(width) * samples * bits + 7) / 8 * height;
-      const std::int64_t most = MostDecodedBytes(p.Compression, size);
-      if (most >= 0 && rows > most)
-        handle.Fail();
-    }
-  }
   if (p.SamplesPerPixel == 1 && IsPlainSampleDepth(p.BitsPerSample))
     LoadSingleSample(handle);
   else if (p.Height > 0)
@@ -452,6 +568,42 @@ void TTIFFGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size,
   handle.Check();
   handle.Close();
   scope.Finish();
+}
+
+void TTIFFGraphic::CheckDecodedSize(THandle& handle) const
+{
+  TIFF* tif = handle.Get();
+  std::uint16_t scheme = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &scheme);
+  if (!TIFFIsCODECConfigured(scheme))
+    handle.Fail();
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint16_t samples = 1;
+  std::uint16_t bits = 1;
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  // Past the cap the page is refused where it is read.
+  if (!IsImageSizeAllowed(width, height))
+    return;
+  // A tile is decoded whole, also where it reaches past the page, so tiles
+  // count in full; strips count their rows.
+  std::int64_t rowBytes;
+  std::int64_t decoded;
+  if (TIFFIsTiled(tif)) {
+    rowBytes = std::int64_t(TIFFTileRowSize64(tif));
+    decoded = Product({std::int64_t(TIFFNumberOfTiles(tif)), std::int64_t(TIFFTileSize64(tif))});
+  } else {
+    rowBytes = std::int64_t(TIFFScanlineSize64(tif));
+    const int planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    decoded = Product({rowBytes, std::int64_t(height), planes});
+  }
+  if (decoded > MostDecodedBytes(scheme, FSize, rowBytes, samples, bits))
+    handle.Fail();
 }
 
 void TTIFFGraphic::LoadSingleSample(THandle& handle)
@@ -532,15 +684,12 @@ void TTIFFGraphic::LoadSingleSample(THandle& handle)
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
     const tmsize_t tileSize = TIFFTileSize(tif);
     const tmsize_t tileRowSize = TIFFTileRowSize(tif);
-    // A tile is stored whole, also where it reaches past the page: one the
-    // file could not fill is refused before its buffer is made.
-    const std::int64_t most = MostDecodedBytes(p.Compression, FSize);
     // Tiles start on whole bytes, and no tile is larger than a whole page may be.
     if (tileWidth == 0 || tileLength == 0 || tileWidth > std::uint32_t(kMaxImageSide) + 1 ||
         tileLength > std::uint32_t(kMaxImageSide) + 1 ||
         std::int64_t(tileWidth) * tileLength > kMaxImagePixels ||
         std::int64_t(tileWidth) * bits % 8 != 0 || tileSize <= 0 || tileRowSize <= 0 ||
-        std::int64_t(tileRowSize) * tileLength > tileSize || (most >= 0 && tileSize > most))
+        std::int64_t(tileRowSize) * tileLength > tileSize)
       fail();
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
     std::vector<std::uint8_t> band;
@@ -599,12 +748,20 @@ void TTIFFGraphic::LoadRGBA(THandle& handle)
   // and the image is dropped.
   if (image.isNull() || image.bytesPerLine() != qsizetype(width) * 4)
     RaiseInvalidFormat(kTIFFName);
-  if (!TIFFReadRGBAImageOriented(tif,
-                                 std::uint32_t(width),
-                                 std::uint32_t(height),
-                                 reinterpret_cast<std::uint32_t*>(image.bits()),
-                                 ORIENTATION_TOPLEFT,
-                                 1))
+  TIFFRGBAImage raster{};
+  char message[1024] = "";
+  if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&raster, tif, 1, message)) {
+    TIFFErrorExtR(tif, TIFFFileName(tif), "%s", message);
+    handle.Fail();
+  }
+  raster.req_orientation = ORIENTATION_TOPLEFT;
+  MendGreyRows(raster);
+  const int read = TIFFRGBAImageGet(&raster,
+                                    reinterpret_cast<std::uint32_t*>(image.bits()),
+                                    std::uint32_t(width),
+                                    std::uint32_t(height));
+  TIFFRGBAImageEnd(&raster);
+  if (!read)
     handle.Fail();
   handle.Check();
   image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);

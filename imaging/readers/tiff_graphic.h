@@ -20,6 +20,9 @@ private:
   friend struct TTIFFClient;
   class THandle;
 
+  // Refuses, before any buffer is made for the page, a scheme libtiff cannot
+  // decode and a page that decodes to more than the file's bytes could.
+  void CheckDecodedSize(THandle& handle) const;
   void LoadSingleSample(THandle& handle);
   void LoadRGBA(THandle& handle);
 

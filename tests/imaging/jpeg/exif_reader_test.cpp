@@ -326,6 +326,34 @@ INSTANTIATE_TEST_SUITE_P(ByteOrder, ExifValues, testing::Values(false, true),
                            return std::string(info.param ? "little" : "big");
                          });
 
+// A buffer that counts how often it is asked its size: asked of a file, each
+// question is a system call.
+class TSizeCountingBuffer : public QBuffer {
+public:
+  using QBuffer::QBuffer;
+  qint64 size() const override
+  {
+    ++FSizes;
+    return QBuffer::size();
+  }
+  int Sizes() const { return FSizes; }
+
+private:
+  mutable int FSizes = 0;
+};
+
+TEST(ExifValuesRead, AskTheDeviceItsSizeOnceWhateverTheirNumber)
+{
+  QByteArray bytes = JpegWithTiff(ValueBlock(true).Data());
+  TSizeCountingBuffer buffer(&bytes);
+  ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+  const int opening = buffer.Sizes();
+  QStringList lines;
+  EXPECT_TRUE(ReadExifTags(buffer, lines));
+  EXPECT_EQ(lines, kValueLines);
+  EXPECT_EQ(buffer.Sizes() - opening, 1);
+}
+
 // A camera's EXIF directory with maker notes and long lists of numbers, in
 // either byte order: every value is written out whole, as before, and one
 // that runs past the block still fails the directory.

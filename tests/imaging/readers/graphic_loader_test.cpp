@@ -5,7 +5,9 @@
 #include "imaging/readers/pcx_graphic.h"
 #include "imaging/readers/platform_pictures.h"
 #include "imaging/readers/ppm_graphic.h"
+#include "imaging/readers/tiff_graphic.h"
 #include "tests/imaging/loader_fixtures.h"
+#include "tests/imaging/reader_fixtures.h"
 #include "tests/support/test_env.h"
 
 #include <QBuffer>
@@ -213,6 +215,65 @@ INSTANTIATE_TEST_SUITE_P(
     // PNG is known by its extension alone: a PNG named .jpg is a bad JPEG.
     TFirstErrorRow{"png_named_jpg", "a.jpg", Encoded(Small(4, 4), "PNG"),
                    [] { return &TJPEGImage::Class; }, true}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// The TIFF reader with a count of the pages it has been handed to decode.
+class TCountingTIFFGraphic : public TTIFFGraphic {
+public:
+  static const TGraphicClass Class;
+  static inline int Decodes = 0;
+  void LoadFromMemory(const std::uint8_t* memory, std::int64_t size, int imageIndex) override
+  {
+    ++Decodes;
+    TTIFFGraphic::LoadFromMemory(memory, size, imageIndex);
+  }
+};
+const TGraphicClass TCountingTIFFGraphic::Class{"TCountingTIFFGraphic",
+                                                &TTIFFGraphic::Class,
+                                                &MakeGraphic<TCountingTIFFGraphic>,
+                                                &TTIFFGraphic::CanLoad};
+
+struct THostileRow {
+  const char* name;
+  const char* file;
+};
+PICROVA_PRINT_ROW_BY_NAME(THostileRow)
+
+class LoaderHostileTest : public GraphicLoaderTest,
+                          public ::testing::WithParamInterface<THostileRow> {};
+
+// A 16 x 16 page in one tile of 16384 x 16384, in a few hundred bytes.
+TEST_P(LoaderHostileTest, ATiffRefusedForItsDataIsNotDecodedAgainByContent)
+{
+  const QByteArray bytes = testenv::ReadFile(testenv::DataPath(GetParam().file));
+  ASSERT_FALSE(bytes.isEmpty());
+  const QString path = Put("hostile.tif", bytes);
+  const std::string refusal = readertest::InvalidText("TIF/TIFF");
+  try {
+    Load(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message().toStdString(), refusal);
+  }
+
+  // The same reader knows the file by its extension and by its content.
+  TFileFormatList formats;
+  formats.RegisterFileFormat("tif", "TIFF", "", false, TCountingTIFFGraphic::Class);
+  TCountingTIFFGraphic::Decodes = 0;
+  int count = -1;
+  try {
+    LoadGraphicFromFile(formats, path, 0, count);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message().toStdString(), refusal);
+  }
+  EXPECT_EQ(TCountingTIFFGraphic::Decodes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Files, LoaderHostileTest,
+  ::testing::Values(THostileRow{"unknown_compression", "tiff-tile-unknown-compression.tif"},
+                    THostileRow{"jpeg_compression", "tiff-tile-jpeg-compression.tif"}),
   [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GraphicLoaderTest, AMissingFileRaisesTheFileError)

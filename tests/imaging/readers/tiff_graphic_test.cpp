@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -376,6 +378,104 @@ INSTANTIATE_TEST_SUITE_P(
              QImage::Format_RGB32,
              {kWhite, kBlack}}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// The same picture stored in 16 x 16 tiles and in strips of 5 rows, for every
+// sample size the reader takes, at a width that leaves a partial last tile
+// column (37) and at one that does not (32).
+struct TTileRow {
+  std::string name;
+  std::uint16_t bits;
+  std::uint16_t samples;
+  std::vector<std::uint16_t> extraSamples;
+  std::uint32_t width;
+  std::uint16_t compression;
+};
+PICROVA_PRINT_ROW_BY_NAME(TTileRow)
+
+std::vector<TTileRow> TileRows()
+{
+  struct TLayout {
+    const char* name;
+    std::uint16_t bits;
+    std::uint16_t samples;
+    std::vector<std::uint16_t> extra = {};
+  };
+  struct TCodec {
+    const char* name;
+    std::uint16_t compression;
+  };
+  std::vector<TTileRow> rows;
+  for (const TLayout& layout : {TLayout{"grey1", 1, 1},
+                               TLayout{"grey2", 2, 1},
+                               TLayout{"grey4", 4, 1},
+                               TLayout{"grey8", 8, 1},
+                               TLayout{"grey16", 16, 1},
+                               TLayout{"grey_alpha8", 8, 2, {EXTRASAMPLE_UNASSALPHA}},
+                               TLayout{"grey_alpha16", 16, 2, {EXTRASAMPLE_UNASSALPHA}},
+                               TLayout{"grey_extra8", 8, 2, {EXTRASAMPLE_UNSPECIFIED}},
+                               TLayout{"grey_extra16", 16, 2, {EXTRASAMPLE_UNSPECIFIED}},
+                               TLayout{"rgb8", 8, 3},
+                               TLayout{"rgb16", 16, 3}})
+    for (const std::uint32_t width : {37u, 32u})
+      for (const TCodec codec : {TCodec{"none", COMPRESSION_NONE},
+                                 TCodec{"deflate", COMPRESSION_ADOBE_DEFLATE},
+                                 TCodec{"lzw", COMPRESSION_LZW}})
+        rows.push_back({std::string(layout.name) + "_width" + std::to_string(width) + "_" +
+                          codec.name,
+                        layout.bits,
+                        layout.samples,
+                        layout.extra,
+                        width,
+                        codec.compression});
+  return rows;
+}
+
+class TiffTiles : public testing::TestWithParam<TTileRow> {};
+
+TEST_P(TiffTiles, ReadAsTheSamePictureInStrips)
+{
+  const TTileRow& row = GetParam();
+  TTiffPage page{.width = row.width,
+                 .height = 20,
+                 .bits = row.bits,
+                 .samples = row.samples,
+                 .photometric = std::uint16_t(row.samples == 3 ? PHOTOMETRIC_RGB
+                                                               : PHOTOMETRIC_MINISBLACK),
+                 .compression = row.compression,
+                 .extraSamples = row.extraSamples};
+  // Every byte differs from its neighbours, so a sample taken from the
+  // wrong place shows.
+  page.pixels.resize(tifftest::RowBytes(page) * page.height);
+  for (std::size_t i = 0; i < page.pixels.size(); ++i)
+    page.pixels[i] = std::uint8_t(i * 73 + i / 7);
+  TTiffPage strips = page;
+  strips.rowsPerStrip = 5;
+  TTiffPage tiles = page;
+  tiles.tileWidth = 16;
+  tiles.tileLength = 16;
+
+  TTIFFGraphic fromStrips;
+  ASSERT_EQ(LoadError(fromStrips, WriteTiff(strips)), "");
+  TTIFFGraphic fromTiles;
+  ASSERT_EQ(LoadError(fromTiles, WriteTiff(tiles)), "");
+  ASSERT_EQ(fromTiles.Image().size(), fromStrips.Image().size());
+  EXPECT_EQ(fromTiles.Image().format(), fromStrips.Image().format());
+  const std::vector<QRgb> expected = Pixels(fromStrips.Image());
+  const std::vector<QRgb> actual = Pixels(fromTiles.Image());
+  ASSERT_GT(std::set<QRgb>(expected.begin(), expected.end()).size(), 1u);
+  int wrong = 0;
+  std::string first;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (actual[i] != expected[i] && wrong++ == 0)
+      first = "first at " + std::to_string(i % row.width) + ", " + std::to_string(i / row.width) +
+              ": " + RgbText(actual[i]) + " for " + RgbText(expected[i]);
+  EXPECT_EQ(wrong, 0) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleSizes,
+                         TiffTiles,
+                         testing::ValuesIn(TileRows()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(TIFFGraphic, HalfTransparentPixelsKeepTheirAlpha)
 {
@@ -746,7 +846,105 @@ INSTANTIATE_TEST_SUITE_P(
               InvalidText("TIF/TIFF")},
     TErrorRow{"size_outside_the_cap",
               WriteTiff({.width = 70000, .height = 1, .bits = 1, .pixels = Bytes(8750, 0)}),
+              InvalidText("TIF/TIFF")},
+    // A scheme libtiff has no decoder for is refused before anything is
+    // made for the page.
+    TErrorRow{"compression_without_a_decoder",
+              [] {
+                QByteArray file = kGrey;
+                SetTagValue(file, TIFFTAG_COMPRESSION, 6145);
+                return file;
+              }(),
+              InvalidText("TIF/TIFF")},
+    // Two files of a few hundred bytes with a 16 x 16 page in one tile of
+    // 16384 x 16384, of a scheme without a decoder and of JPEG.
+    TErrorRow{"found_tile_of_unknown_compression",
+              testenv::ReadFile(testenv::DataPath("tiff-tile-unknown-compression.tif")),
+              InvalidText("TIF/TIFF")},
+    TErrorRow{"found_tile_of_jpeg_compression",
+              testenv::ReadFile(testenv::DataPath("tiff-tile-jpeg-compression.tif")),
               InvalidText("TIF/TIFF")}),
   [](const auto& info) { return std::string(info.param.name); });
+
+// The schemes libtiff decodes, with the sample layout each takes.
+struct TSchemeRow {
+  const char* name;
+  std::uint16_t compression;
+  std::uint16_t bits = 8;
+  std::uint16_t samples = 1;
+};
+PICROVA_PRINT_ROW_BY_NAME(TSchemeRow)
+
+const std::vector<TSchemeRow> kSchemes{
+  {"none", COMPRESSION_NONE},
+  {"packbits", COMPRESSION_PACKBITS},
+  {"lzw", COMPRESSION_LZW},
+  {"deflate", COMPRESSION_ADOBE_DEFLATE},
+  {"fax_rle", COMPRESSION_CCITTRLE, 1},
+  {"fax_group_3", COMPRESSION_CCITTFAX3, 1},
+  {"fax_group_4", COMPRESSION_CCITTFAX4, 1},
+  {"jpeg", COMPRESSION_JPEG},
+  {"jpeg_rgb", COMPRESSION_JPEG, 8, 3},
+  {"zstd", COMPRESSION_ZSTD},
+  {"lzma", COMPRESSION_LZMA},
+  {"webp", COMPRESSION_WEBP, 8, 3},
+  {"lerc", COMPRESSION_LERC},
+};
+
+TTiffPage SchemePage(const TSchemeRow& row, std::uint32_t width, std::uint32_t height)
+{
+  TTiffPage page{.width = width,
+                 .height = height,
+                 .bits = row.bits,
+                 .samples = row.samples,
+                 .photometric = std::uint16_t(row.samples == 3 ? PHOTOMETRIC_RGB
+                                              : row.bits == 1  ? PHOTOMETRIC_MINISWHITE
+                                                               : PHOTOMETRIC_MINISBLACK),
+                 .compression = row.compression};
+  page.pixels.assign(tifftest::RowBytes(page) * height, 0);
+  return page;
+}
+
+class TiffSchemeBounds : public testing::TestWithParam<TSchemeRow> {};
+
+// A 16 x 16 page in one tile of 16384 x 16384: more than the file's few
+// hundred bytes can decode to in any scheme, refused before the tile's
+// buffer is made.
+TEST_P(TiffSchemeBounds, RefuseATileBeyondWhatTheFileCanDecodeTo)
+{
+  ASSERT_TRUE(TIFFIsCODECConfigured(GetParam().compression));
+  TTiffPage page = SchemePage(GetParam(), 16, 16);
+  page.tileWidth = 16;
+  page.tileLength = 16;
+  QByteArray file = WriteTiff(page);
+  ASSERT_FALSE(file.isEmpty());
+  {
+    TTIFFGraphic tiff;
+    ASSERT_EQ(LoadError(tiff, file), "") << "the page as it was written";
+  }
+  SetTagValue(file, TIFFTAG_TILEWIDTH, 16384);
+  SetTagValue(file, TIFFTAG_TILELENGTH, 16384);
+  TTIFFGraphic tiff;
+  EXPECT_EQ(LoadError(tiff, file), InvalidText("TIF/TIFF"));
+  EXPECT_FALSE(tiff.HasProgressSections());
+}
+
+// A flat page packs tighter than any other: its bytes must still pass the
+// bound of its scheme (for fax: a blank A4 page at 200 dpi).
+TEST_P(TiffSchemeBounds, PassAFlatPage)
+{
+  const bool fax = GetParam().bits == 1;
+  const TTiffPage page = SchemePage(GetParam(), fax ? 1728 : 1024, fax ? 2200 : 1024);
+  const QByteArray file = WriteTiff(page);
+  ASSERT_FALSE(file.isEmpty());
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "") << file.size() << " bytes";
+  EXPECT_EQ(tiff.Image().size(), QSize(int(page.width), int(page.height)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes,
+                         TiffSchemeBounds,
+                         testing::ValuesIn(kSchemes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

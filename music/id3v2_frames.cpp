@@ -713,3 +713,10 @@ void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame)
   out.append(static_cast<char>(frame.FormatFlags));
   out.append(frame.Content);
 }
+
+QString DecodeID3v2Values(const QByteArray& content)
+{
+  if (content.isEmpty())
+    return QString();
+  return JoinedValues(content, static_cast<unsigned char>(content[0]), 1);
+}

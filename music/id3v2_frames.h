@@ -81,5 +81,9 @@ std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag);
 // big-endian, 3 UTF-8.
 QString DecodeID3v2Text(int encoding, const char* p, qsizetype size);
 
+// A text frame's content (encoding byte first) with its values parted by
+// "/", as a version 2.3 tag holds several values; one value stays as it is.
+QString DecodeID3v2Values(const QByteArray& content);
+
 // Appends the frame as it stands in a version 2.3 tag.
 void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame);

@@ -64,10 +64,15 @@ int SlotOf(const QByteArray& id, int version)
   return -1;
 }
 
-QString DecodeContent(const QByteArray& content)
+// Version 2.4 parts several values of a text frame by zero characters,
+// which would otherwise stand inside the field and cut it short wherever it
+// is shown or written again.
+QString DecodeContent(const QByteArray& content, int version)
 {
   if (content.isEmpty())
     return QString();
+  if (version == 4)
+    return music_io::TrimControls(DecodeID3v2Values(content));
   return music_io::TrimControls(
       DecodeID3v2Text(content[0], content.constData() + 1, content.size() - 1));
 }
@@ -290,7 +295,7 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     return frame ? frame->Stored : QByteArray();
   };
 
-  const auto text = [&](int slot) { return DecodeContent(data(slot)); };
+  const auto text = [&](int slot) { return DecodeContent(data(slot), version); };
   const auto either = [&](int slot, int fallback) {
     const QString value = text(slot);
     return value.isEmpty() ? text(fallback) : value;

@@ -230,6 +230,51 @@ INSTANTIATE_TEST_SUITE_P(
                   {"TLAN", Latin1("eng")}},
                  OthersOf, "Comp|Enc|Copy|eng"}));
 
+// Several values in one version 2.4 text frame, parted by zero characters
+// in the frame's encoding: shown parted by "/", and an unchanged field
+// written back as the same "/" list.
+struct Version4ValuesRow {
+  const char* name;
+  QByteArray content;
+  QString expected;
+};
+PICROVA_PRINT_ROW_BY_NAME(Version4ValuesRow)
+
+class ID3v2Version4Values : public ::testing::TestWithParam<Version4ValuesRow> {};
+
+TEST_P(ID3v2Version4Values, ArePartedBySlashes)
+{
+  const Version4ValuesRow& row = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("song.mp3");
+  testenv::WriteFile(path, mp3fix::ID3v2Tag(4, {{"TPE1", row.content}, {"TIT2", Latin1("T")}}) +
+                               Audio());
+  TID3v2 tag;
+  ASSERT_TRUE(tag.ReadFromFile(path));
+  EXPECT_EQ(tag.Artist(), row.expected);
+
+  tag.SetTitle("New");
+  ASSERT_TRUE(tag.SaveToFile(path));
+  TID3v2 again;
+  ASSERT_TRUE(again.ReadFromFile(path));
+  EXPECT_EQ(again.VersionID(), 3);
+  EXPECT_EQ(again.Artist(), row.expected);
+  EXPECT_EQ(again.Title(), "New");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ID3v2Version4Values,
+    ::testing::Values(
+        Version4ValuesRow{"latin1", Bytes("\0One\0Two", 8), "One/Two"},
+        Version4ValuesRow{"latin1_ended", Bytes("\0One\0Two\0", 9), "One/Two"},
+        Version4ValuesRow{"utf16_a_mark_each",
+                          Bytes("\x01\xFF\xFE" "A\0\0\0\xFF\xFE" "B\0", 11), "A/B"},
+        Version4ValuesRow{"utf16_be", Bytes("\x02\0A\0\0\0B", 7), "A/B"},
+        Version4ValuesRow{"utf8", Bytes("\x03\xCE\x94\0\xCE\xA9", 6),
+                          QString::fromUtf8("\xCE\x94/\xCE\xA9")},
+        Version4ValuesRow{"one_value_ended", Bytes("\0Solo\0", 6), "Solo"}));
+
 // How a frame's flags and the tag's own are read: what they add is taken
 // off, a frame that cannot be read as it stands is skipped.
 struct FrameFormRow {

@@ -387,12 +387,19 @@ public:
   {
   }
   qint64 Size() const override { return FSize; }
+  // Frames are read one after another, so the device is mostly where the
+  // next one begins; the size was bounded by the file's once, up front,
+  // since asking a file its size again costs a system call per frame.
   QByteArray Read(qint64 pos, qint64 count) const override
   {
     QByteArray out;
-    if (pos < 0 || pos >= FSize ||
-        !music_io::ReadBlock(FDevice, FOffset + pos, std::min(count, FSize - pos), out))
-      return QByteArray();
+    if (pos < 0 || pos >= FSize)
+      return out;
+    const qint64 at = FOffset + pos;
+    if (FDevice.pos() != at && !FDevice.seek(at))
+      return out;
+    // A short read keeps what came, as the frame scan expects of a cut file.
+    music_io::ReadExact(FDevice, std::min(count, FSize - pos), out);
     return out;
   }
 

@@ -70,10 +70,11 @@ bool InstallProgramIcon()
     QBuffer buffer(&png);
     QString error;
     // The icon is ours as a whole: a link in its place is replaced, never
-    // written through, as the uninstall removes the name itself.
+    // written through, as the uninstall removes the name itself; and an
+    // earlier icon that is read-only does not keep a new one out.
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
         !QDir().mkpath(QFileInfo(files[i]).path()) ||
-        !ReplaceFileContents(files[i], png, false, &error, false)) {
+        !ReplaceFileContents(files[i], png, false, &error, false, TReplaceCheck::FolderOnly)) {
       qWarning("Program icon %s not written: %s", qPrintable(files[i]), qPrintable(error));
       complete = false;
     }

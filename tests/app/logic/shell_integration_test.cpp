@@ -8,6 +8,7 @@
 #include "platform/run_tool.h"
 #include "platform/xdg_paths.h"
 #include "tests/app/logic/private_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,23 @@ TEST_F(ShellIntegration, TheIconReplacesALinkInItsPlace)
   RemoveProgramTraces(ProgramTraces("{00000000-0000-0000-0000-000000000000}"));
   EXPECT_FALSE(QFileInfo(icon).isSymLink());
   EXPECT_EQ(testenv::ReadFile(elsewhere), "someone else's");
+}
+
+// An icon left read-only by an earlier setup is the program's own file: a
+// new setup replaces it, also for a user that file modes bind.
+TEST_F(ShellIntegration, AReadOnlyIconOfAnEarlierSetupIsReplaced)
+{
+  ASSERT_TRUE(InstallProgramIcon());
+  const QString icon = ProgramIconFiles().front();
+  testenv::WriteFile(icon, "old");
+  ASSERT_TRUE(QFile::setPermissions(icon, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  const int code = testenv::RunInChild([] {
+    if (!testenv::DropPermissionOverride())
+      return 98;
+    return InstallProgramIcon() ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(QImage(icon, "PNG").isNull());
 }
 
 // The association page's Next on the real model: the desktop's own tool

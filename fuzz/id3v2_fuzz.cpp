@@ -2,10 +2,9 @@
 // would put in its place: the old frames carried over in version 2.3 form.
 // Both read the frames through the one frame reader, which gives the same
 // frames from memory as from the device. Read and written again, the new
-// tag settles: a
-// field left empty may first show a frame the old tag hid from the reader
-// (a fallback frame, a compressed one the carrier inflates), but the tag
-// written after that is written again unchanged.
+// tag settles: a field left empty may first show a frame the old tag hid
+// from the reader (a fallback frame, a compressed one the carrier inflates),
+// but the tag written after that is written again unchanged.
 #include "fuzz/fuzz_target.h"
 #include "music/id3v2_frames.h"
 #include "music/id3v2_tag.h"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The look of a turn refused for a photo its owner made read-only: the
+# program, without root's override of file modes, on a folder of three
+# photos whose first is mode 0444, driven by xdotool through Rotate Right
+# (its tool bar button) on that photo and (Ctrl+period) on a writable one; a screenshot after each
+# step goes to $1 (default /tmp/shots-protected), with the files' modes and
+# checksums before and after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+shots=${1:-/tmp/shots-protected}
+. tools/look_common.sh
+photos="$work/photos"
+make_photos "$photos" a b c
+chmod 0444 "$photos/a.jpg"
+(cd "$photos" && stat -c '%a %n' ./*.jpg && md5sum ./*.jpg) >"$shots/before.txt"
+start_display
+
+# As root, the program would write the read-only file as its owner may not.
+program=${PICROVA_PROGRAM:-build/run/app/picrova}
+wrapper="$work/as-user"
+printf '#!/bin/sh\nexec setpriv --bounding-set=-all --inh-caps=-all %q "$@"\n' \
+  "$(realpath "$program")" >"$wrapper"
+chmod +x "$wrapper"
+PICROVA_PROGRAM=$wrapper
+
+skip_first_start "$photos/a.jpg"
+start "$photos/a.jpg"
+sleep 20
+xdotool mousemove 110 394 click 1   # the list's first row, a.jpg
+sleep 4
+shot 1-read-only-selected
+xdotool mousemove 231 93 click 1    # Image
+sleep 2
+shot 2-image-menu
+xdotool key Escape
+sleep 1
+xdotool mousemove 646 118 click 1   # the tool bar's Rotate right
+sleep 8
+shot 3-refused
+xdotool key Return
+sleep 3
+xdotool mousemove 110 424 click 1   # b.jpg
+sleep 4
+xdotool key ctrl+period
+sleep 8
+shot 4-writable-turned
+xdotool key alt+F4
+sleep 5
+(cd "$photos" && stat -c '%a %n' ./*.jpg && md5sum ./*.jpg) >"$shots/after.txt"

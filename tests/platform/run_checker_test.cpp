@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSemaphore>
 #include <QThread>
 
 #include <iostream>
@@ -139,10 +139,15 @@ TEST(RunChecker, ShowPrevinstanceAsksTheRunningInstanceToRestore)
 {
   const QString name = "TMainFormTest";
   QByteArray request;
+  // The socket's file exists from its bind on, a moment before it listens,
+  // when a connection is still refused: the server says when it listens.
+  QSemaphore listening;
   // The running instance's socket, served without an event loop.
   std::unique_ptr<QThread> server(QThread::create([&] {
     QLocalServer listener;
-    if (!listener.listen(xdg::RuntimeDir() + "/" + name) || !listener.waitForNewConnection(30000))
+    const bool listens = listener.listen(xdg::RuntimeDir() + "/" + name);
+    listening.release();
+    if (!listens || !listener.waitForNewConnection(30000))
       return;
     std::unique_ptr<QLocalSocket> peer(listener.nextPendingConnection());
     while (!peer->canReadLine() && peer->waitForReadyRead(30000)) {
@@ -153,8 +158,8 @@ TEST(RunChecker, ShowPrevinstanceAsksTheRunningInstanceToRestore)
     peer->waitForDisconnected(30000);
   }));
   server->start();
-  while (!QFile::exists(xdg::RuntimeDir() + "/" + name) && !server->isFinished())
-    QThread::msleep(1);
+  // A bound against a hang only.
+  ASSERT_TRUE(listening.tryAcquire(1, 120000));
 
   TRunChecker first("Restore Test");
   TRunChecker second("Restore Test");

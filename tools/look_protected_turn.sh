@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The look of a turn refused for a photo its owner made read-only: the
-# program, without root's override of file modes, on a folder of three
-# photos whose first is mode 0444, driven by xdotool through Rotate Right
-# (its tool bar button) on that photo and (Ctrl+period) on a writable one; a screenshot after each
-# step goes to $1 (default /tmp/shots-protected), with the files' modes and
-# checksums before and after.
+# program, without root's override of file modes, handed by a second start a
+# folder of three photos whose first is mode 0444, driven by xdotool through
+# Rotate right (its tool bar button) on that photo and Ctrl+period on a
+# writable one, then closed with Alt+F4; a screenshot after each step goes
+# to $1 (default /tmp/shots-protected), with the files' modes and checksums
+# before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shots=${1:-/tmp/shots-protected}
@@ -24,8 +25,12 @@ chmod +x "$wrapper"
 PICROVA_PROGRAM=$wrapper
 
 skip_first_start "$photos/a.jpg"
-start "$photos/a.jpg"
+start "$work/home"
 sleep 20
+# A second start hands the window the photos' folder and ends.
+"$wrapper" "$photos" >"$work/second.log" 2>&1 || echo "second start: exit $?" >>"$work/second.log"
+sleep 8
+shot 0-second-start
 xdotool mousemove 110 394 click 1   # the list's first row, a.jpg
 sleep 4
 shot 1-read-only-selected
@@ -47,3 +52,5 @@ shot 4-writable-turned
 xdotool key alt+F4
 sleep 5
 (cd "$photos" && stat -c '%a %n' ./*.jpg && md5sum ./*.jpg) >"$shots/after.txt"
+cp "$work/second.log" "$shots/second.log"
+pgrep -f "$program" >/dev/null && echo "still running after Alt+F4" >>"$shots/after.txt" || true

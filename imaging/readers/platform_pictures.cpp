@@ -71,7 +71,8 @@ bool BmpDataFits(const QByteArray& head, std::int64_t size)
     start += std::int64_t(colours ? colours : 1u << std::clamp(bits, 0, 8)) * (wide ? 4 : 3);
   if (compression == kBitFields && headerSize == 40)
     start += 12;
-  start = std::max<std::int64_t>(start, LELong(p + 10));
+  // A data offset past the 31 bits Qt reads it in is not followed.
+  start = std::max<std::int64_t>(start, std::int32_t(LELong(p + 10)));
   const std::int64_t data = std::max<std::int64_t>(size - start, 0);
   switch (compression) {
   case kRgb:

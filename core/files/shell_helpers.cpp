@@ -266,6 +266,49 @@ int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileN
       RunToolServingEvents(opener.Command.front(), arguments, opener.WaitMs, folder));
 }
 
+namespace {
+
+QStringList& TerminalFolders()
+{
+  static QStringList folders;
+  return folders;
+}
+
+// An editor that runs in a terminal: the terminal would start whether the
+// editor is there or not and show only its failure, so the editor is looked
+// for first.
+int StartInTerminal(const QString& program, const QStringList& arguments, const QString& folder)
+{
+  const QFileInfo named(program);
+  const QString editor = program.contains(u'/')
+                             ? (named.isFile() && named.isExecutable() ? named.absoluteFilePath()
+                                                                       : QString())
+                             : QStandardPaths::findExecutable(program);
+  if (editor.isEmpty())
+    return ERROR_BAD_FORMAT;
+  struct TTerminal {
+    QString Program;
+    QStringList Arguments;
+  };
+  const TTerminal terminals[] = {{QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e")}},
+                                 {QStringLiteral("xdg-terminal-exec"), {}}};
+  for (const TTerminal& terminal : terminals) {
+    const QString found = QStandardPaths::findExecutable(terminal.Program, TerminalFolders());
+    if (!found.isEmpty())
+      return StartProgram(found, terminal.Arguments + QStringList{editor} + arguments, folder)
+                 ? SE_OK
+                 : ERROR_BAD_FORMAT;
+  }
+  return ERROR_BAD_FORMAT;
+}
+
+}  // namespace
+
+void SetTerminalFolders(QStringList Folders)
+{
+  TerminalFolders() = std::move(Folders);
+}
+
 int OpenWithTextEditor(const QString& FileName)
 {
   QString answer;
@@ -289,8 +332,11 @@ int OpenWithTextEditor(const QString& FileName)
   if (!arguments->contains(target))
     arguments->append(target);
   const QString program = arguments->takeFirst();
-  return StartProgram(program, *arguments, QFileInfo(target).absolutePath()) ? SE_OK
-                                                                              : ERROR_BAD_FORMAT;
+  const QString folder = QFileInfo(target).absolutePath();
+  // Started without the terminal it asks for, such an editor shows nothing.
+  if (entry->Terminal)
+    return StartInTerminal(program, *arguments, folder);
+  return StartProgram(program, *arguments, folder) ? SE_OK : ERROR_BAD_FORMAT;
 }
 
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,

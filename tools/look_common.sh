@@ -37,12 +37,23 @@ make_photos() {
   done
 }
 
+# The server picks a display no other server holds and names it once it
+# takes connections: a number drawn by chance could be another look's, whose
+# screen would then be shot and sent the keys.
 start_display() {
-  local display=:$((60 + RANDOM % 200))
-  Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+  local ready="$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$ready" >/dev/null 2>&1 &
   xvfb=$!
-  export DISPLAY=$display
-  sleep 1
+  local waited=0
+  until grep -q '^[0-9][0-9]*$' "$ready" 2>/dev/null; do
+    if ! kill -0 "$xvfb" 2>/dev/null || [ "$waited" -ge 300 ]; then
+      echo "Xvfb did not start" >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  export DISPLAY=:$(cat "$ready")
   # A window manager, so that stacking, focus and maximising behave as on a
   # desktop: message boxes in front, a window raised by a second start.
   if command -v openbox >/dev/null; then

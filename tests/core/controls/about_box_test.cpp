@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -211,8 +212,8 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   ASSERT_EQ(first.size(), 1);
   const MailUrl mail = SplitMailUrl(first[0]);
   EXPECT_EQ(mail.address, "support@example.org");
-  EXPECT_TRUE(QRegularExpression("^Picrova V5\\.72, Thread: [0-9A-F]{8}$").match(mail.subject).hasMatch())
-      << mail.subject.toStdString();
+  static const QRegularExpression subjectShape("^Picrova V5\\.72, Thread: [0-9A-F]{8}$");
+  EXPECT_TRUE(subjectShape.match(mail.subject).hasMatch()) << mail.subject.toStdString();
   // The mail's line breaks travel as "%0A".
   const QStringList lines = mail.body.split("\n");
   ASSERT_EQ(lines.size(), 5);
@@ -222,10 +223,17 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "<Replace this text with your comment.>");
 
-  emit form.MailLabel()->linkActivated("mailto:support@example.org");
-  const QStringList second = fake.WaitForArguments();
-  ASSERT_EQ(second.size(), 1);
-  EXPECT_NE(SplitMailUrl(second[0]).subject, mail.subject);
+  // Each mail draws its thread number anew. Two draws may meet (one run in
+  // 2^32), so of three mails only all three alike (one in 2^64) fails.
+  QStringList subjects{mail.subject};
+  for (int i = 0; i < 2; ++i) {
+    emit form.MailLabel()->linkActivated("mailto:support@example.org");
+    const QStringList next = fake.WaitForArguments();
+    ASSERT_EQ(next.size(), 1);
+    subjects.append(SplitMailUrl(next[0]).subject);
+    EXPECT_TRUE(subjectShape.match(subjects.last()).hasMatch()) << subjects.last().toStdString();
+  }
+  EXPECT_GT(QSet<QString>(subjects.begin(), subjects.end()).size(), 1);
 }
 
 TEST_F(AboutBoxTest, MailTextsCannotAddFieldsToTheUrl)

@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <vector>
+
 namespace {
 
 struct TitleCase {
@@ -223,17 +225,22 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "<Replace this text with your comment.>");
 
-  // Each mail draws its thread number anew. Two draws may meet (one run in
-  // 2^32), so of three mails only all three alike (one in 2^64) fails.
-  QStringList subjects{mail.subject};
+  // Each mail takes a thread number of its own.
+  std::vector<std::uint32_t> numbers{0x0000ABCDu, 0xDEADBEEFu};
+  SetSupportMailNumbers([&] {
+    const std::uint32_t next = numbers.front();
+    numbers.erase(numbers.begin());
+    return next;
+  });
+  QStringList subjects;
   for (int i = 0; i < 2; ++i) {
     emit form.MailLabel()->linkActivated("mailto:support@example.org");
     const QStringList next = fake.WaitForArguments();
     ASSERT_EQ(next.size(), 1);
     subjects.append(SplitMailUrl(next[0]).subject);
-    EXPECT_TRUE(subjectShape.match(subjects.last()).hasMatch()) << subjects.last().toStdString();
   }
-  EXPECT_GT(QSet<QString>(subjects.begin(), subjects.end()).size(), 1);
+  SetSupportMailNumbers({});
+  EXPECT_EQ(subjects, QStringList({"Picrova V5.72, Thread: 0000ABCD", "Picrova V5.72, Thread: DEADBEEF"}));
 }
 
 TEST_F(AboutBoxTest, MailTextsCannotAddFieldsToTheUrl)

@@ -291,7 +291,7 @@ void TMainForm::BuildNavigation()
     if (++FWatchTicks >= kWatchEveryTicks && !FState.FSorting && !FState.FPath.isEmpty() &&
         !FState.FDirModified) {
       FWatchTicks = 0;
-      FFolderWatch->CheckListing(FState.FFileList, ListedFiles());
+      FFolderWatch->CheckListing(FState.FFileList, FState.FPreferences.FileFilter);
     }
   });
   FChangeRule = std::make_unique<TFolderChangeRule>(FState, *FMasterTimer,
@@ -1046,20 +1046,6 @@ void TMainForm::PlayFolderSound()
 void TMainForm::Beep()
 {
   QApplication::beep();
-}
-
-TListedFile TMainForm::ListedFiles() const
-{
-  // The filter's choice for the names of the folder, from one listing.
-  const TThumbFileFilter filter = FState.FPreferences.FileFilter;
-  if (filter == ffAll)
-    return {};
-  TBmpFileList scan;
-  ScanFolderFiles(FState.FPath, filter, scan, {}, false);
-  QSet<QString> names;
-  for (int i = 0; i < scan.Count(); ++i)
-    names.insert(QFileInfo(scan[i]->FileName).fileName());
-  return [names](const QString& name) { return names.contains(name); };
 }
 
 // ---- TImageLoadHost

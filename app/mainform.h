@@ -273,7 +273,6 @@ class TMainForm : public QMainWindow,
   // caches.
   bool FormCloseQuery();
   // Which names of the folder the filter lists.
-  [[nodiscard]] TListedFile ListedFiles() const;
   [[nodiscard]] TPreferencesWrite WindowSettings() const;
   void ConnectChangeEvents(bool connect);
   void ApplyHiddenFolders(bool show);

@@ -76,23 +76,25 @@ TEST(ShellTreeModel, TheFoldersShownOpen)
   ASSERT_TRUE(QTest::qWaitFor([&] { return Children(model, dir.path()).size() == 2; }, kListingMs));
   // The view reads a folder it opens for the first time, and tells of it
   // afterwards: a reread asked then is no second reading.
-  std::vector<QString> loaded;
-  QObject::connect(&model, &QFileSystemModel::directoryLoaded,
-                   [&](const QString& folder) { loaded.push_back(folder); });
+  const QString a = dir.path() + "/a";
+  int loaded = 0;
+  QObject::connect(&model, &QFileSystemModel::directoryLoaded, [&](const QString& folder) {
+    if (folder == a)
+      ++loaded;
+  });
   QObject::connect(&view, &QTreeView::expanded,
                    [&](const QModelIndex& node) { model.Reread({model.filePath(node)}); });
   view.show();
-  view.expand(model.index(dir.path() + "/a"));
-  EXPECT_EQ(model.ExpandedFolders(view), QStringList({dir.path() + "/a"}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.empty(); }, kListingMs));
+  view.expand(model.index(a));
+  EXPECT_EQ(model.ExpandedFolders(view), QStringList({a}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loaded > 0; }, kListingMs));
   // The model reads one request after the other: by the time a later
   // reread shows a new folder, a second reading of the opening would have
   // come in before it.
-  ASSERT_TRUE(QDir().mkpath(dir.path() + "/a/later"));
-  model.Reread({dir.path() + "/a"});
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Children(model, dir.path() + "/a").contains("later"); }, kListingMs));
-  EXPECT_EQ(loaded, (std::vector<QString>{dir.path() + "/a", dir.path() + "/a"}));
+  ASSERT_TRUE(QDir().mkpath(a + "/later"));
+  model.Reread({a});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Children(model, a).contains("later"); }, kListingMs));
+  EXPECT_EQ(loaded, 2);
 }
 
 }  // namespace

@@ -147,10 +147,9 @@ TIconThemeContent ScanIconTheme(const QString& AThemeFolder)
       if (index < 0)
         continue;
       // A link to a picture is a picture to the loaders.
-      if (S_ISLNK(st.st_mode) && (fstatat(dirfd(dir.get()), entry->d_name, &st, 0) != 0 ||
-                                  !S_ISREG(st.st_mode)))
+      if (S_ISLNK(st.st_mode) && fstatat(dirfd(dir.get()), entry->d_name, &st, 0) != 0)
         continue;
-      if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      if (!S_ISREG(st.st_mode))
         continue;
       QByteArray icon;
       if (const unsigned flag = IconOfFile(name, icon))
@@ -165,9 +164,9 @@ QByteArray IconThemeCacheBytes(const TIconThemeContent& AContent)
   if (AContent.Folders.size() > kMaxFolders)
     return QByteArray();
   TWriter out;
-  out.Put16(1);  // major version
-  out.Put16(0);  // minor version
-  out.Put32(12); // the hash table right after the header
+  out.Put16(1);   // major version
+  out.Put16(0);   // minor version
+  out.Put32(12);  // the hash table right after the header
   const std::size_t folderListAt = out.Size();
   out.Put32(0);
 

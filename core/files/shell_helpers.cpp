@@ -1,6 +1,7 @@
 #include "core/files/shell_helpers.h"
 
 #include "core/file_replace.h"
+#include "core/files/file_icon_provider.h"
 #include "core/controls/message_dlg.h"
 #include "platform/desktop_entries.h"
 #include "platform/run_tool.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -91,21 +91,19 @@ QIcon GetFileIcon(const QString& FileName, bool Large, bool Open)
   const QFileInfo info(FileName);
   if (FileName.isEmpty() || !info.exists())
     return QIcon();
-  const QFileIconProvider provider;
-  QIcon icon = provider.icon(info);
-  if (Open && info.isDir())
-    icon = QIcon::fromTheme(QStringLiteral("folder-open"), icon);
+  const TFileIconProvider& icons = TFileIconProvider::Shared();
+  QIcon icon = icons.icon(info);
+  if (Open && info.isDir()) {
+    const QIcon open = icons.ThemeIcon(QStringLiteral("folder-open"));
+    if (!open.isNull())
+      icon = open;
+  }
   return AtSize(icon, Large);
 }
 
 QIcon GetFileTypeIcon(const QString& FileName, int Kind)
 {
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
-  const QFileIconProvider provider;
-  const QIcon fallback = provider.icon(QFileIconProvider::File);
-  const QIcon icon =
-      QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
-  return AtSize(icon, Kind == 0);
+  return AtSize(TFileIconProvider::Shared().FileTypeIcon(FileName), Kind == 0);
 }
 
 // ---- special folders

@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -155,38 +159,177 @@ constexpr int kMaxDirectoryDepth = 8;
 
 }  // namespace
 
+// ---------------------------------------------------------------- sources
+
+namespace {
+
+// The first read of a file: the start of image and, in a camera's file, the
+// whole of a small EXIF block behind it; one page of the file.
+constexpr std::int64_t kHeadSize = 4096;
+// What a byte asked for elsewhere brings along.
+constexpr std::int64_t kChunkSize = 4096;
+
+// A file by its descriptor: each read is one pread(2), no seek.
+class TDescriptorSource : public TExifSource {
+public:
+  TDescriptorSource(int fd, std::int64_t size) : FFd(fd), FSize(size) {}
+  std::int64_t Size() const override { return FSize; }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(FFd, out + done, static_cast<std::size_t>(count - done),
+                                static_cast<off_t>(pos + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += n;
+    }
+    return done;
+  }
+
+private:
+  int FFd;
+  std::int64_t FSize;
+};
+
+class TDeviceSource : public TExifSource {
+public:
+  explicit TDeviceSource(QIODevice& device) : FDevice(device) {}
+  std::int64_t Size() const override { return FDevice.size(); }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    if (!FDevice.seek(pos))
+      return 0;
+    return std::max<qint64>(0, FDevice.read(reinterpret_cast<char*>(out), count));
+  }
+
+private:
+  QIODevice& FDevice;
+};
+
+class TMemorySource : public TExifSource {
+public:
+  explicit TMemorySource(QByteArrayView bytes) : FBytes(bytes) {}
+  std::int64_t Size() const override { return FBytes.size(); }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    if (pos < 0 || pos >= FBytes.size())
+      return 0;
+    const std::int64_t n = std::min<std::int64_t>(count, FBytes.size() - pos);
+    std::memcpy(out, FBytes.data() + pos, static_cast<std::size_t>(n));
+    return n;
+  }
+  const std::uint8_t* Memory() const override
+  {
+    return reinterpret_cast<const std::uint8_t*>(FBytes.data());
+  }
+
+private:
+  QByteArrayView FBytes;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- TmdFileStream
 
 TmdFileStream::TmdFileStream(QIODevice& device, QString name)
-    : FName(std::move(name)), FStream(device)
+    : FName(std::move(name)), FOwnedSource(std::make_unique<TDeviceSource>(device)),
+      FSource(*FOwnedSource)
 {
-  if (!FStream.isOpen() || !FStream.isReadable() || FStream.isSequential())
+  if (!device.isOpen() || !device.isReadable() || device.isSequential())
     throw EExifError(QStringLiteral("Cannot read \"%1\"").arg(FName).toStdString());
-  FSize = FStream.size();
-  // Only bytes a fill has read are ever looked at: the window is not cleared.
-  FBuf = std::make_unique_for_overwrite<std::uint8_t[]>(FBufSize);
-  Fill();
+  FSize = FSource.Size();
+  FEof = !Fill(FBlock, 0, kHeadSize);
 }
 
-bool TmdFileStream::Fill()
+TmdFileStream::TmdFileStream(TExifSource& source, QString name)
+    : FName(std::move(name)), FSource(source)
 {
-  FBufStart = FPos;
-  FBufUsed = 0;
+  FSize = FSource.Size();
+  if (const std::uint8_t* memory = FSource.Memory()) {
+    // Everything is at hand: one window over all of it.
+    FBlock.Bytes = memory;
+    FBlock.Used = std::max<std::int64_t>(FSize, 0);
+    FEof = FBlock.Used == 0;
+  } else {
+    FEof = !Fill(FBlock, 0, kHeadSize);
+  }
+}
+
+TmdFileStream::~TmdFileStream() = default;
+
+bool TmdFileStream::Fill(TWindow& window, std::int64_t pos, std::int64_t want)
+{
+  window.Start = pos;
+  window.Used = 0;
   // Checked first: QBuffer warns on a seek past its end.
-  if (FPos < 0 || FPos >= FSize || !FStream.seek(FPos))
+  if (pos < 0 || pos >= FSize)
     return false;
-  const qint64 got = FStream.read(reinterpret_cast<char*>(FBuf.get()), FBufSize);
+  const std::int64_t count = std::min(std::max(want, kChunkSize), FSize - pos);
+  // Only bytes a read has put there are ever looked at: the room is not
+  // cleared.
+  if (window.RoomSize < count) {
+    window.Room = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(count));
+    window.RoomSize = count;
+  }
+  window.Bytes = window.Room.get();
+  const std::int64_t got = FSource.ReadAt(pos, window.Room.get(), count);
   if (got <= 0)
     return false;
-  FBufUsed = static_cast<int>(got);
+  window.Used = got;
   return true;
 }
 
-bool TmdFileStream::Available()
+bool TmdFileStream::Available(std::int64_t want)
 {
-  if (FPos >= FBufStart && FPos < FBufStart + FBufUsed)
-    return true;
-  return Fill();
+  if (!FAt->Holds(FPos)) {
+    TWindow* other = FAt == &FBlock ? &FSpare : &FBlock;
+    if (other->Holds(FPos)) {
+      FAt = other;
+    } else if (FSource.Memory() || !Fill(FSpare, FPos, want)) {
+      FEof = true;
+      return false;
+    } else {
+      FAt = &FSpare;
+    }
+  }
+  FEof = false;
+  return true;
+}
+
+void TmdFileStream::Keep(std::int64_t start, std::int64_t end)
+{
+  start = std::max<std::int64_t>(start, 0);
+  end = std::min(end, FSize);
+  if (start >= end || FSource.Memory())
+    return;
+  FAt = &FBlock;
+  if (FBlock.Holds(start) && FBlock.Holds(end - 1))
+    return;
+  if (FSpare.Holds(start) && FSpare.Holds(end - 1)) {
+    std::swap(FBlock, FSpare);
+    return;
+  }
+  // What a window already holds from the start on is taken over; only the
+  // rest is read.
+  const std::int64_t size = end - start;
+  auto room = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+  std::int64_t have = 0;
+  for (const TWindow* window : {&FBlock, &FSpare}) {
+    if (window->Holds(start)) {
+      have = std::min(window->End(), end) - start;
+      std::memcpy(room.get(), window->Bytes + (start - window->Start), static_cast<std::size_t>(have));
+      break;
+    }
+  }
+  const std::int64_t got = FSource.ReadAt(start + have, room.get() + have, size - have);
+  FBlock.Start = start;
+  FBlock.Used = have + std::max<std::int64_t>(got, 0);
+  FBlock.Room = std::move(room);
+  FBlock.RoomSize = size;
+  FBlock.Bytes = FBlock.Room.get();
 }
 
 std::uint8_t TmdFileStream::GetByte()
@@ -194,7 +337,7 @@ std::uint8_t TmdFileStream::GetByte()
   CheckRead(FPos);
   if (!Available())
     throw EExifError("Out of bounds");
-  const std::uint8_t byte = FBuf[static_cast<std::size_t>(FPos - FBufStart)];
+  const std::uint8_t byte = FAt->Bytes[FPos - FAt->Start];
   ++FPos;
   return byte;
 }
@@ -222,7 +365,7 @@ int TmdFileStream::ReadEach(int count, Take take)
     CheckRead(FPos);
     if (!Available())
       break;
-    take(FBuf[static_cast<std::size_t>(FPos - FBufStart)]);
+    take(FAt->Bytes[FPos - FAt->Start]);
     ++FPos;
     ++done;
   }
@@ -258,11 +401,11 @@ void TmdFileStream::ReadBytes(std::uint64_t count, std::vector<std::uint8_t>& by
   std::uint8_t* out = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    if (!Available())
+    if (!Available(std::int64_t(left)))
       throw EExifError("Out of bounds");
-    const auto at = static_cast<std::size_t>(FPos - FBufStart);
-    const std::size_t n = std::min(left, static_cast<std::size_t>(FBufUsed) - at);
-    std::memcpy(out, FBuf.get() + at, n);
+    const auto at = static_cast<std::size_t>(FPos - FAt->Start);
+    const std::size_t n = std::min(left, static_cast<std::size_t>(FAt->Used) - at);
+    std::memcpy(out, FAt->Bytes + at, n);
     out += n;
     FPos += std::int64_t(n);
     left -= n;
@@ -280,8 +423,8 @@ bool TmdFileStream::SeekByte(std::uint8_t byte)
     CheckRead(FPos);
     if (!Available())
       return false;
-    const std::uint8_t* begin = FBuf.get() + (FPos - FBufStart);
-    const std::uint8_t* end = FBuf.get() + FBufUsed;
+    const std::uint8_t* begin = FAt->Bytes + (FPos - FAt->Start);
+    const std::uint8_t* end = FAt->Bytes + FAt->Used;
     const std::uint8_t* hit = std::find(begin, end, byte);
     FPos += hit - begin;
     if (hit != end)
@@ -608,8 +751,13 @@ bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
     if (marker == 0xE1) {
       QString signature;
       if (stream.Read(signature, 4) == 4 && signature == QLatin1String("Exif") &&
-          stream.GetWord() == 0)
+          stream.GetWord() == 0) {
+        // The block as its length gives it, as far as the file holds it, in
+        // one read; a value the block's directories place outside it is
+        // still read where it lies.
+        stream.Keep(lengthPos, lengthPos + length);
         break;
+      }
     }
     if (length < 2)
       return false;
@@ -636,19 +784,31 @@ bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
 
 }  // namespace
 
+bool ReadExifTags(TExifSource& source, QStringList& lines)
+{
+  TmdExifStream stream(source, QString());
+  return ReadExifFromStream(stream, lines);
+}
+
 bool ReadExifTags(QIODevice& device, QStringList& lines)
 {
   TmdExifStream stream(device, QString());
   return ReadExifFromStream(stream, lines);
 }
 
+bool ReadExifTags(QByteArrayView bytes, QStringList& lines)
+{
+  TMemorySource source(bytes);
+  return ReadExifTags(source, lines);
+}
+
 bool ReadExifTags(const QString& fileName, QStringList& lines)
 {
-  TRegularFile file;
-  QString reason;
-  if (!file.OpenRead(fileName, &reason))
+  const TRegularOpen file = TRegularFile::Open(fileName, O_RDONLY);
+  if (!file.IsOpen())
     throw EExifError(
-      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).toStdString());
-  TmdExifStream stream(file, fileName);
+      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.Reason()).toStdString());
+  TDescriptorSource source(file.Fd.Get(), file.Status.st_size);
+  TmdExifStream stream(source, fileName);
   return ReadExifFromStream(stream, lines);
 }

@@ -3,6 +3,7 @@
 // in the order they are met. Keeps no state between calls; any thread may
 // call it on its own file.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -22,12 +23,31 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// A buffered byte reader over a random-access device with a switchable byte
-// order. The device stays the caller's.
+// Where the reader's bytes come from: a file by its descriptor, a device, or
+// bytes in memory.
+class TExifSource {
+public:
+  virtual ~TExifSource() = default;
+  // Asked once per reading.
+  [[nodiscard]] virtual std::int64_t Size() const = 0;
+  // Up to count bytes at pos into out; the count read, 0 when nothing could
+  // be read there.
+  virtual std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) = 0;
+  // All the bytes, when they lie in memory already (nothing is copied
+  // then); null otherwise.
+  [[nodiscard]] virtual const std::uint8_t* Memory() const { return nullptr; }
+};
+
+// A byte reader with a switchable byte order over a source read in a few
+// windows: the head of the file, and the block the caller keeps (Keep),
+// are read once; any other byte asked for is read with the bytes around it.
+// The source stays the caller's.
 class TmdFileStream {
 public:
+  TmdFileStream(TExifSource& source, QString name);
+  // Over an open random-access device, which stays the caller's.
   TmdFileStream(QIODevice& device, QString name);
-  virtual ~TmdFileStream() = default;
+  virtual ~TmdFileStream();
   TmdFileStream(const TmdFileStream&) = delete;
   TmdFileStream& operator=(const TmdFileStream&) = delete;
 
@@ -47,12 +67,16 @@ public:
   std::vector<std::uint8_t> ReadBytes(std::uint64_t count);
   // The same into bytes, whose room is kept for the next.
   void ReadBytes(std::uint64_t count, std::vector<std::uint8_t>& bytes);
-  // Sets Position only; the window is refilled by the next read.
+  // Sets Position only; the bytes are read by the next read.
   virtual void Seek(std::int64_t pos);
   // Moves Position to the next occurrence of the byte; false at the end.
   bool SeekByte(std::uint8_t byte);
-  // The last fill of the window read nothing.
-  bool Eof() const { return FBufUsed == 0; }
+  // The last byte asked for could not be read (as after the end of the
+  // file); also at the start of an empty file.
+  bool Eof() const { return FEof; }
+  // Reads the bytes from start to end (what of them the file holds) in one
+  // go, if they are not at hand, and keeps them for the reads that follow.
+  void Keep(std::int64_t start, std::int64_t end);
 
   std::int64_t Position() const { return FPos; }
   TEndian Endian() const { return FEndian; }
@@ -69,19 +93,35 @@ protected:
   int ReadEach(int count, Take take);
 
 private:
-  // Refills the window from FPos; false when nothing could be read there.
-  bool Fill();
-  // Puts FPos inside a filled window; false at the end of the file.
-  bool Available();
+  struct TWindow {
+    std::int64_t Start = 0;
+    std::int64_t Used = 0;
+    const std::uint8_t* Bytes = nullptr;
+    std::unique_ptr<std::uint8_t[]> Room;
+    std::int64_t RoomSize = 0;
+
+    [[nodiscard]] bool Holds(std::int64_t pos) const { return pos >= Start && pos - Start < Used; }
+    [[nodiscard]] std::int64_t End() const { return Start + Used; }
+  };
+
+  // Reads up to want bytes at pos into the window; false when nothing could
+  // be read there.
+  bool Fill(TWindow& window, std::int64_t pos, std::int64_t want);
+  // Puts FPos inside a window, reading at least want bytes when it must;
+  // false when no byte can be read there.
+  bool Available(std::int64_t want = 0);
 
   QString FName;
-  QIODevice& FStream;
-  static constexpr int FBufSize = 65536;
-  // Taken once: the device's size is a system call for each question.
+  std::unique_ptr<TExifSource> FOwnedSource;
+  TExifSource& FSource;
+  // Taken once: a file's size is a system call for each question.
   std::int64_t FSize = 0;
-  std::unique_ptr<std::uint8_t[]> FBuf;
-  std::int64_t FBufStart = 0;
-  int FBufUsed = 0;
+  // The head of the file, then the block kept.
+  TWindow FBlock;
+  // The bytes read elsewhere.
+  TWindow FSpare;
+  TWindow* FAt = &FBlock;
+  bool FEof = true;
   std::int64_t FPos = 0;
   TEndian FEndian = TEndian::Big;
 };
@@ -138,7 +178,12 @@ QString ExifTagName(int kind, std::uint16_t tag);
 // Appends the EXIF lines of a JPEG file to lines (never clears them); true
 // when the whole first directory chain was read without fault. Errors while
 // opening the file, or a read past its end before the EXIF block is found,
-// throw EExifError.
+// throw EExifError. The file is opened once, as TRegularFile opens a file
+// the user chose, and only the bytes up to the EXIF block and the block
+// itself are read.
 bool ReadExifTags(const QString& fileName, QStringList& lines);
-// The same over an open random-access device (a QBuffer in tests).
+// The same over a file's bytes already in memory (a picture loaded from
+// it), over an open random-access device, and over any source.
+bool ReadExifTags(QByteArrayView bytes, QStringList& lines);
 bool ReadExifTags(QIODevice& device, QStringList& lines);
+bool ReadExifTags(TExifSource& source, QStringList& lines);

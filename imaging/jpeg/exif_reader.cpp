@@ -157,17 +157,37 @@ constexpr std::int64_t kMostBytesRead = 2 * kExifBlockSpan;
 // pointers may name each other, so hostile files are cut off here.
 constexpr int kMaxDirectoryDepth = 8;
 
+// A tag's name: a known one as it stands in the lists, an unknown one
+// ("Tag XXXX") written into room, so that no name costs an allocation.
+QLatin1StringView TagNameText(int kind, std::uint16_t tag, std::array<char, 8>& room)
+{
+  const char* name = nullptr;
+  if (kind == 0 || kind == 1) {
+    const auto it = std::lower_bound(kMainTags.begin(), kMainTags.end(), tag,
+                                     [](const TTagName& entry, std::uint16_t t) { return entry.tag < t; });
+    if (it != kMainTags.end() && it->tag == tag)
+      name = it->name;
+  } else if (kind == 2) {
+    if (tag < kGpsTags.size())
+      name = kGpsTags[tag];
+  } else if (kind == 3) {
+    for (const TTagName& entry : kInteropTags)
+      if (entry.tag == tag)
+        name = entry.name;
+  }
+  if (name)
+    return QLatin1StringView(name);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  room = {'T', 'a', 'g', ' ', kDigits[tag >> 12], kDigits[tag >> 8 & 15], kDigits[tag >> 4 & 15],
+          kDigits[tag & 15]};
+  return QLatin1StringView(room.data(), qsizetype(room.size()));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- sources
 
 namespace {
-
-// The first read of a file: the start of image and, in a camera's file, the
-// whole of a small EXIF block behind it; one page of the file.
-constexpr std::int64_t kHeadSize = 4096;
-// What a byte asked for elsewhere brings along.
-constexpr std::int64_t kChunkSize = 4096;
 
 // A file by its descriptor: each read is one pread(2), no seek.
 class TDescriptorSource : public TExifSource {
@@ -241,7 +261,7 @@ TmdFileStream::TmdFileStream(QIODevice& device, QString name)
   if (!device.isOpen() || !device.isReadable() || device.isSequential())
     throw EExifError(QStringLiteral("Cannot read \"%1\"").arg(FName).toStdString());
   FSize = FSource.Size();
-  FEof = !Fill(FBlock, 0, kHeadSize);
+  FEof = !Fill(FBlock, 0, kPage);
 }
 
 TmdFileStream::TmdFileStream(TExifSource& source, QString name)
@@ -254,11 +274,24 @@ TmdFileStream::TmdFileStream(TExifSource& source, QString name)
     FBlock.Used = std::max<std::int64_t>(FSize, 0);
     FEof = FBlock.Used == 0;
   } else {
-    FEof = !Fill(FBlock, 0, kHeadSize);
+    FEof = !Fill(FBlock, 0, kPage);
   }
 }
 
 TmdFileStream::~TmdFileStream() = default;
+
+std::uint8_t* TmdFileStream::TWindow::RoomFor(std::int64_t size)
+{
+  if (size <= kPage)
+    return Page.data();
+  // Only bytes a read has put there are ever looked at: the room is not
+  // cleared.
+  if (RoomSize < size) {
+    Room = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    RoomSize = size;
+  }
+  return Room.get();
+}
 
 bool TmdFileStream::Fill(TWindow& window, std::int64_t pos, std::int64_t want)
 {
@@ -267,15 +300,10 @@ bool TmdFileStream::Fill(TWindow& window, std::int64_t pos, std::int64_t want)
   // Checked first: QBuffer warns on a seek past its end.
   if (pos < 0 || pos >= FSize)
     return false;
-  const std::int64_t count = std::min(std::max(want, kChunkSize), FSize - pos);
-  // Only bytes a read has put there are ever looked at: the room is not
-  // cleared.
-  if (window.RoomSize < count) {
-    window.Room = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(count));
-    window.RoomSize = count;
-  }
-  window.Bytes = window.Room.get();
-  const std::int64_t got = FSource.ReadAt(pos, window.Room.get(), count);
+  const std::int64_t count = std::min(std::max(want, kPage), FSize - pos);
+  std::uint8_t* room = window.RoomFor(count);
+  window.Bytes = room;
+  const std::int64_t got = FSource.ReadAt(pos, room, count);
   if (got <= 0)
     return false;
   window.Used = got;
@@ -308,28 +336,29 @@ void TmdFileStream::Keep(std::int64_t start, std::int64_t end)
   FAt = &FBlock;
   if (FBlock.Holds(start) && FBlock.Holds(end - 1))
     return;
-  if (FSpare.Holds(start) && FSpare.Holds(end - 1)) {
-    std::swap(FBlock, FSpare);
-    return;
-  }
   // What a window already holds from the start on is taken over; only the
-  // rest is read.
+  // rest is read. A longer block gets a room of its own, so that the bytes
+  // taken over are never overwritten while they are copied; within the
+  // page they are moved.
   const std::int64_t size = end - start;
-  auto room = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-  std::int64_t have = 0;
-  for (const TWindow* window : {&FBlock, &FSpare}) {
-    if (window->Holds(start)) {
-      have = std::min(window->End(), end) - start;
-      std::memcpy(room.get(), window->Bytes + (start - window->Start), static_cast<std::size_t>(have));
-      break;
-    }
+  const TWindow* from = FBlock.Holds(start) ? &FBlock : FSpare.Holds(start) ? &FSpare : nullptr;
+  const std::int64_t have = from ? std::min(from->End(), end) - start : 0;
+  std::unique_ptr<std::uint8_t[]> own;
+  std::uint8_t* room = FBlock.Page.data();
+  if (size > kPage) {
+    own = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    room = own.get();
   }
-  const std::int64_t got = FSource.ReadAt(start + have, room.get() + have, size - have);
+  if (have > 0)
+    std::memmove(room, from->Bytes + (start - from->Start), static_cast<std::size_t>(have));
+  const std::int64_t got = have < size ? FSource.ReadAt(start + have, room + have, size - have) : 0;
   FBlock.Start = start;
   FBlock.Used = have + std::max<std::int64_t>(got, 0);
-  FBlock.Room = std::move(room);
-  FBlock.RoomSize = size;
-  FBlock.Bytes = FBlock.Room.get();
+  FBlock.Bytes = room;
+  if (own) {
+    FBlock.Room = std::move(own);
+    FBlock.RoomSize = size;
+  }
 }
 
 std::uint8_t TmdFileStream::GetByte()
@@ -342,16 +371,40 @@ std::uint8_t TmdFileStream::GetByte()
   return byte;
 }
 
+const std::uint8_t* TmdFileStream::AtHand(int count) const
+{
+  const std::int64_t last = FPos + count - 1;
+  if (last > FLimit || !FAt->Holds(FPos) || !FAt->Holds(last))
+    return nullptr;
+  return FAt->Bytes + (FPos - FAt->Start);
+}
+
 std::uint16_t TmdFileStream::GetWord()
 {
-  const std::uint16_t first = GetByte();
-  const std::uint16_t second = GetByte();
+  std::uint16_t first = 0;
+  std::uint16_t second = 0;
+  if (const std::uint8_t* at = AtHand(2)) {
+    // As two reads of a byte that the window serves.
+    FEof = false;
+    FPos += 2;
+    first = at[0];
+    second = at[1];
+  } else {
+    first = GetByte();
+    second = GetByte();
+  }
   return FEndian == TEndian::Big ? std::uint16_t(first << 8 | second)
                                  : std::uint16_t(second << 8 | first);
 }
 
 std::uint32_t TmdFileStream::GetInt()
 {
+  if (const std::uint8_t* at = AtHand(4)) {
+    FEof = false;
+    FPos += 4;
+    const std::uint32_t a = at[0], b = at[1], c = at[2], d = at[3];
+    return FEndian == TEndian::Big ? a << 24 | b << 16 | c << 8 | d : d << 24 | c << 16 | b << 8 | a;
+  }
   const std::uint32_t first = GetWord();
   const std::uint32_t second = GetWord();
   return FEndian == TEndian::Big ? first << 16 | second : second << 16 | first;
@@ -434,24 +487,19 @@ bool TmdFileStream::SeekByte(std::uint8_t byte)
 
 // ---------------------------------------------------------------- TmdExifStream
 
-bool TmdExifStream::IsBeyondBlock(std::int64_t pos) const
+void TmdExifStream::SetExifOffset(std::uint32_t offset)
 {
-  return FExifOffset != 0 && pos > std::int64_t(FExifOffset) + kExifBlockSpan;
+  FExifOffset = offset;
+  // Applied to every read, not only to seeks, so that a huge count cannot
+  // walk on through the rest of a large file.
+  SetReadLimit(offset != 0 ? std::int64_t(offset) + kExifBlockSpan : INT64_MAX,
+               "Exif section out of bounds");
 }
 
 void TmdExifStream::Seek(std::int64_t pos)
 {
-  if (IsBeyondBlock(pos))
-    throw EExifError("Exif section out of bounds");
+  CheckRead(pos);
   TmdFileStream::Seek(pos);
-}
-
-void TmdExifStream::CheckRead(std::int64_t pos) const
-{
-  // Applied to every read, not only to seeks, so that a huge count cannot
-  // walk on through the rest of a large file.
-  if (IsBeyondBlock(pos))
-    throw EExifError("Exif section out of bounds");
 }
 
 void TmdExifStream::Spend(std::int64_t bytes)
@@ -504,7 +552,8 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
     const std::uint32_t count = GetInt();
     const std::uint32_t value = GetInt();
     bool known = true;
-    const QString name = ExifTagName(kind, tag);
+    std::array<char, 8> room;
+    const QLatin1StringView name = TagNameText(kind, tag, room);
     QString line = ReadLine(name, type, count, value, entryPos, known);
     if (!known)
       return false;
@@ -521,7 +570,7 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
       lines.append(std::move(line));
     } else if (subKind != kind) {
       if (!ReadIFDAt(value, subKind, lines, depth + 1))
-        lines.append(name + QLatin1String("=[ ERROR ]"));
+        lines.append(QString(name) + QLatin1String("=[ ERROR ]"));
     }
     Seek(entryPos + kEntrySize);
   }
@@ -587,17 +636,19 @@ void AppendFractionList(std::string& text, std::size_t count, Element element)
 // pointer it is given on: the line is made once, at its size (a maker note
 // of a few kilobytes makes a line of a hundred).
 template <class Write>
-QString MakeLine(const QString& name, std::size_t length, Write write)
+QString MakeLine(QLatin1StringView name, std::size_t length, Write write)
 {
   QString line(name.size() + 1 + qsizetype(length), Qt::Uninitialized);
-  QChar* out = std::copy(name.cbegin(), name.cend(), line.data());
+  QChar* out = line.data();
+  for (const char c : name)
+    *out++ = QLatin1Char(c);
   *out++ = QLatin1Char('=');
   write(out);
   return line;
 }
 
 // A value of characters 0..255.
-QString TextLine(const QString& name, const std::string& text)
+QString TextLine(QLatin1StringView name, const std::string& text)
 {
   return MakeLine(name, text.size(), [&text](QChar* out) {
     for (const char c : text)
@@ -606,7 +657,7 @@ QString TextLine(const QString& name, const std::string& text)
 }
 
 // Undefined bytes: upper-case hexadecimal pairs parted by spaces.
-QString HexLine(const QString& name, const std::vector<std::uint8_t>& bytes)
+QString HexLine(QLatin1StringView name, const std::vector<std::uint8_t>& bytes)
 {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return MakeLine(name, bytes.empty() ? 0 : bytes.size() * 3 - 1, [&bytes](QChar* out) {
@@ -630,7 +681,7 @@ const std::vector<std::uint8_t>& TmdExifStream::ReadElements(std::int64_t pos, s
   return FRaw;
 }
 
-QString TmdExifStream::ReadLine(const QString& name, std::uint16_t type, std::uint32_t count,
+QString TmdExifStream::ReadLine(QLatin1StringView name, std::uint16_t type, std::uint32_t count,
                                 std::uint32_t value, std::int64_t entryPos, bool& known)
 {
   const std::int64_t inlinePos = entryPos + 8;
@@ -708,23 +759,8 @@ QString TmdExifStream::ReadLine(const QString& name, std::uint16_t type, std::ui
 
 QString ExifTagName(int kind, std::uint16_t tag)
 {
-  const char* name = nullptr;
-  if (kind == 0 || kind == 1) {
-    const auto it = std::lower_bound(kMainTags.begin(), kMainTags.end(), tag,
-                                     [](const TTagName& entry, std::uint16_t t) { return entry.tag < t; });
-    if (it != kMainTags.end() && it->tag == tag)
-      name = it->name;
-  } else if (kind == 2) {
-    if (tag < kGpsTags.size())
-      name = kGpsTags[tag];
-  } else if (kind == 3) {
-    for (const TTagName& entry : kInteropTags)
-      if (entry.tag == tag)
-        name = entry.name;
-  }
-  if (name)
-    return QString::fromLatin1(name);
-  return QStringLiteral("Tag ") + QStringLiteral("%1").arg(tag, 4, 16, QLatin1Char('0')).toUpper();
+  std::array<char, 8> room;
+  return QString(TagNameText(kind, tag, room));
 }
 
 // ---------------------------------------------------------------- ReadExifTags

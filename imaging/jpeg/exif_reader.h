@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -84,24 +86,43 @@ public:
   const QString& Name() const { return FName; }
 
 protected:
-  // Called before every byte is read at pos; a bound it applies is an upper
-  // one, so that a run of bytes is checked at its two ends.
-  virtual void CheckRead(std::int64_t /*pos*/) const {}
+  // Refuses every read and seek beyond `limit` with the error `what` (a
+  // literal). The bound is an upper one, so that a run of bytes is checked
+  // at its two ends.
+  void SetReadLimit(std::int64_t limit, const char* what)
+  {
+    FLimit = limit;
+    FLimitError = what;
+  }
+  // Called before every byte is read at pos.
+  void CheckRead(std::int64_t pos) const
+  {
+    if (pos > FLimit)
+      throw EExifError(FLimitError);
+  }
   // Hands up to count bytes one by one to take, as Read does; returns the
   // count handed.
   template<class Take>
   int ReadEach(int count, Take take);
 
 private:
+  // The first read of a file takes a page: the start of image and, in a
+  // camera's file, the whole of a small EXIF block behind it. A byte asked
+  // for elsewhere brings as much along. The page lies in the stream itself;
+  // a longer read gets a block on the heap.
+  static constexpr std::int64_t kPage = 4096;
   struct TWindow {
     std::int64_t Start = 0;
     std::int64_t Used = 0;
     const std::uint8_t* Bytes = nullptr;
+    std::array<std::uint8_t, kPage> Page;
     std::unique_ptr<std::uint8_t[]> Room;
     std::int64_t RoomSize = 0;
 
     [[nodiscard]] bool Holds(std::int64_t pos) const { return pos >= Start && pos - Start < Used; }
     [[nodiscard]] std::int64_t End() const { return Start + Used; }
+    // Room for size bytes; what it held before is gone.
+    std::uint8_t* RoomFor(std::int64_t size);
   };
 
   // Reads up to want bytes at pos into the window; false when nothing could
@@ -110,6 +131,9 @@ private:
   // Puts FPos inside a window, reading at least want bytes when it must;
   // false when no byte can be read there.
   bool Available(std::int64_t want = 0);
+  // The count bytes from FPos when the window at hand holds them all and
+  // the limit allows them; null otherwise (they are then read one by one).
+  const std::uint8_t* AtHand(int count) const;
 
   QString FName;
   std::unique_ptr<TExifSource> FOwnedSource;
@@ -124,6 +148,8 @@ private:
   bool FEof = true;
   std::int64_t FPos = 0;
   TEndian FEndian = TEndian::Big;
+  std::int64_t FLimit = INT64_MAX;
+  const char* FLimitError = "";
 };
 
 // The stream of one EXIF block: every position is bounded to 64 KB past the
@@ -136,27 +162,23 @@ public:
   void Seek(std::int64_t pos) override;
 
   std::uint32_t ExifOffset() const { return FExifOffset; }
-  void SetExifOffset(std::uint32_t offset) { FExifOffset = offset; }
+  void SetExifOffset(std::uint32_t offset);
 
   // Reads the directory at Offset (relative to ExifOffset) of the kind
   // (0 IFD0/IFD1, 1 EXIF, 2 GPS, 3 interoperability) and the directories
   // chained after it; true when all of them were read.
   bool ReadIFD(std::uint32_t offset, int kind, QStringList& lines);
 
-protected:
-  void CheckRead(std::int64_t pos) const override;
-
 private:
   bool ReadIFDAt(std::uint32_t offset, int kind, QStringList& lines, int depth);
   bool ReadEntries(int kind, QStringList& lines, int depth);
   // The line "name=value" of an entry's value; known false for a type that
   // is not read.
-  QString ReadLine(const QString& name, std::uint16_t type, std::uint32_t count,
+  QString ReadLine(QLatin1StringView name, std::uint16_t type, std::uint32_t count,
                    std::uint32_t value, std::int64_t entryPos, bool& known);
   // The bytes of count elements of size bytes each at pos, in FRaw.
   const std::vector<std::uint8_t>& ReadElements(std::int64_t pos, std::uint32_t count,
                                                 std::size_t size);
-  bool IsBeyondBlock(std::int64_t pos) const;
   // Counts bytes of entries and values read; throws EExifError as a read
   // beyond the block does once they pass what the block can hold.
   void Spend(std::int64_t bytes);

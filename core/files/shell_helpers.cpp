@@ -3,6 +3,7 @@
 #include "core/file_replace.h"
 #include "core/files/file_icon_provider.h"
 #include "core/controls/message_dlg.h"
+#include "core/files/regular_file.h"
 #include "platform/desktop_entries.h"
 #include "platform/run_tool.h"
 #include "platform/xdg_paths.h"
@@ -42,8 +43,8 @@ bool IsProgram(const QFileInfo& info)
 {
   if (!info.isFile() || !info.isExecutable())
     return false;
-  QFile file(info.absoluteFilePath());
-  if (!file.open(QIODevice::ReadOnly))
+  TRegularFile file;
+  if (!file.OpenRead(info.absoluteFilePath()))
     return false;
   const QByteArray magic = file.read(4);
   return magic == QByteArray("\x7f" "ELF") || magic.startsWith("#!");

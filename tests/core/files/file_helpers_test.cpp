@@ -522,6 +522,11 @@ TEST(FileHandleTest, OpenModesAndRefusals)
   EXPECT_LT(OpenFileHandleRead(dir.path()), 0);
   ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
   EXPECT_LT(OpenFileHandleRead(dir.filePath("pipe")), 0);  // and does not block
+  // Nor is a pipe taken for a file to open or create.
+  EXPECT_LT(OpenFileHandleReadWrite(dir.filePath("pipe"), 1), 0);
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(dir.filePath("pipe")).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(FileHandleTest, StreamOwnsItsHandleOrLeavesItOpen)

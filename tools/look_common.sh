@@ -79,3 +79,22 @@ skip_first_start() {
   app=
   sleep 1
 }
+# The launcher as it ships: copied with its title picture into a folder of
+# its own ($medium), beside which its ini file goes. `start_launcher` starts
+# it there, waits for its window and clicks its Start button: the window is
+# 320 pixels wide, centred on the 1280x800 screen, its buttons along its
+# bottom.
+make_launcher_medium() {
+  medium="$work/medium"
+  mkdir -p "$medium"
+  cp "${TOLLWICK_PROGRAM:-build/test/app/tollwick}" "$medium/tollwick"
+  cp launcher/tollwick.jpg "$medium/"
+}
+start_launcher() {
+  "$medium/tollwick" >>"$work/launcher.log" 2>&1 &
+  app=$!
+  sleep 6
+  shot 1-window
+  xdotool mousemove 532 566 click 1
+  sleep 4
+}

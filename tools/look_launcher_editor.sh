@@ -12,15 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 shots=${1:-/tmp/shots-launcher-editor}
 . tools/look_common.sh
-program=${TOLLWICK_PROGRAM:-build/test/app/tollwick}
 if [ ! -f /usr/share/applications/vim.desktop ]; then
   echo "vim's desktop entry is not installed" >&2
   exit 1
 fi
-medium="$work/medium"
-mkdir -p "$medium" "$XDG_CONFIG_HOME"
-cp "$program" "$medium/tollwick"
-cp launcher/tollwick.jpg "$medium/"
+make_launcher_medium
+mkdir -p "$XDG_CONFIG_HOME"
 # A log file: a kind of text that has no program of its own here.
 printf 'A text file the launcher was given as its program.\n' > "$medium/notes.log"
 printf '[tollwick]\nPicrova_Path=notes.log\n' > "$medium/tollwick.ini"
@@ -30,15 +27,7 @@ terminal=$(command -v x-terminal-emulator || command -v xdg-terminal-exec || tru
 echo "terminal emulator: ${terminal:-none}" | tee -a "$shots/profile.txt"
 start_display
 
-# The window is 320 pixels wide and centred on the 1280x800 screen; its
-# buttons sit along its bottom.
-start_button="532 566"
-"$medium/tollwick" >"$work/launcher.log" 2>&1 &
-app=$!
-sleep 6
-shot 1-window
-xdotool mousemove $start_button click 1
-sleep 4
+start_launcher
 shot 2-editor-offered
 xdotool key y  # Yes
 sleep 5

@@ -5,7 +5,9 @@
 # line for each layout, with its display mode, cells and viewport) and in a
 # grid standing alone: milliseconds, and the ratio to the listing alone of the
 # same folder (the floor; no public tool reads our cache file). The
-# benchmarks pair each open with a listing; the figures are the medians.
+# benchmarks pair each open with a listing, the first of a pair
+# alternating; the figures are the medians. The window runs as a user who
+# has finished the set-up with its defaults.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -13,6 +15,7 @@ set -euo pipefail
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
 json="$work/cached_open.json"
+use_setup_profile cached-open
 
 "$PICROVA_BENCH" --benchmark_filter='^BM_CachedOpen(FirstPaint|MainWindow)/' \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null

@@ -232,7 +232,7 @@ report_pairs() {
   }
   awk -v name="$name" -v what="$what" -v m="$pair" 'BEGIN {
     split(m, r, " ")
-    printf "%s: ours/theirs = %.3f (median of 5 paired runs; its pair: CPU %.1f ms / %.1f ms, %s less its start-up of %.1f ms)\n",
+    printf "%s: ours/theirs = %.3f (median of 5 pairs whose first side alternates; its pair: CPU %.1f ms / %.1f ms, %s less its start-up of %.1f ms)\n",
       name, r[1], r[2] / 1e6, r[3] / 1e6, what, r[4] / 1e6
   }'
 }
@@ -292,7 +292,7 @@ process_cpu_ms() {
 # FILTER picks in a process of the benchmark program of their own (with the
 # options before "--", if any), and prints on one line a figure for each
 # NAME: that of the first run whose name starts with NAME, its wall time in
-# seconds, or with NAME:cpu_time its processor seconds, with NAME:COUNTER
+# seconds, or with NAME@cpu_time its processor seconds, with NAME@COUNTER
 # that counter's value. Fails when a run is missing or reports an error.
 our_figures() {
   local filter=$1 options=() arg
@@ -311,7 +311,7 @@ runs = json.load(sys.stdin)["benchmarks"]
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 figures = []
 for spec in sys.argv[1:]:
-    name, _, field = spec.partition(":")
+    name, _, field = spec.partition("@")
     run = next((r for r in runs if r["name"].startswith(name)), None)
     if run is None or run.get("error_occurred"):
         sys.exit(f"{name}: " + (run.get("error_message", "") if run else "not run"))

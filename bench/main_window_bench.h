@@ -5,8 +5,10 @@
 #include "bench/bench_work.h"
 #include "core/system/command_line.h"
 #include "core/system/user_registry.h"
+#include "picrova_config.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -14,6 +16,30 @@
 #include <sys/stat.h>
 
 #include <array>
+
+// The program's own title and version while the window lives, as its
+// main sets them: the settings are kept under the title, so that a window
+// of the benchmark program reads and writes those of the program.
+class TProgramTitle {
+public:
+  TProgramTitle()
+      : FName(QCoreApplication::applicationName()), FVersion(QCoreApplication::applicationVersion())
+  {
+    QCoreApplication::setApplicationName(QStringLiteral(PICROVA_TITLE));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PICROVA_VERSION));
+  }
+  ~TProgramTitle()
+  {
+    QCoreApplication::setApplicationName(FName);
+    QCoreApplication::setApplicationVersion(FVersion);
+  }
+  TProgramTitle(const TProgramTitle&) = delete;
+  TProgramTitle& operator=(const TProgramTitle&) = delete;
+
+private:
+  QString FName;
+  QString FVersion;
+};
 
 // HOME and the XDG folders while the window lives. The comparison scripts
 // hand over a copy of the set-up profile (PICROVA_BENCH_HOME, laid out as

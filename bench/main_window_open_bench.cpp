@@ -169,6 +169,7 @@ void BM_CachedOpenMainWindow(benchmark::State& state)
   const QString empty = BenchWorkFolder() + QStringLiteral("/cachedopen/empty/");
   QDir().mkpath(empty);
 
+  const TProgramTitle title;
   const TPrivateHome home;
   WriteAppRegInteger(ApplicationTitle(), QStringLiteral("DisplayMode"), displayMode);
   const TStartArguments arguments(empty);

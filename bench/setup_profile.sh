@@ -76,8 +76,14 @@ window_viewable() {
 
 # Presses key $2 in window $1 once it has settled, as a user who looks
 # before pressing; prints the checksum of what the window showed then.
+# With PICROVA_SETUP_SHOTS naming a folder, the screen is kept there first,
+# one numbered picture a key.
 press_in() {
   wait_window_changed "$1" "" || true
+  if [ -n "${PICROVA_SETUP_SHOTS:-}" ]; then
+    mkdir -p "$PICROVA_SETUP_SHOTS"
+    import -window root "$PICROVA_SETUP_SHOTS/$(printf '%02d' "$(find "$PICROVA_SETUP_SHOTS" -name '*.png' | wc -l)")-$2.png"
+  fi
   window_checksum "$1"
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
   xdotool key --clearmodifiers "$2"

@@ -27,7 +27,7 @@ g++ -O2 -std=c++17 "$here/taglib_index.cpp" -o "$out/taglib_index" $(pkg-config 
 # process of the benchmark program; TagLib's, the best of its three passes.
 browse_ours() {
   our_figures '^BM_Mp3(IndexFolder|BrowseThreadRead)' \
-    BM_Mp3BrowseThreadRead:files_per_second BM_Mp3IndexFolder:files_per_second
+    BM_Mp3BrowseThreadRead@files_per_second BM_Mp3IndexFolder@files_per_second
 }
 browse_taglib() { "$out/taglib_index" "$folder" "$out/taglib.tsv"; }
 pairs=$(alternated_pairs 3 browse_ours browse_taglib)

@@ -15,7 +15,7 @@ use_setup_profile print-listing
 # seconds and fetches per page.
 preview_page() {
   our_figures "^BM_PrintListingPreviewPage/page:$1\$" \
-    "BM_PrintListingPreviewPage/page:$1" "BM_PrintListingPreviewPage/page:$1:fetches_per_page"
+    "BM_PrintListingPreviewPage/page:$1" "BM_PrintListingPreviewPage/page:$1@fetches_per_page"
 }
 page_500() { preview_page 500; }
 page_1() { preview_page 1; }
@@ -23,8 +23,8 @@ pages=$(alternated_pairs 3 page_500 page_1)
 
 # The PDF: seconds, pages and lines (the run also writes the listing's text).
 pdf_ours() {
-  our_figures '^BM_PrintListingPdf' BM_PrintListingPdf BM_PrintListingPdf:pages \
-    BM_PrintListingPdf:lines
+  our_figures '^BM_PrintListingPdf' BM_PrintListingPdf BM_PrintListingPdf@pages \
+    BM_PrintListingPdf@lines
 }
 text="$work/print_listing.txt"
 pdf_ours >/dev/null

@@ -32,7 +32,7 @@ PY
 # last line.
 text_ours() {
   our_figures '^BM_Text(IndexRebuild|GetFirstLine)' \
-    BM_TextIndexRebuild:bytes_per_second BM_TextIndexRebuild:lines \
+    BM_TextIndexRebuild@bytes_per_second BM_TextIndexRebuild@lines \
     BM_TextGetFirstLine/at:0 BM_TextGetFirstLine/at:1 BM_TextGetFirstLine/at:2
 }
 make_tiny_inputs "$work"

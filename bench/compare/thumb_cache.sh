@@ -18,7 +18,7 @@ use_setup_profile thumb-cache
 # merge and of the split, and the cache file's bytes.
 cache_ours() {
   our_figures '^BM_(ScanFolderFiles|ThumbCache)' BM_ScanFolderFiles/10000/ \
-    BM_ScanFolderFiles/100000/ BM_ThumbCacheMerge BM_ThumbCacheSplit BM_ThumbCacheMerge:file_bytes
+    BM_ScanFolderFiles/100000/ BM_ThumbCacheMerge BM_ThumbCacheSplit BM_ThumbCacheMerge@file_bytes
 }
 root="$work/thumbcache"
 cache_ours >/dev/null

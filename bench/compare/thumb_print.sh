@@ -18,8 +18,8 @@ use_setup_profile thumb-print
 # The sheet alone in a process of the benchmark program: seconds, PDF pages
 # and bytes (the first run also writes the photos and the sheet's layout).
 print_ours() {
-  our_figures '^BM_ThumbPrintSheetPdf' BM_ThumbPrintSheetPdf BM_ThumbPrintSheetPdf:pages \
-    BM_ThumbPrintSheetPdf:pdf_bytes
+  our_figures '^BM_ThumbPrintSheetPdf' BM_ThumbPrintSheetPdf BM_ThumbPrintSheetPdf@pages \
+    BM_ThumbPrintSheetPdf@pdf_bytes
 }
 params="$work/thumb_print.txt"
 print_ours >/dev/null

@@ -15,8 +15,8 @@ use_setup_profile wrap-text
 # Ours alone in a process of the benchmark program (the first one also
 # writes the text): seconds and lines on fixed metrics, then on the font's.
 wrap_ours() {
-  our_figures '^BM_WrapTextLines' BM_WrapTextLinesFixed BM_WrapTextLinesFixed:lines \
-    BM_WrapTextLinesFont BM_WrapTextLinesFont:lines
+  our_figures '^BM_WrapTextLines' BM_WrapTextLinesFixed BM_WrapTextLinesFixed@lines \
+    BM_WrapTextLinesFont BM_WrapTextLinesFont@lines
 }
 text="$work/wrap_text.txt"
 wrap_ours >/dev/null

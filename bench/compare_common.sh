@@ -132,17 +132,18 @@ cpu_ns_per_run() {
 paired_cpu_ratio() {
   local filter=$1 name=$2 csv a theirs startup rows=() pair
   shift 2
-  our_cpu_ns() {
+  # Sets csv and a, the processor nanoseconds of our side.
+  paired_ours_cpu_ns() {
     csv=$("$PICROVA_BENCH" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null)
     a=$(ours "$name" 4)
   }
   for pair in 0 1 2 3 4; do
     if ((pair % 2 == 0)); then
-      our_cpu_ns
+      paired_ours_cpu_ns
       read -r theirs startup < <("$@")
     else
       read -r theirs startup < <("$@")
-      our_cpu_ns
+      paired_ours_cpu_ns
     fi
     if [ -z "$a" ] || [ -z "$theirs" ]; then
       echo "no result from $name or its peer" >&2
@@ -186,14 +187,12 @@ alternated_pairs() {
 # median of the pairs' ratios. Fails when a peer's figure is not above 0.
 pair_medians() {
   "$PYTHON" -c '
-import statistics, sys
-rows = [line.split("|") for line in sys.stdin if line.strip()]
-pairs = [(float(a), float(b)) for a, b in rows]
-if not pairs or any(b <= 0 for _, b in pairs):
+import sys
+import alternated as alt
+pairs = alt.read(sys.stdin.read())
+if not pairs or any(b[0] <= 0 for _, b in pairs):
     sys.exit("a peer took no time in a pair")
-med = statistics.median
-print(f"{med(a / b for a, b in pairs):.6g} {med(a for a, _ in pairs):.6g} "
-      f"{med(b for _, b in pairs):.6g} {len(pairs)}")
+print(f"{alt.ratio(pairs):.6g} {alt.ours(pairs):.6g} {alt.theirs(pairs):.6g} {len(pairs)}")
 '
 }
 

@@ -14,7 +14,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPICROVA_BENCH=ON \
   -DPICROVA_TESTS=OFF >/dev/null
 cmake --build "$build" --target picrova_bench picrova
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")
+# The benchmarks' files beside the build, not in the system's temporary
+# folder: the program's folder tree shows every folder above the one it
+# opens and watches them, and a temporary folder that other programs keep
+# changing would make the window's figures measure their work.
+work=$(mktemp -d "$root/$build/work-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export PICROVA_BENCH_WORK="$work"
 export PICROVA_BENCH="$root/$build/bench/picrova_bench"

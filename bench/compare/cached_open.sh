@@ -47,6 +47,6 @@ for bench, label in (("MainWindow", "window"), ("FirstPaint", "grid")):
                        "viewport of a 1920x1080 window")
         print(f"{name}: {run['open_ms']:.1f} ms, ours/listing = {run['ratio']:.3f} "
               f"(listing alone {run['listing_ms']:.1f} ms; {screen}, "
-              f"cache file {run['cache_bytes'] / 2**20:.1f} MiB; medians of {run['iterations']} pairs)")
+              f"cache file {run['cache_bytes'] / 2**20:.1f} MiB; medians of {run['iterations']} pairs whose first side alternates)")
 sys.exit(status)
 PY

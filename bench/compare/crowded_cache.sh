@@ -26,5 +26,5 @@ if run is None or run.get("error_occurred"):
     sys.exit(1)
 print(f"crowded_cache: {run['open_ms']:.1f} ms, ours/no-cache = {run['ratio']:.3f} "
       f"(without a cache file {run['plain_ms']:.1f} ms; cache file "
-      f"{run['cache_bytes'] / 2**20:.1f} MiB; medians of {run['iterations']} pairs)")
+      f"{run['cache_bytes'] / 2**20:.1f} MiB; medians of {run['iterations']} pairs whose first side alternates)")
 PY

@@ -19,36 +19,6 @@ set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
 
-# compare_common.sh's pairs always run ours first; here the side that goes
-# first alternates from one pair to the next, so that neither side always
-# meets the machine as the other left it. Same arguments and output as the
-# shared one, which report_pairs calls.
-paired_cpu_ratio() {
-  local filter=$1 name=$2 pair csv a theirs startup rows=()
-  shift 2
-  for pair in 1 2 3 4 5; do
-    if ((pair % 2)); then
-      csv=$("$PICROVA_BENCH" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null)
-      read -r theirs startup < <("$@")
-    else
-      read -r theirs startup < <("$@")
-      csv=$("$PICROVA_BENCH" --benchmark_filter="$filter" --benchmark_format=csv 2>/dev/null)
-    fi
-    a=$(ours "$name" 4)
-    if [ -z "$a" ] || [ -z "$theirs" ]; then
-      echo "no result from $name or its peer" >&2
-      return 1
-    fi
-    if ! awk -v b="$theirs" 'BEGIN { exit !(b > 0) }'; then
-      echo "the peer of $name took no time once its start-up was taken off ($theirs ns)" >&2
-      return 1
-    fi
-    rows+=("$(awk -v a="$a" -v b="$theirs" -v s="$startup" \
-      'BEGIN { printf "%.4f %.0f %.0f %.0f\n", a / b, a, b, s }')")
-  done
-  printf '%s\n' "${rows[@]}" | sort -n | sed -n 3p
-}
-
 for tool in djpeg cjpeg exiv2; do
   if ! command -v "$tool" >/dev/null; then
     echo "jpeg: $tool is not installed (bench/debian-packages.txt), comparison skipped"

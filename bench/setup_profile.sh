@@ -109,7 +109,7 @@ abandon_first_start() {
 # Runs the program's first start in home folder $2 on the current display
 # and goes through the set-up as described above.
 run_first_start() {
-  local program=$1 home=$2 log=$2/../first-start.log pid wizard browse main before page
+  local program=$1 home=$2 log=$2/../first-start.log pid wizard browse main before page attempt
   (profile_environment "$home"
    exec "$program" >"$log" 2>&1) &
   pid=$!
@@ -131,15 +131,19 @@ run_first_start() {
     return 1
   press_in "$browse" Escape >/dev/null
   wait_window_gone "$browse" || abandon_first_start "$pid" "the folder question stayed" || return 1
-  main=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx -e "$wizard" -e "$browse" |
-    head -1) || true
-  [ -n "$main" ] || abandon_first_start "$pid" "no main window after the set-up (see $log)" ||
-    return 1
-  # Closed as a user closes it, once its window has settled.
-  press_in "$main" alt+F4 >/dev/null
-  for _ in $(seq 1 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+  # Closed as a user closes it; on a busy machine the first Alt+F4 can come
+  # before the window takes keys, and the user presses it again.
+  for attempt in 1 2 3; do
+    main=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx -e "$wizard" -e "$browse" |
+      head -1) || true
+    [ -n "$main" ] || kill -0 "$pid" 2>/dev/null || break
+    [ -n "$main" ] || abandon_first_start "$pid" "no main window after the set-up (see $log)" ||
+      return 1
+    press_in "$main" alt+F4 >/dev/null
+    for _ in $(seq 1 200); do
+      kill -0 "$pid" 2>/dev/null || break 2
+      sleep 0.1
+    done
   done
   if kill -0 "$pid" 2>/dev/null; then
     abandon_first_start "$pid" "the program did not close after Alt+F4"

@@ -69,14 +69,16 @@ int GainToLevel(float gain)
   return std::clamp(static_cast<int>(std::lrint(level)), kSilence, 0);
 }
 
-TSimpleMediaPlayer::TSimpleMediaPlayer(QObject* parent)
-    : QObject(parent), FOutput(std::make_unique<QAudioOutput>())
-{
-  CreateBackEnd();
-}
+// The back end loads its media framework and connects to the sound server,
+// a good part of the program's start; it is made when a title first opens.
+TSimpleMediaPlayer::TSimpleMediaPlayer(QObject* parent) : QObject(parent) {}
 
 void TSimpleMediaPlayer::CreateBackEnd()
 {
+  if (!FOutput) {
+    FOutput = std::make_unique<QAudioOutput>();
+    FOutput->setVolume(FGain);
+  }
   FPlayer = std::make_unique<QMediaPlayer>();
   // Without an attached output the back end never plays.
   FPlayer->setAudioOutput(FOutput.get());
@@ -102,6 +104,8 @@ bool TSimpleMediaPlayer::Open()
     return false;
   Close();
   Error = QMediaPlayer::NoError;
+  if (!FPlayer)
+    CreateBackEnd();
   if (!FPlayer->isAvailable()) {
     DoError(QStringLiteral("Could not create audio back end"));
     return false;
@@ -175,10 +179,9 @@ bool TSimpleMediaPlayer::Open()
     if (Error == QMediaPlayer::NoError)
       Error = QMediaPlayer::ResourceError;
     // The failed pipeline goes on delivering late errors, which would fail
-    // the next file; a new back end starts clean.
+    // the next file; the next open makes a new back end that starts clean.
     FPlayer.reset();
     FSource.reset();
-    CreateBackEnd();
     ++FOpenSerial;
     DoError(QStringLiteral("Error playing file: %1").arg(Error));
     return false;
@@ -294,12 +297,14 @@ std::int64_t TSimpleMediaPlayer::Length() const
 
 int TSimpleMediaPlayer::Volume() const
 {
-  return LevelToVolume(GainToLevel(FOutput->volume()));
+  return LevelToVolume(GainToLevel(FOutput ? FOutput->volume() : FGain));
 }
 
 void TSimpleMediaPlayer::SetVolume(int volume)
 {
-  FOutput->setVolume(LevelToGain(VolumeToLevel(volume)));
+  FGain = LevelToGain(VolumeToLevel(volume));
+  if (FOutput)
+    FOutput->setVolume(FGain);
 }
 
 void TSimpleMediaPlayer::DoError(const QString& message)

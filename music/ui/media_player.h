@@ -114,6 +114,9 @@ public:
   int Volume() const override;
   void SetVolume(int volume) override;
 
+  // Whether the back end has been made (by the first open).
+  bool HasBackEnd() const { return FPlayer != nullptr; }
+
   // The last error the back end reported (a QMediaPlayer::Error value).
   int Error = 0;
   bool AutoRepeat = false;
@@ -132,8 +135,10 @@ private:
   void DurationChanged(qint64 duration);
   void PlayCompleted(std::uint64_t openSerial);
 
-  // The output outlives the player it is attached to.
+  // The output outlives the player it is attached to. Both are made by the
+  // first open; until then the volume is kept here.
   std::unique_ptr<QAudioOutput> FOutput;
+  float FGain = 1.0f;
   // What the back end reads the open title from: it too outlives the
   // player.
   std::unique_ptr<QFile> FSource;

@@ -199,6 +199,32 @@ TEST_F(MediaPlayer, OpensAValidFileButNeitherAMissingOneNorRandomBytes)
   EXPECT_EQ(player.Mode(), State_Stopped);
 }
 
+// The back end costs a good part of the program's start, and a player that
+// never plays never makes it; the volume set before goes into it.
+TEST_F(MediaPlayer, TheFirstOpenMakesTheBackEndWithTheVolumeSetBefore)
+{
+  EXPECT_FALSE(player.HasBackEnd());
+  player.SetVolume(50);
+  EXPECT_EQ(player.Volume(), 50);
+  player.SetFileName(files->dir.path() + "/missing.mp3");
+  EXPECT_FALSE(player.Open());
+  EXPECT_FALSE(player.HasBackEnd()) << "a file that is not there needs no back end";
+
+  player.SetFileName(files->cbr1);
+  ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
+  EXPECT_TRUE(player.HasBackEnd());
+  EXPECT_EQ(player.Volume(), 50);
+  player.SetVolume(10);
+  EXPECT_EQ(player.Volume(), 10);
+
+  // A file the back end refuses leaves it for a clean one at the next open.
+  player.SetFileName(files->random);
+  EXPECT_FALSE(player.Open());
+  player.SetFileName(files->cbr1);
+  ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
+  EXPECT_EQ(player.Volume(), 10);
+}
+
 TEST_F(MediaPlayer, NeedsAnOpenFileToPlayPauseOrSeek)
 {
   player.Play();

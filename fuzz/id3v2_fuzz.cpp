@@ -6,8 +6,8 @@
 // from the reader (a fallback frame, a compressed one the carrier inflates),
 // but the tag written after that is written again unchanged.
 #include "fuzz/fuzz_target.h"
-#include "music/id3v2_frames.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_tag.h"
 
 #include <QBuffer>
 

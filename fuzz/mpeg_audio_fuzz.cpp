@@ -1,7 +1,7 @@
 // The MPEG audio reader (with both tags) on arbitrary bytes as a whole file,
 // and every value derived from what it found.
 #include "fuzz/fuzz_target.h"
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 
 #include <QBuffer>
 

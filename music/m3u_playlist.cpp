@@ -3,7 +3,7 @@
 #include "core/file_replace.h"
 #include "core/files/regular_file.h"
 #include "core/text/text_codec.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QDir>
 #include <QFile>

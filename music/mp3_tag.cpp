@@ -1,9 +1,9 @@
 #include "music/mp3_tag.h"
 
 #include "core/text/text_codec.h"
-#include "music/mpeg_audio.h"
-#include "music/tag_file_writer.h"
-#include "music/tag_io.h"
+#include "music/tags/mpeg_audio.h"
+#include "music/tags/tag_file_writer.h"
+#include "music/tags/tag_io.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // TMP3Tag: the one view the program has of an MP3 file, its tag texts and
 // stream data, read from both tags and the MPEG header (ReadMP3Tag) and
 // written back to both tags (WriteMP3Tag).
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 // lists' records of a file only take what the file holds after its write,
 // so a cancel leaves every file not yet written as the lists show it.
 #include "core/text/bd_timer.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 #include "music/mp3_tag_list.h"
 
 #include <QHash>

@@ -3,9 +3,9 @@
 // other frames (cover art, lyrics, a "(17)" genre) and the ID3v1 tag as the
 // file held them; a link after a UTF-16 description reads and writes as
 // plain text.
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 #include "music/mp3_tag.h"
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -1,10 +1,10 @@
-#include "music/tag_file_writer.h"
+#include "music/tags/tag_file_writer.h"
 
 #include "core/file_replace.h"
 #include "core/files/posix_io.h"
-#include "music/id3v1_tag.h"
-#include "music/id3v2_frames.h"
-#include "music/tag_io.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/tag_io.h"
 
 #include <QScopeGuard>
 

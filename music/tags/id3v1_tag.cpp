@@ -1,8 +1,8 @@
-#include "music/id3v1_tag.h"
+#include "music/tags/id3v1_tag.h"
 
 #include "core/files/regular_file.h"
 #include "core/files/posix_io.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 
 #include "core/files/streams.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QBuffer>
 #include <QString>

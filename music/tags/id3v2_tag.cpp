@@ -1,9 +1,9 @@
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 
 #include "core/files/regular_file.h"
-#include "music/id3v2_frames.h"
-#include "music/tag_file_writer.h"
-#include "music/tag_io.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/tag_file_writer.h"
+#include "music/tags/tag_io.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 
 #include "core/files/regular_file.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QFile>
 

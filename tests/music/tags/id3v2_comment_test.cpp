@@ -4,7 +4,7 @@
 // comment, read by an outside reader before and after, replaces the plain
 // ones and keeps the described ones byte for byte.
 #include "music/mp3_tag.h"
-#include "tests/music/id3v2_outside_reader.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 

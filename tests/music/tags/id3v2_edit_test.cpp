@@ -3,7 +3,7 @@
 // and every frame the edit did not touch reads as it did, those version 2.3
 // has no identifier for among them.
 #include "music/mp3_tag.h"
-#include "tests/music/id3v2_outside_reader.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -1,6 +1,6 @@
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"

@@ -4,8 +4,8 @@
 // encoder, and the values derived from them (bit rate, frames, duration).
 // Owns the file's ID3v1 and ID3v2 tags, read first: the ID3v2 size tells
 // where the audio begins and the ID3v1 tag is not audio.
-#include "music/id3v1_tag.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_tag.h"
 
 #include <QByteArray>
 #include <QIODevice>

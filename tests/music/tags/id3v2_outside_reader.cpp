@@ -1,4 +1,4 @@
-#include "tests/music/id3v2_outside_reader.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 
 #include <QProcess>
 #include <QStringList>

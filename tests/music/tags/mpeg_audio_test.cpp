@@ -1,7 +1,7 @@
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 
-#include "music/id3v1_tag.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_tag.h"
 #include "music/mp3_tag.h"
 #include "music/mp3_tag_list.h"
 #include "tests/music/mp3_fixtures.h"

@@ -141,24 +141,6 @@ bool IsUtf16(int encoding)
   return encoding == 1 || encoding == 2;
 }
 
-// Where the text from `pos` on ends: a zero byte in Latin-1 and UTF-8, a
-// zero 16-bit unit in UTF-16; -1 when it does not.
-qsizetype TerminatorAt(const QByteArray& in, int encoding, qsizetype pos)
-{
-  if (!IsUtf16(encoding))
-    return in.indexOf('\0', pos);
-  for (qsizetype i = pos; i + 1 < in.size(); i += 2) {
-    if (in[i] == 0 && in[i + 1] == 0)
-      return i;
-  }
-  return -1;
-}
-
-qsizetype TerminatorSize(int encoding)
-{
-  return IsUtf16(encoding) ? 2 : 1;
-}
-
 // The texts from `pos` to the end, each ended by a terminator, the last
 // one's optional: the values of a version 2.4 text frame. In UTF-16 each
 // value may begin with a byte-order mark of its own.
@@ -166,10 +148,10 @@ QStringList Values(const QByteArray& in, int encoding, qsizetype pos)
 {
   QStringList values;
   while (pos < in.size()) {
-    const qsizetype end = TerminatorAt(in, encoding, pos);
+    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
     const qsizetype stop = end < 0 ? in.size() : end;
     values.append(DecodeID3v2Text(encoding, in.constData() + pos, stop - pos));
-    pos = end < 0 ? in.size() : end + TerminatorSize(encoding);
+    pos = end < 0 ? in.size() : end + ID3v2TerminatorSize(encoding);
   }
   return values;
 }
@@ -203,12 +185,12 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
     pos = in.size();
     return true;
   }
-  const qsizetype end = TerminatorAt(in, encoding, pos);
+  const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
   if (end < 0)
     return false;
   AppendUtf16(out, DecodeID3v2Text(encoding, in.constData() + pos, end - pos));
   out.append(QByteArray(2, '\0'));
-  pos = end + TerminatorSize(encoding);
+  pos = end + ID3v2TerminatorSize(encoding);
   return true;
 }
 
@@ -286,10 +268,10 @@ QByteArray JoinedInItsEncoding(std::string_view fields, const QByteArray& in)
   const int encoding = static_cast<unsigned char>(in[0]);
   qsizetype pos = 1;
   if (fields == kUserTextLayout) {
-    const qsizetype end = TerminatorAt(in, encoding, pos);
+    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
     if (end < 0)
       return in;
-    pos = end + TerminatorSize(encoding);
+    pos = end + ID3v2TerminatorSize(encoding);
   } else if (fields != kTextLayout) {
     return in;
   }
@@ -634,6 +616,31 @@ std::optional<TID3v2Frame> FromVersion2(const QByteArray& id, const QByteArray& 
 }
 
 }  // namespace
+
+qsizetype ID3v2TerminatorAt(const QByteArray& content, int encoding, qsizetype pos)
+{
+  if (!IsUtf16(encoding))
+    return content.indexOf('\0', pos);
+  for (qsizetype i = pos; i + 1 < content.size(); i += 2) {
+    if (content[i] == 0 && content[i + 1] == 0)
+      return i;
+  }
+  return -1;
+}
+
+qsizetype ID3v2TerminatorSize(int encoding)
+{
+  return IsUtf16(encoding) ? 2 : 1;
+}
+
+bool ID3v2ByteOrderMarked(const char* p, qsizetype size)
+{
+  if (size < 2)
+    return false;
+  const auto a = static_cast<unsigned char>(p[0]);
+  const auto b = static_cast<unsigned char>(p[1]);
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
 
 qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize)
 {

@@ -76,6 +76,16 @@ TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2W
 // The same frames, each in its version 2.3 form.
 std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag);
 
+// Where the text from `pos` on ends in the content of a frame in
+// `encoding`: the offset of its terminator, a zero byte in Latin-1 and
+// UTF-8, a zero 16-bit unit in UTF-16; -1 when it has none.
+qsizetype ID3v2TerminatorAt(const QByteArray& content, int encoding, qsizetype pos);
+// The size of that terminator.
+qsizetype ID3v2TerminatorSize(int encoding);
+
+// Whether UTF-16 bytes begin with a byte-order mark (either order).
+bool ID3v2ByteOrderMarked(const char* p, qsizetype size);
+
 // Text in one of the four encodings, without the encoding byte: 0 Latin-1,
 // 1 UTF-16 after a byte-order mark (little-endian without one), 2 UTF-16
 // big-endian, 3 UTF-8.

@@ -77,30 +77,15 @@ QString DecodeContent(const QByteArray& content, int version)
       DecodeID3v2Text(content[0], content.constData() + 1, content.size() - 1));
 }
 
-// Where the text after a description begins (comment and link frames): the
-// description ends with a zero byte, or a zero 16-bit unit in the UTF-16
-// encodings; -1 when it does not end.
+// Where the text after a description begins (comment and link frames, the
+// description from `start` on); -1 when the description does not end.
 qsizetype AfterDescription(const QByteArray& content, qsizetype start)
 {
-  if (content.isEmpty() || start > content.size())
+  if (content.isEmpty())
     return -1;
   const int encoding = content[0];
-  const char* p = content.constData();
-  const qsizetype size = content.size();
-  qsizetype pos = start;
-  if (encoding == 1 || encoding == 2) {
-    if (encoding == 1 && pos + 1 < size &&
-        ((static_cast<unsigned char>(p[pos]) == 0xFF && static_cast<unsigned char>(p[pos + 1]) == 0xFE) ||
-         (static_cast<unsigned char>(p[pos]) == 0xFE && static_cast<unsigned char>(p[pos + 1]) == 0xFF)))
-      pos += 2;
-    while (pos + 1 < size && !(p[pos] == 0 && p[pos + 1] == 0))
-      pos += 2;
-    if (pos + 1 >= size)
-      return -1;
-    return pos + 2;
-  }
-  const qsizetype zero = content.indexOf('\0', pos);
-  return zero < 0 ? -1 : zero + 1;
+  const qsizetype end = ID3v2TerminatorAt(content, encoding, start);
+  return end < 0 ? -1 : end + ID3v2TerminatorSize(encoding);
 }
 
 QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
@@ -126,12 +111,8 @@ QString DecodeLink(const QByteArray& content)
   const qsizetype size = content.size() - pos;
   if (encoding != 1 && encoding != 2)
     return music_io::TrimControls(DecodeID3v2Text(encoding, p, size));
-  const bool marked = size >= 2 && ((static_cast<unsigned char>(p[0]) == 0xFF &&
-                                     static_cast<unsigned char>(p[1]) == 0xFE) ||
-                                    (static_cast<unsigned char>(p[0]) == 0xFE &&
-                                     static_cast<unsigned char>(p[1]) == 0xFF));
-  return music_io::TrimControls(marked ? DecodeID3v2Text(1, p, size)
-                                       : QString::fromLatin1(p, size));
+  return music_io::TrimControls(ID3v2ByteOrderMarked(p, size) ? DecodeID3v2Text(1, p, size)
+                                                               : QString::fromLatin1(p, size));
 }
 
 std::uint16_t TrackNumber(const QString& text)
@@ -195,8 +176,8 @@ bool EmptyDescription(const QByteArray& content, qsizetype offset)
   const qsizetype end = AfterDescription(content, offset);
   if (end < 0)
     return false;
-  const qsizetype terminator = encoding == 1 || encoding == 2 ? 2 : 1;
-  return DecodeID3v2Text(encoding, content.constData() + offset, end - terminator - offset)
+  return DecodeID3v2Text(encoding, content.constData() + offset,
+                         end - ID3v2TerminatorSize(encoding) - offset)
       .isEmpty();
 }
 

@@ -1,6 +1,7 @@
 #include "music/mp3_tag.h"
 
 #include "core/text/text_codec.h"
+#include "music/tags/file_window.h"
 #include "music/tags/mpeg_audio.h"
 #include "music/tags/tag_file_writer.h"
 #include "music/tags/tag_io.h"
@@ -20,16 +21,24 @@ QString Either(const QString& fromV2, const QByteArray& fromV1)
 
 bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
 {
-  const QFileInfo info(fileName);
-  if (!info.exists() || info.isDir())
-    return false;
+  // One open serves every reader of the file; only when it fails is the
+  // name asked whether something is there at all.
+  TTagFileReader file;
+  const bool opened = file.Open(fileName);
+  if (!opened) {
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+      return false;
+  }
   tag = TMP3Tag{};
   tag.FileName = fileName;
-  tag.Title = info.fileName();
+  tag.Title = QFileInfo(fileName).fileName();
   tag.Filled = true;
+  if (!opened)
+    return false;
 
   TMPEGaudio mpeg;
-  const bool ok = mpeg.ReadFromFile(fileName);
+  const bool ok = mpeg.ReadFromDevice(file.Device());
   if (!ok || !mpeg.Valid())
     return ok;
   const TID3v1& v1 = mpeg.ID3v1();

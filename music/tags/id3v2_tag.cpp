@@ -1,6 +1,6 @@
 #include "music/tags/id3v2_tag.h"
 
-#include "core/files/regular_file.h"
+#include "music/tags/file_window.h"
 #include "music/tags/id3v2_frames.h"
 #include "music/tags/tag_file_writer.h"
 #include "music/tags/tag_io.h"
@@ -224,12 +224,8 @@ void TID3v2::ResetData()
 
 bool TID3v2::ReadFromFile(const QString& fileName)
 {
-  TRegularFile file;
-  if (!file.OpenRead(fileName)) {
-    ResetData();
-    return false;
-  }
-  return ReadFromDevice(file);
+  ResetData();
+  return ReadTagFile(fileName, [this](QIODevice& device) { return ReadFromDevice(device); });
 }
 
 bool TID3v2::ReadFromDevice(QIODevice& device)

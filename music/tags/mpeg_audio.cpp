@@ -1,6 +1,6 @@
 #include "music/tags/mpeg_audio.h"
 
-#include "core/files/regular_file.h"
+#include "music/tags/file_window.h"
 #include "music/tags/tag_io.h"
 
 #include <QFile>
@@ -228,12 +228,8 @@ void TMPEGaudio::FindVendorID(const QByteArray& block)
 
 bool TMPEGaudio::ReadFromFile(const QString& fileName)
 {
-  TRegularFile file;
-  if (!file.OpenRead(fileName)) {
-    ResetData();
-    return false;
-  }
-  return ReadFromDevice(file);
+  ResetData();
+  return ReadTagFile(fileName, [this](QIODevice& device) { return ReadFromDevice(device); });
 }
 
 bool TMPEGaudio::ReadFromDevice(QIODevice& device)

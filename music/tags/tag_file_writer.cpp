@@ -79,15 +79,11 @@ bool TTagFileWriter::Open(const QString& fileName)
   FBeginsWithID3 = false;
   FID3v2.clear();
   FID3v1.clear();
-  // Opened without blocking, so that a pipe of that name cannot hang us.
-  const int fd = posixio::OpenRegularFile(fileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  // The readers of the old tags and the stream read through the same open
+  // file, which never waits on a pipe of that name.
+  if (!FFile.Open(fileName))
     return false;
-  FFile.setFileName(fileName);
-  if (!FFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
+  const int fd = FFile.Handle();
   if (::fstat(fd, &FStat) != 0)
     return false;
   const qint64 size = FStat.st_size;
@@ -114,7 +110,7 @@ bool TTagFileWriter::Open(const QString& fileName)
 bool TTagFileWriter::Write(const QByteArray& head, bool headInPlace,
                            const std::optional<QByteArray>& tail)
 {
-  if (!FFile.isOpen())
+  if (FFile.Handle() < 0)
     return false;
   headInPlace = headInPlace && !FID3v2.isEmpty() && head.size() == FID3v2.size();
   const bool headChanged = !headInPlace || head != FID3v2;
@@ -194,7 +190,7 @@ bool TTagFileWriter::Rebuild(const QByteArray& head, const std::optional<QByteAr
     constexpr qint64 kChunk = 1 << 20;
     std::vector<char> buffer(kChunk);
     for (qint64 in = audioStart; in < audioEnd;) {
-      const ssize_t got = ::pread(FFile.handle(), buffer.data(),
+      const ssize_t got = ::pread(FFile.Handle(), buffer.data(),
                                   static_cast<size_t>(std::min(kChunk, audioEnd - in)), in);
       if (got < 0 && errno == EINTR)
         continue;
@@ -209,7 +205,7 @@ bool TTagFileWriter::Rebuild(const QByteArray& head, const std::optional<QByteAr
       return false;
   }
   // A file written to while we copied would lose that write.
-  if (!Unchanged(FFile.handle()))
+  if (!Unchanged(FFile.Handle()))
     return false;
   TWritableGuard writable;
   if (!writable.Make(FFileName))

@@ -5,8 +5,9 @@
 // as before. Only a change to one region that keeps its length is written in
 // place; anything else rebuilds the file beside the original and puts it in
 // the original's place in one step.
+#include "music/tags/file_window.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -20,7 +21,7 @@ public:
   bool Open(const QString& fileName);
 
   // The open file, for readers that look at more than the tags.
-  QIODevice& Device() { return FFile; }
+  QIODevice& Device() { return FFile.Device(); }
   bool BeginsWithID3() const { return FBeginsWithID3; }
   // The old ID3v2 tag, header on; empty when the file has none that fits.
   const QByteArray& ID3v2() const { return FID3v2; }
@@ -37,7 +38,7 @@ private:
   bool Unchanged(int fd) const;
 
   QString FFileName;
-  QFile FFile;
+  TTagFileReader FFile;
   struct stat FStat {};
   bool FBeginsWithID3 = false;
   QByteArray FID3v2;

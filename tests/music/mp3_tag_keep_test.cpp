@@ -93,7 +93,7 @@ TEST(TagKeep, ATitleEditKeepsEveryOtherFieldAndFrameOfEachForm)
   }
 }
 
-TEST(TagKeepGenre, ANumberedGenreReadsEmptyAndStaysInTheFileUntilTheUserSetsOne)
+TEST(TagKeepGenre, ANumberedGenreShowsItsNameAndStaysInTheFileUntilTheUserSetsOne)
 {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -104,7 +104,7 @@ TEST(TagKeepGenre, ANumberedGenreReadsEmptyAndStaysInTheFileUntilTheUserSetsOne)
                                audio);
   TMP3Tag before;
   ASSERT_TRUE(ReadMP3Tag(path, before));
-  EXPECT_EQ(before.Genre, "");
+  EXPECT_EQ(before.Genre, "Rock");
   TMP3Tag edited = before;
   edited.Artist = "Someone";
   ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &before));

@@ -3,6 +3,46 @@
 #include <QProcess>
 #include <QStringList>
 
+namespace {
+
+constexpr char kReading[] = R"(
+import json, sys
+from mutagen.id3 import ID3, ID3NoHeaderError
+from mutagen.mp3 import MP3
+
+def plain(v):
+    if isinstance(v, bytes):
+        return v.hex()
+    if isinstance(v, (list, tuple)):
+        return [plain(x) for x in v]
+    if isinstance(v, (bool, float, str)):
+        return v
+    if isinstance(v, int):
+        return int(v)
+    return str(v)
+
+out = {"version": [], "frames": {}, "date": "", "fields": {}}
+try:
+    raw = ID3(sys.argv[1], translate=False, load_v1=False)
+    out["version"] = list(raw.version)
+    out["frames"] = {key: {name: plain(value) for name, value in vars(frame).items()
+                           if name != "encoding"}
+                     for key, frame in raw.items()}
+    tag = ID3(sys.argv[1], load_v1=False)
+    text = lambda key: "/".join(str(t) for t in tag[key].text) if key in tag else ""
+    out["date"] = text("TDRC")
+    out["fields"] = {"title": text("TIT2"), "artist": text("TPE1"), "album": text("TALB"),
+                     "track": text("TRCK"),
+                     "genre": "/".join(tag["TCON"].genres) if "TCON" in tag else ""}
+except ID3NoHeaderError:
+    pass
+info = MP3(sys.argv[1]).info
+out["info"] = {"length": info.length, "bitrate": info.bitrate, "sample_rate": info.sample_rate}
+print(json.dumps(out))
+)";
+
+}  // namespace
+
 QJsonDocument OutsideID3Reading(const char* script, const QString& path, QString* why)
 {
   // The system's interpreter, which has the Debian package; one earlier on
@@ -17,4 +57,15 @@ QJsonDocument OutsideID3Reading(const char* script, const QString& path, QString
     return {};
   }
   return QJsonDocument::fromJson(python.readAllStandardOutput());
+}
+
+bool OutsideReaderAvailable(QString* why)
+{
+  return OutsideID3Reading("import json, mutagen; print(json.dumps({}))", QString(), why)
+      .isObject();
+}
+
+QJsonObject OutsideReading(const QString& path, QString* why)
+{
+  return OutsideID3Reading(kReading, path, why).object();
 }

@@ -72,13 +72,23 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
 }
 
 bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option,
-                 const TMP3Tag* before)
+                 const TMP3Tag* before, bool* refused)
 {
+  if (refused)
+    *refused = false;
+  const auto refuse = [refused] {
+    if (refused)
+      *refused = true;
+    return false;
+  };
   // One open file serves the reading and the writing, so that the tags are
   // built from the very bytes they replace.
   TTagFileWriter file;
   if (!file.Open(fileName))
     return false;
+  // A tag no reader can read is not replaced by one that holds none of it.
+  if (file.ID3v2Unreadable())
+    return refuse();
   TMPEGaudio mpeg;
   mpeg.ID3v2().SetUnicodeOption(option);
   if (!mpeg.ReadFromDevice(file.Device()))
@@ -132,7 +142,21 @@ bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption opt
   // Both tags in one change of the file: saved one after the other, a
   // failure of the second would leave the first written.
   const TID3v2Image image = v2.BuildTag(file.ID3v2());
-  return !image.Bytes.isEmpty() && file.Write(image.Bytes, image.InPlace, v1.BuildTag());
+  if (image.Refused)
+    return refuse();
+  if (image.Bytes.isEmpty())
+    return false;
+  // A rebuilt file must read as this one did: the stream found where the
+  // audio is, with the same length and rate.
+  const auto sameStream = [&](QIODevice& rebuilt) {
+    TMPEGaudio again;
+    return again.ReadFromDevice(rebuilt) && again.Valid() && again.Frames() == mpeg.Frames() &&
+           again.BitRate() == mpeg.BitRate() && again.SampleRate() == mpeg.SampleRate() &&
+           std::nearbyint(again.Duration() * 1000) == std::nearbyint(mpeg.Duration() * 1000);
+  };
+  if (file.Write(image.Bytes, image.InPlace, v1.BuildTag(), sameStream))
+    return true;
+  return file.Refused() ? refuse() : false;
 }
 
 std::uint8_t GetMP3GenreIndex(const QString& genre)

@@ -71,6 +71,9 @@ public:
 
   // The message of a file that could not be written.
   static QString ErrorMessage(const QString& fileName);
+  // The message of a file whose edit was refused, since it would have lost
+  // part of the old tags (WriteMP3Tag).
+  static QString RefusalMessage(const QString& fileName);
 
 private:
   bool Update(const TTagEdit& edit);

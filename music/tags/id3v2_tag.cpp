@@ -482,7 +482,7 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
 bool TID3v2::SaveToFile(const QString& fileName) const
 {
   TTagFileWriter file;
-  if (!file.Open(fileName) || (file.BeginsWithID3() && file.ID3v2().isEmpty()))
+  if (!file.Open(fileName) || file.ID3v2Unreadable())
     return false;
   const TID3v2Image image = BuildTag(file.ID3v2());
   return !image.Bytes.isEmpty() && file.Write(image.Bytes, image.InPlace, std::nullopt);

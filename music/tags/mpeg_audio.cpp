@@ -266,8 +266,11 @@ bool TMPEGaudio::ReadFromDevice(QIODevice& device)
   // The first frame: searched block by block from the audio's start to the
   // ID3v1 tag, past whatever comes first (damaged frames, junk, a tag
   // behind it). Each block holds every start of a frame that one search
-  // can take, so that the blocks follow each other by that much.
-  const qint64 audioEnd = FFileLength - (FID3v1.Exists() ? TID3v1::kTagSize : 0);
+  // can take, so that the blocks follow each other by that much. A frame
+  // position beyond what the stream's fields hold is not looked for.
+  const qint64 audioEnd =
+      std::min(FFileLength - (FID3v1.Exists() ? TID3v1::kTagSize : 0),
+               FAudioStart + std::numeric_limits<std::int32_t>::max() - kBlockSize);
   QByteArray block;
   for (qint64 at = FAudioStart; at < audioEnd && !FFrame.Found; at += kMaxFrameStart + 1) {
     if (!music_io::ReadBlock(device, at, std::min<qint64>(kBlockSize, audioEnd - at), block))

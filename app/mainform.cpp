@@ -52,7 +52,6 @@
 #include <QScopedValueRollback>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -292,7 +291,7 @@ void TMainForm::BuildNavigation()
     if (++FWatchTicks >= kWatchEveryTicks && !FState.FSorting && !FState.FPath.isEmpty() &&
         !FState.FDirModified) {
       FWatchTicks = 0;
-      FFolderWatch->CheckListing(FState.FFileList, ListedFiles());
+      FFolderWatch->CheckListing(FState.FFileList, FState.FPreferences.FileFilter);
     }
   });
   FChangeRule = std::make_unique<TFolderChangeRule>(FState, *FMasterTimer,
@@ -397,9 +396,7 @@ void TMainForm::BuildFilesPanel()
   FSplitterFld->setOpaqueResize(true);
   layout->addWidget(FSplitterFld, 1);
 
-  FShellModel = new QFileSystemModel(this);
-  FShellModel->setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
-  FShellModel->setRootPath(QStringLiteral("/"));
+  FShellModel = new TShellTreeModel(this);
   FTvShellTree = new TShellTreeViewEx(FState.FFileOperation, FSplitterFld);
   FTvShellTree->setModel(FShellModel);
   FTvShellTree->setRootIndex(FShellModel->index(QStringLiteral("/")));
@@ -407,12 +404,21 @@ void TMainForm::BuildFilesPanel()
     FTvShellTree->hideColumn(column);
   FTvShellTree->setHeaderHidden(true);
   FSplitterFld->addWidget(FTvShellTree);
-  // The model lists folders on a thread of its own: the current folder is
-  // brought into view again once its parents have been read.
-  connect(FShellModel, &QFileSystemModel::directoryLoaded, this, [this] {
+  // The model lists folders on a thread of its own: a folder just made
+  // current is brought into view again as its parents are read, until its
+  // own listing is in. Later listings leave the tree where the user put it.
+  connect(FShellModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
     const QModelIndex current = FTvShellTree->currentIndex();
-    if (current.isValid())
-      FTvShellTree->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    if (!FTreeScrollPending || !current.isValid())
+      return;
+    FTvShellTree->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    if (folder == FShellModel->filePath(current))
+      FTreeScrollPending = false;
+  });
+  // A folder opened in the tree shows its sub-folders as they are now.
+  connect(FTvShellTree, &QTreeView::expanded, this, [this](const QModelIndex& node) {
+    if (FChangeEventsConnected)
+      FShellModel->Reread({FShellModel->filePath(node)});
   });
 
   FFilesModel = new TFileListModel(FState.FFileList, this);
@@ -885,17 +891,24 @@ void TMainForm::ShowTreeFolder(const QString& AFolder)
     return;
   const TChangeEventsGuard quiet([this](bool c) { ConnectChangeEvents(c); });
   FTvShellTree->setCurrentIndex(index);
+  FTreeScrollPending = FShellModel->canFetchMore(index);
   FTvShellTree->expand(index);
   FTvShellTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TMainForm::RefreshShellTree()
 {
-  // The model follows the file system itself; the tree only drops a node
-  // whose folder is gone.
+  // Every folder the tree shows open is read again; a current folder that
+  // is gone gives its place to its parent.
+  FShellModel->Reread(FShellModel->ExpandedFolders(*FTvShellTree));
   const QString path = ShellTreePath();
   if (!path.isEmpty() && !QFileInfo(path).isDir())
     FTvShellTree->setCurrentIndex(FShellModel->index(QFileInfo(path).absolutePath()));
+}
+
+void TMainForm::RereadTreeFolder(const QString& AFolder)
+{
+  FShellModel->Reread({AFolder.size() > 1 && AFolder.endsWith(u'/') ? AFolder.chopped(1) : AFolder});
 }
 
 void TMainForm::WatchFolder(const QString& AFolder)
@@ -1033,20 +1046,6 @@ void TMainForm::PlayFolderSound()
 void TMainForm::Beep()
 {
   QApplication::beep();
-}
-
-TListedFile TMainForm::ListedFiles() const
-{
-  // The filter's choice for the names of the folder, from one listing.
-  const TThumbFileFilter filter = FState.FPreferences.FileFilter;
-  if (filter == ffAll)
-    return {};
-  TBmpFileList scan;
-  ScanFolderFiles(FState.FPath, filter, scan, {}, false);
-  QSet<QString> names;
-  for (int i = 0; i < scan.Count(); ++i)
-    names.insert(QFileInfo(scan[i]->FileName).fileName());
-  return [names](const QString& name) { return names.contains(name); };
 }
 
 // ---- TImageLoadHost

@@ -38,7 +38,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -274,7 +273,6 @@ class TMainForm : public QMainWindow,
   // caches.
   bool FormCloseQuery();
   // Which names of the folder the filter lists.
-  [[nodiscard]] TListedFile ListedFiles() const;
   [[nodiscard]] TPreferencesWrite WindowSettings() const;
   void ConnectChangeEvents(bool connect);
   void ApplyHiddenFolders(bool show);
@@ -311,6 +309,7 @@ class TMainForm : public QMainWindow,
   void ShowTreeFolder(const QString& AFolder) override;
   [[nodiscard]] QString TreePath() const override { return ShellTreePath(); }
   void RefreshShellTree() override;
+  void RereadTreeFolder(const QString& AFolder) override;
   void WatchFolder(const QString& AFolder) override;
   void ShowStatusText(const QString& AText) override;
   void ShowListingNote(const QString& ANote) override;
@@ -470,7 +469,7 @@ class TMainForm : public QMainWindow,
   QWidget* FTabImage = nullptr;
   QCheckBox* FChkSubdirs = nullptr;
   TShellTreeViewEx* FTvShellTree = nullptr;
-  QFileSystemModel* FShellModel = nullptr;
+  TShellTreeModel* FShellModel = nullptr;
   QTableView* FLvFiles = nullptr;
   TFileListModel* FFilesModel = nullptr;
   QComboBox* FCobFileFilter = nullptr;
@@ -511,6 +510,8 @@ class TMainForm : public QMainWindow,
   std::unique_ptr<TFolderChangeRule> FChangeRule;
   bool FGridCleared = false;
   bool FChangeEventsConnected = true;
+  // A folder was made current in the tree before the model had read it.
+  bool FTreeScrollPending = false;
   int FWatchTicks = 0;
   THintFilter* FHints = nullptr;
   // Drag and drop: the press that may start a drag out of the list, the

@@ -1,17 +1,21 @@
 // A new folder of camera photos (3000 x 2000, quality 90, 4:2:0, an EXIF
 // block with a 2 KB maker note first; 1,000 different ones, or
-// PICROVA_COLD_FOLDER_PHOTOS), opened as the main window's navigator opens a
-// folder, in the grid at the main window's size: from RefreshFolder, without
-// a cache file, until the last builder has ended, and the cache file written
-// as closing writes it.
+// PICROVA_COLD_FOLDER_PHOTOS) opened without a cache file, until the last
+// builder has ended and the cache file is written as closing writes it:
+// in the program's main window, started on the folder as "picrova <folder>"
+// starts, in the home the script hands over (BM_ColdFolderMainWindow); or
+// as the main window's navigator opens a folder, in a grid of the main
+// window's size standing alone (BM_ColdFolderOpen).
 // BM_ColdFolderPhotos makes the folder (on every core, once per work
-// folder); BM_ColdFolderOpen is one open. bench/compare/cold_folder.sh runs
-// the open as a process of its own, its start counted, beside vipsthumbnail
-// over the same files on every core.
+// folder). bench/compare/cold_folder.sh runs an open as a process of its
+// own, its start counted, beside vipsthumbnail over the same files on every
+// core.
+#include "app/mainform.h"
 #include "bench/bench_exif.h"
 #include "bench/bench_photos.h"
 #include "bench/bench_work.h"
 #include "bench/folder_listing_bench.h"
+#include "bench/main_window_bench.h"
 #include "bench/widgets_bench.h"
 #include "imaging/thumbs/thumb_cache_file.h"
 #include "imaging/thumbs/thumb_thread.h"
@@ -92,16 +96,39 @@ void BM_ColdFolderPhotos(benchmark::State& state)
 }
 BENCHMARK(BM_ColdFolderPhotos)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_ColdFolderOpen(benchmark::State& state)
+// The folder once BM_ColdFolderPhotos has made it; empty, and the run
+// skipped, before that or without widgets.
+QString MadeFolder(benchmark::State& state)
 {
   if (!EnsureWidgetsApplication(state))
-    return;
+    return {};
   EnsureBenchFileFormats();
   const QString folder = Folder();
   if (!QFile::exists(folder + QStringLiteral(".complete"))) {
     state.SkipWithError("no photos: run BM_ColdFolderPhotos first");
-    return;
+    return {};
   }
+  return folder;
+}
+
+// The number of the grid's files that have their built thumbnail.
+int BuiltThumbnails(TThumbWindowEx& AGrid)
+{
+  const std::lock_guard<QRecursiveMutex> lock(AGrid.GridLock());
+  TBmpFileImageList& files = AGrid.FileList();
+  int built = 0;
+  for (int i = 0; i < files.Count(); ++i)
+    if (files.Items(i)->JPGEntry && files.Items(i)->JPGEntry->HasData() &&
+        !files.Items(i)->JPGEntry->RedCross())
+      ++built;
+  return built;
+}
+
+void BM_ColdFolderOpen(benchmark::State& state)
+{
+  const QString folder = MadeFolder(state);
+  if (folder.isEmpty())
+    return;
   const QString cacheFile = folder + QLatin1String(kThumbCacheFileName);
   double openMs = 0;
   int built = 0;
@@ -119,12 +146,9 @@ void BM_ColdFolderOpen(benchmark::State& state)
       loop.exec();
       grid.SetOnCanClose({});
     }
+    built = BuiltThumbnails(grid);
     const std::lock_guard<QRecursiveMutex> lock(grid.GridLock());
     TBmpFileImageList& files = grid.FileList();
-    for (int i = 0; i < files.Count(); ++i)
-      if (files.Items(i)->JPGEntry && files.Items(i)->JPGEntry->HasData() &&
-          !files.Items(i)->JPGEntry->RedCross())
-        ++built;
     if (!files.Buffer().SaveFolderFiles({}))
       state.SkipWithError("the cache file was not written");
     openMs = double(timer.nsecsElapsed()) / 1e6;
@@ -137,5 +161,49 @@ void BM_ColdFolderOpen(benchmark::State& state)
   state.counters["workers"] = ThumbBuilderWorkerCount();
 }
 BENCHMARK(BM_ColdFolderOpen)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ColdFolderMainWindow(benchmark::State& state)
+{
+  const QString folder = MadeFolder(state);
+  if (folder.isEmpty())
+    return;
+  const QString cacheFile = folder + QLatin1String(kThumbCacheFileName);
+  double windowMs = 0;
+  double openMs = 0;
+  int built = 0;
+  for (auto _ : state) {
+    QFile::remove(cacheFile);
+    const TProgramTitle title;
+    const TPrivateHome home;
+    const TStartArguments arguments(folder);
+    QElapsedTimer timer;
+    timer.start();
+    TMainForm form;
+    form.show();
+    auto* grid = form.findChild<TThumbGrid*>();
+    if (!grid || !IdleUntil([&] { return form.State().FInitialized; }, kOpenLimitMs)) {
+      state.SkipWithError("the main window did not start");
+      return;
+    }
+    windowMs = double(timer.nsecsElapsed()) / 1e6;
+    // The builders may end before the listing has filled the grid: done is
+    // when none runs and every photo has its thumbnail.
+    if (!IdleUntil([&] { return !grid->ThreadsRunning() && BuiltThumbnails(*grid) == PhotoCount(); },
+                   kOpenLimitMs)) {
+      state.SkipWithError("the window did not build every thumbnail");
+      return;
+    }
+    built = BuiltThumbnails(*grid);
+    const std::lock_guard<QRecursiveMutex> lock(grid->GridLock());
+    if (!grid->FileList().Buffer().SaveFolderFiles({}))
+      state.SkipWithError("the cache file was not written");
+    openMs = double(timer.nsecsElapsed()) / 1e6;
+  }
+  state.counters["window_ms"] = windowMs;
+  state.counters["open_ms"] = openMs;
+  state.counters["photos"] = built;
+  state.counters["workers"] = ThumbBuilderWorkerCount();
+}
+BENCHMARK(BM_ColdFolderMainWindow)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

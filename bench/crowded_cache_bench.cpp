@@ -3,8 +3,9 @@
 // stream can hold at deflate's best ratio), none of them a file of the
 // folder. The folder request (RefreshFolder of the navigator, the grid on
 // screen) until the grid is filled and its builder started, beside the same
-// folder without a cache file, each open paired with one of the other so
-// that the machine's load falls on both alike; the counters are medians.
+// folder without a cache file, each open paired with one of the other, the
+// first of a pair alternating, so that the machine's load falls on both
+// alike; the counters are medians.
 // bench/compare/crowded_cache.sh prints them.
 #include "bench/bench_stats.h"
 #include "bench/bench_work.h"
@@ -93,10 +94,13 @@ void BM_CrowdedCacheOpen(benchmark::State& state)
   std::vector<double> ratios;
   for (auto _ : state) {
     bool complete = false;
-    const double open = TimedOpen(grid, crowded, complete);
-    state.SetIterationTime(open / 1e3);
     bool plainComplete = false;
-    const double without = TimedOpen(grid, plain, plainComplete);
+    double open = 0;
+    double without = 0;
+    RunAlternated(
+      opens.size(), [&] { open = TimedOpen(grid, crowded, complete); },
+      [&] { without = TimedOpen(grid, plain, plainComplete); });
+    state.SetIterationTime(open / 1e3);
     if (!complete || !plainComplete) {
       state.SkipWithError("an open did not build the folder's own files");
       break;

@@ -235,6 +235,26 @@ bool ServeUntil(Done&& ADone, int ALimitMs)
   return ADone();
 }
 
+// Serves the event loop, idle between events, until ADone holds, looked at
+// every 20 ms; false when it did not within the limit. Unlike ServeUntil,
+// the waiting thread takes no core from the workers it waits for.
+template <typename Done>
+bool IdleUntil(Done&& ADone, int ALimitMs)
+{
+  if (ADone())
+    return true;
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+    if (ADone())
+      loop.quit();
+  });
+  look.start(20);
+  QTimer::singleShot(ALimitMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return ADone();
+}
+
 // Serves the event loop until the grid's workers have ended; true when
 // every one of `ACount` files then has a cached thumbnail in the buffer
 // (none built: a red cross would mean a file's cached one was not taken).
@@ -253,11 +273,11 @@ inline bool WaitAllCached(TThumbWindowEx& AGrid, int ACount, int ALimitMs)
   return true;
 }
 
-// Each iteration lists the folder alone, then opens it through AOpen, which
-// is handed the clock started at the request and returns the milliseconds
-// at which the open was complete, nothing when it failed. Untimed, the grid
-// is then seen to give every file its cached thumbnail, and AReset leaves
-// the folder. Medians of the pairs go into the counters "open_ms",
+// Each iteration lists the folder alone and opens it through AOpen, which
+// goes first alternating from pair to pair. AOpen is handed the clock
+// started at the request and returns the milliseconds at which the open was
+// complete, nothing when it failed. Untimed, the grid is then seen to give
+// every file its cached thumbnail, and AReset leaves the folder. Medians of the pairs go into the counters "open_ms",
 // "listing_ms" and "ratio".
 template <typename Open, typename Reset>
 void TimePairedOpensOf(benchmark::State& AState, TThumbWindowEx& AGrid, const QString& AFolder,
@@ -267,26 +287,35 @@ void TimePairedOpensOf(benchmark::State& AState, TThumbWindowEx& AGrid, const QS
   std::vector<double> listings;
   std::vector<double> ratios;
   for (auto _ : AState) {
-    QElapsedTimer clock;
-    {
-      TBenchNavigation listing(nullptr);
-      clock.start();
-      listing.RefreshFolder(AFolder);
-      listings.push_back(double(clock.nsecsElapsed()) / 1e6);
-      if (listing.Files().Count() != ACount) {
-        AState.SkipWithError("the listing missed files");
-        break;
-      }
+    bool listed = false;
+    bool complete = false;
+    double open = 0;
+    RunAlternated(
+      opens.size(),
+      [&] {
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<double> opened = AOpen(std::as_const(clock));
+        complete = opened.has_value();
+        open = opened.value_or(double(clock.nsecsElapsed()) / 1e6);
+        complete = complete && WaitAllCached(AGrid, ACount, ALimitMs);
+        AReset();
+      },
+      [&] {
+        TBenchNavigation listing(nullptr);
+        QElapsedTimer clock;
+        clock.start();
+        listing.RefreshFolder(AFolder);
+        listings.push_back(double(clock.nsecsElapsed()) / 1e6);
+        listed = listing.Files().Count() == ACount;
+      });
+    if (!listed) {
+      AState.SkipWithError("the listing missed files");
+      break;
     }
-    clock.start();
-    const std::optional<double> opened = AOpen(std::as_const(clock));
-    bool complete = opened.has_value();
-    const double open = opened.value_or(double(clock.nsecsElapsed()) / 1e6);
     AState.SetIterationTime(open / 1e3);
     opens.push_back(open);
     ratios.push_back(open / std::max(listings.back(), 1e-3));
-    complete = complete && WaitAllCached(AGrid, ACount, ALimitMs);
-    AReset();
     if (!complete) {
       AState.SkipWithError("the open did not show every cached thumbnail");
       break;

@@ -3,16 +3,17 @@
 // (display mode 2, the grid in the left pane, or 3, the grid in the large
 // pane), from the window's RefreshFolder until the end of the first paint of
 // its grid in which every visible cell shows its thumbnail; beside the
-// listing alone of the same folder. The window starts in a private home on
-// an empty folder and goes back there after every open, so each open is a
-// new folder's: it reads the cache file again and decodes what it shows,
-// which the run checks, as it checks the window's size and its grid's
-// viewport. bench/compare/cached_open.sh prints the medians.
+// listing alone of the same folder. The window starts, in the home of a
+// user who has finished the set-up (the profile bench/compare/cached_open.sh
+// hands over), on an empty folder and goes back there after every open, so
+// each open is a new folder's: it reads the cache file again and decodes
+// what it shows, which the run checks, as it checks the window's size and
+// its grid's viewport. The script prints the medians.
 #include "app/mainform.h"
 #include "bench/cached_folder.h"
 #include "bench/folder_listing_bench.h"
+#include "bench/main_window_bench.h"
 #include "bench/widgets_bench.h"
-#include "core/system/command_line.h"
 #include "core/system/user_registry.h"
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,6 @@
 #include <QFileInfo>
 #include <QScrollBar>
 
-#include <sys/stat.h>
-
-#include <array>
 #include <optional>
 
 namespace {
@@ -41,63 +39,6 @@ QSize ExpectedViewport(int ADisplayMode)
 {
   return ADisplayMode == 2 ? QSize(278, 947) : QSize(1594, 947);
 }
-
-// HOME and the XDG folders in the work folder while the window lives, so that
-// its settings, recent lists and execute channel are the benchmark's own.
-class TPrivateHome {
-public:
-  TPrivateHome()
-  {
-    const QString home = BenchWorkFolder() + QStringLiteral("/mainwindow-home");
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-      FSaved[i] = qgetenv(kNames[i]);
-      const QString path = i == 0 ? home : home + u'/' + QLatin1String(kFolders[i]);
-      QDir().mkpath(path);
-      qputenv(kNames[i], QFile::encodeName(path));
-    }
-    ::chmod(QFile::encodeName(home + QStringLiteral("/runtime")).constData(), 0700);
-  }
-  ~TPrivateHome()
-  {
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-      if (FSaved[i].isNull())
-        qunsetenv(kNames[i]);
-      else
-        qputenv(kNames[i], FSaved[i]);
-    }
-  }
-  TPrivateHome(const TPrivateHome&) = delete;
-  TPrivateHome& operator=(const TPrivateHome&) = delete;
-
-private:
-  static constexpr std::array<const char*, 5> kNames = {
-    "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"};
-  static constexpr std::array<const char*, 5> kFolders = {"", ".config", ".local/share",
-                                                          ".cache", "runtime"};
-  std::array<QByteArray, 5> FSaved;
-};
-
-// The program's arguments for as long as the window lives.
-class TStartArguments {
-public:
-  explicit TStartArguments(const QString& AFolder)
-      : FArgs{QByteArray("picrova"), QFile::encodeName(AFolder)},
-        FArgv{FArgs[0].constData(), FArgs[1].constData()}
-  {
-    SetProgramArgumentBytes(int(FArgv.size()), FArgv.data());
-  }
-  ~TStartArguments()
-  {
-    FreeCommandLine();
-    SetProgramArgumentBytes(0, nullptr);
-  }
-  TStartArguments(const TStartArguments&) = delete;
-  TStartArguments& operator=(const TStartArguments&) = delete;
-
-private:
-  std::array<QByteArray, 2> FArgs;
-  std::array<const char*, 2> FArgv;
-};
 
 // Sees the grid's paints: once armed, the first one that shows every
 // visible cell's thumbnail is timed at its end and ends the wait. The paint
@@ -228,9 +169,8 @@ void BM_CachedOpenMainWindow(benchmark::State& state)
   const QString empty = BenchWorkFolder() + QStringLiteral("/cachedopen/empty/");
   QDir().mkpath(empty);
 
+  const TProgramTitle title;
   const TPrivateHome home;
-  // The program has run here before: no first-start set-up.
-  WriteAppRegInteger(ApplicationTitle(), QStringLiteral("FirstStart"), 0);
   WriteAppRegInteger(ApplicationTitle(), QStringLiteral("DisplayMode"), displayMode);
   const TStartArguments arguments(empty);
   TMainForm form;

@@ -38,12 +38,22 @@ qint64 ListingTargetBytes()
   return (ok && mb > 0 ? mb : 1024) * 1024 * 1024;
 }
 
-// A listing like the EXIF and rename listings, written once per run; the
-// writer's own ".lox" lies beside it.
+// A listing like the EXIF and rename listings, written once per work
+// folder (the comparison's pairs start the program again and again); the
+// writer's own ".lox" lies beside it, and a note with its line count marks
+// it complete.
 int EnsureListing()
 {
   static int lines = [] {
     const QString path = ListingPath();
+    QFile done(path + QStringLiteral(".complete"));
+    if (done.open(QIODevice::ReadOnly)) {
+      bool ok = false;
+      const int count = done.readAll().trimmed().toInt(&ok);
+      if (ok && count > 0 && QFileInfo(path).size() >= ListingTargetBytes())
+        return count;
+      done.close();
+    }
     TTextWriterSources sources = DefaultTextWriterSources();
     TTextWriter writer(sources);
     writer.SetAutoHeader(false);
@@ -64,6 +74,9 @@ int EnsureListing()
       ++count;
     }
     writer.CloseFile();
+    if (!done.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        done.write(QByteArray::number(count)) < 0)
+      std::abort();
     return count;
   }();
   return lines;

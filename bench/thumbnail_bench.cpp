@@ -169,8 +169,9 @@ double ThreadCpuNs()
   return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
 }
 
-// The two above in pairs, a build of the folder right after its bare
-// decode, so that a shared machine's load falls on both alike; the time is
+// The two above in pairs, a build of the folder beside its bare decode,
+// which one goes first alternating, so that a shared machine's load falls
+// on both alike; the time is
 // the build's, the counter "ratio" the median of build over decode in this
 // thread's processor time, "build_ms" and "bare_ms" the medians per photo.
 void BM_ThumbnailBuildOverBareDecode(benchmark::State& state)
@@ -181,21 +182,34 @@ void BM_ThumbnailBuildOverBareDecode(benchmark::State& state)
   std::vector<double> builds;
   std::vector<double> bares;
   for (auto _ : state) {
-    const double start = ThreadCpuNs();
-    if (!BareDecodeFolder(list, pixels)) {
+    double bare = 0;
+    double build = 0;
+    bool readable = true;
+    bool built = true;
+    RunAlternated(
+      ratios.size(),
+      [&] {
+        const double start = ThreadCpuNs();
+        built = BuildFolder(list) >= 0;
+        build = ThreadCpuNs() - start;
+      },
+      [&] {
+        const double start = ThreadCpuNs();
+        readable = BareDecodeFolder(list, pixels);
+        bare = ThreadCpuNs() - start;
+      });
+    if (!readable) {
       state.SkipWithError("a photo cannot be read");
       return;
     }
-    const double between = ThreadCpuNs();
-    if (BuildFolder(list) < 0) {
+    if (!built) {
       state.SkipWithError("a photo gave the placeholder");
       return;
     }
-    const double end = ThreadCpuNs();
-    state.SetIterationTime((end - between) / 1e9);
-    ratios.push_back((end - between) / std::max(between - start, 1.0));
-    builds.push_back((end - between) / 1e6 / list.Count());
-    bares.push_back((between - start) / 1e6 / list.Count());
+    state.SetIterationTime(build / 1e9);
+    ratios.push_back(build / std::max(bare, 1.0));
+    builds.push_back(build / 1e6 / list.Count());
+    bares.push_back(bare / 1e6 / list.Count());
   }
   state.counters["ratio"] = MedianOf(std::move(ratios));
   state.counters["build_ms"] = MedianOf(std::move(builds));

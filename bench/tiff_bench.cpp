@@ -4,9 +4,12 @@
 // PICROVA_BENCH_WORK set it goes to <work>/tiff/photo.tif, where
 // bench/compare/tiff.sh runs the public tools on the very same file.
 // Beside it, the refusal of two found TIFFs of a few hundred bytes that claim
-// a 16384 x 16384 tile (one of a scheme without a decoder, one of JPEG),
-// opened through the program's loader as any image is: the time of one
-// refusal and the peak memory it adds (bench_refusal.h).
+// a 16384 x 16384 tile (one of a scheme without a decoder, one of JPEG), and
+// of three whose one 16 x 16 page claims such a tile in a file padded with
+// bytes of no page (LERC to 4 KiB, deflate to 270 KiB, JPEG to 530 KiB:
+// enough for each scheme's bound of the whole file), opened through the
+// program's loader as any image is: the time of one refusal and the peak
+// memory it adds (bench_refusal.h).
 #include "bench/bench_refusal.h"
 #include "imaging/readers/format_registry.h"
 #include "imaging/readers/graphic_loader.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -109,20 +113,54 @@ const TFileFormatList& Formats()
   return *formats;
 }
 
+// True when the program's loader refuses the file, as it must.
+bool RefusedByTheLoader(const QString& path)
+{
+  int count = 0;
+  try {
+    LoadGraphicFromFile(Formats(), path, 0, count);
+  } catch (const std::exception&) {
+    return true;
+  }
+  return false;
+}
+
 void HostileTiff(benchmark::State& state, const char* name)
 {
   const QString path = QStringLiteral(PICROVA_TEST_DATA_DIR "/") + QLatin1String(name);
-  const auto refused = [&path] {
-    int count = 0;
-    try {
-      LoadGraphicFromFile(Formats(), path, 0, count);
-    } catch (const std::exception&) {
-      return true;
-    }
-    return false;
-  };
-  BenchmarkRefusal(state, refused, double(QFileInfo(path).size()));
+  BenchmarkRefusal(state, [&path] { return RefusedByTheLoader(path); },
+                   double(QFileInfo(path).size()));
 }
+
+// Written once for the run, as a file the loader opens.
+QString PaddedTiffFile(std::uint16_t compression, qsizetype size)
+{
+  static QTemporaryDir folder;
+  const QString path =
+    folder.filePath(QStringLiteral("padded-%1-%2.tif").arg(compression).arg(size));
+  if (!QFile::exists(path)) {
+    const QByteArray bytes = tifftest::PaddedHugeTile(compression, size);
+    QFile file(path);
+    if (bytes.size() != size || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes) != bytes.size())
+      Die("cannot write a padded TIFF");
+  }
+  return path;
+}
+
+void PaddedTiff(benchmark::State& state, std::uint16_t compression, qsizetype size)
+{
+  const QString path = PaddedTiffFile(compression, size);
+  BenchmarkRefusal(state, [&path] { return RefusedByTheLoader(path); }, double(size));
+}
+
+BENCHMARK_CAPTURE(PaddedTiff, lerc_padded_to_4KiB, std::uint16_t(COMPRESSION_LERC), 4 * 1024)
+  ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PaddedTiff, deflate_padded_to_270KiB, std::uint16_t(COMPRESSION_ADOBE_DEFLATE),
+                  270 * 1024)
+  ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PaddedTiff, jpeg_padded_to_530KiB, std::uint16_t(COMPRESSION_JPEG), 530 * 1024)
+  ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(HostileTiff, tile_unknown_compression, "tiff-tile-unknown-compression.tif")
   ->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "core/file_replace.h"
 #include "core/controls/message_dlg.h"
 #include "core/files/posix_io.h"
+#include "core/files/regular_file.h"
 #include "core/controls/wait_form.h"
 #include "platform/xdg_paths.h"
 
@@ -192,13 +193,19 @@ QString Cleaned(const QString& path)
 }
 
 // The bytes, permission bits and times of a regular file into an open
-// descriptor, flushed to disk. errno tells what failed.
-bool CopyContents(const QString& source, const struct stat& st, int targetFd)
+// descriptor, flushed to disk, all from one open of the source (a link
+// followed only when `links` says so). errno tells what failed.
+bool CopyContents(const QString& source, TLinkRule links, int targetFd)
 {
-  if (!posixio::CopyFileInto(source, targetFd))
+  const TRegularOpen in = TRegularFile::Open(source, O_RDONLY, links);
+  if (!in.IsOpen()) {
+    errno = in.Error;
     return false;
-  const timespec times[2] = {st.st_atim, st.st_mtim};
-  return ::fchmod(targetFd, st.st_mode & 07777) == 0 && ::futimens(targetFd, times) == 0 &&
+  }
+  if (!posixio::CopyFileInto(in.Fd.Get(), targetFd))
+    return false;
+  const timespec times[2] = {in.Status.st_atim, in.Status.st_mtim};
+  return ::fchmod(targetFd, in.Status.st_mode & 07777) == 0 && ::futimens(targetFd, times) == 0 &&
          ::fsync(targetFd) == 0;
 }
 
@@ -346,7 +353,8 @@ class TFileJob {
       return MoveItem(source, *st, target, existing.has_value());
     if (isDir)
       return CopyFolder(source, target);
-    return CopyItem(source, *st, target, existing.has_value(), posixio::FolderOf(target));
+    return CopyItem(source, *st, target, existing.has_value(), posixio::FolderOf(target),
+                    top ? TLinkRule::Follow : TLinkRule::NoFollow);
   }
 
   TStep Delete(const QString& path, bool toTrash)
@@ -404,9 +412,11 @@ class TFileJob {
 
   // A regular file or a link, under a temporary name in the target's folder
   // first; then renamed into place (replacing the target in one step when
-  // that was agreed).
+  // that was agreed). `links` tells whether `st` is of what a link at the
+  // source leads to (a copy's top item), so that the bytes are read from
+  // the file that was examined.
   TStep CopyItem(const QString& source, const struct stat& st, const QString& target, bool replace,
-                 const QString& finalFolder)
+                 const QString& finalFolder, TLinkRule links = TLinkRule::NoFollow)
   {
     const auto fail = [&](const QString& reason) {
       Error(QStringLiteral("Cannot copy \"%1\" to \"%2\": %3").arg(source, target, reason));
@@ -422,7 +432,7 @@ class TFileJob {
       temp = CreateSiblingTempFile(target, &error, false);
       if (!temp.isEmpty()) {
         TUniqueFd out(::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (!out.IsValid() || !CopyContents(source, st, out.Get()) || out.Close() != 0) {
+        if (!out.IsValid() || !CopyContents(source, links, out.Get()) || out.Close() != 0) {
           error = ErrnoText(errno);
           QFile::remove(temp);
           temp.clear();
@@ -761,11 +771,8 @@ bool CopyToTrash(const QString& FileName)
   TUniqueFd copy(::open(QFile::encodeName(entry->file).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
   const bool copyMade = copy.IsValid();
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  const bool done = copyMade && posixio::CopyFileInto(source, copy.Get()) &&
-                    ::fchmod(copy.Get(), st.st_mode & 07777) == 0 &&
-                    ::futimens(copy.Get(), times) == 0 && ::fsync(copy.Get()) == 0 &&
-                    copy.Close() == 0;
+  const bool done =
+      copyMade && CopyContents(source, TLinkRule::Follow, copy.Get()) && copy.Close() == 0;
   if (!done) {
     if (copyMade)
       ::unlink(QFile::encodeName(entry->file).constData());

@@ -87,6 +87,9 @@ def main():
     for name in ("tiff-tile-unknown-compression.tif", "tiff-tile-jpeg-compression.tif"):
         with open(os.path.join(here, "..", "tests", "data", name), "rb") as f:
             write(name.replace("-", "_")[:-4], "tif", f.read())
+    # Found by fuzzing this target: 55 bytes that claim 1 x 16,760,832 pixels.
+    with open(os.path.join(here, "..", "tests", "data", "bmp-top-down-huge-claim.bmp"), "rb") as f:
+        write("bmp_top_down_huge_claim", "bmp", f.read())
     try:
         write("jpeg", "jpg", jpeg(24, 16, False))
         write("jpeg_progressive", "jpeg", jpeg(40, 8, True))

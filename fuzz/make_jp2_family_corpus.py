@@ -84,6 +84,11 @@ def bmp(header_size, xppm, yppm):
 write("bmp_header_fuzz", "core", bmp(12, 0, 0))
 write("bmp_header_fuzz", "info", bmp(40, 11811, 2835))
 write("bmp_header_fuzz", "v4", bmp(108, 5000, 6000))
+# Found by fuzzing the loader: 55 bytes that claim 1 x 16,760,832 pixels of
+# 24 bits, top-down, kept beside the tests.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data",
+                       "bmp-top-down-huge-claim.bmp"), "rb") as f:
+    write("bmp_header_fuzz", "top_down_huge_claim", f.read())
 
 # JPEG 2000 seeds: small pictures through the library's own encoder tool.
 with tempfile.TemporaryDirectory() as work:

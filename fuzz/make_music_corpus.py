@@ -155,6 +155,11 @@ def main():
     write("m3u_fuzz", "utf16", b"\xFF\xFE" + "#EXTM3U\r\n\u03b1.mp3\r\n".encode("utf-16-le"))
     write("m3u_fuzz", "utf8_unmarked", "#EXTM3U\r\n\u0394\u03ad\u03bb\u03c4\u03b1/01 - \u03a9.mp3\r\n".encode("utf-8"))
     write("m3u_fuzz", "ansi", b"Caf\xE9.mp3\r\n")
+    write("m3u_fuzz", "playlist_title", b"#EXTM3U\r\n#PLAYLIST:My list\r\n#EXTINF:1,x\r\na.mp3\r\n")
+    write("m3u_fuzz", "empty_line_first", b"#EXTM3U\r\n\r\n# note\r\na.mp3\r\n")
+    write("m3u_fuzz", "file_urls", b"file:///home/u/Song%20One.mp3\r\n"
+          b"file://localhost/m/Caf%C3%A9/%C3%89t%C3%A9.mp3?x#y\r\nfile://host/b.mp3\r\n"
+          b"file:///d%00e.mp3\r\nfile:///Caf%E9.mp3\r\n")
 
 
 if __name__ == "__main__":

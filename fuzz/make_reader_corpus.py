@@ -176,6 +176,13 @@ def tiff_seeds():
     write("tiff_fuzz", "three_pages_second", three, page=1)
     # 16-bit grey tiles with a partial last column.
     write("tiff_fuzz", "grey_sixteen_bit_tiles", tiff([page(37, 20, bits=16, tiles=(16, 16))]))
+    # Grey and palette beside one alpha sample, tiles with a partial last column.
+    write("tiff_fuzz", "grey_alpha_tiles",
+          tiff([page(17, 18, samples=2, extra=[2], tiles=(16, 16))]))
+    write("tiff_fuzz", "grey_associated_alpha_strips", tiff([page(15, 4, samples=2, extra=[1])]))
+    write("tiff_fuzz", "palette_alpha_tiles",
+          tiff([page(17, 18, samples=2, photometric=3, extra=[2], tiles=(16, 16),
+                     colormap=[i * 257 for i in range(256)] * 3)]))
     for name in HOSTILE_TIFFS:
         write("tiff_fuzz", name.replace("-", "_")[:-4], hostile_tiff(name))
     return grey

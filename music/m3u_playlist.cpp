@@ -1,6 +1,7 @@
 #include "music/m3u_playlist.h"
 
 #include "core/file_replace.h"
+#include "core/files/file_helpers.h"
 #include "core/files/regular_file.h"
 #include "core/text/text_codec.h"
 #include "music/tags/tag_io.h"
@@ -53,6 +54,42 @@ bool IsMP3Entry(const QString& entry)
   return name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
 }
 
+// Lists written by players here may name their files as URLs. Only a file
+// on this machine (no host, or "localhost") gives a path, from its
+// percent-encoded bytes; the query and fragment are no part of it. Anything
+// else, and bytes that would name no file or another one (a zero byte, text
+// the file system's encoding cannot give back), is no local file URL:
+// empty then.
+QString LocalFileUrlPath(const QString& entry)
+{
+  static constexpr QLatin1String kScheme("file://");
+  if (!entry.startsWith(kScheme, Qt::CaseInsensitive))
+    return QString();
+  const qsizetype slash = entry.indexOf(u'/', kScheme.size());
+  if (slash < 0)
+    return QString();
+  const QStringView host = QStringView(entry).mid(kScheme.size(), slash - kScheme.size());
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+    return QString();
+  const QStringView rest = QStringView(entry).mid(slash);
+  const auto end = std::find_if(rest.begin(), rest.end(),
+                                [](QChar c) { return c == u'?' || c == u'#'; });
+  const QByteArray bytes =
+      QByteArray::fromPercentEncoding(rest.left(end - rest.begin()).toUtf8());
+  if (bytes.contains('\0') || !FileNameRoundTrips(bytes))
+    return QString();
+  return QFile::decodeName(bytes);
+}
+
+// Other players put the list's title ("#PLAYLIST:"), directives of their
+// own or empty lines in front of the first entry; the first-entry check
+// starts behind them.
+bool IsPassedOverBeforeFirstEntry(const QString& line)
+{
+  return line.isEmpty() ||
+         (line.startsWith(u'#') && !line.startsWith(QLatin1String("#EXTINF:")));
+}
+
 }  // namespace
 
 bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringList& files)
@@ -67,13 +104,20 @@ bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringLis
                                }),
                 lines.end());
   }
+  qsizetype first = 0;
+  while (first < lines.size() &&
+         IsPassedOverBeforeFirstEntry(music_io::TrimControls(lines[first])))
+    ++first;
   const QDir base(folder);
   QStringList found;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
+  for (qsizetype i = first; i < lines.size(); ++i) {
     // Lists written on Windows separate folders with backslashes.
-    const QString entry = music_io::TrimControls(lines[i]).replace(u'\\', u'/');
+    QString entry = music_io::TrimControls(lines[i]).replace(u'\\', u'/');
+    const QString local = LocalFileUrlPath(entry);
+    if (!local.isEmpty())
+      entry = local;
     if (!IsMP3Entry(entry)) {
-      if (i == 0)
+      if (i == first)
         return false;
       continue;
     }

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 
-// Fills `files` with the full paths of the play list's MP3 entries, in order.
-// False, with nothing added, when its first entry is not an MP3 file. A file
+// Fills `files` with the full paths of the play list's MP3 entries, in order;
+// an entry may be a local "file://" URL. Empty lines and comment lines other
+// than "#EXTINF:" before the first entry are passed over; false, with
+// nothing added, when that first entry is not an MP3 file. A file
 // that cannot be read, or that is no regular file (a pipe is never waited
 // on), throws std::runtime_error.
 bool LoadM3UPlayList(const QString& fileName, QStringList& files);

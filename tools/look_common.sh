@@ -37,12 +37,23 @@ make_photos() {
   done
 }
 
+# The server picks a display no other server holds and names it once it
+# takes connections: a number drawn by chance could be another look's, whose
+# screen would then be shot and sent the keys.
 start_display() {
-  local display=:$((60 + RANDOM % 200))
-  Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
+  local ready="$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$ready" >/dev/null 2>&1 &
   xvfb=$!
-  export DISPLAY=$display
-  sleep 1
+  local waited=0
+  until grep -q '^[0-9][0-9]*$' "$ready" 2>/dev/null; do
+    if ! kill -0 "$xvfb" 2>/dev/null || [ "$waited" -ge 300 ]; then
+      echo "Xvfb did not start" >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  export DISPLAY=:$(cat "$ready")
   # A window manager, so that stacking, focus and maximising behave as on a
   # desktop: message boxes in front, a window raised by a second start.
   if command -v openbox >/dev/null; then
@@ -67,4 +78,23 @@ skip_first_start() {
   wait "$app" 2>/dev/null || true
   app=
   sleep 1
+}
+# The launcher as it ships: copied with its title picture into a folder of
+# its own ($medium), beside which its ini file goes. `start_launcher` starts
+# it there, waits for its window and clicks its Start button: the window is
+# 320 pixels wide, centred on the 1280x800 screen, its buttons along its
+# bottom.
+make_launcher_medium() {
+  medium="$work/medium"
+  mkdir -p "$medium"
+  cp "${TOLLWICK_PROGRAM:-build/test/app/tollwick}" "$medium/tollwick"
+  cp launcher/tollwick.jpg "$medium/"
+}
+start_launcher() {
+  "$medium/tollwick" >>"$work/launcher.log" 2>&1 &
+  app=$!
+  sleep 6
+  shot 1-window
+  xdotool mousemove 532 566 click 1
+  sleep 4
 }

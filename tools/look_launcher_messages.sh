@@ -9,23 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 shots=${1:-/tmp/shots-launcher}
 . tools/look_common.sh
-program=${TOLLWICK_PROGRAM:-build/test/app/tollwick}
-medium="$work/medium"
-mkdir -p "$medium"
-cp "$program" "$medium/tollwick"
-cp launcher/tollwick.jpg "$medium/"
+make_launcher_medium
 printf '[tollwick]\nPicrova_Path=gone/picrova\n' > "$medium/tollwick.ini"
 start_display
 
-# The window is 320 pixels wide and centred on the 1280x800 screen; its
-# buttons sit along its bottom.
-start_button="532 566"
-"$medium/tollwick" >"$work/launcher.log" 2>&1 &
-app=$!
-sleep 6
-shot 1-window
-xdotool mousemove $start_button click 1  # the program is not there
-sleep 4
+start_launcher  # the program is not there
 shot 2-start-failed
 xdotool key Return
 sleep 3

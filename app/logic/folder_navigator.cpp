@@ -211,10 +211,14 @@ void TFolderNavigator::RefreshFolder(const QString& AFolderIn, const QString& AF
       }
       CloseImage();
       S.FPath = folder;
+      FHost.RereadTreeFolder(S.FPath);
       if (!SameFolder(FHost.TreePath(), S.FPath))
         FHost.ShowTreeFolder(S.FPath);
       FHost.WatchFolder(QFileInfo(S.FPath).isDir() ? S.FPath : QString());
       FHost.PrefetchThumbnails(S.FPath);
+    } else if (!S.FPath.isEmpty()) {
+      // The model of the tree does not follow the folder's changes itself.
+      FHost.RereadTreeFolder(S.FPath);
     }
     if (!AFileName.isEmpty() && !SameFileName(AFileName, S.FFileName) &&
         QFileInfo(AFileName).isFile()) {

@@ -73,6 +73,9 @@ public:
   [[nodiscard]] virtual QString TreePath() const = 0;
   // Rebuilds the tree, keeping its selected node where it can.
   virtual void RefreshShellTree() = 0;
+  // The tree's node of the folder shows its sub-folders as they are now
+  // (once read before; a node not read yet is read when shown).
+  virtual void RereadTreeFolder(const QString& AFolder) { (void)AFolder; }
   // The notifier watches this folder alone; empty: it watches nothing.
   virtual void WatchFolder(const QString& AFolder) = 0;
   // The status bar's simple text; empty: back to its panels.

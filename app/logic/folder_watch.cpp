@@ -2,13 +2,11 @@
 
 #include "app/logic/path_compare.h"
 
+#include "imaging/thumbs/folder_scan.h"
+
 #include <QDir>
-#include <QSet>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -20,36 +18,26 @@ struct TStamp {
 }  // namespace
 
 bool FolderListingDiffers(const QString& AFolder, const TBmpFileList& AList,
-                          const TListedFile& AListed)
+                          const TBmpFileList& AFresh)
 {
-  const QDir dir(AFolder);
+  const QString folder = QDir(AFolder).absolutePath();
   QHash<QString, TStamp> listed;
   for (int i = 0; i < AList.Count(); ++i) {
     const TBmpFileEntry& entry = *AList[i];
     const QFileInfo info(entry.FileName);
-    if (SameFolder(info.absolutePath(), dir.absolutePath()))
+    if (SameFolder(info.absolutePath(), folder))
       listed.insert(info.fileName(), TStamp{entry.FileSize, entry.FileDateUTC});
   }
-  QSet<QString> seen;
-  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& name : names) {
-    if (AListed && !AListed(name))
-      continue;
-    // A name whose bytes are no valid text comes as the text of another
-    // (the replacement character's spelling): that file is counted once.
-    if (seen.contains(name))
-      continue;
-    struct stat st {};
-    if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
-      continue;
-    const auto found = listed.constFind(name);
-    if (found == listed.constEnd() || found->Size != std::int64_t(st.st_size) ||
-        found->Date != FileTimeToUtcDate(st.st_mtim))
+  if (listed.size() != AFresh.Count())
+    return true;
+  for (int i = 0; i < AFresh.Count(); ++i) {
+    const TBmpFileEntry& entry = *AFresh[i];
+    const auto found = listed.constFind(QFileInfo(entry.FileName).fileName());
+    if (found == listed.constEnd() || found->Size != entry.FileSize ||
+        found->Date != entry.FileDateUTC)
       return true;
-    seen.insert(name);
   }
-  return seen.size() != listed.size();
+  return false;
 }
 
 TFolderWatch::TFolderWatch(QObject* AParent) : QObject(AParent)
@@ -67,9 +55,13 @@ void TFolderWatch::Watch(const QString& AFolder)
     FWatcher.addPath(AFolder);
 }
 
-bool TFolderWatch::CheckListing(const TBmpFileList& AList, const TListedFile& AListed)
+bool TFolderWatch::CheckListing(const TBmpFileList& AList, TThumbFileFilter AFilter)
 {
-  if (FFolder.isEmpty() || !FolderListingDiffers(FFolder, AList, AListed))
+  if (FFolder.isEmpty())
+    return false;
+  TBmpFileList fresh;
+  ScanFolderFiles(FFolder, AFilter, fresh, {}, false);
+  if (!FolderListingDiffers(FFolder, AList, fresh))
     return false;
   emit Changed();
   return true;

@@ -9,16 +9,12 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
-// Whether a file name of the folder would be listed (the filter's choice).
-using TListedFile = std::function<bool(const QString& AFileName)>;
-
-// The files of AFolder (no sub-folders) that would be listed, against the
-// entries of AList in that folder: a name missing on either side, or a size
-// or modification time that differs, is a difference. Names compare exactly.
+// AFresh, the files of AFolder (no sub-folders) as a listing by the filter
+// gives them now, against the entries of AList in that folder: a name
+// missing on either side, or a size or modification time that differs, is
+// a difference. Names compare exactly.
 bool FolderListingDiffers(const QString& AFolder, const TBmpFileList& AList,
-                          const TListedFile& AListed);
+                          const TBmpFileList& AFresh);
 
 class TFolderWatch : public QObject {
   Q_OBJECT
@@ -28,8 +24,10 @@ public:
   // Watches this folder alone; an empty name stops watching.
   void Watch(const QString& AFolder);
   [[nodiscard]] const QString& Folder() const { return FFolder; }
-  // The light relisting: raises Changed when the folder differs from AList.
-  bool CheckListing(const TBmpFileList& AList, const TListedFile& AListed);
+  // The light relisting: the folder's own files listed anew by the filter
+  // (one status each) and compared with AList; raises Changed when they
+  // differ.
+  bool CheckListing(const TBmpFileList& AList, TThumbFileFilter AFilter);
 
 signals:
   void Changed();

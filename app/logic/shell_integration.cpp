@@ -1,5 +1,7 @@
 #include "app/logic/shell_integration.h"
 
+#include "app/logic/icon_theme_cache.h"
+
 #include "core/bitmap.h"
 #include "core/controls/draw_helpers.h"
 #include "core/file_replace.h"
@@ -38,12 +40,17 @@ QString ProgramIconName()
   return QStringLiteral("picrova");
 }
 
+QString ProgramIconTheme()
+{
+  return xdg::DataHome() + QStringLiteral("/icons/hicolor");
+}
+
 QStringList ProgramIconFiles()
 {
-  const QString theme = xdg::DataHome() + QStringLiteral("/icons/hicolor/");
+  const QString theme = ProgramIconTheme();
   QStringList files;
   for (const int size : kProgramIconSizes)
-    files << theme + QStringLiteral("%1x%1/apps/").arg(size) + ProgramIconName() +
+    files << theme + QStringLiteral("/%1x%1/apps/").arg(size) + ProgramIconName() +
                  QStringLiteral(".png");
   return files;
 }
@@ -78,6 +85,44 @@ bool InstallProgramIcon()
       qWarning("Program icon %s not written: %s", qPrintable(files[i]), qPrintable(error));
       complete = false;
     }
+  }
+  // The theme folder made here would otherwise cost every lookup of every
+  // program a test of each of the theme's folders in it.
+  QString error;
+  if (!UpdateIconThemeCache(ProgramIconTheme(), &error)) {
+    qWarning("Icon cache of %s not written: %s", qPrintable(ProgramIconTheme()), qPrintable(error));
+    complete = false;
+  }
+  return complete;
+}
+
+bool RemoveProgramIcon(const QStringList& AFiles)
+{
+  bool complete = true;
+  for (const QString& file : AFiles) {
+    if (!QFile::remove(file) && (QFileInfo(file).isSymLink() || QFileInfo::exists(file))) {
+      qWarning("Program icon %s not removed", qPrintable(file));
+      complete = false;
+    }
+    // The size folders go when the icon was all they held.
+    const QDir apps = QFileInfo(file).dir();
+    if (QDir().rmdir(apps.path()))
+      QDir().rmdir(QFileInfo(apps.path()).path());
+  }
+  const QString theme = ProgramIconTheme();
+  if (!QFileInfo(theme).isDir())
+    return complete;
+  // A theme folder left behind keeps a current cache, or lookups would be
+  // slow for good; an empty one goes.
+  if (!ScanIconTheme(theme).HasIcons()) {
+    QFile::remove(theme + u'/' + QLatin1String(kIconThemeCacheName));
+    if (QDir().rmdir(theme))
+      return complete;
+  }
+  QString error;
+  if (!UpdateIconThemeCache(theme, &error)) {
+    qWarning("Icon cache of %s not written: %s", qPrintable(theme), qPrintable(error));
+    complete = false;
   }
   return complete;
 }

@@ -22,10 +22,19 @@ inline constexpr int kProgramsLinkKind = 1;
 // program's desktop entries (its file types' handler, the folder verb, the
 // shortcuts) name it.
 [[nodiscard]] QString ProgramIconName();
+// $XDG_DATA_HOME/icons/hicolor
+[[nodiscard]] QString ProgramIconTheme();
 [[nodiscard]] QStringList ProgramIconFiles();
-// Writes the icon's files, each replaced whole; true when all were written.
-// The uninstall removes them (TProgramTraces).
+// Writes the icon's files, each replaced whole, and the theme folder's icon
+// cache for all it holds, so that no lookup of any program gets slower for
+// the folder; true when all were written. The uninstall removes them
+// (TProgramTraces).
 bool InstallProgramIcon();
+// Removes the icon's files and the size folders they alone were in; then
+// the theme folder's cache is written anew for what is left, or goes with
+// the folder when nothing is. True when the files are gone and the cache
+// is current.
+bool RemoveProgramIcon(const QStringList& AFiles);
 
 // With E the program's full file name: open "\"E\" \"%1\"", the open
 // request to a running program, print "\"E\" -p \"%1\"", the program's icon

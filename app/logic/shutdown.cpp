@@ -111,12 +111,7 @@ void RemoveProgramTraces(const TProgramTraces& traces)
                   ProgramDesktopId(traces.ProgramId));
   });
   // The icon those entries named.
-  TryStep([&] {
-    for (const QString& file : traces.IconFiles) {
-      if (!QFile::remove(file) && (QFileInfo(file).isSymLink() || QFileInfo::exists(file)))
-        qWarning("Program icon %s not removed", qPrintable(file));
-    }
-  });
+  TryStep([&] { RemoveProgramIcon(traces.IconFiles); });
   TryStep([&] { DeleteUninstallEntry(traces.UninstallKey); });
 }
 

@@ -6,6 +6,7 @@
 #include "core/text/list_helpers.h"
 #include "core/controls/mru_folders.h"
 #include "core/controls/wait_form.h"
+#include "core/files/file_icon_provider.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,9 @@ QLineEdit* AutoComplete(QWidget* AWindow, unsigned AFlags)
   if (!edit)
     return nullptr;
   auto* model = new QFileSystemModel(edit);
+  model->setIconProvider(&TFileIconProvider::Shared());
+  // Suggestions are read as the text asks for them; nothing to follow.
+  model->setOption(QFileSystemModel::DontWatchForChanges);
   QDir::Filters filter = QDir::AllDirs | QDir::NoDotAndDotDot;
   if (!(AFlags & SHACF_FILESYS_DIRS) && (AFlags & SHACF_FILESYSTEM))
     filter |= QDir::Files;
@@ -171,6 +175,7 @@ TfmBrowseForFolder::TfmBrowseForFolder(QWidget* AOwner) : QDialog(AOwner)
   FTvShellTree = new TFolderTree(PnClient);
   FTvShellTree->setObjectName(QStringLiteral("FTvShellTree"));
   FModel = new QFileSystemModel(this);
+  FModel->setIconProvider(&TFileIconProvider::Shared());
   FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   FModel->setReadOnly(true);
   FTvShellTree->setModel(FModel);

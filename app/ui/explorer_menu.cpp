@@ -1,5 +1,7 @@
 #include "app/ui/explorer_menu.h"
 
+#include "core/files/file_icon_provider.h"
+
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -16,6 +18,8 @@ void FillExplorerMenu(QMenu* AMenu, const std::vector<TExplorerMenuItem>& AItems
     action->setData(int(i));
     action->setEnabled(item.Enabled);
     if (!item.Icon.isEmpty())
-      action->setIcon(QFileInfo(item.Icon).isAbsolute() ? QIcon(item.Icon) : QIcon::fromTheme(item.Icon));
+      action->setIcon(QFileInfo(item.Icon).isAbsolute()
+                          ? QIcon(item.Icon)
+                          : TFileIconProvider::Shared().ThemeIcon(item.Icon));
   }
 }

@@ -5,7 +5,9 @@
 # line for each layout, with its display mode, cells and viewport) and in a
 # grid standing alone: milliseconds, and the ratio to the listing alone of the
 # same folder (the floor; no public tool reads our cache file). The
-# benchmarks pair each open with a listing; the figures are the medians.
+# benchmarks pair each open with a listing, the first of a pair
+# alternating; the figures are the medians. The window runs as a user who
+# has finished the set-up with its defaults.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -13,6 +15,7 @@ set -euo pipefail
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
 json="$work/cached_open.json"
+use_setup_profile cached-open
 
 "$PICROVA_BENCH" --benchmark_filter='^BM_CachedOpen(FirstPaint|MainWindow)/' \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null
@@ -44,6 +47,6 @@ for bench, label in (("MainWindow", "window"), ("FirstPaint", "grid")):
                        "viewport of a 1920x1080 window")
         print(f"{name}: {run['open_ms']:.1f} ms, ours/listing = {run['ratio']:.3f} "
               f"(listing alone {run['listing_ms']:.1f} ms; {screen}, "
-              f"cache file {run['cache_bytes'] / 2**20:.1f} MiB; medians of {run['iterations']} pairs)")
+              f"cache file {run['cache_bytes'] / 2**20:.1f} MiB; medians of {run['iterations']} pairs whose first side alternates)")
 sys.exit(status)
 PY

@@ -3,14 +3,15 @@
 # data (the benchmark writes it as a gzip file), in one run. Ours runs inside
 # the benchmark program, so gzip's start-up (on an empty gzip file) is taken
 # off its time and neither side counts a start. Both sides are processor
-# time (user and system), in five pairs of runs, ours then gzip's; printed
-# is the median of the pairs' ratios with that pair's times (below 1 means
-# ours is faster).
+# time (user and system), in five pairs of runs whose first side alternates;
+# printed is the median of the pairs' ratios with that pair's times (below 1
+# means ours is faster). Ours runs as a user who has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the picrova_bench program}"
 . "$(dirname "$0")/../compare_common.sh"
 work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/decoders-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+use_setup_profile decoders
 gz="$work/picture.gz"
 export PICROVA_DECODERS_GZIP="$gz"
 

@@ -5,8 +5,9 @@
 #   ours:   picrova_bench running BM_DownSizeFilesOnce (ds1024: 1024 x 768, quality 70)
 #   vips:   vipsthumbnail -s 1024 -o out/%s.jpg[Q=70] photos/*.jpg
 #   magick: mogrify -path out -resize 1024x768 -quality 70 photos/*.jpg
-# Each is the best of three runs; our process also makes its application and
-# the format registry and shows the wait window.
+# Each comparison is three pairs of runs whose first side alternates; our
+# process also makes its application and the format registry and shows the
+# wait window, as a user who has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -20,6 +21,7 @@ done
 
 work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/downsize-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+use_setup_profile downsize
 
 # A first run writes the photos, so that the timed ones only read them.
 PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce/' \
@@ -30,35 +32,30 @@ if [ "${#photos[@]}" -ne 40 ] || [ ! -s "${photos[0]}" ]; then
   exit 1
 fi
 
-best_of_three() {
-  local best="" start t
-  for _ in 1 2 3; do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    t=$(($(now) - start))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
+# Wall nanoseconds of one run of a side into an empty output folder.
+timed_into_out() {
+  rm -rf "$work/out" && mkdir -p "$work/out"
+  wall_ns "$@"
 }
-
-ours() {
-  PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce/'
+our_side() {
+  timed_into_out env PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_DownSizeFilesOnce/'
 }
 vips() {
-  vipsthumbnail -s 1024 -o "$work/out/%s.jpg[Q=70]" "${photos[@]}"
+  timed_into_out vipsthumbnail -s 1024 -o "$work/out/%s.jpg[Q=70]" "${photos[@]}"
 }
 magick() {
-  mogrify -path "$work/out" -resize 1024x768 -quality 70 "${photos[@]}"
+  timed_into_out mogrify -path "$work/out" -resize 1024x768 -quality 70 "${photos[@]}"
 }
 
-ns_ours=$(best_of_three ours)
-ns_vips=$(best_of_three vips)
-ns_magick=$(best_of_three magick)
-
+# NAME and the peer's function: three pairs whose first side alternates.
 report() {
-  awk -v name="$1" -v a="$2" -v b="$3" \
-    'BEGIN { printf "%s: ours/theirs = %.2f (%.0f ms / %.0f ms for 40 photos)\n", name, a / b, a / 1e6, b / 1e6 }'
+  local pair
+  pair=$(alternated_pairs 3 our_side "$2" | pair_medians) || { echo "$1: no result"; return 1; }
+  awk -v name="$1" -v m="$pair" 'BEGIN {
+    split(m, r, " ")
+    printf "%s: ours/theirs = %.2f (%.0f ms / %.0f ms for 40 photos; medians of %d pairs whose first side alternates)\n",
+      name, r[1], r[2] / 1e6, r[3] / 1e6, r[4]
+  }'
 }
-report "downsize_vs_vipsthumbnail" "$ns_ours" "$ns_vips"
-report "downsize_vs_mogrify" "$ns_ours" "$ns_magick"
+report "downsize_vs_vipsthumbnail" vips
+report "downsize_vs_mogrify" magick

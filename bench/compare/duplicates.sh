@@ -6,8 +6,9 @@
 # and beside fdupes -r -q. Ours runs inside the benchmark program, so a
 # peer's start-up (the same command on an empty folder) is taken off its
 # time and neither side counts a start. Both sides are processor time (user
-# and system), in five pairs of runs, ours then the peer's; printed is the
-# median of the pairs' ratios with that pair's times. Fails when the groups
+# and system), in five pairs of runs whose first side alternates; printed is
+# the median of the pairs' ratios with that pair's times. Ours runs as a
+# user who has finished the set-up. Fails when the groups
 # of identical files differ: our pairs (each file with its group's first)
 # joined into groups must equal those of jdupes -r and fdupes -r -q.
 set -euo pipefail
@@ -24,6 +25,7 @@ done
 work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/duplicates-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export PICROVA_BENCH_WORK="$work"
+use_setup_profile duplicates
 
 # An untimed run that writes the tree and our pairs, and brings the files
 # into the page cache for both sides.

@@ -3,14 +3,18 @@
 # jpeg_bench.cpp writes, all timed in this one run:
 #   the EXIF tags of 40 files             ReadExifTags       vs exiv2 -pa over the 40
 #   the same with 16 KB maker notes       ReadExifTags       vs exiv2 -pa over the 40
-#     and again beside stress-ng keeping every core busy, as on a shared machine
+#   the same without a maker note         ReadExifTags       vs exiv2 -pa over the 40
+#     (a block of about 1 KB: camera, dates, exposure, GPS), with the system
+#     calls our reading makes per file
+#     the last two again beside stress-ng keeping every core busy, as on a
+#     shared machine
 #   decoding at 1/1 and at 1/8            TJPEGImage         vs djpeg -scale 1/1, 1/8
 # (The lossless quarter turn is bench/compare/jpeg_turn.sh's.) Ours runs
 # inside the benchmark program, so each tool's start-up (the same command on
 # a tiny JPEG) is taken off its time and neither side counts a start. Both
-# sides are processor time (user and system), in five pairs of runs, ours
-# then the tool's; printed is the median of the pairs' ratios with that
-# pair's times.
+# sides are processor time (user and system), in five pairs of runs, the
+# side that goes first alternating from pair to pair; printed is the median
+# of the pairs' ratios with that pair's times.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -33,7 +37,9 @@ export PICROVA_BENCH_WORK="$work"
 photos=("$work"/jpeg/photo_*.jpg)
 exif_files=("$work"/jpeg/exif_*.jpg)
 note_files=("$work"/jpeg/note_*.jpg)
-if [ ! -e "${photos[0]}" ] || [ ! -e "${exif_files[0]}" ] || [ ! -e "${note_files[0]}" ]; then
+plain_files=("$work"/jpeg/plain_*.jpg)
+if [ ! -e "${photos[0]}" ] || [ ! -e "${exif_files[0]}" ] || [ ! -e "${note_files[0]}" ] ||
+  [ ! -e "${plain_files[0]}" ]; then
   echo "jpeg: the benchmark wrote no files, comparison skipped"
   exit 1
 fi
@@ -75,6 +81,34 @@ report_pairs_returning() { (report_pairs "$@"); }
 under_load report_pairs_returning "jpeg_exif_40_files_16k_maker_note_beside_stress_ng" \
   "a 25th of exiv2 -pa over the 40 files 25 times, both beside stress-ng --cpu $(nproc)" \
   '^BM_JpegReadExif40LongNote/' BM_JpegReadExif40LongNote exiv2_over "${note_files[@]}"
+report_pairs "jpeg_exif_40_files_no_maker_note" "a 25th of exiv2 -pa over the 40 files 25 times" \
+  '^BM_JpegReadExif40NoMakerNote/' BM_JpegReadExif40NoMakerNote exiv2_over "${plain_files[@]}"
+under_load report_pairs_returning "jpeg_exif_40_files_no_maker_note_beside_stress_ng" \
+  "a 25th of exiv2 -pa over the 40 files 25 times, both beside stress-ng --cpu $(nproc)" \
+  '^BM_JpegReadExif40NoMakerNote/' BM_JpegReadExif40NoMakerNote exiv2_over "${plain_files[@]}"
+
+# The system calls of our reading of those files, per file: one pass over
+# the 40 under strace, counting only the calls made on them.
+syscalls_per_file() {
+  local out="$work/strace.txt" paths=() file
+  if ! command -v strace >/dev/null; then
+    echo "jpeg_exif_40_files_no_maker_note: strace is not installed (bench/debian-packages.txt), no count of system calls"
+    return 0
+  fi
+  for file in "$@"; do paths+=(-P "$file"); done
+  strace -f -c -o "$out" "${paths[@]}" "$PICROVA_BENCH" \
+    --benchmark_filter='^BM_JpegReadExif40NoMakerNoteOnce' >/dev/null 2>&1
+  awk -v n=$# '
+    $1 ~ /^[0-9.]+$/ && $NF != "total" { calls[$NF] = $4; order[++k] = $NF }
+    $NF == "total" { total = $4 }
+    END {
+      printf "jpeg_exif_40_files_no_maker_note: system calls of ours per file = %.1f (", total / n
+      for (i = 1; i <= k; i++) printf "%s%s %.1f", (i > 1 ? ", " : ""), order[i], calls[order[i]] / n
+      printf "; strace -c -f of one pass over the 40 files)\n"
+    }' "$out"
+}
+syscalls_per_file "${plain_files[@]}"
+
 report_pairs "jpeg_decode_1_1" "djpeg -scale 1/1 per photo" \
   '^BM_JpegDecode/0/' BM_JpegDecode/0 djpeg_decode 6 1/1
 report_pairs "jpeg_decode_1_8" "djpeg -scale 1/8 per photo" \

@@ -6,8 +6,9 @@
 # Ours runs inside one process; jpegtran's start-up (the same command on a
 # 16 x 16 photo) is subtracted from its time, so neither side counts a start.
 # Both sides are CPU time (user and system), measured in five pairs of runs
-# whose median ratio is printed; the replacement, which waits for the disk,
-# is wall time.
+# whose first side alternates and whose median ratio is printed; the
+# replacement, which waits for the disk, is wall time. Ours runs as a user
+# who has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -20,10 +21,11 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-jpeg-turn-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export PICROVA_BENCH_WORK="$work"
+use_setup_profile jpeg-turn
 
-# Ours first: this also writes the photos into $work/jpeg_turn. Five
-# repetitions of the verify and the replacement; the best is the one least
-# disturbed by the rest of a busy machine.
+# Untimed against the peer: this also writes the photos into
+# $work/jpeg_turn. Five repetitions of the verify and the replacement; the
+# best is the one least disturbed by the rest of a busy machine.
 csv=$("$PICROVA_BENCH" --benchmark_filter='^BM_JpegTurn(Verify|Replace)' \
   --benchmark_repetitions=5 --benchmark_format=csv 2>/dev/null)
 
@@ -67,7 +69,7 @@ if [ -z "$verify" ] || [ -z "$replace" ]; then
   exit 1
 fi
 
-# The transform in pairs of runs, ours then jpegtran's.
+# The transform in pairs of runs beside jpegtran's, the first alternating.
 report_pairs "jpeg_turn_transform" "jpegtran" '^BM_JpegTurnTransform' BM_JpegTurnTransform jpegtran_turn
 awk -v v="$verify" 'BEGIN {
   printf "jpeg_turn_verify: CPU %.1f ms per photo (the turned photo decoded at 1/8)\n", v / 1e6

@@ -2,18 +2,32 @@
 # The paged listing: page 1 against page 500 of a 1,000-page listing in the
 # preview (equal when only the page's lines are fetched), and the whole
 # listing to PDF beside cups-filters' texttopdf writing the same text as PDF,
-# its start-up (on a one-line text) taken off.
+# its start-up (on a one-line text) taken off. Each in pairs of runs whose
+# first side alternates, ours as a user who has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?}"
 . "$(dirname "$0")/../compare_common.sh"
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
-json="$work/print_listing.json"
+use_setup_profile print-listing
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_PrintListing' \
-  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+# A page of the preview alone in a process of the benchmark program:
+# seconds and fetches per page.
+preview_page() {
+  our_figures "^BM_PrintListingPreviewPage/page:$1\$" \
+    "BM_PrintListingPreviewPage/page:$1" "BM_PrintListingPreviewPage/page:$1@fetches_per_page"
+}
+page_500() { preview_page 500; }
+page_1() { preview_page 1; }
+pages=$(alternated_pairs 3 page_500 page_1)
 
+# The PDF: seconds, pages and lines (the run also writes the listing's text).
+pdf_ours() {
+  our_figures '^BM_PrintListingPdf' BM_PrintListingPdf BM_PrintListingPdf@pages \
+    BM_PrintListingPdf@lines
+}
 text="$work/print_listing.txt"
+pdf_ours >/dev/null
 [ -f "$text" ] || { echo "print_listing: no listing text was written" >&2; exit 1; }
 
 make_tiny_inputs "$work"
@@ -21,33 +35,27 @@ make_tiny_inputs "$work"
 # title, copies, options, then the file; the PDF goes to its output. At
 # 6.61 lines per inch its page holds the 66 lines of ours.
 texttopdf() { /usr/lib/cups/filter/texttopdf 1 bench listing 1 "lpi=6.61" "$1"; }
-startup=$(startup_ns texttopdf "$work/tiny.txt")
-peer_s=$(minus_startup "$(best_of_three texttopdf "$text")" "$startup")
+pdf_peer() {
+  local startup full
+  startup=$(startup_ns texttopdf "$work/tiny.txt")
+  full=$(best_ns 1 texttopdf "$text")
+  peer_less_startup "$full" "$startup"
+}
+pdf=$(alternated_pairs 3 pdf_ours pdf_peer)
 texttopdf "$text" >"$work/print_listing_peer.pdf"
 peer_pages=$(grep -aoE '/Type */Page\b' "$work/print_listing_peer.pdf" | wc -l)
 
-"$PYTHON" - "$json" "$peer_s" "$peer_pages" "$startup" <<'PY'
-import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-peer_s = float(sys.argv[2])
-peer_pages = int(sys.argv[3])
-startup_ms = float(sys.argv[4]) / 1e6
-
-def seconds(run):
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-    return run["real_time"] * scale
-
-first = runs["BM_PrintListingPreviewPage/page:1"]
-middle = runs["BM_PrintListingPreviewPage/page:500"]
-print(f"print_listing_page_500_vs_page_1: ours/theirs = {seconds(middle) / seconds(first):.3f} "
-      f"(ms: page 500 {seconds(middle) * 1e3:.2f}, page 1 {seconds(first) * 1e3:.2f}; "
-      f"fetches per page {middle['fetches_per_page']:.0f} and {first['fetches_per_page']:.0f})")
-
-pdf = runs["BM_PrintListingPdf/iterations:1/real_time"]
-ours = seconds(pdf)
-print(f"print_listing_pdf: ours/theirs = {ours / peer_s:.3f} "
-      f"(s: ours {ours:.2f} for {int(pdf['pages'])} PDF pages, texttopdf {peer_s:.2f} "
-      f"for {peer_pages} PDF pages of the same text with its start-up of {startup_ms:.1f} ms "
-      f"taken off; "
-      f"{int(pdf['lines'])} lines)")
+"$PYTHON" - "$pages" "$pdf" "$peer_pages" <<'PY'
+import sys
+import alternated as alt
+pages, pdf, peer_pages = alt.read(sys.argv[1]), alt.read(sys.argv[2]), int(sys.argv[3])
+print(f"print_listing_page_500_vs_page_1: ours/theirs = {alt.ratio(pages):.3f} "
+      f"(ms: page 500 {alt.ours(pages) * 1e3:.2f}, page 1 {alt.theirs(pages) * 1e3:.2f}; "
+      f"fetches per page {alt.ours(pages, 1):.0f} and {alt.theirs(pages, 1):.0f}; "
+      f"{alt.note(pages)})")
+print(f"print_listing_pdf: ours/theirs = {alt.ratio(pdf):.3f} "
+      f"(s: ours {alt.ours(pdf):.2f} for {alt.ours(pdf, 1):.0f} PDF pages, texttopdf "
+      f"{alt.theirs(pdf):.2f} for {peer_pages} PDF pages of the same text with its start-up of "
+      f"{alt.theirs(pdf, 1) / 1e6:.1f} ms taken off; {alt.ours(pdf, 2):.0f} lines; "
+      f"{alt.note(pdf)})")
 PY

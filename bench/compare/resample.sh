@@ -7,6 +7,8 @@
 #   Triangle   vips resize ... --kernel linear / convert ... -filter Triangle ...
 # Each tool's plain copy of the file (reading and writing it, no resize) is
 # timed as well and taken off as its floor, so what is compared is the resize.
+# In pairs whose first side alternates; ours as a user who has finished the
+# set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -21,64 +23,52 @@ done
 work=$(mktemp -d "${PICROVA_BENCH_WORK:-${TMPDIR:-/tmp}}/resample-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Ours first: this also writes the picture into $work/resample.
-csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_ResampleBitmap/' \
-  --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=csv \
-  2>/dev/null)
+use_setup_profile resample
+export PICROVA_BENCH_WORK="$work"
 
-# Milliseconds per shrink, the median of the repetitions.
-ours() {
-  awk -F, -v name="$1" '
-    index($1, "\"BM_ResampleBitmap/" name "/") == 1 && $1 ~ /_median"$/ {
-      f = ($5 == "ns") ? 1e-6 : ($5 == "us") ? 1e-3 : ($5 == "ms") ? 1 : 1e3
-      printf "%.3f\n", $3 * f
-    }' <<<"$csv"
+# Our shrinks in seconds, Lanczos3 and Triangle, the medians of three
+# repetitions, alone in a process of the benchmark program (which also
+# writes the picture into $work/resample).
+resample_ours() {
+  our_figures '^BM_ResampleBitmap/' --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true -- \
+    BM_ResampleBitmap/lanczos3/real_time_median BM_ResampleBitmap/triangle/real_time_median
 }
-
-# Milliseconds per run of a command, the best of the given number of runs.
-theirs() {
-  local runs=$1 best=0 start elapsed
-  shift
-  for ((i = 0; i < runs; i++)); do
-    start=$(now)
-    "$@" >/dev/null 2>&1
-    elapsed=$(($(now) - start))
-    if [ "$best" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then
-      best=$elapsed
-    fi
-  done
-  awk -v n="$best" 'BEGIN { printf "%.3f\n", n / 1e6 }'
-}
-
 in="$work/resample/in.ppm"
+resample_ours >/dev/null
 if [ ! -s "$in" ]; then
   echo "resample: the benchmark wrote no picture, comparison skipped"
   exit 1
 fi
 
 export VIPS_CONCURRENCY=1
-runs=3
-vips_floor=$(theirs $runs vips copy "$in" "$work/out.v")
-vips_lanczos=$(theirs $runs vips resize "$in" "$work/out.v" 0.25 --kernel lanczos3)
-vips_linear=$(theirs $runs vips resize "$in" "$work/out.v" 0.25 --kernel linear)
-im_floor=$(theirs $runs "$IM_CONVERT" -limit thread 1 "$in" "$work/out.ppm")
-im_lanczos=$(theirs $runs "$IM_CONVERT" -limit thread 1 "$in" -filter Lanczos -resize 25% "$work/out.ppm")
-im_triangle=$(theirs $runs "$IM_CONVERT" -limit thread 1 "$in" -filter Triangle -resize 25% "$work/out.ppm")
-
-ours_lanczos=$(ours lanczos3)
-ours_triangle=$(ours triangle)
-
-report() {
-  # name, ours, tool's time, tool's floor
-  awk -v name="$1" -v o="$2" -v t="$3" -v f="$4" 'BEGIN {
-    net = t - f
-    if (net < 1) net = 1
-    printf "%s: ours/theirs = %.2f (%.0f ms / %.0f ms, the tool'"'"'s %.0f ms less its %.0f ms plain copy of the file)\n",
-      name, o / net, o, net, t, f
-  }'
+# Seconds of one run of each tool: vips's plain copy, its Lanczos3 and
+# linear resize, then convert's plain copy, Lanczos and Triangle resize.
+seconds_of() { awk -v ns="$(best_ns 1 "$@")" 'BEGIN { printf "%.9f", ns / 1e9 }'; }
+resample_tools() {
+  echo "$(seconds_of vips copy "$in" "$work/out.v")" \
+    "$(seconds_of vips resize "$in" "$work/out.v" 0.25 --kernel lanczos3)" \
+    "$(seconds_of vips resize "$in" "$work/out.v" 0.25 --kernel linear)" \
+    "$(seconds_of "$IM_CONVERT" -limit thread 1 "$in" "$work/out.ppm")" \
+    "$(seconds_of "$IM_CONVERT" -limit thread 1 "$in" -filter Lanczos -resize 25% "$work/out.ppm")" \
+    "$(seconds_of "$IM_CONVERT" -limit thread 1 "$in" -filter Triangle -resize 25% "$work/out.ppm")"
 }
+pairs=$(alternated_pairs 3 resample_ours resample_tools)
 
-report "resample 1/4 lanczos3 vs vips resize" "$ours_lanczos" "$vips_lanczos" "$vips_floor"
-report "resample 1/4 lanczos3 vs convert -filter Lanczos" "$ours_lanczos" "$im_lanczos" "$im_floor"
-report "resample 1/4 triangle vs vips resize --kernel linear" "$ours_triangle" "$vips_linear" "$vips_floor"
-report "resample 1/4 triangle vs convert -filter Triangle" "$ours_triangle" "$im_triangle" "$im_floor"
+"$PYTHON" - "$pairs" <<'PY'
+import sys
+import alternated as alt
+read = alt.read(sys.argv[1])
+# name, our column, the tool's column and its plain copy's.
+for name, ours, tool, floor in (
+        ("resample 1/4 lanczos3 vs vips resize", 0, 1, 0),
+        ("resample 1/4 lanczos3 vs convert -filter Lanczos", 0, 4, 3),
+        ("resample 1/4 triangle vs vips resize --kernel linear", 1, 2, 0),
+        ("resample 1/4 triangle vs convert -filter Triangle", 1, 5, 3)):
+    # The resize less the copy; one no longer than the copy leaves 1 ms.
+    pairs = [(a, [max(b[tool] - b[floor], 1e-3), b[tool], b[floor]]) for a, b in read]
+    print(f"{name}: ours/theirs = {alt.ratio(pairs, ours):.2f} "
+          f"({alt.ours(pairs, ours) * 1e3:.0f} ms / {alt.theirs(pairs) * 1e3:.0f} ms, the tool's "
+          f"{alt.theirs(pairs, 1) * 1e3:.0f} ms less its {alt.theirs(pairs, 2) * 1e3:.0f} ms "
+          f"plain copy of the file; {alt.note(pairs)})")
+PY

@@ -3,50 +3,61 @@
 # files), and merging and splitting a 10,000-entry thumbnail cache file beside
 # a plain cp of that file (the floor: reading and writing its bytes once).
 # The tools' start-up (on an empty folder and a one-line file) is taken off.
+# In pairs whose first side alternates; ours as a user who has finished the
+# set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?}"
 . "$(dirname "$0")/../compare_common.sh"
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
-json="$work/thumb_cache.json"
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_(ScanFolderFiles|ThumbCache)' \
-  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+use_setup_profile thumb-cache
 
+# Ours alone in a process of the benchmark program (the first one also
+# makes the folders and the cache file): seconds of the two scans, of the
+# merge and of the split, and the cache file's bytes.
+cache_ours() {
+  our_figures '^BM_(ScanFolderFiles|ThumbCache)' BM_ScanFolderFiles/10000/ \
+    BM_ScanFolderFiles/100000/ BM_ThumbCacheMerge BM_ThumbCacheSplit BM_ThumbCacheMerge@file_bytes
+}
 root="$work/thumbcache"
+cache_ours >/dev/null
 for f in "$root/scan_10000" "$root/scan_100000" "$root/merge/picrovai.dat"; do
   [ -e "$f" ] || { echo "thumb_cache: $f was not made" >&2; exit 1; }
 done
 
 make_tiny_inputs "$work/thumb_cache_tiny"
-find_startup=$(startup_ns find "$work/thumb_cache_tiny/tiny_folder" -maxdepth 1 -printf '%s %T@ %p\n')
-cp_startup=$(startup_ns cp "$work/thumb_cache_tiny/tiny.txt" "$work/thumb_cache_tiny/copy.txt")
-
-find_10k=$(minus_startup "$(best_of_three find "$root/scan_10000" -maxdepth 1 -printf '%s %T@ %p\n')" "$find_startup")
-find_100k=$(minus_startup "$(best_of_three find "$root/scan_100000" -maxdepth 1 -printf '%s %T@ %p\n')" "$find_startup")
 copy="$work/thumb_cache_copy.dat"
-cp_s=$(minus_startup "$(best_of_three cp "$root/merge/picrovai.dat" "$copy")" "$cp_startup")
-rm -f "$copy"
+# find over the two folders and cp of the cache file, each less its
+# start-up (on an empty folder, a one-line file): seconds, then the two
+# start-ups.
+cache_tools() {
+  local find_startup cp_startup f10 f100 c
+  find_startup=$(startup_ns find "$work/thumb_cache_tiny/tiny_folder" -maxdepth 1 -printf '%s %T@ %p\n')
+  cp_startup=$(startup_ns cp "$work/thumb_cache_tiny/tiny.txt" "$work/thumb_cache_tiny/copy.txt")
+  read -r f10 _ < <(peer_less_startup \
+    "$(best_ns 3 find "$root/scan_10000" -maxdepth 1 -printf '%s %T@ %p\n')" "$find_startup") || return 1
+  read -r f100 _ < <(peer_less_startup \
+    "$(best_ns 3 find "$root/scan_100000" -maxdepth 1 -printf '%s %T@ %p\n')" "$find_startup") || return 1
+  read -r c _ < <(peer_less_startup "$(best_ns 3 cp "$root/merge/picrovai.dat" "$copy")" "$cp_startup") ||
+    return 1
+  rm -f "$copy"
+  echo "$f10 $f100 $c $find_startup $cp_startup"
+}
+pairs=$(alternated_pairs 3 cache_ours cache_tools)
 
-"$PYTHON" - "$json" "$find_10k" "$find_100k" "$cp_s" "$find_startup" "$cp_startup" <<'PY'
-import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-find_10k, find_100k, cp_s = (float(v) for v in sys.argv[2:5])
-find_startup_ms, cp_startup_ms = (float(v) / 1e6 for v in sys.argv[5:7])
-
-def seconds(run):
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-    return run["real_time"] * scale
-
-for files, theirs in ((10000, find_10k), (100000, find_100k)):
-    ours = seconds(runs[f"BM_ScanFolderFiles/{files}/real_time"])
-    print(f"thumb_scan_{files}: ours/theirs = {ours / theirs:.3f} "
-          f"(s: ours {ours:.4f}, find -printf {theirs:.4f} with its start-up of "
-          f"{find_startup_ms:.1f} ms taken off)")
-for name, key in (("merge", "BM_ThumbCacheMerge/real_time"), ("split", "BM_ThumbCacheSplit/real_time")):
-    run = runs[key]
-    ours = seconds(run)
-    print(f"thumb_cache_{name}_10000: ours/theirs = {ours / cp_s:.3f} "
-          f"(s: ours {ours:.4f}, cp {cp_s:.4f} with its start-up of {cp_startup_ms:.1f} ms "
-          f"taken off; {run['file_bytes'] / 2**20:.1f} MiB)")
+"$PYTHON" - "$pairs" <<'PY'
+import sys
+import alternated as alt
+pairs = alt.read(sys.argv[1])
+find_startup = alt.theirs(pairs, 3) / 1e6
+cp_startup = alt.theirs(pairs, 4) / 1e6
+for files, i in ((10000, 0), (100000, 1)):
+    print(f"thumb_scan_{files}: ours/theirs = {alt.ratio(pairs, i, i):.3f} "
+          f"(s: ours {alt.ours(pairs, i):.4f}, find -printf {alt.theirs(pairs, i):.4f} with its "
+          f"start-up of {find_startup:.1f} ms taken off; {alt.note(pairs)})")
+for name, i in (("merge", 2), ("split", 3)):
+    print(f"thumb_cache_{name}_10000: ours/theirs = {alt.ratio(pairs, i, 2):.3f} "
+          f"(s: ours {alt.ours(pairs, i):.4f}, cp {alt.theirs(pairs, 2):.4f} with its start-up of "
+          f"{cp_startup:.1f} ms taken off; {alt.ours(pairs, 4) / 2**20:.1f} MiB; {alt.note(pairs)})")
 PY

@@ -5,18 +5,24 @@
 # PDF). montage decodes each photo already shrunk to the size it is tiled at
 # (jpeg:size): otherwise it would hold all 40 full photos in memory at once.
 # The start-up of the pipeline (the same commands on one tiny JPEG, with a
-# tiny page) is taken off its time.
+# tiny page) is taken off its time. In pairs whose first side alternates,
+# ours as a user who has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?}"
 . "$(dirname "$0")/../compare_common.sh"
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
-json="$work/thumb_print.json"
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_ThumbPrintSheetPdf' \
-  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+use_setup_profile thumb-print
 
+# The sheet alone in a process of the benchmark program: seconds, PDF pages
+# and bytes (the first run also writes the photos and the sheet's layout).
+print_ours() {
+  our_figures '^BM_ThumbPrintSheetPdf' BM_ThumbPrintSheetPdf BM_ThumbPrintSheetPdf@pages \
+    BM_ThumbPrintSheetPdf@pdf_bytes
+}
 params="$work/thumb_print.txt"
+print_ours >/dev/null
 [ -f "$params" ] || { echo "thumb_print: no sheet parameters were written" >&2; exit 1; }
 columns=$(sed -n 's/^columns=//p' "$params")
 rows=$(sed -n 's/^rows=//p' "$params")
@@ -41,21 +47,26 @@ tiny_sheet() {
 make_tiny_inputs "$work/tiny"
 export -f sheets tiny_sheet
 export work folder thumb gap columns rows page_width page_height IM_MONTAGE IM_CONVERT
-startup=$(startup_ns bash -c tiny_sheet)
-montage_s=$(minus_startup "$(best_of_three bash -c sheets)" "$startup")
+# montage's sheets in seconds less the pipeline's start-up, and that
+# start-up.
+print_montage() {
+  local startup full
+  startup=$(startup_ns bash -c tiny_sheet)
+  full=$(wall_ns bash -c sheets) || return 1
+  peer_less_startup "$full" "$startup"
+}
+pairs=$(alternated_pairs 3 print_ours print_montage)
 montage_pages=$(ls "$work"/montage-*.png | wc -l)
 montage_bytes=$(cat "$work"/montage-*.png | wc -c)
 
-"$PYTHON" - "$json" "$montage_s" "$montage_pages" "$montage_bytes" "$startup" <<'PY'
-import json, sys
-runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-montage_s, montage_pages, montage_bytes = float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-startup_ms = float(sys.argv[5]) / 1e6
-run = runs["BM_ThumbPrintSheetPdf/iterations:1/real_time"]
-scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-ours = run["real_time"] * scale
-print(f"thumb_print_sheet: ours/theirs = {ours / montage_s:.3f} "
-      f"(s: ours {ours:.2f} for {int(run['pages'])} PDF pages of {run['pdf_bytes'] / 1e6:.1f} MB, "
-      f"montage {montage_s:.2f} for {montage_pages} PNG sheets of {montage_bytes / 1e6:.1f} MB, "
-      f"its start-up of {startup_ms:.0f} ms taken off)")
+"$PYTHON" - "$pairs" "$montage_pages" "$montage_bytes" <<'PY'
+import sys
+import alternated as alt
+pairs = alt.read(sys.argv[1])
+montage_pages, montage_bytes = int(sys.argv[2]), int(sys.argv[3])
+print(f"thumb_print_sheet: ours/theirs = {alt.ratio(pairs):.3f} "
+      f"(s: ours {alt.ours(pairs):.2f} for {alt.ours(pairs, 1):.0f} PDF pages of "
+      f"{alt.ours(pairs, 2) / 1e6:.1f} MB, montage {alt.theirs(pairs):.2f} for {montage_pages} PNG "
+      f"sheets of {montage_bytes / 1e6:.1f} MB, its start-up of {alt.theirs(pairs, 1) / 1e6:.0f} ms "
+      f"taken off; {alt.note(pairs)})")
 PY

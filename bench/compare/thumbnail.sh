@@ -7,6 +7,8 @@
 #     vs vipsthumbnail -s 100 over the folder in one run on one thread,
 #        writing progressive JPEGs of quality 85, its start-up (on a tiny
 #        JPEG) taken off.
+# Each comparison in pairs whose first side alternates, ours as a user who
+# has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -19,12 +21,12 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-thumbnail-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Ours first: this also writes the photos into $work/thumbs.
-csv=$(PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" \
-  --benchmark_filter='^BM_ThumbnailBuildFolder/' \
-  --benchmark_format=csv 2>/dev/null)
-# The paired runs in a run of their own: the CSV holds one set of counters.
-PICROVA_BENCH_WORK="$work" "$PICROVA_BENCH" --benchmark_filter='^BM_ThumbnailBuildOverBareDecode/' \
+use_setup_profile thumbnail
+export PICROVA_BENCH_WORK="$work"
+
+# The builds beside bare decodes in pairs of their own, inside one run of
+# the benchmark program; this also writes the photos into $work/thumbs.
+"$PICROVA_BENCH" --benchmark_filter='^BM_ThumbnailBuildOverBareDecode/' \
   --benchmark_out="$work/thumbnail.json" --benchmark_out_format=json >/dev/null 2>&1
 
 photos=("$work"/thumbs/photo_*.jpg)
@@ -34,28 +36,26 @@ if [ ! -e "${photos[0]}" ]; then
 fi
 count=${#photos[@]}
 
-# Nanoseconds per photo of one of our benchmarks: the folder's time over its
-# photos.
-per_photo_ours() {
-  awk -F, -v name="\"$1" -v n="$count" '
-    index($1, name) == 1 {
-      f = ($5 == "ns") ? 1 : ($5 == "us") ? 1e3 : ($5 == "ms") ? 1e6 : 1e9
-      printf "%.0f\n", $3 * f / n
-    }' <<<"$csv"
+# Our build of the folder alone in a process of the benchmark program, in
+# seconds per photo.
+build_ours() {
+  our_figures '^BM_ThumbnailBuildFolder/' BM_ThumbnailBuildFolder |
+    awk -v n="$count" '{ printf "%.9g\n", $1 / n }'
 }
-ours=$(per_photo_ours BM_ThumbnailBuildFolder)
-if [ -z "$ours" ]; then
-  echo "thumbnail: no result from the benchmark"
-  exit 1
-fi
-
 out="$work/out"
 mkdir -p "$out"
 make_tiny_inputs "$out"
 export VIPS_CONCURRENCY=1
-startup=$(startup_ns vipsthumbnail -s 100 -o "$out/%s_tiny.jpg[Q=85,interlace]" "$out/tiny.jpg")
-folder=$(best_ns 3 vipsthumbnail -s 100 -o "$out/%s_vips.jpg[Q=85,interlace]" "${photos[@]}")
-vips=$(((folder - startup) / count))
+# vipsthumbnail over the folder, the best of three, less its start-up on a
+# tiny JPEG, in seconds per photo; and that start-up.
+build_vips() {
+  local startup folder seconds
+  startup=$(startup_ns vipsthumbnail -s 100 -o "$out/%s_tiny.jpg[Q=85,interlace]" "$out/tiny.jpg")
+  folder=$(best_ns 3 vipsthumbnail -s 100 -o "$out/%s_vips.jpg[Q=85,interlace]" "${photos[@]}")
+  read -r seconds _ < <(peer_less_startup "$folder" "$startup") || return 1
+  awk -v s="$seconds" -v n="$count" -v u="$startup" 'BEGIN { printf "%.9g %.0f\n", s / n, u }'
+}
+vips=$(alternated_pairs 3 build_ours build_vips)
 
 # The ratio is the median of builds paired with bare decodes in turn, in
 # processor time of the one thread both run on, as are its milliseconds.
@@ -73,7 +73,13 @@ if [ -z "$paired" ]; then
 fi
 read -r ratio pairs build_ms bare_ms <<<"$paired"
 echo "thumbnail_vs_bare_decode_1_8: ours/theirs = $ratio ($build_ms ms / $bare_ms ms per photo," \
-  "medians of $pairs paired runs over the folder in processor time, both on one thread of this process)"
-awk -v a="$ours" -v b="$vips" -v u="$startup" \
-  'BEGIN { printf "thumbnail_vs_vipsthumbnail: ours/theirs = %.2f (%.1f ms / %.1f ms per photo, vipsthumbnail start-up of %.1f ms taken off)\n",
-    a / b, a / 1e6, b / 1e6, u / 1e6 }'
+  "medians of $pairs paired runs over the folder whose first side alternates, in processor time," \
+  "both on one thread of this process)"
+"$PYTHON" - "$vips" <<'PY'
+import sys
+import alternated as alt
+pairs = alt.read(sys.argv[1])
+print(f"thumbnail_vs_vipsthumbnail: ours/theirs = {alt.ratio(pairs):.2f} "
+      f"({alt.ours(pairs) * 1e3:.1f} ms / {alt.theirs(pairs) * 1e3:.1f} ms per photo, "
+      f"vipsthumbnail start-up of {alt.theirs(pairs, 1) / 1e6:.1f} ms taken off; {alt.note(pairs)})")
+PY

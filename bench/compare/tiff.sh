@@ -6,20 +6,21 @@
 # Each tool's start-up (the same command on a 1 x 1 TIFF) is taken off its
 # time, as our side is timed without one. First, on their own, the refusals
 # of the two found TIFFs of a few hundred bytes that claim a 16384 x 16384
-# tile, through the program's loader: the time of one and the peak memory it
-# adds.
+# tile, and of three 16 x 16 pages claiming one in files padded with bytes
+# of no page (LERC to 4 KiB, deflate to 270 KiB, JPEG to 530 KiB), through
+# the program's loader: the time of one and the peak memory it adds.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
 
 # The refusals, in a run of their own (CSV takes one set of counters a run):
 # name, time, unit, file bytes and peak MiB by the CSV's own header.
-refusals=$("$PICROVA_BENCH" --benchmark_filter='^HostileTiff' --benchmark_format=csv 2>/dev/null)
+refusals=$("$PICROVA_BENCH" --benchmark_filter='^(HostileTiff|PaddedTiff)' --benchmark_format=csv 2>/dev/null)
 awk -F, '
   NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); column[$i] = i } next }
-  $1 ~ /^"HostileTiff\// {
+  $1 ~ /^"(HostileTiff|PaddedTiff)\// {
     name = $1
-    gsub(/"|HostileTiff\//, "", name)
+    gsub(/"|HostileTiff\/|PaddedTiff\//, "", name)
     if ($column["error_occurred"] == "true") {
       printf "tiff_refusal_%s: %s\n", name, $column["error_message"]
       failed = 1

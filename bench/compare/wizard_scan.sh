@@ -6,8 +6,9 @@
 # Both sides read all the files once. Ours runs inside the benchmark
 # program, so exiv2's start-up (the same call on a tiny JPEG) is taken off
 # its time and neither side counts a start. Both sides are processor time
-# (user and system), in five pairs of runs, ours then exiv2's; printed is the
-# median of the pairs' ratios with that pair's times.
+# (user and system), in five pairs of runs whose first side alternates;
+# printed is the median of the pairs' ratios with that pair's times. Ours
+# runs as a user who has finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 . "$(dirname "$0")/../compare_common.sh"
@@ -22,6 +23,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/picrova-wizard-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export PICROVA_BENCH_WORK="$work"
+use_setup_profile wizard-scan
 
 # An untimed run that writes the files into $work/wizard_scan/files and
 # brings them into the page cache for both sides.

@@ -2,42 +2,43 @@
 # Word wrapping of a 10 MB text at width 100: ours on fixed metrics of one
 # unit per character against `fold -s -w 100` on the same file, and ours on
 # real font metrics for scale. fold's start-up (on a one-line text) is taken
-# off its time.
+# off its time. In pairs whose first side alternates, ours as a user who has
+# finished the set-up.
 set -euo pipefail
 : "${PICROVA_BENCH:?}"
 . "$(dirname "$0")/../compare_common.sh"
 work=${PICROVA_BENCH_WORK:-$(mktemp -d "${TMPDIR:-/tmp}/picrova-bench-XXXXXX")}
 export PICROVA_BENCH_WORK="$work"
-json="$work/wrap_text.json"
 
-"$PICROVA_BENCH" --benchmark_filter='^BM_WrapTextLines' \
-  --benchmark_out="$json" --benchmark_out_format=json >/dev/null
+use_setup_profile wrap-text
 
+# Ours alone in a process of the benchmark program (the first one also
+# writes the text): seconds and lines on fixed metrics, then on the font's.
+wrap_ours() {
+  our_figures '^BM_WrapTextLines' BM_WrapTextLinesFixed BM_WrapTextLinesFixed@lines \
+    BM_WrapTextLinesFont BM_WrapTextLinesFont@lines
+}
 text="$work/wrap_text.txt"
+wrap_ours >/dev/null
 [ -f "$text" ] || { echo "wrap_text: no text was written" >&2; exit 1; }
 
 make_tiny_inputs "$work/wrap_text_tiny"
-startup=$(startup_ns fold -s -w 100 "$work/wrap_text_tiny/tiny.txt")
-best=$(best_ns 3 fold -s -w 100 "$text")
+# fold over the text, the best of three, less its start-up on a one-line
+# text: seconds and that start-up.
+wrap_fold() {
+  local startup
+  startup=$(startup_ns fold -s -w 100 "$work/wrap_text_tiny/tiny.txt")
+  peer_less_startup "$(best_ns 3 fold -s -w 100 "$text")" "$startup"
+}
+pairs=$(alternated_pairs 3 wrap_ours wrap_fold)
 
-"$PYTHON" - "$json" "$best" "$startup" <<'PY'
-import json, sys
-runs = {b["name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-startup_s = int(sys.argv[3]) / 1e9
-fold_s = int(sys.argv[2]) / 1e9 - startup_s
-if fold_s <= 0:
-    sys.exit("wrap_text: fold took no time once its start-up was taken off")
-note = f"with its start-up of {startup_s * 1e3:.1f} ms taken off"
-
-def seconds(run):
-    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-    return run["real_time"] * scale
-
-fixed = runs["BM_WrapTextLinesFixed"]
-font = runs["BM_WrapTextLinesFont"]
-print(f"wrap_text_lines_fixed: ours/theirs = {seconds(fixed) / fold_s:.2f} "
-      f"(s: ours {seconds(fixed):.3f}, fold -s -w 100 {fold_s:.3f} {note}; {int(fixed['lines'])} lines)")
-print(f"wrap_text_lines_font: ours/theirs = {seconds(font) / fold_s:.2f} "
-      f"(s: ours {seconds(font):.3f} on font metrics, fold -s -w 100 {fold_s:.3f} {note}; "
-      f"{int(font['lines'])} lines)")
+"$PYTHON" - "$pairs" <<'PY'
+import sys
+import alternated as alt
+pairs = alt.read(sys.argv[1])
+for name, i, what in (("fixed", 0, ""), ("font", 2, " on font metrics")):
+    print(f"wrap_text_lines_{name}: ours/theirs = {alt.ratio(pairs, i):.2f} "
+          f"(s: ours {alt.ours(pairs, i):.3f}{what}, fold -s -w 100 {alt.theirs(pairs):.3f} with "
+          f"its start-up of {alt.theirs(pairs, 1) / 1e6:.1f} ms taken off; {alt.note(pairs)}; "
+          f"{alt.ours(pairs, i + 1):.0f} lines)")
 PY

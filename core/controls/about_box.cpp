@@ -60,6 +60,12 @@ TSupportMailSender& MailSender()
   return sender;
 }
 
+TSupportMailNumbers& MailNumbers()
+{
+  static TSupportMailNumbers numbers;
+  return numbers;
+}
+
 }  // namespace
 
 // ---- texts
@@ -100,11 +106,17 @@ void SetSupportMailSender(TSupportMailSender sender)
   MailSender() = std::move(sender);
 }
 
+void SetSupportMailNumbers(TSupportMailNumbers numbers)
+{
+  MailNumbers() = std::move(numbers);
+}
+
 bool SendSupportMail(const QString& address, const QString& title)
 {
   const QString version = ovinfo::GetVersionText(false);
   const QString subject =
-      SupportMailSubject(title, version, QRandomGenerator::global()->generate());
+      SupportMailSubject(title, version,
+                         MailNumbers() ? MailNumbers()() : QRandomGenerator::global()->generate());
   const QString body = SupportMailBody(title, version, ovinfo::GetOSVersionText(),
                                        ovinfo::GetMemoryStatusText());
   return MailSender() ? MailSender()(address, subject, body)

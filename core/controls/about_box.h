@@ -34,6 +34,10 @@ using TSupportMailSender =
 // Replaces the sender; an empty one brings back the default, which hands a
 // fully percent-encoded mailto URL to xdg-email.
 void SetSupportMailSender(TSupportMailSender sender);
+// Replaces where each mail's thread number comes from; an empty one brings
+// back the default, a fresh random number per mail.
+using TSupportMailNumbers = std::function<std::uint32_t()>;
+void SetSupportMailNumbers(TSupportMailNumbers numbers);
 // Composes the support mail for the application title to the address.
 bool SendSupportMail(const QString& address, const QString& title);
 

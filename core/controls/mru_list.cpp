@@ -3,6 +3,7 @@
 #include "core/text/bd_timer.h"
 #include "core/controls/draw_helpers.h"
 #include "core/files/file_helpers.h"
+#include "core/files/file_icon_provider.h"
 #include "core/controls/position_saver.h"
 #include "core/system/user_registry.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMimeDatabase>
 #include <QPixmap>
 
 #include <algorithm>
@@ -37,17 +37,6 @@ const QString kCountValue = QStringLiteral("MRU-Count");
 QIcon IconOf(const QImage& image)
 {
   return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-// The icon of an extension from its MIME type in the desktop's theme; the
-// plain file icon where the theme has none.
-QIcon ExtensionIcon(const QString& fileName, QFileIconProvider& provider)
-{
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-  if (icon.isNull())
-    icon = provider.icon(QAbstractFileIconProvider::File);
-  return icon;
 }
 
 bool HasOwnIcon(const QString& suffix)
@@ -181,20 +170,18 @@ int TIconList::CachedIndex(const QString& AFileName, const std::function<QIcon()
 void TIconList::GetIcon(const QString& AFileName, QIcon& AIcon)
 {
   const QFileInfo info(AFileName);
+  // The file's own icon, which the shared provider keeps by its type.
   if (HasOwnIcon(info.suffix().toLower())) {
-    AIcon = FProvider.icon(info);
+    AIcon = TFileIconProvider::Shared().icon(info);
     return;
   }
-  const int index = CachedIndex(AFileName, [&] {
-    QIcon icon = info.exists() ? FProvider.icon(info) : QIcon();
-    return icon.isNull() ? ExtensionIcon(AFileName, FProvider) : icon;
-  });
-  AIcon = FIcons[static_cast<std::size_t>(index)];
+  AIcon = FIcons[static_cast<std::size_t>(GetIconIndex(AFileName))];
 }
 
 int TIconList::GetIconIndex(const QString& AFileName)
 {
-  return CachedIndex(AFileName, [&] { return ExtensionIcon(AFileName, FProvider); });
+  return CachedIndex(AFileName,
+                     [&] { return TFileIconProvider::Shared().FileTypeIcon(AFileName); });
 }
 
 void TIconList::Clear()

@@ -6,7 +6,6 @@
 // without a menu.
 #include "core/system/command_line.h"
 
-#include <QFileIconProvider>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -64,7 +63,8 @@ QStringList ReadMRUEntries(const QString& AKey, int AMaxCount, QString* AInitial
 
 // ---- icons
 
-// Small icons of files, cached per lower-case extension.
+// Small icons of files, indexed per lower-case extension; the icons
+// themselves come from the program's one file-icon provider.
 class TIconList {
 public:
   // The icon of the file; files ending in ".ico" or ".exe" get their own,
@@ -81,7 +81,6 @@ private:
 
   std::map<QString, int> FExtensions;
   std::vector<QIcon> FIcons;
-  QFileIconProvider FProvider;
 };
 
 // ---- the list

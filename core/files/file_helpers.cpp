@@ -1,6 +1,7 @@
 #include "core/files/file_helpers.h"
 
 #include "core/files/posix_io.h"
+#include "core/files/regular_file.h"
 #include "core/text/text_codec.h"
 #include "platform/xdg_paths.h"
 
@@ -335,14 +336,23 @@ int OpenFileHandleRead(const QString& fileName)
 
 int OpenFileHandleReadWrite(const QString& fileName, int mode)
 {
-  if (mode == 1) {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+  TRegularOpen file = TRegularFile::Open(fileName, O_RDWR);
+  if (mode == 1 && !file.IsOpen() && file.Error == ENOENT) {
+    // Nothing of that name yet: it is made, then opened as any file is, in
+    // case something else took the name meanwhile. An entry that is there
+    // but no regular file was never touched.
+    const int made = ::open(QFile::encodeName(fileName).constData(),
+                            O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (made < 0)
       return -1;
-    ::close(fd);
+    ::close(made);
+    file = TRegularFile::Open(fileName, O_RDWR);
   }
-  return posixio::OpenRegularFile(fileName, O_RDWR);
+  if (!file.IsOpen()) {
+    errno = file.Error;
+    return -1;
+  }
+  return file.Fd.Release();
 }
 
 std::unique_ptr<QFile> OpenFileStream(const QString& fileName, bool ownsHandle)

@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/files/posix_io.h"
+#include "core/files/regular_file.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr std::int64_t kCopyBuffer = 1048576;
-
-bool NamesAFile(const QString& name)
-{
-  if (name.isEmpty() || name == u"<none>")
-    return false;
-  struct stat st {};
-  return ::stat(QFile::encodeName(name).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 // The advisory lock that stands for the sharing mode; 0 or the errno value.
 int LockFor(int fd, TFileShare share)
@@ -38,11 +31,10 @@ int LockFor(int fd, TFileShare share)
 // Whether one of our processes holds the file open (any lock on it).
 bool HeldByAnother(const QString& name)
 {
-  posixio::TUniqueFd probe(::open(QFile::encodeName(name).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-  if (!probe.IsValid())
+  const TRegularOpen probe = TRegularFile::Open(name, O_RDONLY, TLinkRule::NoFollow);
+  if (!probe.IsOpen())
     return false;
-  return ::flock(probe.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  return ::flock(probe.Fd.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
 
 }  // namespace
@@ -77,18 +69,21 @@ bool TFile::Attach(int fd)
 bool TFile::OpenExisting(bool write, TFileShare share)
 {
   Close();
-  if (!NamesAFile(FFileName))
+  if (FFileName == u"<none>")
     return false;
-  posixio::TUniqueFd fd(posixio::OpenRegularFile(FFileName, write ? O_RDWR : O_RDONLY));
-  if (!fd.IsValid()) {
-    FError = errno;
+  TRegularOpen file = TRegularFile::Open(FFileName, write ? O_RDWR : O_RDONLY);
+  if (!file.IsOpen()) {
+    // A name that names no file, or a folder, leaves the last error as it
+    // was: there was nothing to open.
+    if (file.Found && file.Error != EISDIR)
+      FError = file.Error;
     return false;
   }
-  if (const int err = LockFor(fd.Get(), share); err != 0) {
+  if (const int err = LockFor(file.Fd.Get(), share); err != 0) {
     FError = err;
     return false;
   }
-  return Attach(fd.Release());
+  return Attach(file.Fd.Release());
 }
 
 bool TFile::OpenRead(TFileShare Share)

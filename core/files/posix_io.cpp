@@ -1,5 +1,7 @@
 #include "core/files/posix_io.h"
 
+#include "core/files/regular_file.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -31,20 +33,12 @@ int TUniqueFd::Close()
 
 int OpenRegularFile(const QString& path, int flags)
 {
-  const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
-    ::close(fd);
-    errno = err;
+  TRegularOpen file = TRegularFile::Open(path, flags);
+  if (!file.IsOpen()) {
+    errno = file.Error;
     return -1;
   }
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl >= 0)
-    ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-  return fd;
+  return file.Fd.Release();
 }
 
 QString ErrnoText(int err)
@@ -69,13 +63,20 @@ bool WriteAll(int fd, const char* data, qsizetype size)
 
 bool CopyFileInto(const QString& source, int targetFd)
 {
-  TUniqueFd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
-  if (!in.IsValid())
+  const TRegularOpen in = TRegularFile::Open(source, O_RDONLY);
+  if (!in.IsOpen()) {
+    errno = in.Error;
     return false;
+  }
+  return CopyFileInto(in.Fd.Get(), targetFd);
+}
+
+bool CopyFileInto(int sourceFd, int targetFd)
+{
   // The kernel copies without the bytes passing through this process (and
   // may share blocks); where it cannot, the bytes are read and written.
   for (;;) {
-    const ssize_t n = ::copy_file_range(in.Get(), nullptr, targetFd, nullptr, std::size_t(1) << 30, 0);
+    const ssize_t n = ::copy_file_range(sourceFd, nullptr, targetFd, nullptr, std::size_t(1) << 30, 0);
     if (n == 0)
       return true;
     if (n > 0)
@@ -89,7 +90,7 @@ bool CopyFileInto(const QString& source, int targetFd)
   }
   std::vector<char> buffer(1 << 20);
   for (;;) {
-    const ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
+    const ssize_t n = ::read(sourceFd, buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR)
         continue;

@@ -41,8 +41,8 @@ private:
 };
 
 // Opens an existing regular file (links followed) with `flags` (O_RDONLY or
-// O_RDWR, plus O_CLOEXEC): a folder, a pipe or a device is refused with
-// errno EISDIR or ENXIO, and a pipe never blocks the open. -1 on failure.
+// O_RDWR, plus O_CLOEXEC), as TRegularFile::Open does: a folder, a pipe or a
+// device is refused with errno EISDIR or ENXIO, never opened. -1 on failure.
 int OpenRegularFile(const QString& path, int flags);
 
 // The system's text for an errno value.
@@ -50,9 +50,11 @@ QString ErrnoText(int err);
 
 // Writes all bytes, going on after interruptions; false with errno set.
 bool WriteAll(int fd, const char* data, qsizetype size);
-// Appends the bytes of the file `source` to an open descriptor; false with
-// errno set.
+// Appends the bytes of the file `source` (opened as OpenRegularFile does) to
+// an open descriptor; false with errno set.
 bool CopyFileInto(const QString& source, int targetFd);
+// The same from an open descriptor's position to its end.
+bool CopyFileInto(int sourceFd, int targetFd);
 
 // Creates a new file named prefix + 6 random characters + suffix in `folder`
 // with O_EXCL and mode 0600, opened read-write; never follows a link. Returns

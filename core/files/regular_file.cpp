@@ -1,14 +1,85 @@
 #include "core/files/regular_file.h"
 
-#include "core/files/file_helpers.h"
-#include "core/files/posix_io.h"
-
 #include <cerrno>
-#include <sys/stat.h>
+#include <fcntl.h>
+
+namespace {
+
+// The errno value that stands for an entry of this kind that is no regular
+// file.
+int KindError(mode_t mode)
+{
+  if (S_ISDIR(mode))
+    return EISDIR;
+  if (S_ISLNK(mode))
+    return ELOOP;
+  return ENXIO;
+}
+
+}  // namespace
+
+QString TRegularOpen::Reason() const
+{
+  if (Found && S_ISLNK(Status.st_mode))
+    return QStringLiteral("It is a symbolic link.");
+  if (Error == EISDIR || Error == ENXIO)
+    return QStringLiteral("It is not a regular file.");
+  return posixio::ErrnoText(Error);
+}
+
+TRegularOpen TRegularFile::Open(const QString& fileName, int flags, TLinkRule links)
+{
+  TRegularOpen result;
+  if (fileName.isEmpty()) {
+    result.Error = ENOENT;
+    return result;
+  }
+  const QByteArray name = QFile::encodeName(fileName);
+  const bool follow = links == TLinkRule::Follow;
+  // Judged before the open, so that a device is never opened at all.
+  if ((follow ? ::stat(name.constData(), &result.Status)
+              : ::lstat(name.constData(), &result.Status)) != 0) {
+    result.Error = errno;
+    return result;
+  }
+  result.Found = true;
+  if (!S_ISREG(result.Status.st_mode)) {
+    result.Error = KindError(result.Status.st_mode);
+    return result;
+  }
+  // The open never waits, and what it got is checked again: the name may
+  // have been given to a pipe or a link meanwhile.
+  const int openFlags = flags | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  result.Fd.Reset(::open(name.constData(), openFlags));
+  if (!result.Fd.IsValid()) {
+    result.Error = errno;
+    return result;
+  }
+  if (::fstat(result.Fd.Get(), &result.Status) != 0) {
+    result.Error = errno;
+    result.Fd.Reset();
+    return result;
+  }
+  if (!S_ISREG(result.Status.st_mode)) {
+    result.Error = KindError(result.Status.st_mode);
+    result.Fd.Reset();
+    return result;
+  }
+  // Only the status flags count here (the access mode and the others are
+  // ignored): the ones asked for, without O_NONBLOCK.
+  ::fcntl(result.Fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  return result;
+}
 
 TRegularFile::~TRegularFile() = default;
 
 bool TRegularFile::OpenRead(const QString& fileName, QString* error, OpenMode mode)
+{
+  return OpenRead(fileName, TLinkRule::Follow, error, mode);
+}
+
+bool TRegularFile::OpenRead(const QString& fileName, TLinkRule links, QString* error,
+                            OpenMode mode)
 {
   close();
   FName = fileName;
@@ -17,24 +88,20 @@ bool TRegularFile::OpenRead(const QString& fileName, QString* error, OpenMode mo
       *error = reason;
     return false;
   };
-  const QString notRegular = QStringLiteral("It is not a regular file.");
-  if (fileName.isEmpty())
-    return fail(posixio::ErrnoText(ENOENT));
-  // Judged before the open, so that a device is never opened at all; the
-  // open never waits and checks again what it got, in case the name was
-  // given to something else meanwhile.
-  struct stat st {};
-  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
-    return fail(posixio::ErrnoText(errno));
-  if (!S_ISREG(st.st_mode))
-    return fail(notRegular);
-  posixio::TUniqueFd fd(OpenFileHandleRead(fileName));
-  if (!fd.IsValid())
-    return fail(errno == ENXIO || errno == EISDIR ? notRegular : posixio::ErrnoText(errno));
-  if (!open(fd.Get(), mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+  TRegularOpen opened = Open(fileName, O_RDONLY, links);
+  if (!opened.IsOpen())
+    return fail(opened.Reason());
+  if (!open(opened.Fd.Get(), mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
     return fail(errorString());
-  fd.Release();
+  opened.Fd.Release();
+  FStatus = opened.Status;
   return true;
+}
+
+void TRegularFile::close()
+{
+  QFile::close();
+  FStatus = {};
 }
 
 QString TRegularFile::fileName() const

@@ -1,7 +1,9 @@
 #include "core/files/shell_helpers.h"
 
 #include "core/file_replace.h"
+#include "core/files/file_icon_provider.h"
 #include "core/controls/message_dlg.h"
+#include "core/files/regular_file.h"
 #include "platform/desktop_entries.h"
 #include "platform/run_tool.h"
 #include "platform/xdg_paths.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -42,8 +43,8 @@ bool IsProgram(const QFileInfo& info)
 {
   if (!info.isFile() || !info.isExecutable())
     return false;
-  QFile file(info.absoluteFilePath());
-  if (!file.open(QIODevice::ReadOnly))
+  TRegularFile file;
+  if (!file.OpenRead(info.absoluteFilePath()))
     return false;
   const QByteArray magic = file.read(4);
   return magic == QByteArray("\x7f" "ELF") || magic.startsWith("#!");
@@ -91,21 +92,19 @@ QIcon GetFileIcon(const QString& FileName, bool Large, bool Open)
   const QFileInfo info(FileName);
   if (FileName.isEmpty() || !info.exists())
     return QIcon();
-  const QFileIconProvider provider;
-  QIcon icon = provider.icon(info);
-  if (Open && info.isDir())
-    icon = QIcon::fromTheme(QStringLiteral("folder-open"), icon);
+  const TFileIconProvider& icons = TFileIconProvider::Shared();
+  QIcon icon = icons.icon(info);
+  if (Open && info.isDir()) {
+    const QIcon open = icons.ThemeIcon(QStringLiteral("folder-open"));
+    if (!open.isNull())
+      icon = open;
+  }
   return AtSize(icon, Large);
 }
 
 QIcon GetFileTypeIcon(const QString& FileName, int Kind)
 {
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(FileName, QMimeDatabase::MatchExtension);
-  const QFileIconProvider provider;
-  const QIcon fallback = provider.icon(QFileIconProvider::File);
-  const QIcon icon =
-      QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), fallback));
-  return AtSize(icon, Kind == 0);
+  return AtSize(TFileIconProvider::Shared().FileTypeIcon(FileName), Kind == 0);
 }
 
 // ---- special folders
@@ -266,6 +265,49 @@ int ShellExecuteFile(QWidget* /*Wnd*/, const QString& Verb, const QString& FileN
       RunToolServingEvents(opener.Command.front(), arguments, opener.WaitMs, folder));
 }
 
+namespace {
+
+QStringList& TerminalFolders()
+{
+  static QStringList folders;
+  return folders;
+}
+
+// An editor that runs in a terminal: the terminal would start whether the
+// editor is there or not and show only its failure, so the editor is looked
+// for first.
+int StartInTerminal(const QString& program, const QStringList& arguments, const QString& folder)
+{
+  const QFileInfo named(program);
+  const QString editor = program.contains(u'/')
+                             ? (named.isFile() && named.isExecutable() ? named.absoluteFilePath()
+                                                                       : QString())
+                             : QStandardPaths::findExecutable(program);
+  if (editor.isEmpty())
+    return ERROR_BAD_FORMAT;
+  struct TTerminal {
+    QString Program;
+    QStringList Arguments;
+  };
+  const TTerminal terminals[] = {{QStringLiteral("x-terminal-emulator"), {QStringLiteral("-e")}},
+                                 {QStringLiteral("xdg-terminal-exec"), {}}};
+  for (const TTerminal& terminal : terminals) {
+    const QString found = QStandardPaths::findExecutable(terminal.Program, TerminalFolders());
+    if (!found.isEmpty())
+      return StartProgram(found, terminal.Arguments + QStringList{editor} + arguments, folder)
+                 ? SE_OK
+                 : ERROR_BAD_FORMAT;
+  }
+  return ERROR_BAD_FORMAT;
+}
+
+}  // namespace
+
+void SetTerminalFolders(QStringList Folders)
+{
+  TerminalFolders() = std::move(Folders);
+}
+
 int OpenWithTextEditor(const QString& FileName)
 {
   QString answer;
@@ -289,8 +331,11 @@ int OpenWithTextEditor(const QString& FileName)
   if (!arguments->contains(target))
     arguments->append(target);
   const QString program = arguments->takeFirst();
-  return StartProgram(program, *arguments, QFileInfo(target).absolutePath()) ? SE_OK
-                                                                              : ERROR_BAD_FORMAT;
+  const QString folder = QFileInfo(target).absolutePath();
+  // Started without the terminal it asks for, such an editor shows nothing.
+  if (entry->Terminal)
+    return StartInTerminal(program, *arguments, folder);
+  return StartProgram(program, *arguments, folder) ? SE_OK : ERROR_BAD_FORMAT;
 }
 
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,

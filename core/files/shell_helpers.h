@@ -109,8 +109,15 @@ int ShellExecuteFile(QWidget* Wnd, const QString& Verb, const QString& FileName,
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
                    bool OfferNotepad, TOpenerWait Wait = TOpenerWait::ForItsEnd);
 // The desktop's text editor (the default application of plain text) with
-// the file; a result as ShellExecuteFile's.
+// the file; a result as ShellExecuteFile's. An editor whose entry asks for a
+// terminal is started in the user's terminal emulator (see below); without
+// one, or without the editor's program, it could not be started.
 int OpenWithTextEditor(const QString& FileName);
+// The folders the terminal emulator is looked for in: the PATH when empty.
+// The first found of x-terminal-emulator (the system's default terminal,
+// given the program after -e) and xdg-terminal-exec (the desktop's default
+// terminal, given the program alone) serves. A test hands in its own.
+void SetTerminalFolders(QStringList Folders);
 // The text of a result of ShellExecuteFile.
 QString ShellErrorText(int code);
 

@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -153,40 +157,208 @@ constexpr std::int64_t kMostBytesRead = 2 * kExifBlockSpan;
 // pointers may name each other, so hostile files are cut off here.
 constexpr int kMaxDirectoryDepth = 8;
 
+// A tag's name: a known one as it stands in the lists, an unknown one
+// ("Tag XXXX") written into room, so that no name costs an allocation.
+QLatin1StringView TagNameText(int kind, std::uint16_t tag, std::array<char, 8>& room)
+{
+  const char* name = nullptr;
+  if (kind == 0 || kind == 1) {
+    const auto it = std::lower_bound(kMainTags.begin(), kMainTags.end(), tag,
+                                     [](const TTagName& entry, std::uint16_t t) { return entry.tag < t; });
+    if (it != kMainTags.end() && it->tag == tag)
+      name = it->name;
+  } else if (kind == 2) {
+    if (tag < kGpsTags.size())
+      name = kGpsTags[tag];
+  } else if (kind == 3) {
+    for (const TTagName& entry : kInteropTags)
+      if (entry.tag == tag)
+        name = entry.name;
+  }
+  if (name)
+    return QLatin1StringView(name);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  room = {'T', 'a', 'g', ' ', kDigits[tag >> 12], kDigits[tag >> 8 & 15], kDigits[tag >> 4 & 15],
+          kDigits[tag & 15]};
+  return QLatin1StringView(room.data(), qsizetype(room.size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- sources
+
+namespace {
+
+// A file by its descriptor: each read is one pread(2), no seek.
+class TDescriptorSource : public TExifSource {
+public:
+  TDescriptorSource(int fd, std::int64_t size) : FFd(fd), FSize(size) {}
+  std::int64_t Size() const override { return FSize; }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    std::int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(FFd, out + done, static_cast<std::size_t>(count - done),
+                                static_cast<off_t>(pos + done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        break;
+      done += n;
+    }
+    return done;
+  }
+
+private:
+  int FFd;
+  std::int64_t FSize;
+};
+
+class TDeviceSource : public TExifSource {
+public:
+  explicit TDeviceSource(QIODevice& device) : FDevice(device) {}
+  std::int64_t Size() const override { return FDevice.size(); }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    if (!FDevice.seek(pos))
+      return 0;
+    return std::max<qint64>(0, FDevice.read(reinterpret_cast<char*>(out), count));
+  }
+
+private:
+  QIODevice& FDevice;
+};
+
+class TMemorySource : public TExifSource {
+public:
+  explicit TMemorySource(QByteArrayView bytes) : FBytes(bytes) {}
+  std::int64_t Size() const override { return FBytes.size(); }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    if (pos < 0 || pos >= FBytes.size())
+      return 0;
+    const std::int64_t n = std::min<std::int64_t>(count, FBytes.size() - pos);
+    std::memcpy(out, FBytes.data() + pos, static_cast<std::size_t>(n));
+    return n;
+  }
+  const std::uint8_t* Memory() const override
+  {
+    return reinterpret_cast<const std::uint8_t*>(FBytes.data());
+  }
+
+private:
+  QByteArrayView FBytes;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- TmdFileStream
 
 TmdFileStream::TmdFileStream(QIODevice& device, QString name)
-    : FName(std::move(name)), FStream(device)
+    : FName(std::move(name)), FOwnedSource(std::make_unique<TDeviceSource>(device)),
+      FSource(*FOwnedSource)
 {
-  if (!FStream.isOpen() || !FStream.isReadable() || FStream.isSequential())
+  if (!device.isOpen() || !device.isReadable() || device.isSequential())
     throw EExifError(QStringLiteral("Cannot read \"%1\"").arg(FName).toStdString());
-  FSize = FStream.size();
-  // Only bytes a fill has read are ever looked at: the window is not cleared.
-  FBuf = std::make_unique_for_overwrite<std::uint8_t[]>(FBufSize);
-  Fill();
+  FSize = FSource.Size();
+  FEof = !Fill(FBlock, 0, kPage);
 }
 
-bool TmdFileStream::Fill()
+TmdFileStream::TmdFileStream(TExifSource& source, QString name)
+    : FName(std::move(name)), FSource(source)
 {
-  FBufStart = FPos;
-  FBufUsed = 0;
+  FSize = FSource.Size();
+  if (const std::uint8_t* memory = FSource.Memory()) {
+    // Everything is at hand: one window over all of it.
+    FBlock.Bytes = memory;
+    FBlock.Used = std::max<std::int64_t>(FSize, 0);
+    FEof = FBlock.Used == 0;
+  } else {
+    FEof = !Fill(FBlock, 0, kPage);
+  }
+}
+
+TmdFileStream::~TmdFileStream() = default;
+
+std::uint8_t* TmdFileStream::TWindow::RoomFor(std::int64_t size)
+{
+  if (size <= kPage)
+    return Page.data();
+  // Only bytes a read has put there are ever looked at: the room is not
+  // cleared.
+  if (RoomSize < size) {
+    Room = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    RoomSize = size;
+  }
+  return Room.get();
+}
+
+bool TmdFileStream::Fill(TWindow& window, std::int64_t pos, std::int64_t want)
+{
+  window.Start = pos;
+  window.Used = 0;
   // Checked first: QBuffer warns on a seek past its end.
-  if (FPos < 0 || FPos >= FSize || !FStream.seek(FPos))
+  if (pos < 0 || pos >= FSize)
     return false;
-  const qint64 got = FStream.read(reinterpret_cast<char*>(FBuf.get()), FBufSize);
+  const std::int64_t count = std::min(std::max(want, kPage), FSize - pos);
+  std::uint8_t* room = window.RoomFor(count);
+  window.Bytes = room;
+  const std::int64_t got = FSource.ReadAt(pos, room, count);
   if (got <= 0)
     return false;
-  FBufUsed = static_cast<int>(got);
+  window.Used = got;
   return true;
 }
 
-bool TmdFileStream::Available()
+bool TmdFileStream::Available(std::int64_t want)
 {
-  if (FPos >= FBufStart && FPos < FBufStart + FBufUsed)
-    return true;
-  return Fill();
+  if (!FAt->Holds(FPos)) {
+    TWindow* other = FAt == &FBlock ? &FSpare : &FBlock;
+    if (other->Holds(FPos)) {
+      FAt = other;
+    } else if (FSource.Memory() || !Fill(FSpare, FPos, want)) {
+      FEof = true;
+      return false;
+    } else {
+      FAt = &FSpare;
+    }
+  }
+  FEof = false;
+  return true;
+}
+
+void TmdFileStream::Keep(std::int64_t start, std::int64_t end)
+{
+  start = std::max<std::int64_t>(start, 0);
+  end = std::min(end, FSize);
+  if (start >= end || FSource.Memory())
+    return;
+  FAt = &FBlock;
+  if (FBlock.Holds(start) && FBlock.Holds(end - 1))
+    return;
+  // What a window already holds from the start on is taken over; only the
+  // rest is read. A longer block gets a room of its own, so that the bytes
+  // taken over are never overwritten while they are copied; within the
+  // page they are moved.
+  const std::int64_t size = end - start;
+  const TWindow* from = FBlock.Holds(start) ? &FBlock : FSpare.Holds(start) ? &FSpare : nullptr;
+  const std::int64_t have = from ? std::min(from->End(), end) - start : 0;
+  std::unique_ptr<std::uint8_t[]> own;
+  std::uint8_t* room = FBlock.Page.data();
+  if (size > kPage) {
+    own = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    room = own.get();
+  }
+  if (have > 0)
+    std::memmove(room, from->Bytes + (start - from->Start), static_cast<std::size_t>(have));
+  const std::int64_t got = have < size ? FSource.ReadAt(start + have, room + have, size - have) : 0;
+  FBlock.Start = start;
+  FBlock.Used = have + std::max<std::int64_t>(got, 0);
+  FBlock.Bytes = room;
+  if (own) {
+    FBlock.Room = std::move(own);
+    FBlock.RoomSize = size;
+  }
 }
 
 std::uint8_t TmdFileStream::GetByte()
@@ -194,21 +366,45 @@ std::uint8_t TmdFileStream::GetByte()
   CheckRead(FPos);
   if (!Available())
     throw EExifError("Out of bounds");
-  const std::uint8_t byte = FBuf[static_cast<std::size_t>(FPos - FBufStart)];
+  const std::uint8_t byte = FAt->Bytes[FPos - FAt->Start];
   ++FPos;
   return byte;
 }
 
+const std::uint8_t* TmdFileStream::AtHand(int count) const
+{
+  const std::int64_t last = FPos + count - 1;
+  if (last > FLimit || !FAt->Holds(FPos) || !FAt->Holds(last))
+    return nullptr;
+  return FAt->Bytes + (FPos - FAt->Start);
+}
+
 std::uint16_t TmdFileStream::GetWord()
 {
-  const std::uint16_t first = GetByte();
-  const std::uint16_t second = GetByte();
+  std::uint16_t first = 0;
+  std::uint16_t second = 0;
+  if (const std::uint8_t* at = AtHand(2)) {
+    // As two reads of a byte that the window serves.
+    FEof = false;
+    FPos += 2;
+    first = at[0];
+    second = at[1];
+  } else {
+    first = GetByte();
+    second = GetByte();
+  }
   return FEndian == TEndian::Big ? std::uint16_t(first << 8 | second)
                                  : std::uint16_t(second << 8 | first);
 }
 
 std::uint32_t TmdFileStream::GetInt()
 {
+  if (const std::uint8_t* at = AtHand(4)) {
+    FEof = false;
+    FPos += 4;
+    const std::uint32_t a = at[0], b = at[1], c = at[2], d = at[3];
+    return FEndian == TEndian::Big ? a << 24 | b << 16 | c << 8 | d : d << 24 | c << 16 | b << 8 | a;
+  }
   const std::uint32_t first = GetWord();
   const std::uint32_t second = GetWord();
   return FEndian == TEndian::Big ? first << 16 | second : second << 16 | first;
@@ -222,7 +418,7 @@ int TmdFileStream::ReadEach(int count, Take take)
     CheckRead(FPos);
     if (!Available())
       break;
-    take(FBuf[static_cast<std::size_t>(FPos - FBufStart)]);
+    take(FAt->Bytes[FPos - FAt->Start]);
     ++FPos;
     ++done;
   }
@@ -258,11 +454,11 @@ void TmdFileStream::ReadBytes(std::uint64_t count, std::vector<std::uint8_t>& by
   std::uint8_t* out = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    if (!Available())
+    if (!Available(std::int64_t(left)))
       throw EExifError("Out of bounds");
-    const auto at = static_cast<std::size_t>(FPos - FBufStart);
-    const std::size_t n = std::min(left, static_cast<std::size_t>(FBufUsed) - at);
-    std::memcpy(out, FBuf.get() + at, n);
+    const auto at = static_cast<std::size_t>(FPos - FAt->Start);
+    const std::size_t n = std::min(left, static_cast<std::size_t>(FAt->Used) - at);
+    std::memcpy(out, FAt->Bytes + at, n);
     out += n;
     FPos += std::int64_t(n);
     left -= n;
@@ -280,8 +476,8 @@ bool TmdFileStream::SeekByte(std::uint8_t byte)
     CheckRead(FPos);
     if (!Available())
       return false;
-    const std::uint8_t* begin = FBuf.get() + (FPos - FBufStart);
-    const std::uint8_t* end = FBuf.get() + FBufUsed;
+    const std::uint8_t* begin = FAt->Bytes + (FPos - FAt->Start);
+    const std::uint8_t* end = FAt->Bytes + FAt->Used;
     const std::uint8_t* hit = std::find(begin, end, byte);
     FPos += hit - begin;
     if (hit != end)
@@ -291,24 +487,19 @@ bool TmdFileStream::SeekByte(std::uint8_t byte)
 
 // ---------------------------------------------------------------- TmdExifStream
 
-bool TmdExifStream::IsBeyondBlock(std::int64_t pos) const
+void TmdExifStream::SetExifOffset(std::uint32_t offset)
 {
-  return FExifOffset != 0 && pos > std::int64_t(FExifOffset) + kExifBlockSpan;
+  FExifOffset = offset;
+  // Applied to every read, not only to seeks, so that a huge count cannot
+  // walk on through the rest of a large file.
+  SetReadLimit(offset != 0 ? std::int64_t(offset) + kExifBlockSpan : INT64_MAX,
+               "Exif section out of bounds");
 }
 
 void TmdExifStream::Seek(std::int64_t pos)
 {
-  if (IsBeyondBlock(pos))
-    throw EExifError("Exif section out of bounds");
+  CheckRead(pos);
   TmdFileStream::Seek(pos);
-}
-
-void TmdExifStream::CheckRead(std::int64_t pos) const
-{
-  // Applied to every read, not only to seeks, so that a huge count cannot
-  // walk on through the rest of a large file.
-  if (IsBeyondBlock(pos))
-    throw EExifError("Exif section out of bounds");
 }
 
 void TmdExifStream::Spend(std::int64_t bytes)
@@ -361,7 +552,8 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
     const std::uint32_t count = GetInt();
     const std::uint32_t value = GetInt();
     bool known = true;
-    const QString name = ExifTagName(kind, tag);
+    std::array<char, 8> room;
+    const QLatin1StringView name = TagNameText(kind, tag, room);
     QString line = ReadLine(name, type, count, value, entryPos, known);
     if (!known)
       return false;
@@ -378,7 +570,7 @@ bool TmdExifStream::ReadEntries(int kind, QStringList& lines, int depth)
       lines.append(std::move(line));
     } else if (subKind != kind) {
       if (!ReadIFDAt(value, subKind, lines, depth + 1))
-        lines.append(name + QLatin1String("=[ ERROR ]"));
+        lines.append(QString(name) + QLatin1String("=[ ERROR ]"));
     }
     Seek(entryPos + kEntrySize);
   }
@@ -444,17 +636,19 @@ void AppendFractionList(std::string& text, std::size_t count, Element element)
 // pointer it is given on: the line is made once, at its size (a maker note
 // of a few kilobytes makes a line of a hundred).
 template <class Write>
-QString MakeLine(const QString& name, std::size_t length, Write write)
+QString MakeLine(QLatin1StringView name, std::size_t length, Write write)
 {
   QString line(name.size() + 1 + qsizetype(length), Qt::Uninitialized);
-  QChar* out = std::copy(name.cbegin(), name.cend(), line.data());
+  QChar* out = line.data();
+  for (const char c : name)
+    *out++ = QLatin1Char(c);
   *out++ = QLatin1Char('=');
   write(out);
   return line;
 }
 
 // A value of characters 0..255.
-QString TextLine(const QString& name, const std::string& text)
+QString TextLine(QLatin1StringView name, const std::string& text)
 {
   return MakeLine(name, text.size(), [&text](QChar* out) {
     for (const char c : text)
@@ -463,7 +657,7 @@ QString TextLine(const QString& name, const std::string& text)
 }
 
 // Undefined bytes: upper-case hexadecimal pairs parted by spaces.
-QString HexLine(const QString& name, const std::vector<std::uint8_t>& bytes)
+QString HexLine(QLatin1StringView name, const std::vector<std::uint8_t>& bytes)
 {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   return MakeLine(name, bytes.empty() ? 0 : bytes.size() * 3 - 1, [&bytes](QChar* out) {
@@ -487,7 +681,7 @@ const std::vector<std::uint8_t>& TmdExifStream::ReadElements(std::int64_t pos, s
   return FRaw;
 }
 
-QString TmdExifStream::ReadLine(const QString& name, std::uint16_t type, std::uint32_t count,
+QString TmdExifStream::ReadLine(QLatin1StringView name, std::uint16_t type, std::uint32_t count,
                                 std::uint32_t value, std::int64_t entryPos, bool& known)
 {
   const std::int64_t inlinePos = entryPos + 8;
@@ -565,23 +759,8 @@ QString TmdExifStream::ReadLine(const QString& name, std::uint16_t type, std::ui
 
 QString ExifTagName(int kind, std::uint16_t tag)
 {
-  const char* name = nullptr;
-  if (kind == 0 || kind == 1) {
-    const auto it = std::lower_bound(kMainTags.begin(), kMainTags.end(), tag,
-                                     [](const TTagName& entry, std::uint16_t t) { return entry.tag < t; });
-    if (it != kMainTags.end() && it->tag == tag)
-      name = it->name;
-  } else if (kind == 2) {
-    if (tag < kGpsTags.size())
-      name = kGpsTags[tag];
-  } else if (kind == 3) {
-    for (const TTagName& entry : kInteropTags)
-      if (entry.tag == tag)
-        name = entry.name;
-  }
-  if (name)
-    return QString::fromLatin1(name);
-  return QStringLiteral("Tag ") + QStringLiteral("%1").arg(tag, 4, 16, QLatin1Char('0')).toUpper();
+  std::array<char, 8> room;
+  return QString(TagNameText(kind, tag, room));
 }
 
 // ---------------------------------------------------------------- ReadExifTags
@@ -608,8 +787,13 @@ bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
     if (marker == 0xE1) {
       QString signature;
       if (stream.Read(signature, 4) == 4 && signature == QLatin1String("Exif") &&
-          stream.GetWord() == 0)
+          stream.GetWord() == 0) {
+        // The block as its length gives it, as far as the file holds it, in
+        // one read; a value the block's directories place outside it is
+        // still read where it lies.
+        stream.Keep(lengthPos, lengthPos + length);
         break;
+      }
     }
     if (length < 2)
       return false;
@@ -636,19 +820,31 @@ bool ReadExifFromStream(TmdExifStream& stream, QStringList& lines)
 
 }  // namespace
 
+bool ReadExifTags(TExifSource& source, QStringList& lines)
+{
+  TmdExifStream stream(source, QString());
+  return ReadExifFromStream(stream, lines);
+}
+
 bool ReadExifTags(QIODevice& device, QStringList& lines)
 {
   TmdExifStream stream(device, QString());
   return ReadExifFromStream(stream, lines);
 }
 
+bool ReadExifTags(QByteArrayView bytes, QStringList& lines)
+{
+  TMemorySource source(bytes);
+  return ReadExifTags(source, lines);
+}
+
 bool ReadExifTags(const QString& fileName, QStringList& lines)
 {
-  TRegularFile file;
-  QString reason;
-  if (!file.OpenRead(fileName, &reason))
+  const TRegularOpen file = TRegularFile::Open(fileName, O_RDONLY);
+  if (!file.IsOpen())
     throw EExifError(
-      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).toStdString());
-  TmdExifStream stream(file, fileName);
+      QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.Reason()).toStdString());
+  TDescriptorSource source(file.Fd.Get(), file.Status.st_size);
+  TmdExifStream stream(source, fileName);
   return ReadExifFromStream(stream, lines);
 }

@@ -187,6 +187,11 @@ void TThImageLoader::Execute()
     FStatus = ErrorText(std::current_exception());
   }
   FGraphicClass = picture ? pictureClass : nullptr;
+  // A JPEG picture holds the file's bytes as they were read: its EXIF block
+  // is taken from them rather than from a second open of the file.
+  QByteArray jpegBytes;
+  if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.get()))
+    jpegBytes = jpeg->Data();
   picture.reset();
 
   if (!FBitmap)
@@ -199,7 +204,10 @@ void TThImageLoader::Execute()
   FSuccess = true;
   if (FLoadEXIF) {
     try {
-      ReadExifTags(FFileName, FEXIFs);
+      if (!jpegBytes.isEmpty())
+        ReadExifTags(QByteArrayView(jpegBytes), FEXIFs);
+      else
+        ReadExifTags(FFileName, FEXIFs);
     } catch (...) {
       FEXIFs.clear();
     }

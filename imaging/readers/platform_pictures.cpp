@@ -1,12 +1,14 @@
 #include "imaging/readers/platform_pictures.h"
 
 #include "imaging/readers/decoders.h"
+#include "imaging/readers/reader_graphic.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -17,6 +19,74 @@ namespace {
 // most bytes of 1-bit rows.
 constexpr std::int64_t kBmpPixelsPerByte = 128;
 constexpr std::int64_t kDeflatePixelsPerByte = kDeflateMostPerByte * 8;
+
+const QString kInvalidBitmap = QStringLiteral("Bitmap image is not valid");
+
+// The file header, the longest information header and the colour masks
+// that follow the short one.
+constexpr qint64 kBmpHeadBytes = 14 + 124 + 12;
+
+// Whether the pixel data a BMP's header declares can lie in the file's
+// `size` bytes: uncompressed rows, their stride times their number, from
+// where the reader takes them (the data offset, or right behind the colour
+// table when the offset points into the headers); run-length data no more
+// pixels than its runs can give. Qt's reader makes the whole bitmap for any
+// size a header gives and fills what the data holds, top-down pictures
+// bypass its size query, and a header it reads no size from is left to it.
+// The headers are read as Qt reads them: 12 bytes and any length it does
+// not know with 16-bit fields, the others with 32-bit ones.
+bool BmpDataFits(const QByteArray& head, std::int64_t size)
+{
+  const auto* p = reinterpret_cast<const std::uint8_t*>(head.constData());
+  if (head.size() < 14 + 4 || p[0] != 'B' || p[1] != 'M')
+    return true;
+  const std::uint32_t headerSize = LELong(p + 14);
+  const bool wide =
+    headerSize == 40 || headerSize == 64 || headerSize == 108 || headerSize == 124;
+  if (head.size() < 14 + (wide ? 40 : 12))
+    return true;
+  const std::uint8_t* info = p + 14;
+  std::int64_t width;
+  std::int64_t height;
+  int bits;
+  std::uint32_t compression = 0;
+  std::uint32_t colours = 0;
+  if (wide) {
+    width = std::int32_t(LELong(info + 4));
+    height = std::int32_t(LELong(info + 8));
+    bits = LEWord(info + 14);
+    compression = LELong(info + 16);
+    colours = LELong(info + 32);
+  } else {
+    width = std::int16_t(LEWord(info + 4));
+    height = std::int16_t(LEWord(info + 6));
+    bits = LEWord(info + 10);
+  }
+  height = height < 0 ? -height : height;
+  if (width <= 0 || height == 0)
+    return true;
+  constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3;
+  std::int64_t start = 14 + std::int64_t(headerSize);
+  if (bits <= 8)
+    start += std::int64_t(colours ? colours : 1u << std::clamp(bits, 0, 8)) * (wide ? 4 : 3);
+  if (compression == kBitFields && headerSize == 40)
+    start += 12;
+  // A data offset past the 31 bits Qt reads it in is not followed.
+  start = std::max<std::int64_t>(start, std::int32_t(LELong(p + 10)));
+  const std::int64_t data = std::max<std::int64_t>(size - start, 0);
+  switch (compression) {
+  case kRgb:
+  case kBitFields: {
+    const std::int64_t stride = (width * bits + 31) / 32 * 4;
+    return stride == 0 || height <= data / stride;
+  }
+  case kRle8:
+  case kRle4:
+    return width * height <= data * kBmpPixelsPerByte;
+  default:
+    return true;
+  }
+}
 
 // Reads one image with Qt's reader of the given format. The size in the
 // header is checked before Qt allocates anything: against the cap, and
@@ -59,8 +129,20 @@ constinit const TGraphicClass TMetafile::Class{"TMetafile", &TGraphic::Class,
 
 void TBitmapPicture::LoadFromStream(QIODevice& stream)
 {
-  FBitmap.SetImage(ReadWithQt(stream, "bmp", QStringLiteral("Bitmap image is not valid"),
-                                  kBmpPixelsPerByte));
+  if (stream.isSequential()) {
+    // The check below needs the stream's size.
+    QBuffer whole;
+    whole.setData(stream.readAll());
+    if (!whole.open(QIODevice::ReadOnly))
+      throw EInvalidGraphic(kInvalidBitmap);
+    LoadFromStream(whole);
+    return;
+  }
+  // A file too short for the pixel data its header declares fails as a
+  // short stream does, before any bitmap is made.
+  if (!BmpDataFits(stream.peek(kBmpHeadBytes), stream.size() - stream.pos()))
+    throw EInvalidGraphic(kInvalidBitmap);
+  FBitmap.SetImage(ReadWithQt(stream, "bmp", kInvalidBitmap, kBmpPixelsPerByte));
 }
 
 void TBitmapPicture::SaveToStream(QIODevice& stream) const

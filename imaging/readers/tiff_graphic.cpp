@@ -381,11 +381,12 @@ bool IsPlainSampleDepth(int bits)
   return bits == 1 || bits == 2 || bits == 4 || bits == 8;
 }
 
-// Grey rows as libtiff's raster wants them, for the layouts whose rows
-// libtiff's own routines misplace: they step over the samples of a tile's
-// clipped part as if each pixel were one byte, so the last, partial column of
-// tiles came out shifted. Here the skip is in whole pixels, as libtiff takes
-// it for every other layout. `pixel` makes one raster value of a pixel's bytes.
+// Grey and palette rows as libtiff's raster wants them, for the layouts
+// whose rows libtiff's own routines misplace: they step over the samples of a
+// tile's clipped part as if each pixel were one byte, so the last, partial
+// column of tiles came out shifted. Here the skip is in whole pixels, as
+// libtiff takes it for every other layout. `pixel` makes one raster value of
+// a pixel's bytes.
 template<class Pixel>
 void PutGreyRows(std::uint32_t* out,
                  const unsigned char* in,
@@ -406,47 +407,88 @@ void PutGreyRows(std::uint32_t* out,
   }
 }
 
-// 16-bit grey is shown by its high bytes, and an extra sample of it not at
-// all; with 8-bit grey, where the one extra sample is alpha, it takes the
-// place of libtiff's opaque byte. Both as in libtiff.
-void PutGrey(TIFFRGBAImage* image,
-             std::uint32_t* out,
-             std::uint32_t,
-             std::uint32_t,
-             std::uint32_t width,
-             std::uint32_t height,
-             std::int32_t skipIn,
-             std::int32_t skipOut,
-             unsigned char* in)
+// A colour of libtiff's raster (red, green, blue and alpha bytes, the
+// colours premultiplied) with the alpha of the page's one extra sample:
+// unassociated alpha is multiplied into the colour as libtiff does for RGB
+// pages; associated alpha is stored so, and a colour above its alpha, which
+// such data cannot hold, is cut to it.
+std::uint32_t WithAlpha(std::uint32_t colour, std::uint32_t alpha, bool associated)
 {
-  std::uint32_t** grey = image->BWmap;
+  std::uint32_t value = alpha << 24;
+  for (const int shift : {0, 8, 16}) {
+    const std::uint32_t c = (colour >> shift) & 0xFFu;
+    value |= (associated ? std::min(c, alpha) : (c * alpha + 127) / 255) << shift;
+  }
+  return value;
+}
+
+// How the one extra sample beside a grey or palette index goes into the
+// raster: as alpha, of which kind, or not at all (libtiff's opaque byte).
+enum class TExtraAlpha { None, Unassociated, Associated };
+
+TExtraAlpha ExtraAlphaOf(const TIFFRGBAImage& image)
+{
+  if (image.samplesperpixel != 2)
+    return TExtraAlpha::None;
+  switch (image.alpha) {
+  case EXTRASAMPLE_UNASSALPHA:
+    return TExtraAlpha::Unassociated;
+  case EXTRASAMPLE_ASSOCALPHA:
+    return TExtraAlpha::Associated;
+  default:
+    return TExtraAlpha::None;
+  }
+}
+
+std::uint32_t WithExtraAlpha(std::uint32_t colour, TExtraAlpha kind, std::uint32_t alpha)
+{
+  return kind == TExtraAlpha::None ? colour
+                                   : WithAlpha(colour, alpha, kind == TExtraAlpha::Associated);
+}
+
+// Grey or 8-bit palette pixels through libtiff's map of them (its grey or
+// colour map), for the layouts MendRowRoutines names; 16-bit grey is shown
+// by its high bytes, as libtiff shows it, and so is the alpha beside it.
+// libtiff's own routines leave the alpha beside a palette index out.
+void PutMapped(TIFFRGBAImage* image,
+               std::uint32_t* out,
+               std::uint32_t,
+               std::uint32_t,
+               std::uint32_t width,
+               std::uint32_t height,
+               std::int32_t skipIn,
+               std::int32_t skipOut,
+               unsigned char* in)
+{
+  std::uint32_t** map = image->photometric == PHOTOMETRIC_PALETTE ? image->PALmap : image->BWmap;
   const int samples = image->samplesperpixel;
+  const TExtraAlpha alpha = ExtraAlphaOf(*image);
   if (image->bitspersample == 16) {
     PutGreyRows(out, in, width, height, skipIn, skipOut, std::ptrdiff_t(samples) * 2,
-                [grey](const unsigned char* p) {
-                  std::uint16_t sample;
-                  std::memcpy(&sample, p, sizeof sample);
-                  return grey[sample >> 8][0];
+                [map, alpha](const unsigned char* p) {
+                  std::uint16_t sample[2] = {0, 0};
+                  std::memcpy(sample, p, alpha == TExtraAlpha::None ? 2 : 4);
+                  return WithExtraAlpha(map[sample[0] >> 8][0], alpha, sample[1] >> 8);
                 });
     return;
   }
-  const bool alpha = image->alpha != 0 && samples == 2;
   PutGreyRows(out, in, width, height, skipIn, skipOut, samples,
-              [grey, alpha](const unsigned char* p) {
-                const std::uint32_t value = grey[p[0]][0];
-                return alpha ? (value & 0x00FFFFFFu) | std::uint32_t(p[1]) << 24 : value;
+              [map, alpha](const unsigned char* p) {
+                return WithExtraAlpha(map[p[0]][0], alpha, alpha == TExtraAlpha::None ? 0 : p[1]);
               });
 }
 
 // libtiff's routine replaced by the one above where it has picked one of
-// the misplacing ones: 16-bit grey, and 8-bit grey with extra samples.
-void MendGreyRows(TIFFRGBAImage& raster)
+// the misplacing ones: 16-bit grey, and 8-bit grey or palette with extra
+// samples.
+void MendRowRoutines(TIFFRGBAImage& raster)
 {
-  if (!raster.isContig || !raster.BWmap || (raster.photometric != PHOTOMETRIC_MINISBLACK &&
-                                            raster.photometric != PHOTOMETRIC_MINISWHITE))
-    return;
-  if (raster.bitspersample == 16 || (raster.bitspersample == 8 && raster.samplesperpixel > 1))
-    raster.put.contig = &PutGrey;
+  const bool grey = raster.BWmap && (raster.photometric == PHOTOMETRIC_MINISBLACK ||
+                                     raster.photometric == PHOTOMETRIC_MINISWHITE);
+  const bool palette = raster.PALmap && raster.photometric == PHOTOMETRIC_PALETTE;
+  const bool extra = raster.bitspersample == 8 && raster.samplesperpixel > 1;
+  if (raster.isContig && ((grey && (raster.bitspersample == 16 || extra)) || (palette && extra)))
+    raster.put.contig = &PutMapped;
 }
 
 }  // namespace
@@ -592,9 +634,10 @@ void TTIFFGraphic::CheckDecodedSize(THandle& handle) const
     return;
   // A tile is decoded whole, also where it reaches past the page, so tiles
   // count in full; strips count their rows.
+  const bool tiled = TIFFIsTiled(tif);
   std::int64_t rowBytes;
   std::int64_t decoded;
-  if (TIFFIsTiled(tif)) {
+  if (tiled) {
     rowBytes = std::int64_t(TIFFTileRowSize64(tif));
     decoded = Product({std::int64_t(TIFFNumberOfTiles(tif)), std::int64_t(TIFFTileSize64(tif))});
   } else {
@@ -602,7 +645,36 @@ void TTIFFGraphic::CheckDecodedSize(THandle& handle) const
     const int planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     decoded = Product({rowBytes, std::int64_t(height), planes});
   }
-  if (decoded > MostDecodedBytes(scheme, FSize, rowBytes, samples, bits))
+  const auto fits = [&](std::int64_t stored) {
+    return decoded <= MostDecodedBytes(scheme, stored, rowBytes, samples, bits);
+  };
+  // Old-style JPEG may take its data from the interchange stream the page
+  // points to instead of its strips: the whole file bounds it.
+  if (scheme == COMPRESSION_OJPEG) {
+    if (!fits(FSize))
+      handle.Fail();
+    return;
+  }
+  // The page's own strips or tiles, each as far as it lies in the file, so
+  // that padding, other pages or large tags raise nothing. Every one takes
+  // an offset of two bytes at least in the file, so a page of more than
+  // the file has bytes is no page.
+  const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (std::int64_t(count) > FSize)
+    handle.Fail();
+  std::int64_t stored = 0;
+  for (std::uint32_t strile = 0; strile < count && !fits(stored); ++strile) {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
+    const std::uint64_t bytes = failed ? 0 : TIFFGetStrileByteCountWithErr(tif, strile, &failed);
+    if (failed)
+      handle.Fail();
+    if (offset < std::uint64_t(FSize) &&
+        __builtin_add_overflow(
+          stored, std::int64_t(std::min<std::uint64_t>(bytes, std::uint64_t(FSize) - offset)), &stored))
+      stored = std::numeric_limits<std::int64_t>::max();
+  }
+  if (!fits(stored))
     handle.Fail();
 }
 
@@ -618,6 +690,8 @@ void TTIFFGraphic::LoadSingleSample(THandle& handle)
   SetIndexedLayout(bits);
   TColorManager& cm = ColorManager();
   cm.SetSourceOptions({});
+  // Up to a byte a pixel.
+  BufferAhead(Product({width, height}));
   CreateBitmap(width, height, kTIFFName);
 
   std::uint16_t* red = nullptr;
@@ -657,6 +731,7 @@ void TTIFFGraphic::LoadSingleSample(THandle& handle)
       rowsPerStrip = std::uint32_t(height);
     if (stripSize <= 0 || scanline < rowBytes || rowsPerStrip == 0)
       fail();
+    BufferAhead(stripSize);
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(stripSize));
     for (int y = 0; y < height;) {
       const int r = int(std::uint32_t(y) % rowsPerStrip);
@@ -691,11 +766,13 @@ void TTIFFGraphic::LoadSingleSample(THandle& handle)
         std::int64_t(tileWidth) * bits % 8 != 0 || tileSize <= 0 || tileRowSize <= 0 ||
         std::int64_t(tileRowSize) * tileLength > tileSize)
       fail();
+    BufferAhead(tileSize);
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileSize));
     std::vector<std::uint8_t> band;
     for (int y = 0; y < height;) {
       const int r = int(std::uint32_t(y) % tileLength);
       const int n = std::min(int(tileLength) - r, height - y);
+      BufferAhead(Product({n, rowBytes}));
       band.assign(std::size_t(n) * std::size_t(rowBytes), 0);
       for (std::int64_t x = 0; x < width; x += tileWidth) {
         if (TIFFReadTile(tif, tile.data(), std::uint32_t(x), std::uint32_t(y), 0, 0) < 0 ||
@@ -737,6 +814,7 @@ void TTIFFGraphic::LoadRGBA(THandle& handle)
   // fourth byte is not shown (libtiff may still have taken an extra sample of
   // no stated meaning for one).
   const bool alpha = FImageProperties.HasAlpha;
+  BufferAhead(Product({width, height, 4}));
   QImage image;
   try {
     image = QImage(
@@ -755,7 +833,9 @@ void TTIFFGraphic::LoadRGBA(THandle& handle)
     handle.Fail();
   }
   raster.req_orientation = ORIENTATION_TOPLEFT;
-  MendGreyRows(raster);
+  MendRowRoutines(raster);
+  // libtiff reads a strip or tile at a time into a buffer of its own.
+  BufferAhead(std::int64_t(TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif)));
   const int read = TIFFRGBAImageGet(&raster,
                                     reinterpret_cast<std::uint32_t*>(image.bits()),
                                     std::uint32_t(width),

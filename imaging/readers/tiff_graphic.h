@@ -16,12 +16,18 @@ public:
   // are raised with its own text.
   bool ReadImageProperties(const std::uint8_t* memory, std::int64_t size, int imageIndex) override;
 
+protected:
+  // Told the bytes of each buffer a page's decode is about to make, or to
+  // have libtiff make, before it is made: a seam for tests to count them.
+  virtual void BufferAhead(std::int64_t /*bytes*/) {}
+
 private:
   friend struct TTIFFClient;
   class THandle;
 
   // Refuses, before any buffer is made for the page, a scheme libtiff cannot
-  // decode and a page that decodes to more than the file's bytes could.
+  // decode and a page that decodes to more than the page's own strips or
+  // tiles could.
   void CheckDecodedSize(THandle& handle) const;
   void LoadSingleSample(THandle& handle);
   void LoadRGBA(THandle& handle);

@@ -1,5 +1,6 @@
 #include "imaging/thumbs/thumb_cache_file.h"
 
+#include "core/files/regular_file.h"
 #include "core/files/streams.h"
 #include "core/text/text_codec.h"
 #include "imaging/readers/decoders.h"
@@ -319,13 +320,22 @@ private:
 
 std::unique_ptr<QFile> OpenNoFollow(const QString& fileName, TJPGFileMode mode)
 {
+  // Unbuffered: a write error shows at the write, not at some later flush.
+  if (mode == TJPGFileMode::jfmOpenRead) {
+    // The folder may be anyone's: a link or a pipe planted at the cache's
+    // name is refused, never opened.
+    auto file = std::make_unique<TRegularFile>();
+    QString reason;
+    if (!file->OpenRead(fileName, TLinkRule::NoFollow, &reason, QIODevice::Unbuffered))
+      throw EStreamError(
+        QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason).toStdString());
+    return file;
+  }
   const QByteArray path = QFile::encodeName(fileName);
   // O_NONBLOCK keeps a pipe planted under the name from blocking the open;
   // anything but a regular file is refused right after.
-  const int flags = mode == TJPGFileMode::jfmCreate
-                      ? O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK
-                      : O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-  const int fd = ::open(path.constData(), flags, 0600);
+  const int fd = ::open(path.constData(),
+                        O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0)
     throw EStreamError(QStringLiteral("Cannot open file \"%1\". %2")
                          .arg(fileName, qt_error_string(errno))
@@ -340,11 +350,7 @@ std::unique_ptr<QFile> OpenNoFollow(const QString& fileName, TJPGFileMode mode)
   if (fl >= 0)
     ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   auto file = std::make_unique<QFile>();
-  // Unbuffered: a write error shows at the write, not at some later flush.
-  const QIODevice::OpenMode openMode =
-    (mode == TJPGFileMode::jfmCreate ? QIODevice::ReadWrite : QIODevice::ReadOnly) |
-    QIODevice::Unbuffered;
-  if (!file->open(fd, openMode, QFileDevice::AutoCloseHandle)) {
+  if (!file->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     throw EStreamError(QStringLiteral("Cannot open file \"%1\".").arg(fileName).toStdString());
   }

@@ -6,8 +6,6 @@
 #include "music/mp3_tag.h"
 #include "music/mp3_texts.h"
 
-#include <QFileInfo>
-
 #include <exception>
 
 namespace {
@@ -93,11 +91,12 @@ QString ReadThumbEntryHint(const TBmpFileEntry& Entry)
     return GetThumbEntryHint(Entry, nullptr, {});
   }
   QStringList lines;
-  if (Entry.FileType == tfbImage && QFileInfo::exists(Entry.FileName)) {
+  if (Entry.FileType == tfbImage) {
     try {
       ReadExifTags(Entry.FileName, lines);
     } catch (const std::exception&) {
-      // A damaged or unreadable file gives its hint without the EXIF part.
+      // A damaged, unreadable or vanished file gives its hint without the
+      // EXIF part.
       lines.clear();
     }
   }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,12 @@ TFileWindow::TFileWindow(int fd) : FFd(fd)
     return;
   FSize = info.st_size;
   open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+TFileWindow::TFileWindow(int fd, qint64 size) : FFd(fd), FSize(size)
+{
+  if (fd >= 0 && size >= 0)
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 qint64 TFileWindow::ReadAt(qint64 offset, char* data, qint64 count) const
@@ -67,18 +75,15 @@ qint64 TFileWindow::readData(char* data, qint64 maxSize)
 bool TTagFileReader::Open(const QString& fileName, QString* error)
 {
   FWindow.reset();
-  // The window reads the descriptor itself: Qt's buffer would only be in
-  // the way.
-  if (!FFile.OpenRead(fileName, error, QIODevice::ReadOnly | QIODevice::Unbuffered))
-    return false;
-  FWindow = std::make_unique<TFileWindow>(FFile.handle());
-  if (!FWindow->isOpen()) {
+  // The window reads the descriptor itself, and its size is the one the
+  // open found.
+  FFile = TRegularFile::Open(fileName, O_RDONLY);
+  if (!FFile.IsOpen()) {
     if (error)
-      *error = QString::fromLocal8Bit(std::strerror(errno));
-    FWindow.reset();
-    FFile.close();
+      *error = FFile.Reason();
     return false;
   }
+  FWindow = std::make_unique<TFileWindow>(FFile.Fd.Get(), FFile.Status.st_size);
   return true;
 }
 

@@ -26,6 +26,8 @@ public:
   // Over `fd`, which stays the caller's and must outlive the window; not
   // open when the descriptor's size cannot be had.
   explicit TFileWindow(int fd);
+  // Over `fd` of the size its open found.
+  TFileWindow(int fd, qint64 size);
 
   bool isSequential() const override { return false; }
   qint64 size() const override { return FSize; }
@@ -49,8 +51,9 @@ private:
   quint64 FReads = 0;
 };
 
-// A file opened by name for the tag readers: only a regular file, by an
-// open that never waits (TRegularFile), its bytes read through a window.
+// A file opened by name for the tag readers: only a regular file, by the
+// one checked open of a user's file (TRegularFile), its bytes read through
+// a window.
 class TTagFileReader {
 public:
   // False, with the reason in `error` when given, for anything but a
@@ -58,10 +61,12 @@ public:
   bool Open(const QString& fileName, QString* error = nullptr);
   // The open file's bytes; only after a successful Open.
   QIODevice& Device() { return *FWindow; }
-  int Handle() const { return FFile.handle(); }
+  int Handle() const { return FFile.Fd.Get(); }
+  // The file's status as its open found it.
+  const struct stat& Status() const { return FFile.Status; }
 
 private:
-  TRegularFile FFile;
+  TRegularOpen FFile;
   std::unique_ptr<TFileWindow> FWindow;
 };
 

@@ -85,8 +85,7 @@ bool TTagFileWriter::Open(const QString& fileName)
   if (!FFile.Open(fileName))
     return false;
   const int fd = FFile.Handle();
-  if (::fstat(fd, &FStat) != 0)
-    return false;
+  FStat = FFile.Status();
   const qint64 size = FStat.st_size;
   QByteArray header;
   if (size >= kID3v2HeaderSize) {

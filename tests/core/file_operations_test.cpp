@@ -1,11 +1,13 @@
 #include "core/file_operations.h"
 
 #include "core/file_replace.h"
+#include "core/files/posix_io.h"
 #include "core/message_sink.h"
 #include "core/controls/wait_form.h"
 #include "platform/xdg_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/odd_names.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -657,6 +659,46 @@ TEST_F(FileOps, ProgressWindowCancels)
 }
 
 }  // namespace
+
+// The copies open their source once, as every reader does: a copy follows a
+// link it was handed (the trash copy too), a folder's copy takes the links
+// in it as links; nothing but a regular file is read, and nothing waits.
+std::vector<testenv::TReadByName> CopyReaders()
+{
+  const auto isTheFile = [](const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink() && testenv::ReadFile(path) == "1";
+  };
+  return {
+    {"copy",
+     [isTheFile](const QString& name) {
+       return ShellCopyFile(nullptr, name, name + ".copy", false) && isTheFile(name + ".copy");
+     }},
+    {"copy_of_its_folder",
+     [isTheFile](const QString& name) {
+       const QString folder = posixio::FolderOf(name);
+       const QString copy = folder + ".copy";
+       (void)ShellCopyFile(nullptr, folder, copy, false);
+       return isTheFile(copy + "/" + QFileInfo(name).fileName());
+     },
+     false},
+    {"copy_to_trash", [](const QString& name) { return CopyToTrash(name); }},
+  };
+}
+
+class CopyOfSpecialEntry : public FileOps,
+                           public ::testing::WithParamInterface<testenv::TSpecialReadRow> {};
+
+TEST_P(CopyOfSpecialEntry, ReadsOnlyWhatItsLinkRuleLeadsToAndNeverWaits)
+{
+  Write("one.jpg", "1");
+  ASSERT_TRUE(QDir().mkpath(Path("folder")));
+  testenv::ExpectReadAsItsRuleSays(GetParam(), Path("folder/entry.jpg"), Path("one.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CopyOfSpecialEntry,
+                         ::testing::ValuesIn(testenv::SpecialReadRows(CopyReaders())),
+                         testenv::SpecialReadTestName);
 
 TEST_F(FileOps, ACopyToTheTrashLeavesTheFileAsItWas)
 {

@@ -159,4 +159,46 @@ inline QByteArray WriteTiff(const TTiffPage& page, bool bigEndian = false)
   return WriteTiff(std::vector<TTiffPage>{page}, bigEndian);
 }
 
+// Sets the value of a one-value tag in the first directory of a
+// little-endian file; false when the directory has no such tag.
+inline bool SetTagValue(QByteArray& file, int tag, std::uint32_t value)
+{
+  const auto byte = [&file](std::uint32_t at) {
+    return at < std::uint32_t(file.size()) ? std::uint32_t(std::uint8_t(file[at])) : 0u;
+  };
+  const auto word = [&byte](std::uint32_t at) { return byte(at) | byte(at + 1) << 8; };
+  const std::uint32_t ifd = word(4) | word(6) << 16;
+  const std::uint32_t count = word(ifd);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint32_t entry = ifd + 2 + 12 * i;
+    if (word(entry) != std::uint32_t(tag))
+      continue;
+    const int type = int(word(entry + 2));
+    for (std::uint32_t b = 0; b < (type == TIFF_SHORT ? 2u : 4u); ++b)
+      file[entry + 8 + b] = char(value >> (8 * b));
+    return true;
+  }
+  return false;
+}
+
+// A 16 x 16 page of zeros of the scheme in one tile that claims to be of
+// 16384 x 16384, the file then padded with zeros to `size` bytes (none when
+// smaller): padding that belongs to no page.
+inline QByteArray PaddedHugeTile(std::uint16_t compression, qsizetype size)
+{
+  TTiffPage page{.width = 16,
+                 .height = 16,
+                 .compression = compression,
+                 .tileWidth = 16,
+                 .tileLength = 16,
+                 .pixels = std::vector<std::uint8_t>(256, 0)};
+  QByteArray file = WriteTiff(page);
+  if (file.isEmpty() || !SetTagValue(file, TIFFTAG_TILEWIDTH, 16384) ||
+      !SetTagValue(file, TIFFTAG_TILELENGTH, 16384))
+    return {};
+  if (file.size() < size)
+    file.append(QByteArray(size - file.size(), '\0'));
+  return file;
+}
+
 }  // namespace tifftest

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <functional>
 #include <stdexcept>
@@ -68,12 +69,46 @@ INSTANTIATE_TEST_SUITE_P(
                 "  a.mp3  \r\n\r\nnotes.txt\r\n# comment\r\nclip.wav\r\nb.mp3\r\n", true,
                 {"/music/lists/a.mp3", "/music/lists/b.mp3"}},
         LoadRow{"first_entry_wav", "clip.wav\r\na.mp3\r\n", false, {}},
-        LoadRow{"first_line_empty", "\r\na.mp3\r\n", false, {}},
-        LoadRow{"not_exactly_extm3u", "#EXTM3U \r\na.mp3\r\n", false, {}},
-        LoadRow{"extended_first_entry_comment", "#EXTM3U\r\n# note\r\na.mp3\r\n", false, {}},
+        // Lines in front of the first entry that are none: passed over.
+        LoadRow{"first_line_empty", "\r\n  \r\na.mp3\r\n", true, {"/music/lists/a.mp3"}},
+        LoadRow{"extended_empty_line_first", "#EXTM3U\r\n\r\n#EXTINF:1,x\r\na.mp3\r\n", true,
+                {"/music/lists/a.mp3"}},
+        LoadRow{"extended_playlist_title",
+                "#EXTM3U\r\n#PLAYLIST:My list\r\n#EXTINF:1,x\r\na.mp3\r\nb.mp3\r\n", true,
+                {"/music/lists/a.mp3", "/music/lists/b.mp3"}},
+        LoadRow{"extended_first_entry_comment", "#EXTM3U\r\n# note\r\na.mp3\r\n", true,
+                {"/music/lists/a.mp3"}},
+        LoadRow{"passed_over_lines_then_wav", "#EXTM3U\r\n#PLAYLIST:x\r\n\r\nclip.wav\r\na.mp3\r\n",
+                false, {}},
+        // Without the exact header the list is plain: its "#EXTINF:" lines
+        // stay, and the first of them is its first entry.
+        LoadRow{"not_exactly_extm3u", "#EXTM3U \r\n#EXTINF:1,x\r\na.mp3\r\n", false, {}},
+        LoadRow{"plain_extinf_first", "#EXTINF:1,x\r\na.mp3\r\n", false, {}},
         LoadRow{"extension_in_folder_only", "x.mp3/file\r\n", false, {}},
         LoadRow{"empty", "", true, {}},
         LoadRow{"only_header", "#EXTM3U\r\n", true, {}},
+        LoadRow{"only_passed_over_lines", "#EXTM3U\r\n#PLAYLIST:x\r\n\r\n", true, {}},
+        // Local file URLs give their paths from percent-encoded UTF-8.
+        LoadRow{"file_urls",
+                "#EXTM3U\r\nfile:///home/u/Song%20One.mp3\r\n"
+                "FILE://localhost/m/Caf%C3%A9%20No%C3%ABl/%C3%89t%C3%A9.MP3\r\n"
+                "file:///m/%23%3F%25.mp3\r\nfile:///m/../x/%E6%97%A5.mp3\r\n",
+                true,
+                {"/home/u/Song One.mp3", QString::fromUtf8("/m/Caf\xC3\xA9 No\xC3\xABl/\xC3\x89t\xC3\xA9.MP3"),
+                 "/m/#?%.mp3", QString::fromUtf8("/x/\xE6\x97\xA5.mp3")}},
+        LoadRow{"file_url_query_and_fragment", "file:///a/b.mp3?x=1\r\nfile:///a/c.mp3#t=5\r\n",
+                true, {"/a/b.mp3", "/a/c.mp3"}},
+        LoadRow{"file_url_first_entry_wav", "file:///a/clip.wav\r\nfile:///a/b.mp3\r\n", false, {}},
+        LoadRow{"file_url_encoded_extension", "file:///a/b%2Emp3\r\n", true, {"/a/b.mp3"}},
+        // Other URLs, and file URLs that name no local file, stay entries
+        // as they stand: names relative to the list's folder.
+        LoadRow{"urls_that_are_no_local_file",
+                "a.mp3\r\nfile://server/share/b.mp3\r\nhttp://host/c.mp3\r\n"
+                "file:///d%00e.mp3\r\nfile:///Caf%E9.mp3\r\n",
+                true,
+                {"/music/lists/a.mp3", "/music/lists/file:/server/share/b.mp3",
+                 "/music/lists/http:/host/c.mp3", "/music/lists/file:/d%00e.mp3",
+                 "/music/lists/file:/Caf%E9.mp3"}},
         LoadRow{"ansi_code_page", "Caf\xE9.mp3\r\n", true, {"/music/lists/Caf" + kE + ".mp3"}},
         LoadRow{"utf8_mark", "\xEF\xBB\xBF#EXTM3U\r\nCaf\xC3\xA9.mp3\r\n", true,
                 {"/music/lists/Caf" + kE + ".mp3"}},
@@ -208,10 +243,19 @@ const QString kJapanese = QString::fromUtf8(
 const QString kAccented = QString::fromUtf8(
     "Caf\xC3\xA9 No\xC3\xABl/03 - \xC3\x89t\xC3\xA9.mp3");  // Café Noël/03 - Été.mp3
 
+// How other players lay the list out around its entries.
+enum class TListForm {
+  Relative,        // "#EXTM3U", then paths relative to the list
+  PlaylistTitle,   // "#PLAYLIST:" behind the header
+  EmptyLineFirst,  // an empty line behind the header
+  FileUrls,        // each entry a local file URL, percent-encoded UTF-8
+};
+
 struct TEncodedListRow {
   const char* name;
   TListEncoding encoding;
   QStringList entries;  // relative to the list's folder
+  TListForm form = TListForm::Relative;
 };
 PICROVA_PRINT_ROW_BY_NAME(TEncodedListRow)
 
@@ -224,12 +268,20 @@ TEST_P(M3UEncodedList, EveryEntryResolvesToItsFile)
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QString text = QStringLiteral("#EXTM3U\r\n");
+  if (row.form == TListForm::PlaylistTitle)
+    text += QStringLiteral("#PLAYLIST:My list\r\n");
+  if (row.form == TListForm::EmptyLineFirst)
+    text += QStringLiteral("\r\n");
   QStringList expected;
   for (qsizetype i = 0; i < row.entries.size(); ++i) {
     const QString& entry = row.entries[i];
     const QString title = QStringLiteral("Title %1").arg(i + 1);
     ASSERT_TRUE(mp3fix::WriteTrack(dir.filePath(entry), {title, "", "", "", "", ""}));
-    text += QStringLiteral("#EXTINF:180,%1\r\n%2\r\n").arg(title, entry);
+    const QString written =
+        row.form == TListForm::FileUrls
+            ? "file://" + QString::fromLatin1(QUrl::toPercentEncoding(dir.filePath(entry), "/"))
+            : entry;
+    text += QStringLiteral("#EXTINF:180,%1\r\n%2\r\n").arg(title, written);
     expected.append(title);
   }
   const QString path = dir.filePath("list.m3u");
@@ -263,7 +315,21 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodedListRow{"utf16_little_endian", TListEncoding::Utf16LE,
                         {kGreek, kJapanese, kAccented}},
         TEncodedListRow{"utf16_big_endian", TListEncoding::Utf16BE,
-                        {kGreek, kJapanese, kAccented}}),
+                        {kGreek, kJapanese, kAccented}},
+        TEncodedListRow{"playlist_title_utf8", TListEncoding::Utf8Unmarked,
+                        {kGreek, kJapanese, kAccented, "plain/04 - ascii.mp3"},
+                        TListForm::PlaylistTitle},
+        TEncodedListRow{"playlist_title_windows_1252", TListEncoding::Windows1252,
+                        {kAccented, "plain/04 - ascii.mp3"}, TListForm::PlaylistTitle},
+        TEncodedListRow{"empty_line_utf8", TListEncoding::Utf8Unmarked,
+                        {kGreek, kJapanese, kAccented}, TListForm::EmptyLineFirst},
+        TEncodedListRow{"empty_line_utf16_little_endian", TListEncoding::Utf16LE,
+                        {kGreek, kAccented}, TListForm::EmptyLineFirst},
+        TEncodedListRow{"file_urls_utf8", TListEncoding::Utf8Unmarked,
+                        {kGreek, kJapanese, kAccented, "plain/04 - ascii.mp3"},
+                        TListForm::FileUrls},
+        TEncodedListRow{"file_urls_utf16_little_endian", TListEncoding::Utf16LE,
+                        {kJapanese, kAccented}, TListForm::FileUrls}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a play list that is no regular file ----

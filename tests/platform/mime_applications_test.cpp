@@ -162,7 +162,11 @@ TEST_F(MimeDesktop, SeveralFilesGetOnlyTheApplicationsOfEveryType)
   desk.AddEntry(TFolder::System, "paint.desktop", "Paint", "image/png;", "paint %F");
   desk.AddEntry(TFolder::System, "viewer.desktop", "Viewer", "image/png;image/jpeg;", "viewer %F");
   desk.AddEntry(TFolder::User, "photo.desktop", "Photo", "image/jpeg;", "photo %F");
-  desk.WriteCache(TFolder::System, "[MIME Cache]\nimage/jpeg=paint.desktop;\n");
+  // Entries found in a folder come in the order the file system lists
+  // them, which differs from one file system to the next; the cache gives
+  // the orders here.
+  desk.WriteCache(TFolder::System,
+                  "[MIME Cache]\nimage/jpeg=paint.desktop;\nimage/png=viewer.desktop;paint.desktop;\n");
   desk.WriteUserList("[Default Applications]\nimage/jpeg=photo.desktop\n");
 
   const QString png = WritePng(files.filePath("a.png"));
@@ -171,7 +175,7 @@ TEST_F(MimeDesktop, SeveralFilesGetOnlyTheApplicationsOfEveryType)
             (QStringList{"photo.desktop", "paint.desktop", "viewer.desktop"}));
   // The first file's order, the second file's choice.
   EXPECT_EQ(Ids(desktop::ApplicationsForFiles({png, jpeg, WritePng(files.filePath("c.png"))})),
-            (QStringList{"paint.desktop", "viewer.desktop"}));
+            (QStringList{"viewer.desktop", "paint.desktop"}));
   EXPECT_TRUE(desktop::ApplicationsForFiles({}).empty());
 }
 

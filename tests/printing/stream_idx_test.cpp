@@ -25,6 +25,14 @@ int ModeOf(const QString& path)
   return static_cast<int>(st.st_mode & 0777);
 }
 
+nlink_t LinksOf(const QString& path)
+{
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    return 0;
+  return st.st_nlink;
+}
+
 void ExpectEntry(const TTextLineEntry& got, const TTextLineEntry& expected)
 {
   EXPECT_EQ(got.FilePos, expected.FilePos);
@@ -189,10 +197,19 @@ TEST(StreamIdx, TemporaryIndexLivesUntilClosedForGood)
     ASSERT_TRUE(index.OpenRead());
     EXPECT_EQ(index.SetsOnFile(), 2);
 
-    // A new temporary index replaces the old one for good.
+    // A new temporary index replaces the old one for good. Its name is
+    // drawn anew and may even be the old one's again, so the old file is
+    // told by a second link of its own: once that is its only name, the
+    // old index's name is gone.
+    QTemporaryDir hold;
+    const QString held = hold.filePath("old.lox");
+    ASSERT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(held).constData()), 0);
+    ASSERT_EQ(LinksOf(held), 2);
     ASSERT_TRUE(index.OpenWriteTempFile());
-    EXPECT_NE(index.FileName(), first);
-    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(LinksOf(held), 1);
+    EXPECT_TRUE(index.FileName().startsWith(GetTempFolder()));
+    ASSERT_TRUE(index.OpenRead());
+    EXPECT_EQ(index.SetsOnFile(), 0) << "none of the old index's records";
     first = index.FileName();
   }
   EXPECT_FALSE(QFileInfo::exists(first));

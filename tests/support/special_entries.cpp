@@ -143,25 +143,52 @@ bool TSpecialEntries::Make(TSpecialEntry kind, const QString& path, const QStrin
   return false;
 }
 
-std::vector<TSpecialReadRow> NonRegularReadRows(const std::vector<TReadByName>& ways)
+namespace {
+
+std::vector<TSpecialReadRow> RowsOver(const std::vector<TReadByName>& ways,
+                                      const std::vector<TSpecialEntry>& kinds)
 {
   std::vector<TSpecialReadRow> rows;
   for (const TReadByName& way : ways)
-    for (const TSpecialEntry kind : NonRegularEntries())
+    for (const TSpecialEntry kind : kinds)
       rows.push_back({std::string(way.name) + "_" + SpecialEntryName(kind), way, kind});
   return rows;
 }
 
+}  // namespace
+
+std::vector<TSpecialReadRow> NonRegularReadRows(const std::vector<TReadByName>& ways)
+{
+  return RowsOver(ways, NonRegularEntries());
+}
+
 void ExpectReadFailsAtOnce(const TSpecialReadRow& row, const QString& path)
+{
+  // None of these kinds leads to a regular file: every way fails on them.
+  ExpectReadAsItsRuleSays(row, path, QString());
+}
+
+std::vector<TSpecialReadRow> SpecialReadRows(const std::vector<TReadByName>& ways)
+{
+  return RowsOver(ways, AllSpecialEntries());
+}
+
+bool ReadsTheEntry(const TSpecialReadRow& row)
+{
+  return LeadsToARegularFile(row.kind) && row.way.followsLinks;
+}
+
+void ExpectReadAsItsRuleSays(const TSpecialReadRow& row, const QString& path,
+                             const QString& regularFile)
 {
   TSpecialEntries entries;
   QString reason;
-  if (!entries.Make(row.kind, path, QString(), &reason))
+  if (!entries.Make(row.kind, path, regularFile, &reason))
     GTEST_SKIP() << reason.toStdString();
-  bool read = true;
+  bool read = !ReadsTheEntry(row);
   ASSERT_TRUE(RunGuarded([&] { read = row.way.read(path); }, entries.Pipes()))
       << "the read waited on the entry";
-  EXPECT_FALSE(read);
+  EXPECT_EQ(read, ReadsTheEntry(row));
 }
 
 bool RaisesNaming(const std::function<void()>& call, const QString& fileName)

@@ -56,10 +56,11 @@ private:
 };
 
 // One way of reading a file by its name: true when it read the file, false
-// when it failed.
+// when it failed. A way that does not follow links refuses every link.
 struct TReadByName {
   const char* name;
   std::function<bool(const QString& fileName)> read;
+  bool followsLinks = true;
 };
 // A way of reading over a kind of entry, named "<way>_<kind>".
 struct TSpecialReadRow {
@@ -78,6 +79,17 @@ std::vector<TSpecialReadRow> NonRegularReadRows(const std::vector<TReadByName>& 
 // fails when the read waited or succeeded, and is skipped when the entry
 // cannot be made.
 void ExpectReadFailsAtOnce(const TSpecialReadRow& row, const QString& path);
+// Every way over every kind, the link to a file included.
+std::vector<TSpecialReadRow> SpecialReadRows(const std::vector<TReadByName>& ways);
+// Whether the row's way reads its entry: only a link to a regular file, and
+// only by a way that follows links.
+bool ReadsTheEntry(const TSpecialReadRow& row);
+// Makes the row's entry at `path` (a link to a file leads to `regularFile`)
+// and reads it by the row's way: the test fails when the read waited or
+// when its result is not as the way's link rule says, and is skipped when
+// the entry cannot be made.
+void ExpectReadAsItsRuleSays(const TSpecialReadRow& row, const QString& path,
+                             const QString& regularFile);
 // For a way whose reader raises: true when `call` raised an exception that
 // names the file, as a clear error does.
 bool RaisesNaming(const std::function<void()>& call, const QString& fileName);

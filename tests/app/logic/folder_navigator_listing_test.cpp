@@ -1,12 +1,17 @@
 #include "app/logic/folder_navigator.h"
 
+#include "app/logic/file_list_model.h"
+#include "app/logic/folder_watch.h"
 #include "tests/app/logic/fake_file_list_view.h"
+#include "tests/app/logic/run_master_timer.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +55,7 @@ public:
   }
   QString TreePath() const override { return tree; }
   void RefreshShellTree() override { ++treeRefreshes; }
+  void RereadTreeFolder(const QString& f) override { treeRereads << f; }
   void WatchFolder(const QString& f) override { watched = f; }
   void ShowStatusText(const QString& t) override
   {
@@ -82,7 +88,12 @@ public:
   }
   void UpdateGridSortOrder(const TBmpFileList&) override { ++sortUpdates; }
   void ClearGrid() override { ++gridClears; }
-  void SetListCount(int c) override { list.selected.assign(std::size_t(c), false); }
+  void SetListCount(int c) override
+  {
+    list.selected.assign(std::size_t(c), false);
+    if (onListCount)
+      onListCount(c);
+  }
   void LoadImage(const QString& f, int) override { loads << QFileInfo(f).fileName(); }
   void PostDelayedLoad(int) override { ++posts; }
   bool ViewHasBitmap() const override { return !loads.isEmpty(); }
@@ -97,13 +108,14 @@ public:
 
   FakeList& list;
   QString tree, watched, status;
-  QStringList treeMoves, loads, notes, prefetches;
+  QStringList treeMoves, treeRereads, loads, notes, prefetches;
   std::vector<Fill> fills;
   bool busy = false, box = false, failFill = false, fullScreen = false;
   int treeRefreshes = 0, sortUpdates = 0, gridClears = 0, posts = 0, viewClears = 0,
       sounds = 0, beeps = 0, playerResets = 0;
   std::function<void(const QString&)> onStatus;
   std::function<void()> onUncheck;
+  std::function<void(int)> onListCount;
 };
 
 class FolderNavigatorTest : public ::testing::Test {
@@ -412,6 +424,82 @@ TEST_F(FolderNavigatorTest, OpenFolderSkipsTheCurrentOneUnlessForcedAndRebuildsT
   nav.OpenFolder(dir.path() + "/gone", false);
   EXPECT_EQ(host.treeRefreshes, 1);
   EXPECT_EQ(S.FPath, folder);
+}
+
+// The window's chain on a folder that keeps changing: the watcher's
+// notifications restart the relisting's wait, the master timer's ticks (on
+// a clock of the test) relist once 2500 ms after the last, and until then
+// nothing below the rule (the tree, the file list's model, the grid) has
+// done any work.
+class FolderChangeBurst : public FolderNavigatorTest, public TFolderChangeHost {
+protected:
+  void SetUp() override
+  {
+    FolderNavigatorTest::SetUp();
+    host.onListCount = [this](int count) { model.SetItemCount(count); };
+    timerHost.onRelist = [this] { nav.RefreshFolder(QString(), QString()); };
+    nav.RefreshFolder(folder, QString());
+    watch.Watch(folder);
+    QObject::connect(&watch, &TFolderWatch::Changed, [this] {
+      ++notifications;
+      rule.ShellChange();
+    });
+  }
+  // Writes a new file and waits for the watcher to tell of a change.
+  void AddFile(int i)
+  {
+    const int before = notifications;
+    Write(folder + QStringLiteral("new%1.jpg").arg(i), 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications > before; }, 30000));
+  }
+  void Tick(std::uint32_t ms)
+  {
+    clock.Advance(ms);
+    master.MasterTimerTimer();
+  }
+
+  void RelistFolder() override { timerHost.RelistFolder(); }
+  void UpdateItems() override {}
+
+  TManualTickClock clock{1000};
+  TScopedTickClock scoped{clock};
+  QuietTimerHost timerHost;
+  TMasterTimer master{S.FTimers, timerHost};
+  TFolderChangeRule rule{S, master, *this};
+  TFolderWatch watch;
+  TFileListModel model{S.FFileList};
+  int notifications = 0;
+};
+
+TEST_F(FolderChangeBurst, AFolderThatKeepsChangingIsRelistedOnceAfterItsLastChange)
+{
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  const std::size_t fills = host.fills.size();
+  const qsizetype rereads = host.treeRereads.size();
+  // A new file every 100 ms for three seconds.
+  for (int i = 0; i < 30; ++i) {
+    AddFile(i);
+    Tick(100);
+  }
+  EXPECT_GE(notifications, 30);
+  EXPECT_EQ(timerHost.relists, 0);
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(host.fills.size(), fills);
+  EXPECT_EQ(host.treeRereads.size(), rereads);
+
+  // The last change came 100 ms before the last tick.
+  for (int t = 0; t < 2500 - 250; t += 250)
+    Tick(250);
+  EXPECT_EQ(timerHost.relists, 0);
+  for (int t = 0; t < 5000; t += 250)
+    Tick(250);
+  EXPECT_EQ(timerHost.relists, 1);
+  EXPECT_EQ(resets.count(), 1);
+  ASSERT_EQ(host.fills.size(), fills + 1);
+  EXPECT_EQ(host.fills.back().names.size(), 33);
+  EXPECT_FALSE(host.fills.back().newFolder);
+  EXPECT_EQ(host.treeRereads.size(), rereads + 1);
+  EXPECT_EQ(model.ItemCount(), 33);
 }
 
 }  // namespace

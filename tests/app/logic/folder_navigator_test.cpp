@@ -89,24 +89,6 @@ TEST(SortOrder, SameKeyReversesAnotherSortsAscending)
   EXPECT_TRUE(forward);
 }
 
-class QuietTimerHost : public TMasterTimerHost {
-public:
-  bool IsBusy() const override { return false; }
-  void SetBusyLamp(bool) override {}
-  void RetryClose() override {}
-  bool IsClosing() const override { return false; }
-  void BringToFront() override {}
-  bool DropNodeUnchanged() const override { return false; }
-  void ExpandDropNode() override {}
-  bool IsApplicationActive() const override { return active; }
-  bool ForceUpdateFiles() const override { return false; }
-  bool FileOperationRunning() const override { return false; }
-  void RelistFolder() override { ++relists; }
-
-  bool active = true;
-  int relists = 0;
-};
-
 class CountingChangeHost : public TFolderChangeHost {
 public:
   void RelistFolder() override { ++relists; }

@@ -1,5 +1,6 @@
 #include "app/logic/folder_watch.h"
 
+#include "imaging/thumbs/folder_scan.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -37,11 +38,16 @@ protected:
       fList.AddFile(In(name), st.st_mtim, st.st_size, tfbImage);
     }
   }
-  bool Differs() const { return FolderListingDiffers(fDir.path(), fList, fImagesOnly); }
+  // The folder listed anew, JPEGs only, against the listing.
+  bool Differs() const
+  {
+    TBmpFileList fresh;
+    ScanFolderFiles(fDir.path() + "/", ffImagesJPG, fresh, {}, false);
+    return FolderListingDiffers(fDir.path(), fList, fresh);
+  }
 
   QTemporaryDir fDir;
   TBmpFileList fList;
-  TListedFile fImagesOnly = [](const QString& name) { return name.endsWith(".jpg"); };
 };
 
 TEST_F(FolderWatchTest, UnchangedFolderAndUnlistedFilesAreNoDifference)
@@ -89,12 +95,12 @@ TEST_F(FolderWatchTest, CheckListingRaisesChangedOnlyOnADifference)
   TFolderWatch watch;
   QSignalSpy changed(&watch, &TFolderWatch::Changed);
   watch.Watch(fDir.path());
-  EXPECT_FALSE(watch.CheckListing(fList, fImagesOnly));
+  EXPECT_FALSE(watch.CheckListing(fList, ffImagesJPG));
   Write("c.jpg", "c");
-  EXPECT_TRUE(watch.CheckListing(fList, fImagesOnly));
+  EXPECT_TRUE(watch.CheckListing(fList, ffImagesJPG));
   EXPECT_GE(changed.count(), 1);
   watch.Watch(QString());
-  EXPECT_FALSE(watch.CheckListing(fList, fImagesOnly));
+  EXPECT_FALSE(watch.CheckListing(fList, ffImagesJPG));
 }
 
 }  // namespace

@@ -379,7 +379,8 @@ TEST_F(MusicFolderTest, ARunningScanIsCancelledAndTheFolderChosenLastIsBrowsedAt
   EXPECT_TRUE(actions.MRUFolderMP3(second.path()));
   EXPECT_EQ(host.pumps, 0);
   EXPECT_TRUE(S.FCancelMP3Browse);
-  EXPECT_FALSE(host.log.join(u'|').contains("browse"));
+  EXPECT_TRUE(host.log.filter(QRegularExpression("^browse ")).isEmpty())
+      << host.log.join(u'|').toStdString();
   EXPECT_EQ(host.recentMusicFolder, second.path() + "/");
 
   host.scanning = false;

@@ -16,9 +16,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+
+#include <vector>
 
 namespace {
 
@@ -211,8 +214,8 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   ASSERT_EQ(first.size(), 1);
   const MailUrl mail = SplitMailUrl(first[0]);
   EXPECT_EQ(mail.address, "support@example.org");
-  EXPECT_TRUE(QRegularExpression("^Picrova V5\\.72, Thread: [0-9A-F]{8}$").match(mail.subject).hasMatch())
-      << mail.subject.toStdString();
+  static const QRegularExpression subjectShape("^Picrova V5\\.72, Thread: [0-9A-F]{8}$");
+  EXPECT_TRUE(subjectShape.match(mail.subject).hasMatch()) << mail.subject.toStdString();
   // The mail's line breaks travel as "%0A".
   const QStringList lines = mail.body.split("\n");
   ASSERT_EQ(lines.size(), 5);
@@ -222,10 +225,22 @@ TEST_F(AboutBoxTest, MailClickComposesTheSupportMailThroughXdgEmail)
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[4], "<Replace this text with your comment.>");
 
-  emit form.MailLabel()->linkActivated("mailto:support@example.org");
-  const QStringList second = fake.WaitForArguments();
-  ASSERT_EQ(second.size(), 1);
-  EXPECT_NE(SplitMailUrl(second[0]).subject, mail.subject);
+  // Each mail takes a thread number of its own.
+  std::vector<std::uint32_t> numbers{0x0000ABCDu, 0xDEADBEEFu};
+  SetSupportMailNumbers([&] {
+    const std::uint32_t next = numbers.front();
+    numbers.erase(numbers.begin());
+    return next;
+  });
+  QStringList subjects;
+  for (int i = 0; i < 2; ++i) {
+    emit form.MailLabel()->linkActivated("mailto:support@example.org");
+    const QStringList next = fake.WaitForArguments();
+    ASSERT_EQ(next.size(), 1);
+    subjects.append(SplitMailUrl(next[0]).subject);
+  }
+  SetSupportMailNumbers({});
+  EXPECT_EQ(subjects, QStringList({"Picrova V5.72, Thread: 0000ABCD", "Picrova V5.72, Thread: DEADBEEF"}));
 }
 
 TEST_F(AboutBoxTest, MailTextsCannotAddFieldsToTheUrl)

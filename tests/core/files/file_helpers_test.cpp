@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -74,9 +75,10 @@ TEST(TempFolderTest, RemovalTakesItsContentsButNoLinkTarget)
   EXPECT_FALSE(QFileInfo::exists(folder));
   EXPECT_EQ(testenv::ReadFile(kept), "outside");
 
+  // A new folder is made; its drawn name may even be the old one's again.
   const QString next = GetTempFolder();
-  EXPECT_NE(next, folder);
   EXPECT_TRUE(QFileInfo(next).isDir());
+  EXPECT_TRUE(Entries(next).isEmpty());
 }
 
 TEST(TempFolderTest, TempFileNamesAreExclusivePrivateAndNew)
@@ -86,9 +88,12 @@ TEST(TempFolderTest, TempFileNamesAreExclusivePrivateAndNew)
   ASSERT_FALSE(first.isEmpty());
   ASSERT_FALSE(second.isEmpty());
   EXPECT_NE(first, second);
-  EXPECT_TRUE(first.startsWith(GetTempFolder()));
-  EXPECT_TRUE(QFileInfo(first).fileName().startsWith("pic"));
-  EXPECT_FALSE(QFileInfo(first).fileName().startsWith("picr"));
+  EXPECT_EQ(first.left(first.lastIndexOf(u'/') + 1), GetTempFolder());
+  // Only the prefix's first three letters are kept; six drawn letters or
+  // digits follow them, whichever the draw gave.
+  static const QRegularExpression shape(QStringLiteral("^pic[A-Za-z0-9]{6}\\.tmp$"));
+  for (const QString& name : {first, second})
+    EXPECT_TRUE(shape.match(QFileInfo(name).fileName()).hasMatch()) << name.toStdString();
   const struct stat st = LStat(first);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -517,6 +522,11 @@ TEST(FileHandleTest, OpenModesAndRefusals)
   EXPECT_LT(OpenFileHandleRead(dir.path()), 0);
   ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600), 0);
   EXPECT_LT(OpenFileHandleRead(dir.filePath("pipe")), 0);  // and does not block
+  // Nor is a pipe taken for a file to open or create.
+  EXPECT_LT(OpenFileHandleReadWrite(dir.filePath("pipe"), 1), 0);
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(dir.filePath("pipe")).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(FileHandleTest, StreamOwnsItsHandleOrLeavesItOpen)

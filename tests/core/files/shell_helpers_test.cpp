@@ -378,6 +378,66 @@ INSTANTIATE_TEST_SUITE_P(
         WaitRow{"NotWaitedForOpenedAtOnce", TOpenerWait::None, false, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text editor whose entry asks for a terminal, as vim's does: started in
+// the terminal emulator found first (the system's default terminal before
+// the desktop's terminal launcher), each given the editor as it takes it;
+// without a terminal, or without the editor, it could not be started and
+// nothing is run.
+struct TTerminalRow {
+  const char* name;
+  QStringList terminals;  // fakes in the folder the terminals are looked for in
+  const char* editor;     // the program the entry's Exec names
+  const char* started;    // the terminal that starts it; none: a failure
+  QStringList before;     // what that terminal is given before the editor
+};
+PICROVA_PRINT_ROW_BY_NAME(TTerminalRow)
+
+class TerminalEditor : public OpenFiles, public ::testing::WithParamInterface<TTerminalRow> {};
+
+TEST_P(TerminalEditor, StartsInTheTerminalOrIsTold)
+{
+  const TTerminalRow& row = GetParam();
+  testproc::TFakeTools terminals;
+  for (const QString& terminal : row.terminals)
+    terminals.Add(terminal);
+  SetTerminalFolders({terminals.Folder()});
+  tools.Answer("xdg-mime", "text/plain", "editor.desktop\n");
+  testenv::WriteFile(xdg::DataHome() + "/applications/editor.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Editor\nTerminal=true\nExec=" +
+                         QByteArray(row.editor) + " --new %F\n");
+  const QString file = File("notes.log", "abc\n");
+  messages.QueueAnswer(mrYes);
+  const bool opened = ShellOpenFile(nullptr, file, "", true);
+  SetTerminalFolders({});
+  if (*row.started) {
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(terminals.WaitForCalls(row.started, 1),
+              (QList<QStringList>{row.before +
+                                  QStringList{tools.Folder() + "/fake-editor", "--new", file}}));
+    EXPECT_EQ(messages.Messages().size(), 1u);
+  } else {
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Texts().value(1), "ShellExecute Error: The program could not be started.");
+  }
+  for (const QString& terminal : row.terminals) {
+    if (terminal != row.started) {
+      EXPECT_TRUE(terminals.Calls(terminal).isEmpty()) << terminal.toStdString();
+    }
+  }
+  EXPECT_TRUE(tools.Calls("fake-editor").isEmpty());
+}
+
+const TTerminalRow kTerminalRows[] = {
+    {"SystemDefaultTerminal", {"x-terminal-emulator"}, "fake-editor", "x-terminal-emulator", {"-e"}},
+    {"DesktopTerminalLauncher", {"xdg-terminal-exec"}, "fake-editor", "xdg-terminal-exec", {}},
+    {"BothTheSystemDefaultFirst", {"xdg-terminal-exec", "x-terminal-emulator"}, "fake-editor",
+     "x-terminal-emulator", {"-e"}},
+    {"NoTerminalCannotStart", {}, "fake-editor", "", {}},
+    {"NoEditorStartsNoTerminal", {"x-terminal-emulator"}, "no-such-editor", "", {}},
+};
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalEditor, ::testing::ValuesIn(kTerminalRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // What is known before the opener runs is told without a wait as well.
 TEST_F(OpenFiles, WithoutTheWaitAMissingFileOrTypeIsStillTold)
 {

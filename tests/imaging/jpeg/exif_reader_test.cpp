@@ -2,6 +2,7 @@
 
 #include "tests/imaging/jpeg_fixtures.h"
 #include "tests/imaging/reader_fixture_checks.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -33,6 +35,47 @@ TResult ReadBytes(QByteArray bytes, QStringList lines = {})
   result.ok = ReadExifTags(buffer, lines);
   result.lines = lines;
   return result;
+}
+
+// The file read every way the program reads one: by its name, from its
+// bytes in memory (a loaded picture's) and over a device. All give the same.
+TResult ReadEveryWay(const QByteArray& bytes)
+{
+  const TResult device = ReadBytes(bytes);
+  TResult memory;
+  memory.ok = ReadExifTags(QByteArrayView(bytes), memory.lines);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.jpg");
+  testenv::WriteFile(path, bytes);
+  TResult named;
+  named.ok = ReadExifTags(path, named.lines);
+  EXPECT_EQ(memory.ok, device.ok);
+  EXPECT_EQ(memory.lines, device.lines);
+  EXPECT_EQ(named.ok, device.ok);
+  EXPECT_EQ(named.lines, device.lines);
+  return device;
+}
+
+// Every way throws the same clear error.
+void ExpectThrowsEveryWay(const QByteArray& bytes, const char* what)
+{
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.jpg");
+  testenv::WriteFile(path, bytes);
+  const std::vector<std::function<void(QStringList&)>> ways = {
+    [&](QStringList& lines) { ReadBytes(bytes, lines); },
+    [&](QStringList& lines) { ReadExifTags(QByteArrayView(bytes), lines); },
+    [&](QStringList& lines) { ReadExifTags(path, lines); },
+  };
+  for (const auto& way : ways) {
+    QStringList lines;
+    try {
+      way(lines);
+      ADD_FAILURE() << "no error";
+    } catch (const EExifError& error) {
+      EXPECT_STREQ(error.what(), what);
+    }
+  }
 }
 
 QByteArray JpegWithTiff(const QByteArray& tiff)
@@ -170,15 +213,54 @@ PICROVA_PRINT_ROW_BY_NAME(TScanRow)
 
 class ExifScan : public testing::TestWithParam<TScanRow> {};
 
+const QByteArray kTiff = SmallBlock().Data();
+
+// The block behind segments of the given payload sizes (an ICC profile, a
+// preview, comments), as some programs write them.
+QByteArray BehindSegments(const std::vector<int>& sizes)
+{
+  std::vector<QByteArray> segments;
+  for (const int size : sizes)
+    segments.push_back(Segment(0xE2, QByteArray(size, '\x5A')));
+  segments.push_back(Segment(0xE1, ExifPayload(kTiff)));
+  return MinimalJpeg(segments);
+}
+
+// The block first, its APP1 giving the length `length`, whatever the bytes
+// that follow; the file ends with the block.
+QByteArray WithApp1Length(const QByteArray& tiff, std::uint16_t length)
+{
+  return QByteArray("\xFF\xD8\xFF\xE1", 4) + char(length >> 8) + char(length & 0xFF) +
+         ExifPayload(tiff);
+}
+
+// Two inline texts; the file ends in the middle of the second entry.
+QByteArray CutInsideTheDirectory()
+{
+  TTiffBlock t(false);
+  t.Dir(8, {t.Inline(0x010F, 2, 4, "Cano"), t.Inline(0x0110, 2, 4, Text("Nik\0", 4))});
+  const QByteArray file = JpegWithTiff(t.Data());
+  return file.left(file.indexOf("Exif") + 6 + 8 + 2 + 12 + 6);
+}
+
+// The file ends three bytes into the second text.
+QByteArray CutInsideAValue()
+{
+  TTiffBlock t(true);
+  t.Put(100, Text("Canon\0", 6));
+  t.Put(200, Text("Nikon\0", 6));
+  t.Dir(8, {t.Far(0x010F, 2, 6, 100), t.Far(0x0110, 2, 6, 200)});
+  const QByteArray file = JpegWithTiff(t.Data());
+  return file.left(file.indexOf("Exif") + 6 + 203);
+}
+
 TEST_P(ExifScan, FindsOnlyTheFirstApp1)
 {
   const TScanRow& row = GetParam();
-  const TResult result = ReadBytes(row.file());
+  const TResult result = ReadEveryWay(row.file());
   EXPECT_EQ(result.ok, row.ok);
   EXPECT_EQ(result.lines, row.lines);
 }
-
-const QByteArray kTiff = SmallBlock().Data();
 
 INSTANTIATE_TEST_SUITE_P(
   Rows, ExifScan,
@@ -224,15 +306,138 @@ INSTANTIATE_TEST_SUITE_P(
     TScanRow{"end_of_image_first",
              [] { return MinimalJpeg({}) + Segment(0xE1, ExifPayload(kTiff)); }, false, {}},
     TScanRow{"little_endian_block", [] { return JpegWithTiff(SmallBlock(true).Data()); }, true,
-             {"Make=Canon"}}));
+             {"Make=Canon"}},
+    TScanRow{"after_segments_beyond_the_first_read", [] { return BehindSegments({5000}); }, true,
+             {"Make=Canon"}},
+    TScanRow{"after_64k_of_segments", [] { return BehindSegments({30000, 30000, 30000}); }, true,
+             {"Make=Canon"}},
+    TScanRow{"app1_bigger_than_the_file", [] { return WithApp1Length(kTiff, 0xFFFF); }, true,
+             {"Make=Canon"}},
+    TScanRow{"value_behind_the_app1", [] { return WithApp1Length(kTiff, 2 + 6 + 40); }, true,
+             {"Make=Canon"}},
+    TScanRow{"app1_cut_inside_its_directory", [] { return CutInsideTheDirectory(); }, false,
+             {"Make=Cano"}},
+    TScanRow{"app1_cut_inside_a_value", [] { return CutInsideAValue(); }, true,
+             {"Make=Canon", "Model=Nik"}},
+    TScanRow{"photo_without_exif",
+             [] { return jpegfix::EncodeReference(jpegfix::TestPicture(32, 24), 90, 2, false, true); },
+             false, {}}));
 
 TEST(ExifScan, AReadPastTheEndBeforeTheBlockThrows)
 {
   // A segment length that runs past the end of the file.
-  const QByteArray file = QByteArray("\xFF\xD8\xFF\xE0\x10\x00", 6);
-  EXPECT_THROW(ReadBytes(file), EExifError);
-  EXPECT_THROW(ReadBytes(QByteArray("\xFF", 1)), EExifError);
+  ExpectThrowsEveryWay(QByteArray("\xFF\xD8\xFF\xE0\x10\x00", 6), "Out of bounds");
+  ExpectThrowsEveryWay(QByteArray("\xFF", 1), "Out of bounds");
 }
+
+TEST(ExifScan, TheBlocksEdgesAreSeedsOfTheFuzzTarget)
+{
+  readerfix::ExpectSeedsCommitted(
+    "exif_reader_fuzz", {{"behind_a_segment_beyond_the_first_read", BehindSegments({5000})},
+                         {"app1_bigger_than_the_file", WithApp1Length(kTiff, 0xFFFF)},
+                         {"value_behind_the_app1", WithApp1Length(kTiff, 2 + 6 + 40)},
+                         {"app1_cut_inside_its_directory", CutInsideTheDirectory()},
+                         {"app1_cut_inside_a_value", CutInsideAValue()}});
+}
+
+// ---------------------------------------------------------------- what is read
+
+// A source over bytes that counts the reads it is asked for.
+class TCountingSource : public TExifSource {
+public:
+  explicit TCountingSource(QByteArray bytes) : FBytes(std::move(bytes)) {}
+  std::int64_t Size() const override { return FBytes.size(); }
+  std::int64_t ReadAt(std::int64_t pos, std::uint8_t* out, std::int64_t count) override
+  {
+    ++FReads;
+    if (pos < 0 || pos >= FBytes.size())
+      return 0;
+    const std::int64_t n = std::min<std::int64_t>(count, FBytes.size() - pos);
+    std::memcpy(out, FBytes.constData() + pos, std::size_t(n));
+    FBytesRead += n;
+    return n;
+  }
+  int Reads() const { return FReads; }
+  std::int64_t BytesRead() const { return FBytesRead; }
+
+private:
+  QByteArray FBytes;
+  int FReads = 0;
+  std::int64_t FBytesRead = 0;
+};
+
+// A camera's block: IFD0, the EXIF directory with a maker note of the given
+// size, a GPS directory.
+QByteArray CameraTiff(int noteSize)
+{
+  TTiffBlock t(true);
+  t.Put(300, Text("Orvane\0", 7));
+  t.Put(310, Text("Test Camera 4000\0", 17));
+  t.Put(330, Text("2019:07:14 15:20:01\0", 20));
+  t.Rationals(360, {{1, 250}, {28, 10}, {50, 1}});
+  t.Rationals(400, {{52, 1}, {31, 1}, {1234, 100}});
+  t.Put(600, QByteArray(noteSize, '\x33'));
+  t.Dir(8, {t.Far(0x010F, 2, 7, 300), t.Far(0x0110, 2, 17, 310), t.Short(0x0112, 1),
+            t.Far(0x0132, 2, 20, 330), t.Long(0x8769, 100), t.Long(0x8825, 200)});
+  t.Dir(100, {t.Far(0x829A, 5, 1, 360), t.Far(0x829D, 5, 1, 368), t.Short(0x8827, 200),
+              t.Far(0x9003, 2, 20, 330), t.Far(0x920A, 5, 1, 376), t.Far(0x927C, 7, std::uint32_t(noteSize), 600)});
+  t.Dir(200, {t.Inline(0x0001, 2, 2, "N"), t.Far(0x0002, 5, 3, 400)});
+  return t.Data();
+}
+
+// The rest of a camera's file: the picture's bytes, none of which the
+// reader needs.
+const QByteArray kPicture(1 << 20, '\x77');
+
+struct TReadsRow {
+  const char* name;
+  std::function<QByteArray()> file;
+  int reads;
+  std::int64_t mostBytes;
+};
+PICROVA_PRINT_ROW_BY_NAME(TReadsRow)
+
+class ExifReads : public testing::TestWithParam<TReadsRow> {};
+
+TEST_P(ExifReads, TakeOnlyTheMarkersUpToTheBlockAndTheBlock)
+{
+  const TReadsRow& row = GetParam();
+  const QByteArray file = row.file();
+  TCountingSource source(file);
+  QStringList lines;
+  const bool ok = ReadExifTags(source, lines);
+  const TResult expected = ReadEveryWay(file);
+  EXPECT_EQ(ok, expected.ok);
+  EXPECT_EQ(lines, expected.lines);
+  EXPECT_EQ(source.Reads(), row.reads);
+  EXPECT_LE(source.BytesRead(), row.mostBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, ExifReads,
+  testing::Values(
+    // A block of about 1 KB first, as cameras write it: one read of a page.
+    TReadsRow{"camera_block_first",
+              [] { return MinimalJpeg({Segment(0xE1, ExifPayload(CameraTiff(0)))}) + kPicture; }, 1,
+              4096},
+    // A 20 KB block: the first page, then the rest of the block.
+    TReadsRow{"long_block_first",
+              [] { return MinimalJpeg({Segment(0xE1, ExifPayload(CameraTiff(20000)))}) + kPicture; },
+              2, 20700},
+    TReadsRow{"block_behind_a_segment_beyond_the_first_read",
+              [] { return BehindSegments({5000}) + kPicture; }, 2, 2 * 4096},
+    // A page at each marker beyond the first.
+    TReadsRow{"block_behind_64k_of_segments",
+              [] { return BehindSegments({30000, 30000, 30000}) + kPicture; }, 4, 4 * 4096},
+    TReadsRow{"value_behind_the_block", [] { return WithApp1Length(kTiff, 2 + 6 + 40) + kPicture; },
+              1, 4096},
+    TReadsRow{"no_exif",
+              [] {
+                return jpegfix::EncodeReference(jpegfix::TestPicture(32, 24), 90, 2, false, true) +
+                       kPicture;
+              },
+              1, 4096}),
+  [](const testing::TestParamInfo<TReadsRow>& info) { return std::string(info.param.name); });
 
 TEST(ExifScan, KeepsTheCallersLines)
 {
@@ -251,6 +456,31 @@ TEST(ExifScan, ReadsAFileAndReportsOneThatCannotBeOpened)
   EXPECT_EQ(lines, QStringList({"Make=Canon"}));
   EXPECT_THROW(ReadExifTags(dir.filePath("missing.jpg"), lines), EExifError);
 }
+
+// A file the user chose: a link is followed; nothing but a regular file is
+// opened, and nothing waits.
+class ExifReadOfSpecialEntry : public testing::TestWithParam<testenv::TSpecialReadRow> {};
+
+TEST_P(ExifReadOfSpecialEntry, OpensOnlyWhatLeadsToARegularFile)
+{
+  QTemporaryDir dir;
+  testenv::WriteFile(dir.filePath("photo.jpg"), JpegWithTiff(kTiff));
+  testenv::ExpectReadAsItsRuleSays(GetParam(), dir.filePath("entry.jpg"), dir.filePath("photo.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, ExifReadOfSpecialEntry,
+  testing::ValuesIn(testenv::SpecialReadRows({{"read_exif_tags",
+                                               [](const QString& name) {
+                                                 QStringList lines;
+                                                 try {
+                                                   return ReadExifTags(name, lines) &&
+                                                          lines == QStringList{"Make=Canon"};
+                                                 } catch (const EExifError&) {
+                                                   return false;
+                                                 }
+                                               }}})),
+  testenv::SpecialReadTestName);
 
 // ---------------------------------------------------------------- values
 
@@ -316,7 +546,7 @@ class ExifValues : public testing::TestWithParam<bool> {};
 
 TEST_P(ExifValues, FormatsEachType)
 {
-  const TResult result = ReadBytes(JpegWithTiff(ValueBlock(GetParam()).Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(ValueBlock(GetParam()).Data()));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines, kValueLines);
 }
@@ -416,7 +646,7 @@ TEST_P(ExifLongValues, AreWrittenOutWhole)
   t.Dir(8, {t.Long(0x8769, 100), t.Far(0x0102, 1, 1500, 21000), t.Far(0x0115, 3, 1000, 23000),
             t.Far(0x0111, 4, 600, 26000), t.Far(0x0117, 9, 600, 26000), t.Long(0x8825, 200)});
 
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_TRUE(result.ok);
   const QStringList expected = {
     "MakerNote=" + QString::fromLatin1(note.toHex(' ').toUpper()),
@@ -451,7 +681,7 @@ TEST(ExifDirectories, AFailingSubDirectoryLeavesAnErrorLineAndTheWalkGoesOn)
   t.Dir(8, {t.Short(0x010F, 1), t.Long(0x8769, 100), t.Short(0x0110, 2)});
   // EXIF directory: a good tag, then a double (type 12) that ends it.
   t.Dir(100, {t.Far(0x829A, 5, 1, 300), t.Far(0x829D, 12, 1, 310), t.Short(0xA001, 1)});
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines,
             QStringList({"Make=1", "ExposureTime=1/60", "Exif=[ ERROR ]", "Model=2"}));
@@ -465,7 +695,7 @@ TEST(ExifDirectories, NamesEachKindAndSkipsAPointerToItsOwnKind)
   t.Dir(200, {t.Inline(0x0000, 1, 4, QByteArray("\2\2\0\0", 4)), t.Inline(0x0001, 2, 2, "N"),
               t.Short(0x001A, 3), t.Short(0x001B, 4), t.Long(0x8825, 200)});
   t.Dir(300, {t.Inline(0x0001, 2, 4, "R98"), t.Short(0x1001, 640), t.Short(0x0112, 1)});
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"PixelXDimension=640", "InteroperabilityIndex=R98",
                                        "RelatedImageWidth=640", "Tag 0112=1",
@@ -480,7 +710,7 @@ TEST(ExifDirectories, Ifd1FollowsWithTheSameNames)
   t.Dir(8, {t.Short(0x0103, 6), t.Long(0x8769, 100)}, 200);
   t.Dir(100, {t.Inline(0x9000, 7, 4, "0230")});
   t.Dir(200, {t.Short(0x0103, 6), t.Far(0x011A, 5, 1, 400)});
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"Compression=6", "ExifVersion=30 32 33 30",
                                        "Compression=6", "XResolution=72/1"}));
@@ -490,7 +720,7 @@ TEST(ExifDirectories, NextDirectoryBeyond64KEndsTheChain)
 {
   TTiffBlock t(false);
   t.Dir(8, {t.Short(0x0103, 6)}, 65536);
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"Compression=6"}));
 }
@@ -503,7 +733,7 @@ TEST(ExifDirectories, NoReadGoesBeyondTheBlocksSpan)
   t.Put(150000, QByteArray(1, 'x'));
   t.Dir(8, {t.Short(0x010F, 1), t.Long(0x8769, 100), t.Far(0x0110, 2, 1000000, 200)});
   t.Dir(100, {t.Far(0x927C, 7, 10, 65530)});
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"Make=1", "Exif=[ ERROR ]"}));
 }
@@ -512,7 +742,7 @@ TEST(ExifDirectories, APointerOutsideTheBlockIsAnErrorLine)
 {
   TTiffBlock t(true);
   t.Dir(8, {t.Long(0x8825, 70000), t.Long(0x8769, 5000), t.Short(0x0103, 6)});
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"GPS=[ ERROR ]", "Exif=[ ERROR ]", "Compression=6"}));
 }
@@ -522,7 +752,7 @@ TEST(ExifDirectories, AChainBackToAWalkedDirectoryStops)
   TTiffBlock t(false);
   t.Dir(8, {t.Short(0x0103, 6)}, 100);
   t.Dir(100, {t.Short(0x0103, 1)}, 8);
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"Compression=6", "Compression=1"}));
 }
@@ -534,7 +764,7 @@ TEST(ExifDirectories, APointerBackToAWalkedDirectoryIsAnErrorLine)
   t.Dir(8, {t.Long(0x8769, 100), t.Short(0x0103, 6)}, 0);
   t.Dir(100, {t.Long(0x8825, 200), t.Short(0xA001, 1)});
   t.Dir(200, {t.Long(0x8769, 100), t.Long(0xA005, 8)});
-  const TResult result = ReadBytes(JpegWithTiff(t.Data()));
+  const TResult result = ReadEveryWay(JpegWithTiff(t.Data()));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.lines, QStringList({"Tag 8769=[ ERROR ]", "Tag A005=[ ERROR ]",
                                        "ColorSpace=1", "Compression=6"}));
@@ -551,7 +781,7 @@ TEST(ExifDirectories, EntriesNamingOneValueReadNoMoreThanTheBlockHolds)
   t.Put(valueAt, value);
   t.Dir(8, std::vector<jpegfix::TEntry>(2700, t.Far(0x0102, 1, std::uint32_t(value.size()), valueAt)));
   const QByteArray file = JpegWithTiff(t.Data());
-  const TResult result = ReadBytes(file);
+  const TResult result = ReadEveryWay(file);
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.lines.isEmpty());
   EXPECT_LE(result.lines.size(), 4);

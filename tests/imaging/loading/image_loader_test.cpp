@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -152,6 +153,31 @@ TEST_F(ImageLoaderTest, AJpegGivesItsBitmapAndOnRequestItsExifLines)
     EXPECT_NE(taken, nullptr);
     EXPECT_EQ(loader.Bitmap(), nullptr);
   }
+}
+
+// The picture's bytes serve its EXIF lines too: the file is not opened a
+// second time for them, so a file gone once it was read still gives them.
+TEST_F(ImageLoaderTest, TheExifLinesComeFromTheBytesThePictureWasReadFrom)
+{
+  const TRacingClock clock;
+  const TScopedTickClock useClock(clock);
+  jpegfix::TTiffBlock tiff(false);
+  tiff.Put(100, QByteArray("Canon\0", 6));
+  tiff.Dir(8, {tiff.Far(0x010F, 2, 6, 100)});
+  const QString path = Put("photo.jpg", jpegfix::InsertAfterSoi(
+                                          loaderfix::Jpeg(1200, 900),
+                                          {jpegfix::Segment(0xE1, jpegfix::ExifPayload(tiff.Data()))}));
+  TThImageLoader loader(path, false, true, 0);
+  bool removed = false;
+  loader.SetOnProgress([&](TThImageLoader*, int, const QString&) {
+    // Reported while decoding: the file has been read.
+    if (!removed)
+      removed = QFile::remove(path);
+  });
+  Run(loader);
+  ASSERT_TRUE(removed);
+  EXPECT_TRUE(loader.Success());
+  EXPECT_EQ(loader.Exifs(), QStringList{"Make=Canon"});
 }
 
 TEST_F(ImageLoaderTest, AFileWithoutExifLoadsWithNoLines)

@@ -760,23 +760,10 @@ QByteArray Patched(QByteArray file, int offset, std::initializer_list<int> bytes
   return file;
 }
 
-// Sets the value of a one-value tag in the first directory of a
-// little-endian file.
 void SetTagValue(QByteArray& file, int tag, std::uint32_t value)
 {
-  const auto* p = Memory(file);
-  const std::uint32_t ifd = LELong(p + 4);
-  const int count = LEWord(p + ifd);
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t entry = ifd + 2 + 12 * std::uint32_t(i);
-    if (LEWord(p + entry) != tag)
-      continue;
-    const int type = LEWord(p + entry + 2);
-    for (int b = 0; b < (type == TIFF_SHORT ? 2 : 4); ++b)
-      file[entry + 8 + std::uint32_t(b)] = char(value >> (8 * b));
-    return;
-  }
-  ADD_FAILURE() << "no tag " << tag;
+  if (!tifftest::SetTagValue(file, tag, value))
+    ADD_FAILURE() << "no tag " << tag;
 }
 
 // An 8 x 8 grey page with the strip at 8 and its directory behind it.
@@ -945,6 +932,235 @@ TEST_P(TiffSchemeBounds, PassAFlatPage)
 INSTANTIATE_TEST_SUITE_P(Schemes,
                          TiffSchemeBounds,
                          testing::ValuesIn(kSchemes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Grey and palette pages with one extra sample of alpha, in strips and in
+// tiles, at widths that leave a partial last tile column (15 of one tile, 17
+// and 37) and one strip-page width alike: every pixel as the premultiplied
+// colour worked out here from the stored samples (libtiff's rounding of
+// unassociated alpha, associated alpha as stored).
+enum class TAlphaLayout { Grey8Unassociated, Grey8Associated, Grey16Unassociated, PaletteExtra };
+
+struct TAlphaRow {
+  std::string name;
+  TAlphaLayout layout;
+  bool tiled;
+  std::uint32_t width;
+};
+PICROVA_PRINT_ROW_BY_NAME(TAlphaRow)
+
+std::vector<TAlphaRow> AlphaRows()
+{
+  struct TLayoutName {
+    const char* name;
+    TAlphaLayout layout;
+  };
+  std::vector<TAlphaRow> rows;
+  for (const TLayoutName layout : {TLayoutName{"grey8_unassociated", TAlphaLayout::Grey8Unassociated},
+                                   TLayoutName{"grey8_associated", TAlphaLayout::Grey8Associated},
+                                   TLayoutName{"grey16_unassociated", TAlphaLayout::Grey16Unassociated},
+                                   TLayoutName{"palette_extra", TAlphaLayout::PaletteExtra}})
+    for (const bool tiled : {false, true})
+      for (const std::uint32_t width : {15u, 17u, 37u})
+        rows.push_back({std::string(layout.name) + (tiled ? "_tiles16" : "_strips") + "_width" +
+                          std::to_string(width),
+                        layout.layout,
+                        tiled,
+                        width});
+  return rows;
+}
+
+int Premultiplied(int colour, int alpha)
+{
+  return (colour * alpha + 127) / 255;
+}
+
+// The colour map of the palette rows: entry i = (i, 255 - i, 7 i mod 256).
+QRgb PaletteColour(int i)
+{
+  return qRgb(i, 255 - i, (7 * i) & 0xFF);
+}
+
+class TiffAlpha : public testing::TestWithParam<TAlphaRow> {};
+
+TEST_P(TiffAlpha, PixelsAreTheStoredSamplesPremultiplied)
+{
+  const TAlphaRow& row = GetParam();
+  constexpr std::uint32_t kHeight = 20;
+  const bool sixteen = row.layout == TAlphaLayout::Grey16Unassociated;
+  const bool palette = row.layout == TAlphaLayout::PaletteExtra;
+  const bool associated = row.layout == TAlphaLayout::Grey8Associated;
+  TTiffPage page{.width = row.width,
+                 .height = kHeight,
+                 .bits = std::uint16_t(sixteen ? 16 : 8),
+                 .samples = 2,
+                 .photometric = std::uint16_t(palette ? PHOTOMETRIC_PALETTE : PHOTOMETRIC_MINISBLACK),
+                 .rowsPerStrip = 5,
+                 .extraSamples = {std::uint16_t(associated ? EXTRASAMPLE_ASSOCALPHA
+                                                           : EXTRASAMPLE_UNASSALPHA)}};
+  if (row.tiled) {
+    page.tileWidth = 16;
+    page.tileLength = 16;
+  }
+  if (palette) {
+    page.colorMap.resize(3 * 256);
+    for (int i = 0; i < 256; ++i) {
+      const QRgb c = PaletteColour(i);
+      page.colorMap[std::size_t(i)] = std::uint16_t(qRed(c) * 257);
+      page.colorMap[std::size_t(256 + i)] = std::uint16_t(qGreen(c) * 257);
+      page.colorMap[std::size_t(512 + i)] = std::uint16_t(qBlue(c) * 257);
+    }
+  }
+  std::vector<QRgb> expected;
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < row.width; ++x) {
+      // Every alpha from clear to opaque comes by, and neighbours differ.
+      const int value = int(x * 73 + y * 29) & 0xFF;
+      const int alpha = int(x * 41 + y * 97 + 17) & 0xFF;
+      const int stored = associated ? Premultiplied(value, alpha) : value;
+      if (sixteen) {
+        // Low bytes that would show if the high ones were not taken.
+        for (const int sample : {value << 8 | (int(x * 13 + y) & 0xFF), alpha << 8 | (int(y * 7 + x) & 0xFF)}) {
+          page.pixels.push_back(std::uint8_t(sample));
+          page.pixels.push_back(std::uint8_t(sample >> 8));
+        }
+      } else {
+        page.pixels.push_back(std::uint8_t(stored));
+        page.pixels.push_back(std::uint8_t(alpha));
+      }
+      const QRgb c = palette ? PaletteColour(value) : qRgb(value, value, value);
+      expected.push_back(associated ? qRgba(stored, stored, stored, alpha)
+                                    : qRgba(Premultiplied(qRed(c), alpha),
+                                            Premultiplied(qGreen(c), alpha),
+                                            Premultiplied(qBlue(c), alpha),
+                                            alpha));
+    }
+  const QByteArray file = WriteTiff(page);
+  ASSERT_FALSE(file.isEmpty());
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "");
+  EXPECT_TRUE(tiff.ImageProperties().HasAlpha);
+  // Straight alpha, as every picture with alpha is handed on.
+  ASSERT_EQ(tiff.Image().format(), QImage::Format_ARGB32);
+  const QImage shown = tiff.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  ASSERT_EQ(shown.size(), QSize(int(row.width), int(kHeight)));
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < shown.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb want = expected[std::size_t(y * shown.width() + x)];
+      if (line[x] != want && wrong++ == 0)
+        first = "first at " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                RgbText(line[x]) + " alpha " + std::to_string(qAlpha(line[x])) + " for " +
+                RgbText(want) + " alpha " + std::to_string(qAlpha(want));
+    }
+  }
+  EXPECT_EQ(wrong, 0) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts,
+                         TiffAlpha,
+                         testing::ValuesIn(AlphaRows()),
+                         [](const auto& info) { return info.param.name; });
+
+// The TIFF reader with the buffers its decode makes, as it tells them.
+class TBufferCountingTIFFGraphic : public TTIFFGraphic {
+public:
+  std::vector<std::int64_t> Buffers;
+
+protected:
+  void BufferAhead(std::int64_t bytes) override { Buffers.push_back(bytes); }
+};
+
+struct TPaddedRow {
+  std::string name;
+  std::uint16_t compression;
+  qsizetype size;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPaddedRow)
+
+std::vector<TPaddedRow> PaddedRows()
+{
+  struct TScheme {
+    const char* name;
+    std::uint16_t compression;
+  };
+  std::vector<TPaddedRow> rows;
+  for (const TScheme scheme : {TScheme{"lerc", COMPRESSION_LERC},
+                               TScheme{"deflate", COMPRESSION_ADOBE_DEFLATE},
+                               TScheme{"jpeg", COMPRESSION_JPEG},
+                               TScheme{"none", COMPRESSION_NONE}})
+    for (const qsizetype kib : {4, 270, 530})
+      rows.push_back({std::string(scheme.name) + "_padded_to_" + std::to_string(kib) + "KiB",
+                      scheme.compression,
+                      kib * 1024});
+  return rows;
+}
+
+class TiffPageBounds : public testing::TestWithParam<TPaddedRow> {};
+
+// One tile of a 16 x 16 page that claims 16384 x 16384, in a file padded
+// with bytes of no page: enough of them for the whole file to pass each
+// scheme's bound, never the page's own few bytes.
+TEST_P(TiffPageBounds, RefuseAHugeTileBeforeAnyBufferWhateverThePadding)
+{
+  ASSERT_TRUE(TIFFIsCODECConfigured(GetParam().compression));
+  const QByteArray file = tifftest::PaddedHugeTile(GetParam().compression, GetParam().size);
+  ASSERT_EQ(file.size(), GetParam().size);
+  TBufferCountingTIFFGraphic tiff;
+  EXPECT_EQ(LoadError(tiff, file), InvalidText("TIF/TIFF"));
+  EXPECT_EQ(tiff.Buffers, std::vector<std::int64_t>{});
+  EXPECT_FALSE(tiff.HasProgressSections());
+}
+
+INSTANTIATE_TEST_SUITE_P(Padding,
+                         TiffPageBounds,
+                         testing::ValuesIn(PaddedRows()),
+                         [](const auto& info) { return info.param.name; });
+
+struct TRealPageRow {
+  const char* name;
+  std::uint16_t compression;
+  bool tiled;
+};
+PICROVA_PRINT_ROW_BY_NAME(TRealPageRow)
+
+class TiffRealPages : public testing::TestWithParam<TRealPageRow> {};
+
+// A 300 x 200 page of varied grey, as a scan or a photo stores it: read
+// whole, through buffers the seam above sees.
+TEST_P(TiffRealPages, AreStillRead)
+{
+  TTiffPage page{.width = 300,
+                 .height = 200,
+                 .compression = GetParam().compression,
+                 .rowsPerStrip = 16};
+  if (GetParam().tiled) {
+    page.tileWidth = 64;
+    page.tileLength = 64;
+  }
+  std::vector<QRgb> expected;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const int v = (x * x / 7 + y * 3 + (x ^ y)) & 0xFF;
+      page.pixels.push_back(std::uint8_t(v));
+      expected.push_back(qRgb(v, v, v));
+    }
+  const QByteArray file = WriteTiff(page);
+  ASSERT_FALSE(file.isEmpty());
+  TBufferCountingTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "");
+  ExpectPixels(tiff.Image(), 300, 200, expected);
+  EXPECT_FALSE(tiff.Buffers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes,
+                         TiffRealPages,
+                         testing::Values(TRealPageRow{"lerc_strips", COMPRESSION_LERC, false},
+                                         TRealPageRow{"lerc_tiles", COMPRESSION_LERC, true},
+                                         TRealPageRow{"deflate_strips", COMPRESSION_ADOBE_DEFLATE, false},
+                                         TRealPageRow{"deflate_tiles", COMPRESSION_ADOBE_DEFLATE, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/files/streams.h"
 #include "imaging/jpeg/jpeg_image.h"
 #include "tests/imaging/thumb_cache_fixtures.h"
+#include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -834,6 +835,44 @@ TEST_F(ThumbCacheFile, AnAppendPastTheOffsetRangeIsRefused)
   EXPECT_EQ(streamer.NextFreePos(), 0xFFFFFFFFu);
   stream.close();
   QFile::remove(Path());
+}
+
+// ---------------------------------------------------------------- entries that are no regular files
+
+// The folder may be anyone's: what stands at the cache's name is opened for
+// reading only when it is a regular file itself, never through a link, and
+// a pipe or a device there is never opened at all.
+std::vector<testenv::TReadByName> CacheReaders()
+{
+  return {{"cache_read_open",
+           [](const QString& name) {
+             try {
+               return OpenRead(name) != nullptr;
+             } catch (const EStreamError&) {
+               return false;
+             }
+           },
+           false}};
+}
+
+class ThumbCacheOpenOfSpecialEntry : public testing::TestWithParam<testenv::TSpecialReadRow> {};
+
+TEST_P(ThumbCacheOpenOfSpecialEntry, RefusesAtOnceAllButARegularFile)
+{
+  QTemporaryDir dir;
+  testenv::WriteFile(dir.filePath("elsewhere.dat"), "1");
+  testenv::ExpectReadAsItsRuleSays(GetParam(), dir.filePath("picrovai.dat"),
+                                   dir.filePath("elsewhere.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ThumbCacheOpenOfSpecialEntry,
+                         testing::ValuesIn(testenv::SpecialReadRows(CacheReaders())),
+                         testenv::SpecialReadTestName);
+
+TEST_F(ThumbCacheFile, AReadOpenTakesARegularFile)
+{
+  testenv::WriteFile(Path(), "1");
+  EXPECT_NE(OpenRead(Path()), nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/system/product_settings.h"
 #include "tests/core/files/fake_opener.h"
 #include "tests/launcher/logic/launcher_fixture.h"
+#include "platform/xdg_paths.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -182,6 +183,68 @@ const TOpenRow kOpenRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, LauncherFormOpen, testing::ValuesIn(kOpenRows));
+
+// A text file as the program, Yes to the desktop's text editor, an editor
+// whose entry asks for a terminal (as vim's does): started in the terminal
+// emulator, or, with none, the failure told as for any program that cannot
+// be started.
+struct TTerminalRow {
+  const char* name;
+  bool terminal;      // a terminal emulator is there
+  QStringList texts;  // the messages after the question
+};
+PICROVA_PRINT_ROW_BY_NAME(TTerminalRow)
+
+class LauncherFormTerminal : public LauncherForm, public testing::WithParamInterface<TTerminalRow> {};
+
+TEST_P(LauncherFormTerminal, ATerminalEditorStartsInATerminalOrIsReported)
+{
+  const TTerminalRow& row = GetParam();
+  FFolder.WriteIni("[tollwick]\nPicrova_Path=picrova.txt\n");
+  const QString path = FFolder.In("picrova.txt");
+  testenv::WriteFile(path, "no program, only text\n");
+  const testopen::TFakeOpener opener("exit 4");
+  // Before the opener's on the PATH: every type, plain text too, has the editor.
+  testproc::TFakeTools desktop;
+  desktop.Add(QStringLiteral("xdg-mime"), 0, "editor.desktop\n");
+  desktop.Add(QStringLiteral("fake-editor"));
+  const QString entry = xdg::DataHome() + "/applications/editor.desktop";
+  testenv::WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Editor\nTerminal=true\n"
+                            "Exec=fake-editor %F\n");
+  testproc::TFakeTools terminals;
+  if (row.terminal)
+    terminals.Add(QStringLiteral("x-terminal-emulator"));
+  SetTerminalFolders({terminals.Folder()});
+  FSink.QueueAnswer(mrYes);
+  TMainFormTollw form(FFolder.Path());
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.BtnStart->click();
+  SetTerminalFolders({});
+  QFile::remove(entry);
+  EXPECT_FALSE(form.isVisible());
+  testopen::ExpectMessages(
+      FSink,
+      QStringList{"The system seems not to configured to open this file properly.\nThe system "
+                  "reported error: Generic failure\n\nDo you want to open this file with the "
+                  "desktop's text editor?"} +
+          row.texts,
+      path);
+  if (row.terminal) {
+    EXPECT_EQ(terminals.WaitForCalls(QStringLiteral("x-terminal-emulator"), 1),
+              (QList<QStringList>{{"-e", desktop.Folder() + "/fake-editor", path}}));
+  }
+  EXPECT_TRUE(desktop.Calls(QStringLiteral("fake-editor")).isEmpty());
+}
+
+const TTerminalRow kTerminalRows[] = {
+    {"in_the_terminal_emulator", true, {}},
+    {"no_terminal_is_reported",
+     false,
+     {"ShellExecute Error: The program could not be started.", kNoStart.arg("")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, LauncherFormTerminal, testing::ValuesIn(kTerminalRows));
 
 TEST_F(LauncherForm, CloseClosesWithoutStarting)
 {

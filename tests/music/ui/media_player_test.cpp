@@ -276,7 +276,9 @@ TEST_F(MediaPlayer, SeeksAlsoBeforeTheBackEndKnowsTheDuration)
   positions.clear();
   player.SetPosition(300);
   EXPECT_NEAR(player.Position(), 300, 60);
-  ASSERT_TRUE(PlayUntil([this] { return player.Position() >= 400 || completions > 0; }));
+  // A loaded machine may still read the old place for a while: the wait is
+  // for the new one, and only reaching the end without it fails.
+  ASSERT_TRUE(PlayUntil([this] { return Read(400, 2400) || completions > 0; }));
   EXPECT_TRUE(Read(400, 2400)) << "playback went on from the new position";
   EXPECT_EQ(completions, 0);
 }

@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -160,7 +161,16 @@ TEST_P(TagEditRefusal, InAReadOnlyFolderLeavesTheFileAsItWas)
   ASSERT_FALSE(path.isEmpty());
   SetOldTimes(path);
   const TTimes before = TimesOf(path);
-  EXPECT_EQ(mp3fix::RunInChild([&] { return EditRefused(path); }, true), 0);
+  // The child has no override of the folder's mode: the folder is read only
+  // to it as to any user.
+  EXPECT_EQ(mp3fix::RunInChild(
+                [&] {
+                  return ::access(QFile::encodeName(folder).constData(), W_OK) == 0
+                             ? 20
+                             : EditRefused(path);
+                },
+                true),
+            0);
   EXPECT_EQ(testenv::ReadFile(path), GetParam().file);
   EXPECT_TRUE(TimesOf(path) == before);
   EXPECT_EQ(mp3fix::FolderEntries(folder), std::vector<QString>{"song.mp3"});

@@ -4,12 +4,16 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 
 using posixio::ErrnoText;
@@ -171,6 +175,11 @@ TSiblingFile TSiblingFile::Create(const QString& target, bool followLink, QStrin
   const int fd = CreateSiblingOf(real, &path, error);
   if (fd < 0)
     return file;
+  // Held until the file is committed or dropped, so that a writer clearing
+  // what killed writes left behind can tell this one, which is still going
+  // on (RemoveStaleSiblingsIn); a file system without locks only loses
+  // that.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
   file.FFd = fd;
   file.FPath = path;
   file.FTarget = real;
@@ -325,6 +334,49 @@ bool ReplaceFileContents(const QString& target, const QByteArray& data, bool kee
 {
   TSiblingFile file = TSiblingFile::Create(target, followLink, error, check);
   return file.IsOpen() && file.Write(data, error) && bool(file.Commit(keepDate, error));
+}
+
+int RemoveStaleSiblingsIn(const QString& folder, const std::function<bool(const QString&)>& ours,
+                          const struct timespec& before)
+{
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(
+      ::opendir(QFile::encodeName(folder).constData()), &::closedir);
+  if (!dir)
+    return 0;
+  const int dirFd = ::dirfd(dir.get());
+  const uid_t me = ::geteuid();
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    // ".<target>.<six letters or digits>"
+    const QString name = QFile::decodeName(entry->d_name);
+    const qsizetype targetLength = name.size() - 2 - kSiblingTempRandomChars;
+    if (targetLength < 1 || !name.startsWith(u'.') || name[1 + targetLength] != u'.')
+      continue;
+    const QString target = name.mid(1, targetLength);
+    const QStringView random = QStringView(name).right(kSiblingTempRandomChars);
+    const auto randomChar = [](QChar c) {
+      return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    };
+    if (!std::all_of(random.begin(), random.end(), randomChar) || !ours(target))
+      continue;
+    // Judged before it is opened, so that nothing but a regular file is;
+    // a write still going on holds its file, and the name must still be
+    // that file when it goes.
+    struct stat named {}, st {};
+    if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(named.st_mode) || named.st_uid != me ||
+        named.st_mtim.tv_sec > before.tv_sec ||
+        (named.st_mtim.tv_sec == before.tv_sec && named.st_mtim.tv_nsec >= before.tv_nsec))
+      continue;
+    const TUniqueFd fd(
+        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0 || st.st_dev != named.st_dev ||
+        st.st_ino != named.st_ino || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+      continue;
+    if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)

@@ -25,6 +25,7 @@
 #include <functional>
 
 #include <sys/types.h>
+#include <time.h>
 
 // What a commit came to. A failure after the rename is not a failure to
 // replace: the file holds the new bytes then, only the folder flush, the
@@ -150,6 +151,17 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
 // fails.
 QString CreateSiblingTempFile(const QString& target, QString* error = nullptr,
                               bool followLink = true);
+
+// Removes from `folder` what writes killed before their commit left there:
+// the hidden temporary siblings (SiblingTempPrefix of a target's name, then
+// six letters or digits) of the targets whose names `ours` accepts, regular
+// files of this user last changed before `before`, that no write still
+// going on holds (a TSiblingFile keeps its file locked until it is
+// committed or dropped). For a writer that finds its own leftovers at once,
+// where RemoveStaleSiblings waits a minute for writers that hold no lock.
+// Returns how many were removed.
+int RemoveStaleSiblingsIn(const QString& folder, const std::function<bool(const QString&)>& ours,
+                          const struct timespec& before);
 
 // Renames `from` to `to` only when nothing exists at `to`; a clash is
 // reported as an error and changes nothing. A link is renamed as a name: it

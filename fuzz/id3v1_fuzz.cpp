@@ -1,6 +1,6 @@
 // The ID3v1 reader on arbitrary bytes as a whole file.
 #include "fuzz/fuzz_target.h"
-#include "music/id3v1_tag.h"
+#include "music/tags/id3v1_tag.h"
 
 #include <QBuffer>
 

@@ -59,7 +59,40 @@ def write(target, name, data):
         out.write(data)
 
 
+def other_writers():
+    """Layouts other taggers and encoders write that the readers walk in
+    more than one way or search on through."""
+    text = lambda s: b"\0" + s
+    # Version 2.4 frames whose sizes are plain numbers: a picture of more
+    # than 127 bytes reads differently as a synchsafe size.
+    plain = b""
+    for fid, content in ((b"TIT2", text(b"Plain")), (b"APIC", b"\0image/png\0\3\0" + b"\x89PNG" * 40),
+                         (b"TALB", text(b"Album"))):
+        plain += fid + struct.pack(">I", len(content)) + b"\0\0" + content
+    plain += b"\0" * 8
+    write("id3v2_fuzz", "v4_plain_sizes", b"ID3\4\0\0" + synchsafe(len(plain)) + plain)
+    # The extended-header flag set, the first frame right after the header.
+    flagged = id3v2(4, [(b"TIT2", text(b"Flagged")), (b"TPE1", text(b"Artist")),
+                        (b"PRIV", b"owner\0\1\2")], 4, flags=0x40)
+    write("id3v2_fuzz", "v4_extended_flag_alone", flagged)
+    # A frame size past the tag's end: a tag walked only part of the way.
+    cut = id3v2(3, [(b"TIT2", text(b"Cut"))], 16)
+    cut = cut[:10 + 14] + b"TALB" + struct.pack(">I", 500) + b"\0\0" + text(b"x") + cut[10 + 14 + 12:]
+    write("id3v2_fuzz", "v3_walk_cut_short", cut)
+
+    audio = frames(SMALL, 72, 8)
+    second = id3v2(3, [(b"TIT2", text(b"Second"))])
+    write("mpeg_audio_fuzz", "two_tags", id3v2(4, [(b"TIT2", text(b"First"))]) + second + audio)
+    # Junk the first block of the search does not reach, before the audio.
+    write("mpeg_audio_fuzz", "junk_before_audio", second + b"\x07junk" * 400 + audio)
+    # A constant bit rate file whose first frame holds an "Info" header.
+    info = bytearray(xing(MONO, 96, 21, 4, 384, b""))
+    info[21:25] = b"Info"
+    write("mpeg_audio_fuzz", "info_header", bytes(info) + frames(MONO, 96, 3))
+
+
 def main():
+    other_writers()
     text = lambda s: b"\0" + s
     tag3 = id3v2(3, [(b"TIT2", text(b"Title")), (b"COMM", b"\0engd\0Note"),
                      (b"WXXX", b"\x01\xFF\xFE\0\0\xFF\xFEu\0")], 8)

@@ -4,7 +4,7 @@
 #include "core/files/file_helpers.h"
 #include "core/files/regular_file.h"
 #include "core/text/text_codec.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
 #include "music/mp3_tag.h"
 
 #include "core/text/text_codec.h"
-#include "music/mpeg_audio.h"
-#include "music/tag_file_writer.h"
-#include "music/tag_io.h"
+#include "music/tags/file_window.h"
+#include "music/tags/mpeg_audio.h"
+#include "music/tags/tag_file_writer.h"
+#include "music/tags/tag_io.h"
 
 #include <QFileInfo>
 
@@ -20,16 +21,24 @@ QString Either(const QString& fromV2, const QByteArray& fromV1)
 
 bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
 {
-  const QFileInfo info(fileName);
-  if (!info.exists() || info.isDir())
-    return false;
+  // One open serves every reader of the file; only when it fails is the
+  // name asked whether something is there at all.
+  TTagFileReader file;
+  const bool opened = file.Open(fileName);
+  if (!opened) {
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+      return false;
+  }
   tag = TMP3Tag{};
   tag.FileName = fileName;
-  tag.Title = info.fileName();
+  tag.Title = QFileInfo(fileName).fileName();
   tag.Filled = true;
+  if (!opened)
+    return false;
 
   TMPEGaudio mpeg;
-  const bool ok = mpeg.ReadFromFile(fileName);
+  const bool ok = mpeg.ReadFromDevice(file.Device());
   if (!ok || !mpeg.Valid())
     return ok;
   const TID3v1& v1 = mpeg.ID3v1();
@@ -63,13 +72,23 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag)
 }
 
 bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option,
-                 const TMP3Tag* before)
+                 const TMP3Tag* before, bool* refused)
 {
+  if (refused)
+    *refused = false;
+  const auto refuse = [refused] {
+    if (refused)
+      *refused = true;
+    return false;
+  };
   // One open file serves the reading and the writing, so that the tags are
   // built from the very bytes they replace.
   TTagFileWriter file;
   if (!file.Open(fileName))
     return false;
+  // A tag no reader can read is not replaced by one that holds none of it.
+  if (file.ID3v2Unreadable())
+    return refuse();
   TMPEGaudio mpeg;
   mpeg.ID3v2().SetUnicodeOption(option);
   if (!mpeg.ReadFromDevice(file.Device()))
@@ -123,7 +142,21 @@ bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption opt
   // Both tags in one change of the file: saved one after the other, a
   // failure of the second would leave the first written.
   const TID3v2Image image = v2.BuildTag(file.ID3v2());
-  return !image.Bytes.isEmpty() && file.Write(image.Bytes, image.InPlace, v1.BuildTag());
+  if (image.Refused)
+    return refuse();
+  if (image.Bytes.isEmpty())
+    return false;
+  // A rebuilt file must read as this one did: the stream found where the
+  // audio is, with the same length and rate.
+  const auto sameStream = [&](QIODevice& rebuilt) {
+    TMPEGaudio again;
+    return again.ReadFromDevice(rebuilt) && again.Valid() && again.Frames() == mpeg.Frames() &&
+           again.BitRate() == mpeg.BitRate() && again.SampleRate() == mpeg.SampleRate() &&
+           std::nearbyint(again.Duration() * 1000) == std::nearbyint(mpeg.Duration() * 1000);
+  };
+  if (file.Write(image.Bytes, image.InPlace, v1.BuildTag(), sameStream))
+    return true;
+  return file.Refused() ? refuse() : false;
 }
 
 std::uint8_t GetMP3GenreIndex(const QString& genre)

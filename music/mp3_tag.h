@@ -2,7 +2,7 @@
 // TMP3Tag: the one view the program has of an MP3 file, its tag texts and
 // stream data, read from both tags and the MPEG header (ReadMP3Tag) and
 // written back to both tags (WriteMP3Tag).
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 
 #include <QString>
 
@@ -59,8 +59,12 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag);
 // is as it was. With `before` (the record as it was read) only the fields
 // in which the record differs from it are written: every other field keeps
 // what the file holds. Without it every field is written from the record.
+// An edit that would lose part of the old tags is refused (false, and
+// `refused` set when given): a tag that cannot be read to its end, a frame
+// the new tag would not hold, a rebuilt file whose stream would not read
+// as before.
 bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption option,
-                 const TMP3Tag* before = nullptr);
+                 const TMP3Tag* before = nullptr, bool* refused = nullptr);
 
 // The ID3v1 genre byte of a genre text, 255 when none fits.
 std::uint8_t GetMP3GenreIndex(const QString& genre);

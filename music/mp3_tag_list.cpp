@@ -2,7 +2,7 @@
 
 #include "music/m3u_playlist.h"
 #include "music/mp3_texts.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -15,12 +15,27 @@ TTagUpdater::TTagUpdater(TMP3TagList& index, TMP3TagList& playList, TTagUpdateSe
 {
 }
 
-QString TTagUpdater::ErrorMessage(const QString& fileName)
+namespace {
+
+// A message text with the file's name, its line breaks in whichever form a
+// language gives them made plain ones.
+QString NamingTheFile(const QString& text, const QString& fileName)
 {
-  // The line break of the text, whichever form a language gives it.
-  return FormatMessage(slngMP3TagError, {fileName})
+  return FormatMessage(text, {fileName})
       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
       .replace(u'\r', u'\n');
+}
+
+}  // namespace
+
+QString TTagUpdater::ErrorMessage(const QString& fileName)
+{
+  return NamingTheFile(slngMP3TagError, fileName);
+}
+
+QString TTagUpdater::RefusalMessage(const QString& fileName)
+{
+  return NamingTheFile(slngMP3TagRefused, fileName);
 }
 
 PMP3Tag TTagUpdater::IndexRecordOf(const QString& fileName)
@@ -45,18 +60,19 @@ bool TTagUpdater::Update(const TTagEdit& edit)
     FServices.StopForTagEdit();
   TDateTime date = 0;
   const bool dated = GetFileDateTime(fileName, date);
-  const bool written = WriteMP3Tag(fileName, edit.After, UnicodeOption, &edit.Before);
+  bool refused = false;
+  const bool written = WriteMP3Tag(fileName, edit.After, UnicodeOption, &edit.Before, &refused);
   if (!written) {
-    const QString message = ErrorMessage(fileName);
+    const QString message = refused ? RefusalMessage(fileName) : ErrorMessage(fileName);
     if (FServices.ShowError)
       FServices.ShowError(message);
     else
       ShowMessageDlg(message, mtError, mbOK, 0);
   }
   // A rewrite puts a new file in place, which has the time of the write.
-  // After a failed write the file is as it was; setting its date again then
-  // may fail on a write-protected file and changes nothing either way.
-  if (dated)
+  // A failed or refused write left the file as it was, its times included:
+  // setting the date again would only round them.
+  if (written && dated)
     (void)SetFileDateTime(fileName, date);
   // What the file really holds now, also after a failure.
   TMP3Tag fromFile;

@@ -10,7 +10,7 @@
 // lists' records of a file only take what the file holds after its write,
 // so a cancel leaves every file not yet written as the lists show it.
 #include "core/text/bd_timer.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 #include "music/mp3_tag_list.h"
 
 #include <QHash>
@@ -71,6 +71,9 @@ public:
 
   // The message of a file that could not be written.
   static QString ErrorMessage(const QString& fileName);
+  // The message of a file whose edit was refused, since it would have lost
+  // part of the old tags (WriteMP3Tag).
+  static QString RefusalMessage(const QString& fileName);
 
 private:
   bool Update(const TTagEdit& edit);

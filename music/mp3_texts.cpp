@@ -1,7 +1,7 @@
 #include "music/mp3_texts.h"
 
 #include "core/controls/draw_helpers.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QLocale>
 

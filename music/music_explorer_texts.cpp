@@ -35,6 +35,9 @@
   X(slngMP3TagError,                                                                    \
     "Error updating Tag on %s\rAnother application might be accessing this file or "   \
     "file is write protected (read only).")                                             \
+  X(slngMP3TagRefused,                                                                  \
+    "The tag of %s was left as it is: this program cannot read all of the tags the "   \
+    "file holds, and a new tag would lose what it cannot read.")                        \
   X(slngMp3TagUpdating, "Please wait, while updating MP3 tags...")
 
 #define PICROVA_DEFINE_TEXT(name, text) QString name = QStringLiteral(text);

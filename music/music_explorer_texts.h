@@ -39,6 +39,7 @@ extern QString slngMP3SaveError;
 extern QString slngMP3SaveAnsiError;
 extern QString slngMP3PlayListError;
 extern QString slngMP3TagError;
+extern QString slngMP3TagRefused;
 extern QString slngMp3TagUpdating;
 
 // The texts above in their registration order.

@@ -79,6 +79,13 @@ skip_first_start() {
   app=
   sleep 1
 }
+# The program started (with ARGS) and its "MP3 Music Explorer" tab shown.
+start_music_explorer() {
+  start "$@"
+  sleep "${PICROVA_LOOK_START:-20}"
+  xdotool mousemove 273 148 click 1   # the "MP3 Music Explorer" tab
+  sleep 4
+}
 # The launcher as it ships: copied with its title picture into a folder of
 # its own ($medium), beside which its ini file goes. `start_launcher` starts
 # it there, waits for its window and clicks its Start button: the window is

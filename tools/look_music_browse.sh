@@ -36,10 +36,7 @@ mkfifo "$music/named pipe.mp3" "$music/radio.m3u"
 start_display
 
 skip_first_start
-start
-sleep "${PICROVA_LOOK_START:-20}"
-xdotool mousemove 273 148 click 1   # the "MP3 Music Explorer" tab
-sleep 4
+start_music_explorer
 shot 1-music-view
 xdotool mousemove 107 93 click 1; sleep 2   # File
 shot 2-file-menu

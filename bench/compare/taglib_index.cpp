@@ -1,18 +1,30 @@
 // The peer of BM_Mp3IndexFolder: reads title, artist, album and bit rate of
 // every MP3 file of a folder with TagLib (tags and audio properties), warm
 // cache, one thread. Writes the rows as the benchmark does and prints the
-// best of three passes in files per second.
+// processor nanoseconds (user and system) per file of the best of three
+// passes, as the benchmark's own time is taken.
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+double ProcessSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,6 +37,10 @@ int main(int argc, char** argv)
     if (entry.path().extension() == ".mp3")
       files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    std::fprintf(stderr, "no MP3 files in %s\n", argv[1]);
+    return 1;
+  }
 
   const auto pass = [&](std::vector<std::string>* rows) {
     for (const std::string& file : files) {
@@ -50,11 +66,10 @@ int main(int argc, char** argv)
 
   double best = 1e300;
   for (int i = 0; i < 3; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ProcessSeconds();
     pass(nullptr);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
+    best = std::min(best, ProcessSeconds() - start);
   }
-  std::printf("%f\n", static_cast<double>(files.size()) / best);
+  std::printf("%.0f\n", best * 1e9 / static_cast<double>(files.size()));
   return 0;
 }

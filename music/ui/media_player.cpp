@@ -1,6 +1,6 @@
 #include "music/ui/media_player.h"
 
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>

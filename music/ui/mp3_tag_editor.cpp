@@ -2,7 +2,7 @@
 
 #include "core/language/language_manager.h"
 #include "core/controls/position_saver.h"
-#include "music/id3v1_tag.h"
+#include "music/tags/id3v1_tag.h"
 #include "music/mp3_tag_editor_rules.h"
 
 #include <QCheckBox>

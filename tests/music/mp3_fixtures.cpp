@@ -1,6 +1,7 @@
 #include "tests/music/mp3_fixtures.h"
 
 #include "music/mp3_tag.h"
+#include "music/mp3_tag_update.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -336,6 +337,28 @@ std::vector<TTaggedFile> TaggedFiles(const QString& title)
        {"USLT", described(3, "deu", "", QString::fromUtf8("\xC3\xBC ber").toUtf8())}},
       256);
   return {{"v1", audio + v1}, {"v23", v23 + audio + v1}, {"v24_utf8", v24 + audio}};
+}
+
+TUpdaterRun RetitleThroughUpdater(const QString& path, const QString& title)
+{
+  TUpdaterRun run;
+  TMP3TagList index;
+  TMP3TagList playList;
+  TMP3Tag tag;
+  run.read = ReadMP3Tag(path, tag);
+  if (!run.read)
+    return run;
+  index.AddTag(tag);
+  playList.AddTag(tag);
+  TTagUpdateServices services;
+  services.ShowError = [&](const QString& message) { run.messages.append(message); };
+  TTagUpdater updater(index, playList, services);
+  TTagEdit edit{*playList.GetEntry(0), *playList.GetEntry(0)};
+  edit.After.Title = title;
+  run.written = updater.UpdateTag(edit);
+  if (index.GetEntry(0)->Title == playList.GetEntry(0)->Title)
+    run.listedTitle = index.GetEntry(0)->Title;
+  return run;
 }
 
 }  // namespace mp3fix

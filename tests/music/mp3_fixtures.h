@@ -5,6 +5,7 @@
 // another user).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,18 @@ struct TTaggedFile {
   QByteArray bytes;
 };
 std::vector<TTaggedFile> TaggedFiles(const QString& title = QStringLiteral("Title"));
+
+// A title edit of a file's record through the tag updater, as the explorer
+// hands it over, with an index and a play list holding the record: whether
+// the file was read and written, the messages shown, and the title both
+// lists hold afterwards (empty when they differ).
+struct TUpdaterRun {
+  bool read = false;
+  bool written = false;
+  QStringList messages;
+  QString listedTitle;
+};
+TUpdaterRun RetitleThroughUpdater(const QString& path, const QString& title);
 
 // The URL the link of the version 2.3 form holds.
 inline constexpr char kTaggedLink[] = "http://example.org/list?a=1&b=2";

@@ -3,9 +3,9 @@
 // other frames (cover art, lyrics, a "(17)" genre) and the ID3v1 tag as the
 // file held them; a link after a UTF-16 description reads and writes as
 // plain text.
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 #include "music/mp3_tag.h"
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -93,7 +93,7 @@ TEST(TagKeep, ATitleEditKeepsEveryOtherFieldAndFrameOfEachForm)
   }
 }
 
-TEST(TagKeepGenre, ANumberedGenreReadsEmptyAndStaysInTheFileUntilTheUserSetsOne)
+TEST(TagKeepGenre, ANumberedGenreShowsItsNameAndStaysInTheFileUntilTheUserSetsOne)
 {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -104,7 +104,7 @@ TEST(TagKeepGenre, ANumberedGenreReadsEmptyAndStaysInTheFileUntilTheUserSetsOne)
                                audio);
   TMP3Tag before;
   ASSERT_TRUE(ReadMP3Tag(path, before));
-  EXPECT_EQ(before.Genre, "");
+  EXPECT_EQ(before.Genre, "Rock");
   TMP3Tag edited = before;
   edited.Artist = "Someone";
   ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &before));

@@ -1,9 +1,9 @@
 #include "music/mp3_tag.h"
 
 #include "core/text/text_codec.h"
-#include "music/id3v2_frames.h"
-#include "music/mpeg_audio.h"
-#include "tests/music/id3v2_outside_reader.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/mpeg_audio.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 

@@ -170,25 +170,15 @@ TEST_F(TagUpdateTest, AFileThatCannotBeRewrittenIsReportedAndReadBack)
   const QByteArray bytes = testenv::ReadFile(path);
   const int code = mp3fix::RunInChild(
       [&] {
-        TMP3TagList childIndex;
-        TMP3TagList childPlayList;
-        TMP3Tag tag;
-        if (!ReadMP3Tag(path, tag))
+        const mp3fix::TUpdaterRun run = mp3fix::RetitleThroughUpdater(path, "Never written");
+        if (!run.read)
           return 10;
-        childIndex.AddTag(tag);
-        childPlayList.AddTag(tag);
-        QStringList messages;
-        TTagUpdateServices services;
-        services.ShowError = [&](const QString& message) { messages.append(message); };
-        TTagUpdater updater(childIndex, childPlayList, services);
-        TTagEdit edit = EditOf(childPlayList.GetEntry(0));
-        edit.After.Title = "Never written";
-        if (updater.UpdateTag(edit))
+        if (run.written)
           return 11;
-        if (messages != QStringList{TTagUpdater::ErrorMessage(path)})
+        if (run.messages != QStringList{TTagUpdater::ErrorMessage(path)})
           return 12;
         // The records show what the file holds: no tag, its name as title.
-        if (childPlayList.GetEntry(0)->Title != "a.mp3" || childIndex.GetEntry(0)->Title != "a.mp3")
+        if (run.listedTitle != "a.mp3")
           return 13;
         return 0;
       },

@@ -5,7 +5,7 @@
 #include "music/ui/mp3_finder.h"
 #include "music/ui/mp3_tag_editor.h"
 
-#include "music/id3v1_tag.h"
+#include "music/tags/id3v1_tag.h"
 #include "music/ui/music_tree.h"
 #include "music/ui/track_list.h"
 #include "tests/music/ui/explorer_fixtures.h"

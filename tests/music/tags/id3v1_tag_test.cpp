@@ -1,4 +1,4 @@
-#include "music/id3v1_tag.h"
+#include "music/tags/id3v1_tag.h"
 
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"

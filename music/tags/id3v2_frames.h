@@ -39,6 +39,11 @@ struct TID3v2StoredFrame {
 struct TID3v2StoredTag {
   int Version = 0;  // 2, 3 or 4; 0 when the bytes hold no tag of those
   std::vector<TID3v2StoredFrame> Frames;
+  // The frames were read to the tag's end: through frames of valid
+  // identifiers to its last byte, or to padding (zero bytes to the end).
+  // False when the tag holds bytes that are no frame and no padding, a
+  // frame claims more bytes than the tag has, or a read failed.
+  bool Complete = false;
 };
 
 struct TID3v2Frame {
@@ -62,7 +67,10 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize);
 // The frames of `tag` (a whole tag from its header on; bytes past the size
 // in its header are ignored) in tag order, as stored. An extended header is
 // skipped by its size; the scan ends at padding, at a frame that claims
-// more bytes than the tag has, or at the end.
+// more bytes than the tag has, or at the end. A tag whose header announces
+// an extended header that is not there, or a version 2.4 tag with plain
+// frame sizes, is read as it was written when only that reading walks the
+// tag to its end.
 TID3v2StoredTag ReadID3v2StoredTag(const QByteArray& tag);
 
 // Whether a frame of this identifier, as stored, is to be read.
@@ -75,6 +83,29 @@ TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2W
 
 // The same frames, each in its version 2.3 form.
 std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag);
+
+// What a rewritten tag carries over from `tag`: the frames of
+// ReadID3v2Frames, whether they were read to the tag's end, and how many
+// frames it would lose, those with no version 2.3 form (an identifier that
+// is none, a version 2.2 frame version 2.3 has no frame for, flags that
+// promise bytes the frame lacks). The frames left out on purpose (the seek,
+// seek index, signature and link frames of version 2.4) are not lost.
+struct TID3v2Carry {
+  std::vector<TID3v2Frame> Frames;
+  bool Complete = false;
+  int Lost = 0;
+};
+TID3v2Carry CarryID3v2Frames(const QByteArray& tag);
+
+// Where the text from `pos` on ends in the content of a frame in
+// `encoding`: the offset of its terminator, a zero byte in Latin-1 and
+// UTF-8, a zero 16-bit unit in UTF-16; -1 when it has none.
+qsizetype ID3v2TerminatorAt(const QByteArray& content, int encoding, qsizetype pos);
+// The size of that terminator.
+qsizetype ID3v2TerminatorSize(int encoding);
+
+// Whether UTF-16 bytes begin with a byte-order mark (either order).
+bool ID3v2ByteOrderMarked(const char* p, qsizetype size);
 
 // Text in one of the four encodings, without the encoding byte: 0 Latin-1,
 // 1 UTF-16 after a byte-order mark (little-endian without one), 2 UTF-16

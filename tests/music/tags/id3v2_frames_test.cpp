@@ -1,4 +1,4 @@
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"

@@ -1,10 +1,11 @@
 // The comment field among the comment frames other programs write: the one
 // without a description is the comment, the described ones (a loudness
-// note, a comment of a name of its own) are their data. An edit of the
+// note, a comment of a name of its own) are their data, and a player's own
+// notes (a description beginning "iTun") are never shown as the comment. An edit of the
 // comment, read by an outside reader before and after, replaces the plain
 // ones and keeps the described ones byte for byte.
 #include "music/mp3_tag.h"
-#include "tests/music/id3v2_outside_reader.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -56,6 +57,12 @@ const TComment kMain{1, "eng", "", "Main comment"};
 const TComment kNorm{0, "eng", "iTunNORM", " 00000A2B 00000A2B 00001F4A 00001F4A 00000000"};
 const TComment kNamed{1, "deu", "Notiz", "Zweiter Kommentar"};
 const TComment kGerman{1, "deu", "", "Hauptkommentar"};
+// A player's own notes: the gapless play data and the disc's catalogue
+// entry, never the comment a person wrote.
+const TComment kSmpb{0, "eng", "iTunSMPB",
+                     " 00000000 00000210 000007E4 0000000000A5EC0C 00000000 00000000"};
+const TComment kPgap{0, "eng", "iTunPGAP", "0"};
+const TComment kCddb{0, "eng", "iTunes_CDDB_1", "8D0A5A0B+256692+11+150+17000"};
 
 struct CommentRow {
   const char* name;
@@ -72,6 +79,9 @@ protected:
 
   void SetUp() override
   {
+    QString why;
+    if (!OutsideReaderAvailable(&why))
+      GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(dir.isValid());
     path = dir.filePath("song.mp3");
     std::vector<mp3fix::TFrame> frames = {{"TIT2", mp3fix::TextContent(0, "Title")}};
@@ -150,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommentRow{"loudness_note_after_it", {kMain, kNorm}, "Main comment"},
         CommentRow{"described_before_and_after", {kNamed, kMain, kNorm}, "Main comment"},
         CommentRow{"only_a_described_one", {kNamed}, "Zweiter Kommentar"},
-        CommentRow{"plain_ones_in_two_languages", {kMain, kNorm, kGerman}, "Hauptkommentar"}));
+        CommentRow{"plain_ones_in_two_languages", {kMain, kNorm, kGerman}, "Hauptkommentar"},
+        CommentRow{"only_a_players_notes", {kNorm, kSmpb, kPgap, kCddb}, ""},
+        CommentRow{"a_players_note_after_a_described_one", {kNamed, kPgap}, "Zweiter Kommentar"},
+        CommentRow{"main_and_a_players_note", {kPgap, kMain, kNorm}, "Main comment"}));
 
 }  // namespace

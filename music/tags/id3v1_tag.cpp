@@ -1,8 +1,8 @@
-#include "music/id3v1_tag.h"
+#include "music/tags/id3v1_tag.h"
 
-#include "core/files/regular_file.h"
 #include "core/files/posix_io.h"
-#include "music/tag_io.h"
+#include "music/tags/file_window.h"
+#include "music/tags/tag_io.h"
 
 #include <QFile>
 
@@ -111,12 +111,8 @@ void TID3v1::ResetData()
 
 bool TID3v1::ReadFromFile(const QString& fileName)
 {
-  TRegularFile file;
-  if (!file.OpenRead(fileName)) {
-    ResetData();
-    return false;
-  }
-  return ReadFromDevice(file);
+  ResetData();
+  return ReadTagFile(fileName, [this](QIODevice& device) { return ReadFromDevice(device); });
 }
 
 bool TID3v1::ReadFromDevice(QIODevice& device)

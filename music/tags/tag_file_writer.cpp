@@ -1,13 +1,14 @@
-#include "music/tag_file_writer.h"
+#include "music/tags/tag_file_writer.h"
 
 #include "core/file_replace.h"
 #include "core/files/posix_io.h"
-#include "music/id3v1_tag.h"
-#include "music/id3v2_frames.h"
-#include "music/tag_io.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/tag_io.h"
 
-#include <QScopeGuard>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -79,17 +80,12 @@ bool TTagFileWriter::Open(const QString& fileName)
   FBeginsWithID3 = false;
   FID3v2.clear();
   FID3v1.clear();
-  // Opened without blocking, so that a pipe of that name cannot hang us.
-  const int fd = posixio::OpenRegularFile(fileName, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
+  // The readers of the old tags and the stream read through the same open
+  // file, which never waits on a pipe of that name.
+  if (!FFile.Open(fileName))
     return false;
-  FFile.setFileName(fileName);
-  if (!FFile.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return false;
-  }
-  if (::fstat(fd, &FStat) != 0)
-    return false;
+  const int fd = FFile.Handle();
+  FStat = FFile.Status();
   const qint64 size = FStat.st_size;
   QByteArray header;
   if (size >= kID3v2HeaderSize) {
@@ -112,31 +108,39 @@ bool TTagFileWriter::Open(const QString& fileName)
 }
 
 bool TTagFileWriter::Write(const QByteArray& head, bool headInPlace,
-                           const std::optional<QByteArray>& tail)
+                           const std::optional<QByteArray>& tail, const TCheck& check)
 {
-  if (!FFile.isOpen())
+  FRefused = false;
+  if (FFile.Handle() < 0)
     return false;
+  struct timespec started {};
+  ::clock_gettime(CLOCK_REALTIME, &started);
   headInPlace = headInPlace && !FID3v2.isEmpty() && head.size() == FID3v2.size();
   const bool headChanged = !headInPlace || head != FID3v2;
   const bool tailInPlace = !tail || (!FID3v1.isEmpty() && tail->size() == FID3v1.size());
   const bool tailChanged = tail && *tail != FID3v1;
+  bool written = false;
   // Two regions written one after the other can be left half done, one tag
   // new and the other old; so only a change to one region, within the
   // file's length, is written where it stands.
   if (headInPlace && tailInPlace && !(headChanged && tailChanged)) {
-    if (headChanged)
-      return WriteInPlace(0, FID3v2, head);
-    if (tailChanged)
-      return WriteInPlace(FStat.st_size - FID3v1.size(), FID3v1, *tail);
-    // Nothing to write; a read-only file still ends up writable, as after
-    // any save.
-    TWritableGuard writable;
-    if (!writable.Make(FFileName))
-      return false;
-    writable.Keep();
-    return true;
+    if (headChanged) {
+      written = WriteInPlace(0, FID3v2, head);
+    } else if (tailChanged) {
+      written = WriteInPlace(FStat.st_size - FID3v1.size(), FID3v1, *tail);
+    } else {
+      // Nothing to write; a read-only file still ends up writable, as after
+      // any save.
+      TWritableGuard writable;
+      written = writable.Make(FFileName);
+      writable.Keep();
+    }
+  } else {
+    written = Rebuild(head, tail, check);
   }
-  return Rebuild(head, tail);
+  if (written)
+    RemoveStaleSaves(started);
+  return written;
 }
 
 bool TTagFileWriter::Unchanged(int fd) const
@@ -172,57 +176,65 @@ bool TTagFileWriter::WriteInPlace(qint64 offset, const QByteArray& before,
   return true;
 }
 
-bool TTagFileWriter::Rebuild(const QByteArray& head, const std::optional<QByteArray>& tail)
+bool TTagFileWriter::Rebuild(const QByteArray& head, const std::optional<QByteArray>& tail,
+                             const TCheck& check)
 {
   const qint64 audioStart = FID3v2.size();
   const qint64 audioEnd = tail && !FID3v1.isEmpty() ? FStat.st_size - FID3v1.size()
                                                     : static_cast<qint64>(FStat.st_size);
-  const QString tempPath = CreateSiblingTempFile(FFileName);
-  if (tempPath.isEmpty())
-    return false;
-  const QByteArray tempName = QFile::encodeName(tempPath);
-  bool replaced = false;
-  const auto dropTemp = qScopeGuard([&] {
-    if (!replaced)
-      ::unlink(tempName.constData());
-  });
-  {
-    posixio::TUniqueFd out(::open(tempName.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!out.IsValid() || !music_io::WriteAllAt(out.Get(), head.constData(), head.size(), 0))
-      return false;
-    qint64 at = head.size();
-    constexpr qint64 kChunk = 1 << 20;
-    std::vector<char> buffer(kChunk);
-    for (qint64 in = audioStart; in < audioEnd;) {
-      const ssize_t got = ::pread(FFile.handle(), buffer.data(),
-                                  static_cast<size_t>(std::min(kChunk, audioEnd - in)), in);
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got <= 0 || !music_io::WriteAllAt(out.Get(), buffer.data(), got, at))
-        return false;
-      in += got;
-      at += got;
-    }
-    if (tail && !music_io::WriteAllAt(out.Get(), tail->constData(), tail->size(), at))
-      return false;
-    if (out.Close() != 0)
-      return false;
-  }
-  // A file written to while we copied would lose that write.
-  if (!Unchanged(FFile.handle()))
-    return false;
+  // Writable first, so that the new file, which takes the original's mode,
+  // is writable too.
   TWritableGuard writable;
   if (!writable.Make(FFileName))
     return false;
-  if (!ReplaceFileWithTemp(tempPath, FFileName, false)) {
-    // The folder is flushed after the rename: when only that failed, the
-    // new file already stands in the old one's place.
-    struct stat now {};
-    if (::stat(QFile::encodeName(FFileName).constData(), &now) != 0 ||
-        (now.st_dev == FStat.st_dev && now.st_ino == FStat.st_ino))
+  // The new file is written through the descriptor that made it, and
+  // dropped when anything fails before it takes the original's place.
+  TSiblingFile temp = TSiblingFile::Create(FFileName);
+  if (!temp.IsOpen() || !temp.Write(head))
+    return false;
+  constexpr qint64 kChunk = 1 << 20;
+  std::vector<char> buffer(kChunk);
+  for (qint64 in = audioStart; in < audioEnd;) {
+    const ssize_t got = ::pread(FFile.Handle(), buffer.data(),
+                                static_cast<size_t>(std::min(kChunk, audioEnd - in)), in);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0 || !temp.Write(buffer.data(), got))
       return false;
+    in += got;
   }
-  replaced = true;
+  if (tail && !temp.Write(*tail))
+    return false;
+  if (check) {
+    TFileWindow rebuilt(temp.Handle());
+    if (!rebuilt.isOpen() || !check(rebuilt)) {
+      FRefused = true;
+      return false;
+    }
+  }
+  // A file written to while we copied would lose that write.
+  if (!Unchanged(FFile.Handle()))
+    return false;
+  // The folder is flushed after the rename: when only that failed, the new
+  // file already stands in the old one's place.
+  if (!temp.Commit(false).Replaced())
+    return false;
   writable.Keep();
   return true;
+}
+
+void TTagFileWriter::RemoveStaleSaves(const struct timespec& started) const
+{
+  // The folder of the file written, beside which its saves made their
+  // files: where a followed link leads.
+  const QString written = ResolveLinkedFile(FFileName);
+  if (written.isEmpty())
+    return;
+  const QString own = QFileInfo(written).fileName();
+  RemoveStaleSiblingsIn(
+      posixio::FolderOf(written),
+      [&](const QString& name) {
+        return name == own || name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+      },
+      started);
 }

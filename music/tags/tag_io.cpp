@@ -1,4 +1,4 @@
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <cerrno>
 

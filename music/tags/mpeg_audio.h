@@ -1,11 +1,12 @@
 #pragma once
 // TMPEGaudio: the first MPEG audio frame of an MP3 file with its header
-// fields, a Xing or VBRI header of a variable-bit-rate file, a guess of the
-// encoder, and the values derived from them (bit rate, frames, duration).
+// fields, a Xing or VBRI header of a variable-bit-rate file (or the "Info"
+// header of a constant-bit-rate one), a guess of the encoder, and the values
+// derived from them (bit rate, frames, duration).
 // Owns the file's ID3v1 and ID3v2 tags, read first: the ID3v2 size tells
 // where the audio begins and the ID3v1 tag is not audio.
-#include "music/id3v1_tag.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_tag.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -15,7 +16,9 @@
 
 struct VBRData {
   bool Found = false;
-  QByteArray ID;  // "Xing" or "VBRI"
+  // "Xing" or "VBRI"; "Info" in a constant-bit-rate file, laid out as a
+  // Xing header.
+  QByteArray ID;
   std::int32_t Frames = 0;
   std::int32_t Bytes = 0;
   std::uint8_t Scale = 0;
@@ -24,7 +27,7 @@ struct VBRData {
 
 struct FrameData {
   bool Found = false;
-  std::int32_t Position = 0;  // within the block that was searched
+  std::int32_t Position = 0;  // from the start of the audio, after the ID3v2 tags
   std::uint16_t Size = 0;
   bool Xing = false;  // the six bytes after the header are all zero
   QByteArray Data;    // the four header bytes
@@ -114,6 +117,9 @@ private:
   qint64 AudioLength() const;
 
   qint64 FFileLength = 0;
+  // Where the audio begins: after the ID3v2 tag at the start and any that
+  // follow right behind it.
+  qint64 FAudioStart = 0;
   QString FVendorID;
   VBRData FVBR;
   FrameData FFrame;

@@ -2,8 +2,8 @@
 // extended header, a data length indicator, unsynchronisation of one frame
 // or of the whole tag, a footer. An outside reader and ours must both show
 // the fields that were put in.
-#include "music/id3v2_tag.h"
-#include "tests/music/id3v2_outside_reader.h"
+#include "music/tags/id3v2_tag.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 

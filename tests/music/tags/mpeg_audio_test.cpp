@@ -1,7 +1,7 @@
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 
-#include "music/id3v1_tag.h"
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_tag.h"
 #include "music/mp3_tag.h"
 #include "music/mp3_tag_list.h"
 #include "tests/music/mp3_fixtures.h"
@@ -184,19 +184,19 @@ TEST(MPEGAudio, FreeFormatNeverCounts)
   EXPECT_FALSE(r->mpeg.Valid());
 }
 
-TEST(MPEGAudio, DamagedStartCleanMiddleIsFoundInTheSecondBlock)
+TEST(MPEGAudio, DamagedStartCleanMiddleIsFoundInALaterBlock)
 {
-  // 4000 bytes of damage, then frames from 4000 on; the second block starts
-  // at 16510 / 2 = 8255, 332 bytes before the frame at 4000 + 11 * 417.
+  // 4000 bytes of damage, then frames from 4000 on: the search goes on
+  // block by block and finds the first clean frame itself.
   const QByteArray bytes = QByteArray(4000, '\x55') + mp3fix::Frames(THeader{}, 417, 30);
   ASSERT_EQ(bytes.size(), 16510);
   const auto r = ReadBytes(bytes);
   ASSERT_TRUE(r->ok);
   ASSERT_TRUE(r->mpeg.Frame().Found);
-  EXPECT_EQ(r->mpeg.Frame().Position, 332);
-  // Lengths count from the position within the searched block.
-  EXPECT_EQ(r->mpeg.Frames(), (16510 - 332) / 417);
-  EXPECT_DOUBLE_EQ(r->mpeg.Duration(), (16510.0 - 332) / 128 / 1000 * 8);
+  EXPECT_EQ(r->mpeg.Frame().Position, 4000);
+  // Lengths count from the frame's position in the audio.
+  EXPECT_EQ(r->mpeg.Frames(), 30);
+  EXPECT_DOUBLE_EQ(r->mpeg.Duration(), (16510.0 - 4000) / 128 / 1000 * 8);
 }
 
 TEST(MPEGAudio, NoSecondBlockAfterAShortFirstOne)

@@ -1,15 +1,17 @@
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 
-#include "core/files/regular_file.h"
-#include "music/id3v2_frames.h"
-#include "music/tag_file_writer.h"
-#include "music/tag_io.h"
+#include "music/tags/file_window.h"
+#include "music/tags/id3v1_tag.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/tag_file_writer.h"
+#include "music/tags/tag_io.h"
 
 #include <QFile>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,30 +79,15 @@ QString DecodeContent(const QByteArray& content, int version)
       DecodeID3v2Text(content[0], content.constData() + 1, content.size() - 1));
 }
 
-// Where the text after a description begins (comment and link frames): the
-// description ends with a zero byte, or a zero 16-bit unit in the UTF-16
-// encodings; -1 when it does not end.
+// Where the text after a description begins (comment and link frames, the
+// description from `start` on); -1 when the description does not end.
 qsizetype AfterDescription(const QByteArray& content, qsizetype start)
 {
-  if (content.isEmpty() || start > content.size())
+  if (content.isEmpty())
     return -1;
   const int encoding = content[0];
-  const char* p = content.constData();
-  const qsizetype size = content.size();
-  qsizetype pos = start;
-  if (encoding == 1 || encoding == 2) {
-    if (encoding == 1 && pos + 1 < size &&
-        ((static_cast<unsigned char>(p[pos]) == 0xFF && static_cast<unsigned char>(p[pos + 1]) == 0xFE) ||
-         (static_cast<unsigned char>(p[pos]) == 0xFE && static_cast<unsigned char>(p[pos + 1]) == 0xFF)))
-      pos += 2;
-    while (pos + 1 < size && !(p[pos] == 0 && p[pos + 1] == 0))
-      pos += 2;
-    if (pos + 1 >= size)
-      return -1;
-    return pos + 2;
-  }
-  const qsizetype zero = content.indexOf('\0', pos);
-  return zero < 0 ? -1 : zero + 1;
+  const qsizetype end = ID3v2TerminatorAt(content, encoding, start);
+  return end < 0 ? -1 : end + ID3v2TerminatorSize(encoding);
 }
 
 QString DecodeAfterDescription(const QByteArray& content, qsizetype start)
@@ -126,12 +113,8 @@ QString DecodeLink(const QByteArray& content)
   const qsizetype size = content.size() - pos;
   if (encoding != 1 && encoding != 2)
     return music_io::TrimControls(DecodeID3v2Text(encoding, p, size));
-  const bool marked = size >= 2 && ((static_cast<unsigned char>(p[0]) == 0xFF &&
-                                     static_cast<unsigned char>(p[1]) == 0xFE) ||
-                                    (static_cast<unsigned char>(p[0]) == 0xFE &&
-                                     static_cast<unsigned char>(p[1]) == 0xFF));
-  return music_io::TrimControls(marked ? DecodeID3v2Text(1, p, size)
-                                       : QString::fromLatin1(p, size));
+  return music_io::TrimControls(ID3v2ByteOrderMarked(p, size) ? DecodeID3v2Text(1, p, size)
+                                                               : QString::fromLatin1(p, size));
 }
 
 std::uint16_t TrackNumber(const QString& text)
@@ -184,20 +167,62 @@ QByteArray BuildContent(const QString& value, bool withDescription, const QByteA
   return content;
 }
 
-// Whether the content of a comment (`offset` 4, after the language) or link
-// (`offset` 1) frame has an empty description, a byte-order mark alone
-// included.
-bool EmptyDescription(const QByteArray& content, qsizetype offset)
+// The description of a comment (`offset` 4, after the language) or link
+// (`offset` 1) frame's content, a byte-order mark alone giving an empty
+// one; nothing when the content has none that ends.
+std::optional<QString> DescriptionOf(const QByteArray& content, qsizetype offset)
 {
   if (content.isEmpty() || static_cast<unsigned char>(content[0]) > 3)
-    return false;
+    return std::nullopt;
   const int encoding = content[0];
   const qsizetype end = AfterDescription(content, offset);
   if (end < 0)
-    return false;
-  const qsizetype terminator = encoding == 1 || encoding == 2 ? 2 : 1;
-  return DecodeID3v2Text(encoding, content.constData() + offset, end - terminator - offset)
-      .isEmpty();
+    return std::nullopt;
+  return DecodeID3v2Text(encoding, content.constData() + offset,
+                         end - ID3v2TerminatorSize(encoding) - offset);
+}
+
+bool EmptyDescription(const QByteArray& content, qsizetype offset)
+{
+  const std::optional<QString> description = DescriptionOf(content, offset);
+  return description && description->isEmpty();
+}
+
+// A comment a player keeps its own data in (a loudness, the gapless
+// playback's delays, a disc's identifiers): never the comment a person
+// wrote.
+bool IsPlayersComment(const QByteArray& content)
+{
+  const std::optional<QString> description = DescriptionOf(content, 4);
+  return description && description->startsWith(QLatin1String("iTun"));
+}
+
+// The numbers of the ID3v1 genre list that a genre text may stand for:
+// one to three digits and nothing else.
+QString ListedGenre(QStringView digits)
+{
+  if (digits.isEmpty() || digits.size() > 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return QString();
+  return ID3v1GenreName(digits.toInt());
+}
+
+// The genre a TCON text shows. A number of the ID3v1 list, alone, in
+// parentheses or as several in parentheses, shows the name of the (first)
+// number, as the taggers that write it show it; a text after parentheses,
+// as in "(17)Rock", is shown without them.
+QString ShownGenre(const QString& text)
+{
+  const QString listed = ListedGenre(text);
+  if (!listed.isEmpty())
+    return listed;
+  const qsizetype paren = text.lastIndexOf(u')');
+  if (paren < 0)
+    return text;
+  const QString after = text.mid(paren + 1);
+  if (!after.isEmpty() || !text.startsWith(u'('))
+    return after;
+  return ListedGenre(QStringView(text).mid(1, text.indexOf(u')') - 1));
 }
 
 // The same for a frame in its version 2.3 form, whose group byte comes
@@ -243,12 +268,8 @@ void TID3v2::ResetData()
 
 bool TID3v2::ReadFromFile(const QString& fileName)
 {
-  TRegularFile file;
-  if (!file.OpenRead(fileName)) {
-    ResetData();
-    return false;
-  }
-  return ReadFromDevice(file);
+  ResetData();
+  return ReadTagFile(fileName, [this](QIODevice& device) { return ReadFromDevice(device); });
 }
 
 bool TID3v2::ReadFromDevice(QIODevice& device)
@@ -272,13 +293,17 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
       device, total, [version](const QByteArray& id) { return SlotOf(id, version) >= 0; });
   std::array<const TID3v2StoredFrame*, kSlotCount> taken{};
   // The comment shown is the last one without a description: players write
-  // their own data into described ones after it (a loudness, say).
+  // their own data into described ones after it (a loudness, say). Of the
+  // described ones, those that only ever hold a player's data are never
+  // shown.
   const TID3v2StoredFrame* plainComment = nullptr;
   for (const TID3v2StoredFrame& frame : stored.Frames) {
     if (!frame.Complete || frame.Compressed || frame.Encrypted)
       continue;
     const int slot = SlotOf(frame.ID, version);
     if (slot < 0 || frame.Data.isEmpty() || static_cast<unsigned char>(frame.Data[0]) > 3)
+      continue;
+    if (slot == slComment && IsPlayersComment(frame.Data))
       continue;
     taken[static_cast<std::size_t>(slot)] = &frame;
     if (slot == slComment && EmptyDescription(frame.Data, 4))
@@ -308,10 +333,7 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   FYear = text(slYear);
   if (FYear.isEmpty())
     FYear = text(slYearFallback).left(4);
-  FGenre = text(slGenre);
-  const qsizetype paren = FGenre.lastIndexOf(u')');
-  if (paren >= 0)
-    FGenre = FGenre.mid(paren + 1);
+  FGenre = ShownGenre(text(slGenre));
   FComment = DecodeAfterDescription(data(slComment), 4);
   FComposer = text(slComposer);
   FEncoder = text(slEncoder);
@@ -332,7 +354,19 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
     FTitle, FArtist, FAlbum, FTrackAsString, FYear, FGenre, FComment,
     FComposer, FEncoder, FCopyright, FLanguage, FLink,
   };
-  std::vector<TID3v2Frame> frames = ReadID3v2Frames(oldTag);
+  // Every frame of the old tag goes into the new one, those the fields
+  // replace aside: a tag that cannot be read to its end, or that holds a
+  // frame there is no version 2.3 form of, is not rewritten at all.
+  TID3v2Image refused;
+  refused.Refused = true;
+  TID3v2Carry carry;
+  if (oldTag.isEmpty())
+    carry.Complete = true;
+  else
+    carry = CarryID3v2Frames(oldTag);
+  if (!carry.Complete || carry.Lost > 0)
+    return refused;
+  std::vector<TID3v2Frame> frames = std::move(carry.Frames);
   // A field as it was read keeps the old frames it came from. Without such
   // a frame in the new tag's version (a year read from a version 2.4 date,
   // a title from its fallback frame) the value is written as a frame of
@@ -426,13 +460,29 @@ TID3v2Image TID3v2::BuildTag(const QByteArray& oldTag) const
   image.Bytes.append(body);
   if (padding > 0)
     image.Bytes.append(QByteArray(padding, '\0'));
+
+  // The frames to be written against the frames read: the new tag, read as
+  // any reader reads it, holds each kept frame as it was carried.
+  TID3v2Carry written = CarryID3v2Frames(image.Bytes);
+  if (!written.Complete || written.Lost > 0)
+    return refused;
+  for (const TID3v2Frame& frame : kept) {
+    const auto found =
+        std::find_if(written.Frames.begin(), written.Frames.end(), [&](const TID3v2Frame& w) {
+          return w.ID == frame.ID && w.StatusFlags == frame.StatusFlags &&
+                 w.FormatFlags == frame.FormatFlags && w.Content == frame.Content;
+        });
+    if (found == written.Frames.end())
+      return refused;
+    written.Frames.erase(found);
+  }
   return image;
 }
 
 bool TID3v2::SaveToFile(const QString& fileName) const
 {
   TTagFileWriter file;
-  if (!file.Open(fileName))
+  if (!file.Open(fileName) || file.ID3v2Unreadable())
     return false;
   const TID3v2Image image = BuildTag(file.ID3v2());
   return !image.Bytes.isEmpty() && file.Write(image.Bytes, image.InPlace, std::nullopt);

@@ -3,7 +3,7 @@
 // and every frame the edit did not touch reads as it did, those version 2.3
 // has no identifier for among them.
 #include "music/mp3_tag.h"
-#include "tests/music/id3v2_outside_reader.h"
+#include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -51,32 +51,6 @@ QByteArray Version4Tag()
       64);
 }
 
-// The tag as the outside reader sees it: its version, every frame by its
-// key with all its fields but the text encoding, and the recording date
-// the reader makes of the year and date frames.
-constexpr char kReading[] = R"(
-import json, sys
-from mutagen.id3 import ID3
-
-def plain(v):
-    if isinstance(v, bytes):
-        return v.hex()
-    if isinstance(v, (list, tuple)):
-        return [plain(x) for x in v]
-    if isinstance(v, (bool, float, str)):
-        return v
-    if isinstance(v, int):
-        return int(v)
-    return str(v)
-
-raw = ID3(sys.argv[1], translate=False, load_v1=False)
-frames = {key: {name: plain(value) for name, value in vars(frame).items() if name != "encoding"}
-          for key, frame in raw.items()}
-dated = ID3(sys.argv[1], load_v1=False)
-date = str(dated["TDRC"].text[0]) if "TDRC" in dated else ""
-print(json.dumps({"version": list(raw.version), "frames": frames, "date": date}))
-)";
-
 QJsonObject Text(const QString& text)
 {
   return {{"text", QJsonArray{text}}};
@@ -104,7 +78,7 @@ TEST_P(ID3v2Edit, KeepsEveryFrameItDidNotChange)
   testenv::WriteFile(path, Version4Tag() + mp3fix::Frames(mp3fix::THeader{}, 417, 4));
 
   QString why;
-  const QJsonObject before = OutsideID3Reading(kReading, path, &why).object();
+  const QJsonObject before = OutsideReading(path, &why);
   ASSERT_FALSE(before.isEmpty()) << "python3-mutagen could not read the file: "
                                  << why.toStdString();
   ASSERT_EQ(before["version"].toArray(), (QJsonArray{2, 4, 0}));
@@ -118,7 +92,7 @@ TEST_P(ID3v2Edit, KeepsEveryFrameItDidNotChange)
   edited.*row.field = row.value;
   ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &read));
 
-  const QJsonObject after = OutsideID3Reading(kReading, path, &why).object();
+  const QJsonObject after = OutsideReading(path, &why);
   ASSERT_FALSE(after.isEmpty()) << why.toStdString();
   EXPECT_EQ(after["version"].toArray(), (QJsonArray{2, 3, 0}));
   QJsonObject expected = was;

@@ -1,6 +1,6 @@
-#include "music/id3v2_tag.h"
+#include "music/tags/id3v2_tag.h"
 
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                  YearOf, "2004"},
         FieldRow{"year", {{"TYER", Latin1("1999")}, {"TDRC", Latin1("2004")}}, YearOf, "1999"},
         FieldRow{"genre_number_and_name", {{"TCON", Latin1("(17)Rock")}}, GenreOf, "Rock"},
-        FieldRow{"genre_number_only", {{"TCON", Latin1("(13)")}}, GenreOf, ""},
+        FieldRow{"genre_number_only", {{"TCON", Latin1("(13)")}}, GenreOf, "Pop"},
         FieldRow{"genre_name", {{"TCON", Latin1("Pop")}}, GenreOf, "Pop"},
         FieldRow{"genre_last_paren", {{"TCON", Latin1("(1)(2)Jazz")}}, GenreOf, "Jazz"},
         FieldRow{"track_with_total", {{"TRCK", Latin1("07/12")}}, TrackOf, "7|07/12"},

@@ -1,7 +1,7 @@
-#include "music/id3v2_frames.h"
+#include "music/tags/id3v2_frames.h"
 
 #include "core/files/streams.h"
-#include "music/tag_io.h"
+#include "music/tags/tag_io.h"
 
 #include <QBuffer>
 #include <QString>
@@ -67,6 +67,11 @@ constexpr std::array<TLayout, 12> kEncodedLayouts = {{
 std::string_view View(const QByteArray& bytes)
 {
   return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool IsLeftOut(const QByteArray& id)
+{
+  return std::find(kNotCarried.begin(), kNotCarried.end(), View(id)) != kNotCarried.end();
 }
 
 bool IsValidID(const QByteArray& id)
@@ -141,24 +146,6 @@ bool IsUtf16(int encoding)
   return encoding == 1 || encoding == 2;
 }
 
-// Where the text from `pos` on ends: a zero byte in Latin-1 and UTF-8, a
-// zero 16-bit unit in UTF-16; -1 when it does not.
-qsizetype TerminatorAt(const QByteArray& in, int encoding, qsizetype pos)
-{
-  if (!IsUtf16(encoding))
-    return in.indexOf('\0', pos);
-  for (qsizetype i = pos; i + 1 < in.size(); i += 2) {
-    if (in[i] == 0 && in[i + 1] == 0)
-      return i;
-  }
-  return -1;
-}
-
-qsizetype TerminatorSize(int encoding)
-{
-  return IsUtf16(encoding) ? 2 : 1;
-}
-
 // The texts from `pos` to the end, each ended by a terminator, the last
 // one's optional: the values of a version 2.4 text frame. In UTF-16 each
 // value may begin with a byte-order mark of its own.
@@ -166,10 +153,10 @@ QStringList Values(const QByteArray& in, int encoding, qsizetype pos)
 {
   QStringList values;
   while (pos < in.size()) {
-    const qsizetype end = TerminatorAt(in, encoding, pos);
+    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
     const qsizetype stop = end < 0 ? in.size() : end;
     values.append(DecodeID3v2Text(encoding, in.constData() + pos, stop - pos));
-    pos = end < 0 ? in.size() : end + TerminatorSize(encoding);
+    pos = end < 0 ? in.size() : end + ID3v2TerminatorSize(encoding);
   }
   return values;
 }
@@ -203,12 +190,12 @@ bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizet
     pos = in.size();
     return true;
   }
-  const qsizetype end = TerminatorAt(in, encoding, pos);
+  const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
   if (end < 0)
     return false;
   AppendUtf16(out, DecodeID3v2Text(encoding, in.constData() + pos, end - pos));
   out.append(QByteArray(2, '\0'));
-  pos = end + TerminatorSize(encoding);
+  pos = end + ID3v2TerminatorSize(encoding);
   return true;
 }
 
@@ -286,10 +273,10 @@ QByteArray JoinedInItsEncoding(std::string_view fields, const QByteArray& in)
   const int encoding = static_cast<unsigned char>(in[0]);
   qsizetype pos = 1;
   if (fields == kUserTextLayout) {
-    const qsizetype end = TerminatorAt(in, encoding, pos);
+    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
     if (end < 0)
       return in;
-    pos = end + TerminatorSize(encoding);
+    pos = end + ID3v2TerminatorSize(encoding);
   } else if (fields != kTextLayout) {
     return in;
   }
@@ -409,41 +396,120 @@ private:
   qint64 FSize;
 };
 
-// The frames of a frame sequence from `pos` on that `wanted` takes by
-// their identifier (all when it is empty), handed to `take` as stored. A
-// read that fails ends the scan.
-template <class Take>
-void ScanFrames(const TFrameSource& body, qint64 pos, int version, bool unsynchronised,
-                const TID3v2Wanted& wanted, Take&& take)
+// Where a frame sequence is read from: its first frame header, and whether
+// the frame sizes are plain 32-bit numbers instead of synchsafe ones.
+struct TFrameLayout {
+  qint64 Start = 0;  // -1: nowhere, an extended header of an impossible size
+  bool PlainSizes = false;
+};
+
+// A frame header that a walk through a frame sequence passed.
+struct TFramePlace {
+  qint64 Pos = 0;   // of the header
+  qint64 Size = 0;  // of the content after it
+  QByteArray Header;
+};
+
+// The frame headers of a frame sequence in order, and whether the walk came
+// to its end: through frames of valid identifiers to the last byte, or to
+// padding, zero bytes to the end.
+struct TFrameWalk {
+  std::vector<TFramePlace> Frames;
+  bool Complete = false;
+};
+
+// Whether the bytes from `pos` to the end are all zero and could be read.
+bool ZerosToTheEnd(const TFrameSource& body, qint64 pos)
+{
+  constexpr qint64 kChunk = 4096;
+  for (; pos < body.Size(); pos += kChunk) {
+    const qint64 count = std::min(kChunk, body.Size() - pos);
+    const QByteArray bytes = body.Read(pos, count);
+    if (bytes.size() < count ||
+        std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != 0; }))
+      return false;
+  }
+  return true;
+}
+
+// Walks the frame headers of a sequence as `layout` reads them. The walk
+// ends at padding, at bytes that are no frame header, at a frame that
+// claims more bytes than the sequence has, or at a read that fails; only
+// the first two or the end itself make it complete.
+TFrameWalk WalkFrames(const TFrameSource& body, TFrameLayout layout, int version)
 {
   const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
   const int idLength = version == 2 ? 3 : 4;
-  while (pos >= 0 && body.Size() - pos >= headerSize) {
-    const QByteArray header = body.Read(pos, headerSize);
-    if (header.size() < headerSize)
-      break;
+  TFrameWalk walk;
+  qint64 pos = layout.Start;
+  if (pos < 0 || pos > body.Size())
+    return walk;
+  bool validIDs = true;
+  while (pos < body.Size()) {
+    const qint64 left = body.Size() - pos;
+    const QByteArray header = body.Read(pos, std::min<qint64>(headerSize, left));
+    if (header.size() < std::min<qint64>(headerSize, left))
+      return walk;
     const char* h = header.constData();
-    if (h[0] < 'A' || h[0] > 'Z')
-      break;  // padding
-    const qint64 size = version == 2   ? music_io::BigEndian(h + 3, 3)
-                        : version == 3 ? music_io::BigEndian(h + 4, 4)
-                                       : music_io::Synchsafe(h + 4);
-    if (size > body.Size() - pos - headerSize)
-      break;
+    if (h[0] == 0) {
+      walk.Complete = validIDs && ZerosToTheEnd(body, pos);
+      return walk;
+    }
+    if (header.size() < headerSize || h[0] < 'A' || h[0] > 'Z')
+      return walk;
+    const qint64 size = version == 2                          ? music_io::BigEndian(h + 3, 3)
+                        : version == 3 || layout.PlainSizes ? music_io::BigEndian(h + 4, 4)
+                                                              : music_io::Synchsafe(h + 4);
+    if (size > left - headerSize)
+      return walk;
+    validIDs = validIDs && IsValidID(QByteArray(h, idLength));
+    walk.Frames.push_back({pos, size, header});
+    pos += headerSize + size;
+  }
+  walk.Complete = validIDs;
+  return walk;
+}
+
+// The walk of the first layout that reaches the sequence's end; when none
+// does, that of the first, the standard reading.
+TFrameWalk ChooseWalk(const TFrameSource& body, const std::vector<TFrameLayout>& layouts,
+                      int version)
+{
+  TFrameWalk first;
+  for (std::size_t i = 0; i < layouts.size(); ++i) {
+    TFrameWalk walk = WalkFrames(body, layouts[i], version);
+    if (walk.Complete)
+      return walk;
+    if (i == 0)
+      first = std::move(walk);
+  }
+  return first;
+}
+
+// The frames a walk passed that `wanted` takes by their identifier (all
+// when it is empty), read and handed to `take` as stored; false when a read
+// fails, which ends the reading.
+template <class Take>
+bool TakeFrames(const TFrameSource& body, const TFrameWalk& walk, int version,
+                bool unsynchronised, const TID3v2Wanted& wanted, Take&& take)
+{
+  const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
+  const int idLength = version == 2 ? 3 : 4;
+  for (const TFramePlace& place : walk.Frames) {
+    const char* h = place.Header.constData();
     TID3v2StoredFrame frame;
     frame.ID = QByteArray(h, idLength);
-    frame.StatusFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
-    frame.FormatFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
-    const qint64 start = pos + headerSize;
-    pos = start + size;
     if (wanted && !wanted(frame.ID))
       continue;
-    frame.Stored = body.Read(start, size);
-    if (frame.Stored.size() < size)
-      break;
+    frame.StatusFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[8]);
+    frame.FormatFlags = static_cast<std::uint8_t>(version == 2 ? 0 : h[9]);
+    frame.Stored = body.Read(place.Pos + headerSize, place.Size);
+    if (frame.Stored.size() < place.Size)
+      return false;
     ParseFormat(version, unsynchronised, frame);
     take(std::move(frame));
   }
+  return true;
 }
 
 // The frames of the tag whose first 10 bytes are `header`, its other bytes
@@ -471,20 +537,37 @@ TID3v2StoredTag ReadStoredTag(const QByteArray& header, const TFrameSource& body
       wholeTagUnsynchronised ? Resync(body.Read(0, body.Size())) : QByteArray();
   const TMemorySource resyncedSource(resynced);
   const TFrameSource& frames = wholeTagUnsynchronised ? resyncedSource : body;
-  qint64 pos = 0;
-  if (version != 2 && (flags & 0x40)) {
+  // Some writers set the extended header's flag without writing one, so
+  // that the frames begin right after the tag header; and one widely used
+  // writer went on writing the frame sizes of version 2.4 as plain numbers
+  // for years, where version 2.4 made them synchsafe. Of the layouts the
+  // tag may have, the one that walks it to its end is read, the standard
+  // one when several or none do.
+  const bool extended = version != 2 && (flags & 0x40);
+  qint64 start = 0;
+  if (extended) {
     // The extended header's size: in version 2.4 synchsafe and counting its
     // own 4 bytes, in version 2.3 neither.
     const QByteArray size = frames.Read(0, 4);
-    if (size.size() < 4)
-      return stored;
-    pos = version == 3 ? 4 + static_cast<qint64>(music_io::BigEndian(size.constData(), 4))
-                       : static_cast<qint64>(music_io::Synchsafe(size.constData()));
-    if (pos < 6)
-      return stored;
+    start = size.size() < 4    ? -1
+            : version == 3 ? 4 + static_cast<qint64>(music_io::BigEndian(size.constData(), 4))
+                           : static_cast<qint64>(music_io::Synchsafe(size.constData()));
+    if (start < 6)
+      start = -1;
   }
-  ScanFrames(frames, pos, version, version == 4 && (flags & 0x80), wanted,
-             [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); });
+  std::vector<TFrameLayout> layouts = {{start, false}};
+  if (extended)
+    layouts.push_back({0, false});
+  if (version == 4) {
+    layouts.push_back({start, true});
+    if (extended)
+      layouts.push_back({0, true});
+  }
+  const TFrameWalk walk = ChooseWalk(frames, layouts, version);
+  stored.Complete =
+      TakeFrames(frames, walk, version, version == 4 && (flags & 0x80), wanted,
+                 [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); }) &&
+      walk.Complete;
   return stored;
 }
 
@@ -521,12 +604,14 @@ QByteArray ChapterToVersion3(const QByteArray& id, const QByteArray& payload, in
   QByteArray out = payload.left(pos);
   if (depth + 1 > kMaxNesting)
     return out;
-  ScanFrames(TMemorySource(payload), pos, 4, false, {}, [&](TID3v2StoredFrame sub) {
-    if (!IsValidID(sub.ID))
-      return;
-    if (auto frame = FromVersion4(sub, depth + 1))
-      AppendID3v2Frame(out, *frame);
-  });
+  const TMemorySource source(payload);
+  TakeFrames(source, ChooseWalk(source, {{pos, false}, {pos, true}}, 4), 4, false, {},
+             [&](TID3v2StoredFrame sub) {
+               if (!IsValidID(sub.ID))
+                 return;
+               if (auto frame = FromVersion4(sub, depth + 1))
+                 AppendID3v2Frame(out, *frame);
+             });
   return out;
 }
 
@@ -550,7 +635,7 @@ QByteArray ContentToVersion3(const QByteArray& id, const QByteArray& payload, in
 std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth)
 {
   const QByteArray& id = stored.ID;
-  if (std::find(kNotCarried.begin(), kNotCarried.end(), View(id)) != kNotCarried.end())
+  if (IsLeftOut(id))
     return std::nullopt;
   // Flags that promise bytes the frame does not have: nothing to convert.
   if (!stored.Complete)
@@ -635,6 +720,31 @@ std::optional<TID3v2Frame> FromVersion2(const QByteArray& id, const QByteArray& 
 
 }  // namespace
 
+qsizetype ID3v2TerminatorAt(const QByteArray& content, int encoding, qsizetype pos)
+{
+  if (!IsUtf16(encoding))
+    return content.indexOf('\0', pos);
+  for (qsizetype i = pos; i + 1 < content.size(); i += 2) {
+    if (content[i] == 0 && content[i + 1] == 0)
+      return i;
+  }
+  return -1;
+}
+
+qsizetype ID3v2TerminatorSize(int encoding)
+{
+  return IsUtf16(encoding) ? 2 : 1;
+}
+
+bool ID3v2ByteOrderMarked(const char* p, qsizetype size)
+{
+  if (size < 2)
+    return false;
+  const auto a = static_cast<unsigned char>(p[0]);
+  const auto b = static_cast<unsigned char>(p[1]);
+  return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF);
+}
+
 qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize)
 {
   if (header.size() < kID3v2HeaderSize || !header.startsWith("ID3"))
@@ -664,30 +774,38 @@ TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2W
                        wanted);
 }
 
-std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
+TID3v2Carry CarryID3v2Frames(const QByteArray& tag)
 {
   const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
-  std::vector<TID3v2Frame> frames;
+  TID3v2Carry carry;
+  carry.Complete = stored.Complete;
   for (const TID3v2StoredFrame& frame : stored.Frames) {
-    if (!IsValidID(frame.ID))
-      continue;
     std::optional<TID3v2Frame> carried;
-    switch (stored.Version) {
-    case 2:
-      carried = FromVersion2(frame.ID, frame.Stored);
-      break;
-    case 3:
-      carried = TID3v2Frame{frame.ID, frame.StatusFlags, frame.FormatFlags, frame.Stored,
-                            frame.Stored};
-      break;
-    default:
-      carried = FromVersion4(frame, 0);
-      break;
+    if (IsValidID(frame.ID)) {
+      switch (stored.Version) {
+      case 2:
+        carried = FromVersion2(frame.ID, frame.Stored);
+        break;
+      case 3:
+        carried = TID3v2Frame{frame.ID, frame.StatusFlags, frame.FormatFlags, frame.Stored,
+                              frame.Stored};
+        break;
+      default:
+        carried = FromVersion4(frame, 0);
+        break;
+      }
     }
     if (carried)
-      frames.push_back(std::move(*carried));
+      carry.Frames.push_back(std::move(*carried));
+    else if (!(stored.Version == 4 && IsLeftOut(frame.ID)))
+      ++carry.Lost;
   }
-  return frames;
+  return carry;
+}
+
+std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
+{
+  return CarryID3v2Frames(tag).Frames;
 }
 
 QString DecodeID3v2Text(int encoding, const char* p, qsizetype size)

@@ -22,8 +22,12 @@ enum TUnicodeOption {
 // A new tag laid out for a file: its bytes, and whether they take the old
 // tag's place exactly (the file keeps its length) or the file is rebuilt.
 struct TID3v2Image {
-  QByteArray Bytes;  // empty when the frames do not fit in a tag
+  QByteArray Bytes;  // empty when the frames do not fit in a tag, or refused
   bool InPlace = false;
+  // The old tag cannot be carried over whole: it could not be read to its
+  // end, or a frame of it would not be in the new one. Nothing is to be
+  // written then.
+  bool Refused = false;
 };
 
 class TID3v2 {
@@ -65,7 +69,8 @@ public:
   const QString& Year() const { return FYear; }
   const QString& Genre() const { return FGenre; }
   // The text of the last comment without a description; when every
-  // comment has one, of the last comment.
+  // comment has one, of the last comment whose description does not begin
+  // with "iTun" (those hold a player's own data).
   const QString& Comment() const { return FComment; }
   const QString& Composer() const { return FComposer; }
   const QString& Encoder() const { return FEncoder; }

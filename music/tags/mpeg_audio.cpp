@@ -1,7 +1,8 @@
-#include "music/mpeg_audio.h"
+#include "music/tags/mpeg_audio.h"
 
-#include "core/files/regular_file.h"
-#include "music/tag_io.h"
+#include "music/tags/file_window.h"
+#include "music/tags/id3v2_frames.h"
+#include "music/tags/tag_io.h"
 
 #include <QFile>
 
@@ -118,6 +119,7 @@ TMPEGaudio::TMPEGaudio()
 void TMPEGaudio::ResetData()
 {
   FFileLength = 0;
+  FAudioStart = 0;
   FVendorID.clear();
   FVBR = VBRData{};
   FFrame = FrameData{};
@@ -189,14 +191,19 @@ void TMPEGaudio::FindFrame(const QByteArray& block)
     const int d = f.VersionID == MPEG_VERSION_1 ? (mono ? 21 : 36) : (mono ? 13 : 21);
     const qsizetype j = i + d;
     // Fields past the bytes read count as absent (zero).
-    if (j + 4 <= n && block.mid(j, 4) == "Xing") {
+    // LAME and the encoders after it write the same header into the first
+    // frame of a constant-bit-rate file as "Info": its frames and bytes
+    // give the length as a Xing header's do. The frame it stands in may
+    // have a higher bit rate than the audio, to make room for it.
+    const QByteArray id = j + 4 <= n ? block.mid(j, 4) : QByteArray();
+    if (id == "Xing" || id == "Info") {
       FVBR.Found = true;
-      FVBR.ID = "Xing";
+      FVBR.ID = id;
       FVBR.Frames = BigEndian32(block, j + 8);
       FVBR.Bytes = BigEndian32(block, j + 12);
       FVBR.Scale = ByteAt(block, j + 119);
       FVBR.VendorID = j + 120 < n ? QString::fromLatin1(block.mid(j + 120, 8)) : QString();
-    } else if (j + 4 <= n && block.mid(j, 4) == "VBRI") {
+    } else if (id == "VBRI") {
       FVBR.Found = true;
       FVBR.ID = "VBRI";
       FVBR.Scale = ByteAt(block, j + 9);
@@ -228,12 +235,8 @@ void TMPEGaudio::FindVendorID(const QByteArray& block)
 
 bool TMPEGaudio::ReadFromFile(const QString& fileName)
 {
-  TRegularFile file;
-  if (!file.OpenRead(fileName)) {
-    ResetData();
-    return false;
-  }
-  return ReadFromDevice(file);
+  ResetData();
+  return ReadTagFile(fileName, [this](QIODevice& device) { return ReadFromDevice(device); });
 }
 
 bool TMPEGaudio::ReadFromDevice(QIODevice& device)
@@ -248,16 +251,37 @@ bool TMPEGaudio::ReadFromDevice(QIODevice& device)
     return fail();
   FFileLength = device.size();
 
+  // The audio begins after the tag at the start and after any that follow
+  // right behind it (a second tag a writer put in front of the first).
+  FAudioStart = FID3v2.Size();
+  QByteArray header;
+  while (FAudioStart < FFileLength) {
+    if (!music_io::ReadBlock(device, FAudioStart, kID3v2HeaderSize, header))
+      return fail();
+    const qint64 next = ID3v2TotalSize(header, FFileLength - FAudioStart);
+    if (next == 0)
+      break;
+    FAudioStart += next;
+  }
+  // The first frame: searched block by block from the audio's start to the
+  // ID3v1 tag, past whatever comes first (damaged frames, junk, a tag
+  // behind it). Each block holds every start of a frame that one search
+  // can take, so that the blocks follow each other by that much. A frame
+  // position beyond what the stream's fields hold is not looked for.
+  const qint64 audioEnd =
+      std::min(FFileLength - (FID3v1.Exists() ? TID3v1::kTagSize : 0),
+               FAudioStart + std::numeric_limits<std::int32_t>::max() - kBlockSize);
   QByteArray block;
-  if (!music_io::ReadBlock(device, FID3v2.Size(), kBlockSize, block))
-    return fail();
-  FindFrame(block);
-  if (!FFrame.Found && block.size() == kBlockSize) {
-    if (!music_io::ReadBlock(device, (FFileLength - FID3v2.Size()) / 2, kBlockSize, block))
+  for (qint64 at = FAudioStart; at < audioEnd && !FFrame.Found; at += kMaxFrameStart + 1) {
+    if (!music_io::ReadBlock(device, at, std::min<qint64>(kBlockSize, audioEnd - at), block))
       return fail();
     FindFrame(block);
+    if (FFrame.Found)
+      FFrame.Position += static_cast<std::int32_t>(at - FAudioStart);
+    else if (block.size() < kBlockSize)
+      break;
   }
-  if (FFrame.Found && !FVBR.Found) {
+  if (FFrame.Found && (!FVBR.Found || FVBR.ID == "Info")) {
     // Files shorter than the end block are searched from their start.
     const qint64 offset =
         std::max<qint64>(0, FFileLength - (FID3v1.Exists() ? kBlockSize + 128 : kBlockSize));
@@ -282,7 +306,7 @@ int TMPEGaudio::PaddingBytes() const
 
 qint64 TMPEGaudio::AudioLength() const
 {
-  return FFileLength - FID3v2.Size() - (FID3v1.Exists() ? 128 : 0) - FFrame.Position;
+  return FFileLength - FAudioStart - (FID3v1.Exists() ? 128 : 0) - FFrame.Position;
 }
 
 QString TMPEGaudio::Version() const
@@ -313,7 +337,12 @@ int TMPEGaudio::SampleRate() const
 int TMPEGaudio::BitRate() const
 {
   if (FVBR.Found && FVBR.Frames >= 1) {
-    const double perFrame = static_cast<double>(FVBR.Bytes) / FVBR.Frames - PaddingBytes();
+    // An "Info" header's bytes count the frame it stands in, which holds no
+    // audio and may be larger than the audio's frames: the constant bit
+    // rate is that of the others.
+    const double bytes =
+        FVBR.ID == "Info" ? std::max<double>(0, FVBR.Bytes - FFrame.Size) : FVBR.Bytes;
+    const double perFrame = bytes / FVBR.Frames - PaddingBytes();
     return RoundToInt(perFrame * SampleRate() / Coefficient() / 1000);
   }
   return TableBitRate(FFrame);
@@ -355,7 +384,12 @@ int TMPEGaudio::EncoderID() const
     if (FVBR.VendorID.startsWith(QLatin1String("GOGO")) ||
         FVBR.VendorID.startsWith(QLatin1String("MPGE")))
       return MPEG_ENCODER_GOGO;
-    return FVBR.ID == "Xing" ? MPEG_ENCODER_XING : MPEG_ENCODER_UNKNOWN;
+    if (FVBR.ID == "Xing")
+      return MPEG_ENCODER_XING;
+    // An "Info" header of another encoder says no more than that the file
+    // has a constant bit rate: the guess of a file without one follows.
+    if (FVBR.ID != "Info")
+      return MPEG_ENCODER_UNKNOWN;
   }
   const FrameData& f = FFrame;
   int id = f.OriginalBit && f.ProtectionBit ? MPEG_ENCODER_LAME : MPEG_ENCODER_FHG;

@@ -1,0 +1,71 @@
+#include "tests/music/tags/id3v2_outside_reader.h"
+
+#include <QProcess>
+#include <QStringList>
+
+namespace {
+
+constexpr char kReading[] = R"(
+import json, sys
+from mutagen.id3 import ID3, ID3NoHeaderError
+from mutagen.mp3 import MP3
+
+def plain(v):
+    if isinstance(v, bytes):
+        return v.hex()
+    if isinstance(v, (list, tuple)):
+        return [plain(x) for x in v]
+    if isinstance(v, (bool, float, str)):
+        return v
+    if isinstance(v, int):
+        return int(v)
+    return str(v)
+
+out = {"version": [], "frames": {}, "date": "", "fields": {}}
+try:
+    raw = ID3(sys.argv[1], translate=False, load_v1=False)
+    out["version"] = list(raw.version)
+    out["frames"] = {key: {name: plain(value) for name, value in vars(frame).items()
+                           if name != "encoding"}
+                     for key, frame in raw.items()}
+    tag = ID3(sys.argv[1], load_v1=False)
+    text = lambda key: "/".join(str(t) for t in tag[key].text) if key in tag else ""
+    out["date"] = text("TDRC")
+    out["fields"] = {"title": text("TIT2"), "artist": text("TPE1"), "album": text("TALB"),
+                     "track": text("TRCK"),
+                     "genre": "/".join(tag["TCON"].genres) if "TCON" in tag else ""}
+except ID3NoHeaderError:
+    pass
+info = MP3(sys.argv[1]).info
+out["info"] = {"length": info.length, "bitrate": info.bitrate, "sample_rate": info.sample_rate}
+print(json.dumps(out))
+)";
+
+}  // namespace
+
+QJsonDocument OutsideID3Reading(const char* script, const QString& path, QString* why)
+{
+  // The system's interpreter, which has the Debian package; one earlier on
+  // the path may not.
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), QString::fromLatin1(script), path});
+  // Only a guard against a hang: a loaded machine may take long to start it.
+  if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
+      python.exitCode() != 0) {
+    *why = QString::fromUtf8(python.readAllStandardError()) + python.errorString();
+    return {};
+  }
+  return QJsonDocument::fromJson(python.readAllStandardOutput());
+}
+
+bool OutsideReaderAvailable(QString* why)
+{
+  return OutsideID3Reading("import json, mutagen; print(json.dumps({}))", QString(), why)
+      .isObject();
+}
+
+QJsonObject OutsideReading(const QString& path, QString* why)
+{
+  return OutsideID3Reading(kReading, path, why).object();
+}

@@ -309,8 +309,8 @@ import json, sys
 runs = json.load(sys.stdin)["benchmarks"]
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 figures = []
-for spec in sys.argv[1:]:
-    name, _, field = spec.partition("@")
+for wanted in sys.argv[1:]:
+    name, _, field = wanted.partition("@")
     run = next((r for r in runs if r["name"].startswith(name)), None)
     if run is None or run.get("error_occurred"):
         sys.exit(f"{name}: " + (run.get("error_message", "") if run else "not run"))

@@ -188,21 +188,24 @@ void ExpectNear(double ours, double theirs, const char* what)
                                                     << theirs;
 }
 
-// ffprobe's duration and bit rate of the file, when it is installed.
+// ffprobe's duration and the audio stream's bit rate, when it is
+// installed. The file's own bit rate would count the tags and the junk.
 bool Probed(const QString& path, double* seconds, double* bitRate)
 {
   const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
   if (ffprobe.isEmpty())
     return false;
   QProcess probe;
-  probe.start(ffprobe, {"-v", "error", "-show_entries", "format=duration,bit_rate", "-of",
-                        "json", path});
+  probe.start(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                        "format=duration:stream=bit_rate", "-of", "json", path});
   if (!probe.waitForFinished(60000))
     return false;
-  const QJsonObject format =
-      QJsonDocument::fromJson(probe.readAllStandardOutput()).object()["format"].toObject();
-  *seconds = format["duration"].toString().toDouble();
-  *bitRate = format["bit_rate"].toString().toDouble() / 1000;
+  const QJsonObject answer = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+  const QJsonArray streams = answer["streams"].toArray();
+  if (streams.isEmpty())
+    return false;
+  *seconds = answer["format"].toObject()["duration"].toString().toDouble();
+  *bitRate = streams[0].toObject()["bit_rate"].toString().toDouble() / 1000;
   return *seconds > 0;
 }
 

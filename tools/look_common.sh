@@ -86,6 +86,16 @@ start_music_explorer() {
   xdotool mousemove 273 148 click 1   # the "MP3 Music Explorer" tab
   sleep 4
 }
+# In the music explorer: File > Browse... of folder $1, typed into the
+# folder question.
+browse_music_folder() {
+  xdotool mousemove 107 93 click 1; sleep 2   # File
+  xdotool mousemove 148 115 click 1; sleep 3  # Browse...
+  xdotool key ctrl+a
+  xdotool type --delay 50 "$1"
+  xdotool key Return
+  sleep 10
+}
 # The launcher as it ships: copied with its title picture into a folder of
 # its own ($medium), beside which its ini file goes. `start_launcher` starts
 # it there, waits for its window and clicks its Start button: the window is

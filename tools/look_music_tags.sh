@@ -120,12 +120,7 @@ read_all >"$work/before.json"
 start_display
 skip_first_start
 start_music_explorer
-xdotool mousemove 107 93 click 1; sleep 2   # File
-xdotool mousemove 148 115 click 1; sleep 3   # Browse...
-xdotool key ctrl+a
-xdotool type --delay 50 "$music"
-xdotool key Return
-sleep 10
+browse_music_folder "$music"
 shot 1-browsed
 xdotool mousemove 1100 540 click 1; sleep 1   # the track list scrolled right
 shot 1b-genre-and-bit-rate

@@ -790,7 +790,10 @@ void TMainForm::FocusFirstControl()
 
 void TMainForm::Repaint()
 {
-  repaint();
+  // What changed is painted now, before the work that follows. The rest of
+  // the window is on the screen already: painting all of it again costs as
+  // much as its first paint and shows nothing new.
+  QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
 }
 
 void TMainForm::Maximize()

@@ -55,3 +55,17 @@ function(picrova_library name)
   target_link_libraries(${name} PUBLIC picrova_options ${deps})
   set_property(GLOBAL APPEND PROPERTY PICROVA_LIBRARIES ${name})
 endfunction()
+
+# picrova_soname(<var> <pkg-prefix>): the file name under which the loader
+# finds the first library of a pkg_check_modules result (its SONAME), for a
+# library the program opens at its first use rather than at every start.
+function(picrova_soname var prefix)
+  list(GET ${prefix}_LINK_LIBRARIES 0 library)
+  execute_process(COMMAND objdump -p "${library}" OUTPUT_VARIABLE dynamic
+    RESULT_VARIABLE failed ERROR_QUIET)
+  if(NOT failed AND dynamic MATCHES "SONAME +([^\n ]+)")
+    set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "No SONAME found in ${library}")
+  endif()
+endfunction()

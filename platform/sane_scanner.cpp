@@ -5,12 +5,64 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// The scanner library's routines, looked up when the first scanner object
+// is made: a start of the program does not load SANE and its USB and
+// network libraries. A failed load is tried again by the next object.
+#define PICROVA_SANE_ROUTINES(X) \
+  X(sane_init) \
+  X(sane_exit) \
+  X(sane_get_devices) \
+  X(sane_open) \
+  X(sane_close) \
+  X(sane_get_option_descriptor) \
+  X(sane_control_option) \
+  X(sane_get_parameters) \
+  X(sane_start) \
+  X(sane_read) \
+  X(sane_cancel) \
+  X(sane_strstatus)
+
+struct TSaneRoutines {
+#define PICROVA_SANE_POINTER(name) decltype(&::name) name = nullptr;
+  PICROVA_SANE_ROUTINES(PICROVA_SANE_POINTER)
+#undef PICROVA_SANE_POINTER
+};
+
+TSaneRoutines gSane;  // complete once gSaneLoaded, under SaneLock
+bool gSaneLoaded = false;
+
+bool LoadSane()
+{
+  if (gSaneLoaded)
+    return true;
+  // Kept for the life of the process: its backends stay loaded beneath it.
+  void* module = ::dlopen(PICROVA_SANE_SONAME, RTLD_NOW | RTLD_LOCAL);
+  if (!module)
+    return false;
+  TSaneRoutines routines;
+  bool complete = true;
+#define PICROVA_SANE_LOOKUP(name) \
+  routines.name = reinterpret_cast<decltype(&::name)>(::dlsym(module, #name)); \
+  complete = complete && routines.name;
+  PICROVA_SANE_ROUTINES(PICROVA_SANE_LOOKUP)
+#undef PICROVA_SANE_LOOKUP
+  if (!complete)
+    return false;
+  gSane = routines;
+  gSaneLoaded = true;
+  return true;
+}
+
+const TSaneRoutines& Sane() { return gSane; }
 
 // The program's image bounds (the same as every reader's): no side beyond
 // 65,535 pixels, no image beyond 2^28 pixels.
@@ -29,7 +81,7 @@ int gSaneUsers = 0;  // under SaneLock
 
 QString StatusText(SANE_Status status)
 {
-  return QString::fromLocal8Bit(sane_strstatus(status));
+  return QString::fromLocal8Bit(Sane().sane_strstatus(status));
 }
 
 [[noreturn]] void Fail(const QString& what, SANE_Status status)
@@ -62,7 +114,7 @@ int Sample16High(const std::uint8_t* p)
 double DeviceResolution(SANE_Handle handle)
 {
   for (SANE_Int i = 1;; ++i) {
-    const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+    const SANE_Option_Descriptor* option = Sane().sane_get_option_descriptor(handle, i);
     if (!option)
       return 0;
     if (!option->name || std::strcmp(option->name, SANE_NAME_SCAN_RESOLUTION) != 0)
@@ -70,7 +122,7 @@ double DeviceResolution(SANE_Handle handle)
     if (option->size < SANE_Int(sizeof(SANE_Word)) || !SANE_OPTION_IS_ACTIVE(option->cap))
       return 0;
     std::vector<SANE_Word> value(std::size_t(option->size) / sizeof(SANE_Word) + 1);
-    if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
+    if (Sane().sane_control_option(handle, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
         SANE_STATUS_GOOD)
       return 0;
     if (option->type == SANE_TYPE_INT)
@@ -164,7 +216,7 @@ TSaneScanner::TSaneScanner()
   QMutexLocker lock(&SaneLock());
   if (gSaneUsers == 0) {
     SANE_Int version = 0;
-    if (sane_init(&version, nullptr) != SANE_STATUS_GOOD)
+    if (!LoadSane() || Sane().sane_init(&version, nullptr) != SANE_STATUS_GOOD)
       return;
   }
   ++gSaneUsers;
@@ -176,7 +228,7 @@ TSaneScanner::~TSaneScanner()
   Cancel();
   QMutexLocker lock(&SaneLock());
   if (FLoaded && --gSaneUsers == 0)
-    sane_exit();
+    Sane().sane_exit();
 }
 
 QList<TSaneDevice> TSaneScanner::Devices()
@@ -184,7 +236,7 @@ QList<TSaneDevice> TSaneScanner::Devices()
   if (!FLoaded)
     throw ESaneError("SANE is not installed.");
   const SANE_Device** list = nullptr;
-  const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+  const SANE_Status status = Sane().sane_get_devices(&list, SANE_FALSE);
   if (status != SANE_STATUS_GOOD)
     Fail(QStringLiteral("The scanners could not be listed"), status);
   QList<TSaneDevice> devices;
@@ -203,7 +255,7 @@ TSanePage TSaneScanner::Acquire(const QString& deviceName, const TProgress& prog
   if (FCancel)
     throw ESaneCancelled();
   SANE_Handle handle = nullptr;
-  const SANE_Status opened = sane_open(deviceName.toLocal8Bit().constData(), &handle);
+  const SANE_Status opened = Sane().sane_open(deviceName.toLocal8Bit().constData(), &handle);
   if (opened != SANE_STATUS_GOOD)
     Fail(QStringLiteral("The scanner \"%1\" could not be opened").arg(deviceName), opened);
   {
@@ -217,22 +269,22 @@ TSanePage TSaneScanner::Acquire(const QString& deviceName, const TProgress& prog
       QMutexLocker lock(&FHandleLock);
       FHandle = nullptr;
     }
-    sane_cancel(h);
-    sane_close(h);
+    Sane().sane_cancel(h);
+    Sane().sane_close(h);
   };
   const std::unique_ptr<void, decltype(closer)> guard(handle, closer);
 
   const double dpi = DeviceResolution(handle);
   if (FCancel)
     throw ESaneCancelled();
-  const SANE_Status started = sane_start(handle);
+  const SANE_Status started = Sane().sane_start(handle);
   if (started == SANE_STATUS_CANCELLED || FCancel)
     throw ESaneCancelled();
   if (started != SANE_STATUS_GOOD)
     Fail(QStringLiteral("The scan could not be started"), started);
 
   SANE_Parameters raw{};
-  const SANE_Status got = sane_get_parameters(handle, &raw);
+  const SANE_Status got = Sane().sane_get_parameters(handle, &raw);
   if (got != SANE_STATUS_GOOD)
     Fail(QStringLiteral("The scanner did not tell its image size"), got);
   TSaneParameters params;
@@ -251,7 +303,7 @@ TSanePage TSaneScanner::Acquire(const QString& deviceName, const TProgress& prog
   std::vector<SANE_Byte> chunk(kReadChunk);
   for (;;) {
     SANE_Int length = 0;
-    const SANE_Status status = sane_read(handle, chunk.data(), kReadChunk, &length);
+    const SANE_Status status = Sane().sane_read(handle, chunk.data(), kReadChunk, &length);
     if (FCancel || status == SANE_STATUS_CANCELLED)
       throw ESaneCancelled();
     if (status == SANE_STATUS_EOF)
@@ -278,5 +330,5 @@ void TSaneScanner::Cancel()
   FCancel = true;
   QMutexLocker lock(&FHandleLock);
   if (FHandle)
-    sane_cancel(FHandle);
+    Sane().sane_cancel(FHandle);
 }

@@ -3,6 +3,7 @@
 #include "app/logic/sheet_names.h"
 #include "core/controls/message_dlg.h"
 #include "core/files/shell_helpers.h"
+#include "core/system/startup_services.h"
 #include "core/system/user_registry.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,66 @@
 #include <unistd.h>
 
 namespace {
+
+// The workbook writer's routines, looked up when the first workbook is
+// written: a start of the program does not load the library.
+#define PICROVA_XLSX_ROUTINES(X) \
+  X(format_set_bg_color) \
+  X(format_set_bold) \
+  X(format_set_bottom) \
+  X(format_set_font_name) \
+  X(format_set_font_size) \
+  X(format_set_left) \
+  X(format_set_num_format) \
+  X(format_set_pattern) \
+  X(format_set_right) \
+  X(format_set_text_wrap) \
+  X(format_set_top) \
+  X(lxw_strerror) \
+  X(workbook_add_format) \
+  X(workbook_add_worksheet) \
+  X(workbook_close) \
+  X(workbook_new) \
+  X(worksheet_activate) \
+  X(worksheet_fit_to_pages) \
+  X(worksheet_freeze_panes) \
+  X(worksheet_merge_range) \
+  X(worksheet_set_column) \
+  X(worksheet_set_landscape) \
+  X(worksheet_set_margins) \
+  X(worksheet_set_selection) \
+  X(worksheet_write_blank) \
+  X(worksheet_write_boolean) \
+  X(worksheet_write_number) \
+  X(worksheet_write_string)
+
+struct TXlsxRoutines {
+#define PICROVA_XLSX_POINTER(name) decltype(&::name) name = nullptr;
+  PICROVA_XLSX_ROUTINES(PICROVA_XLSX_POINTER)
+#undef PICROVA_XLSX_POINTER
+};
+
+TXlsxRoutines LoadXlsxRoutines()
+{
+  try {
+    void* module = LoadDelayedLibrary(QStringLiteral(PICROVA_XLSXWRITER_SONAME));
+    TXlsxRoutines routines;
+#define PICROVA_XLSX_LOOKUP(name) \
+  routines.name = reinterpret_cast<decltype(&::name)>(GetDelayedProc(module, #name));
+    PICROVA_XLSX_ROUTINES(PICROVA_XLSX_LOOKUP)
+#undef PICROVA_XLSX_LOOKUP
+    return routines;
+  } catch (const EDelayLoadError& e) {
+    throw EExcelError(std::string("The workbook writer could not be loaded: ") + e.what());
+  }
+}
+
+// A failed load is tried again at the next workbook.
+const TXlsxRoutines& Xlsx()
+{
+  static const TXlsxRoutines routines = LoadXlsxRoutines();
+  return routines;
+}
 
 // The workbook's limits: rows, columns, characters of one cell, width.
 constexpr int kMaxRows = 1048576;
@@ -148,7 +209,7 @@ std::uint8_t BorderStyle(TExcelBorder b)
 void Check(lxw_error err)
 {
   if (err != LXW_NO_ERROR)
-    throw EExcelError(lxw_strerror(err));
+    throw EExcelError(Xlsx().lxw_strerror(err));
 }
 
 struct TBorders {
@@ -174,26 +235,26 @@ class TFormatCache {
                                      int(b.Top), int(b.Bottom), int(b.Left), int(b.Right));
     if (const auto it = FFormats.find(key); it != FFormats.end())
       return it->second;
-    lxw_format* format = workbook_add_format(FBook);
+    lxw_format* format = Xlsx().workbook_add_format(FBook);
     if (!format)
       throw EExcelError("Out of memory for a cell format.");
     if (!FFont.isEmpty())
-      format_set_font_name(format, FFont.toUtf8().constData());
-    format_set_font_size(format, std::get<1>(key));
+      Xlsx().format_set_font_name(format, FFont.toUtf8().constData());
+    Xlsx().format_set_font_size(format, std::get<1>(key));
     if (std::get<0>(key))
-      format_set_bold(format);
+      Xlsx().format_set_bold(format);
     if (!std::get<2>(key).isEmpty())
-      format_set_num_format(format, std::get<2>(key).toUtf8().constData());
+      Xlsx().format_set_num_format(format, std::get<2>(key).toUtf8().constData());
     if (const int index = std::get<3>(key); index > 0) {
-      format_set_pattern(format, LXW_PATTERN_SOLID);
-      format_set_bg_color(format, kPalette[std::size_t(index - 1)]);
+      Xlsx().format_set_pattern(format, LXW_PATTERN_SOLID);
+      Xlsx().format_set_bg_color(format, kPalette[std::size_t(index - 1)]);
     }
     if (std::get<4>(key))
-      format_set_text_wrap(format);
-    format_set_top(format, BorderStyle(b.Top));
-    format_set_bottom(format, BorderStyle(b.Bottom));
-    format_set_left(format, BorderStyle(b.Left));
-    format_set_right(format, BorderStyle(b.Right));
+      Xlsx().format_set_text_wrap(format);
+    Xlsx().format_set_top(format, BorderStyle(b.Top));
+    Xlsx().format_set_bottom(format, BorderStyle(b.Bottom));
+    Xlsx().format_set_left(format, BorderStyle(b.Left));
+    Xlsx().format_set_right(format, BorderStyle(b.Right));
     FFormats.emplace(key, format);
     return format;
   }
@@ -214,7 +275,7 @@ class TWorkbookHandle {
   ~TWorkbookHandle()
   {
     if (FBook)
-      workbook_close(FBook);
+      Xlsx().workbook_close(FBook);
   }
   TWorkbookHandle(const TWorkbookHandle&) = delete;
   TWorkbookHandle& operator=(const TWorkbookHandle&) = delete;
@@ -222,7 +283,7 @@ class TWorkbookHandle {
   void Close()
   {
     lxw_workbook* book = std::exchange(FBook, nullptr);
-    Check(workbook_close(book));
+    Check(Xlsx().workbook_close(book));
   }
 
  private:
@@ -439,12 +500,12 @@ QStringList TExcelWorkbook::SheetNames() const
 
 void TExcelWorkbook::SaveAs(const QString& fileName) const
 {
-  TWorkbookHandle book(workbook_new(QFile::encodeName(fileName).constData()));
+  TWorkbookHandle book(Xlsx().workbook_new(QFile::encodeName(fileName).constData()));
   if (!book.Get())
     throw EExcelError("The workbook could not be created.");
   for (const auto& sheetPtr : FSheets) {
     const TExcelWorksheet& sheet = *sheetPtr;
-    lxw_worksheet* ws = workbook_add_worksheet(book.Get(), sheet.Name().toUtf8().constData());
+    lxw_worksheet* ws = Xlsx().workbook_add_worksheet(book.Get(), sheet.Name().toUtf8().constData());
     if (!ws)
       throw EExcelError("The worksheet \"" + sheet.Name().toStdString() +
                         "\" could not be added.");
@@ -476,7 +537,7 @@ void TExcelWorkbook::SaveAs(const QString& fileName) const
     lxw_format* sheetFormat = formats.Get(sheet.FSheetFormat, {});
     for (int col = 1; col <= lastCol; ++col) {
       const std::optional<double> width = sheet.ColumnWidth(col);
-      Check(worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1),
+      Check(Xlsx().worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1),
                                  width ? *width : LXW_DEF_COL_WIDTH, sheetFormat));
     }
 
@@ -499,19 +560,19 @@ void TExcelWorkbook::SaveAs(const QString& fileName) const
       lxw_format* format = cellFormat(row, col);
       const QVariant value = sheet.Cell(row, col);
       if (!value.isValid())
-        Check(worksheet_write_blank(ws, r, c, format));
+        Check(Xlsx().worksheet_write_blank(ws, r, c, format));
       else if (value.typeId() == QMetaType::Bool)
-        Check(worksheet_write_boolean(ws, r, c, value.toBool() ? 1 : 0, format));
+        Check(Xlsx().worksheet_write_boolean(ws, r, c, value.toBool() ? 1 : 0, format));
       else if (IsNumber(value))
-        Check(worksheet_write_number(ws, r, c, value.toDouble(), format));
+        Check(Xlsx().worksheet_write_number(ws, r, c, value.toDouble(), format));
       else
         // A text is a string cell even when it begins with "=": tags and
         // file names are outside input, never formulas.
-        Check(worksheet_write_string(ws, r, c, CellText(value).toUtf8().constData(), format));
+        Check(Xlsx().worksheet_write_string(ws, r, c, CellText(value).toUtf8().constData(), format));
     };
 
     for (const TExcelRange& m : sheet.FMerged) {
-      Check(worksheet_merge_range(ws, lxw_row_t(m.Row1 - 1), lxw_col_t(m.Col1 - 1),
+      Check(Xlsx().worksheet_merge_range(ws, lxw_row_t(m.Row1 - 1), lxw_col_t(m.Col1 - 1),
                                   lxw_row_t(m.Row2 - 1), lxw_col_t(m.Col2 - 1), "",
                                   cellFormat(m.Row1, m.Col1)));
       writeCell(m.Row1, m.Col1);
@@ -524,23 +585,23 @@ void TExcelWorkbook::SaveAs(const QString& fileName) const
     }
 
     if (sheet.FFrozen.first > 0 || sheet.FFrozen.second > 0)
-      worksheet_freeze_panes(ws, lxw_row_t(sheet.FFrozen.first),
+      Xlsx().worksheet_freeze_panes(ws, lxw_row_t(sheet.FFrozen.first),
                              lxw_col_t(sheet.FFrozen.second));
     if (sheet.FSelection) {
       const lxw_row_t r = lxw_row_t(sheet.FSelection->first - 1);
       const lxw_col_t c = lxw_col_t(sheet.FSelection->second - 1);
-      worksheet_set_selection(ws, r, c, r, c);
+      Xlsx().worksheet_set_selection(ws, r, c, r, c);
     }
     const TExcelPageSetup& page = sheet.FPageSetup;
     if (page.Landscape)
-      worksheet_set_landscape(ws);
+      Xlsx().worksheet_set_landscape(ws);
     if (page.FitToPagesWide > 0 || page.FitToPagesTall > 0)
-      worksheet_fit_to_pages(ws, std::uint16_t(std::clamp(page.FitToPagesWide, 0, 32767)),
+      Xlsx().worksheet_fit_to_pages(ws, std::uint16_t(std::clamp(page.FitToPagesWide, 0, 32767)),
                              std::uint16_t(std::clamp(page.FitToPagesTall, 0, 32767)));
-    worksheet_set_margins(ws, page.LeftMargin / 72, page.RightMargin / 72, page.TopMargin / 72,
+    Xlsx().worksheet_set_margins(ws, page.LeftMargin / 72, page.RightMargin / 72, page.TopMargin / 72,
                           page.BottomMargin / 72);
     if (&sheet == FActive)
-      worksheet_activate(ws);
+      Xlsx().worksheet_activate(ws);
   }
   book.Close();
 }

@@ -85,7 +85,7 @@ for _ in 1 2; do
   qimgv_side >/dev/null
 done
 
-runs=${STARTUP_RUNS:-5}
+runs=${STARTUP_RUNS:-9}
 # NAME, what the other side is, its function; SUFFIX for the line's name.
 report() {
   local name=$1 what=$2 other=$3 suffix=$4 pairs

@@ -1,5 +1,6 @@
 #include "platform/sane_scanner.h"
 
+#include "tests/support/loaded_libraries.h"
 #include "tests/support/sane_test_config.h"
 #include "tests/support/test_env.h"
 
@@ -129,6 +130,17 @@ TEST(SaneFrame, ByteLimitFollowsTheLinesOrTheImageBound)
 }
 
 // ---- the scanner on SANE's test backend
+
+// Its own suite, so that its process has made no scanner before.
+TEST(SaneLoading, TheLibraryIsOpenedByTheFirstScannerNotByTheStart)
+{
+  EXPECT_FALSE(LibraryIsLoaded("libsane.so"));
+  TSaneTestConfig config({QStringLiteral("number_of_devices 1")});
+  TSaneScanner scanner;
+  ASSERT_TRUE(scanner.Loaded());
+  EXPECT_TRUE(LibraryIsLoaded("libsane.so"));
+  EXPECT_EQ(scanner.Devices().size(), 1);
+}
 
 TEST(SaneScanner, NoBackendListsNoDevice)
 {

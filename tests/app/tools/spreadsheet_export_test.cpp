@@ -9,6 +9,7 @@
 #include "tests/app/tools/music_sheet_fixture.h"
 #include "tests/app/tools/xlsx_reader.h"
 #include "tests/core/files/fake_opener.h"
+#include "tests/support/loaded_libraries.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -289,6 +290,21 @@ TEST_F(SpreadsheetExport, AWorkbookThatCannotBeWrittenIsAFailureAtClose)
   EXPECT_TRUE(FSink.Messages().empty());
   EXPECT_TRUE(QFileInfo(file).isDir());
   EXPECT_TRUE(excel.CloseExcel());
+}
+
+// Its own suite, so that its process has written no workbook before.
+class SpreadsheetLoading : public SpreadsheetExport {};
+
+TEST_F(SpreadsheetLoading, TheWriterIsOpenedByTheFirstWorkbookNotByTheStart)
+{
+  EXPECT_FALSE(LibraryIsLoaded("libxlsxwriter.so"));
+  TExcelWorkbook book;
+  book.AddSheet()->SetCell(1, 1, QStringLiteral("written"));
+  const QString file = Documents() + "/loaded.xlsx";
+  ASSERT_TRUE(QDir().mkpath(Documents()));
+  book.SaveAs(file);
+  EXPECT_TRUE(LibraryIsLoaded("libxlsxwriter.so"));
+  EXPECT_GT(QFileInfo(file).size(), 0);
 }
 
 TEST_F(SpreadsheetExport, NoDocumentsFolderMeansNoStart)

@@ -217,11 +217,13 @@ void TMPEGaudio::FindFrame(const QByteArray& block)
 void TMPEGaudio::FindVendorID(const QByteArray& block)
 {
   const int last = std::min(5 * static_cast<int>(FFrame.Size), 3450);
-  for (int k = 0; k <= last; ++k) {
-    const qsizetype at = 3450 - k;
-    if (at + 4 > block.size())
-      continue;
+  // From the end of the window down: the nearest mark to its end wins. Most
+  // bytes begin neither mark, and every file of a folder's index passes here.
+  const qsizetype bottom = 3450 - last;
+  for (qsizetype at = std::min<qsizetype>(3450, block.size() - 4); at >= bottom; --at) {
     const char* id = block.constData() + at;
+    if (id[0] != 'L' && id[0] != 'G')
+      continue;
     if (std::memcmp(id, "LAME", 4) == 0) {
       FVendorID = QString::fromLatin1(block.mid(at, 8));
       return;

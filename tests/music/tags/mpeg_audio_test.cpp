@@ -359,6 +359,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "LAMEx.yz", 3, "LAME"},
         EncoderRow{"gogo_signature", Bits(1, false, false, false), false, "GOGO", 5, "GoGo"}));
 
+// The encoder's mark in the last block of a file without a VBR header: the
+// window of five frames before the block's last 8 bytes, read from its end
+// down, so that the mark nearest to that end counts.
+struct VendorMarkRow {
+  const char* name;
+  std::vector<std::pair<int, QByteArray>> marks;  // bytes before the file's end, the mark
+  QString encoder;
+};
+PICROVA_PRINT_ROW_BY_NAME(VendorMarkRow)
+
+class MPEGVendorMark : public ::testing::TestWithParam<VendorMarkRow> {};
+
+TEST_P(MPEGVendorMark, TheMarkNearestTheWindowsEndCounts)
+{
+  const VendorMarkRow& row = GetParam();
+  const THeader header = Bits(1, false, false, false);
+  const int length = TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(header.Bytes().constData()));
+  ASSERT_EQ(length, 417);
+  QByteArray audio = mp3fix::Frames(header, length, 40);
+  audio.replace(4, 6, "\x01\x01\x01\x01\x01\x01");
+  for (const auto& [before, mark] : row.marks)
+    audio.replace(audio.size() - before, mark.size(), mark);
+  const auto r = ReadBytes(audio);
+  ASSERT_TRUE(r->ok);
+  ASSERT_TRUE(r->mpeg.Frame().Found);
+  EXPECT_EQ(r->mpeg.Encoder(), row.encoder);
+}
+
+// The window of a 417-byte frame: from 8 to 2,093 bytes before the end.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MPEGVendorMark,
+    ::testing::Values(
+        VendorMarkRow{"at_the_windows_end", {{8, "LAME3.99"}}, "LAME 3.99"},
+        VendorMarkRow{"past_the_windows_end", {{7, "LAME"}}, "FhG"},
+        VendorMarkRow{"at_the_windows_start", {{2093, "LAME3.99"}}, "LAME 3.99"},
+        VendorMarkRow{"before_the_windows_start", {{2094, "LAME3.99"}}, "FhG"},
+        VendorMarkRow{"gogo_nearer_the_end", {{1000, "LAME3.99"}, {300, "GOGO"}}, "GoGo"},
+        VendorMarkRow{"lame_nearer_the_end", {{1000, "GOGO"}, {300, "LAME3.99"}}, "LAME 3.99"},
+        VendorMarkRow{"near_misses", {{300, "LAMB"}, {600, "GOGX"}, {900, "LLGG"}}, "FhG"}));
+
 struct VbrEncoderRow {
   const char* name;
   bool vbri;

@@ -217,22 +217,33 @@ void TMPEGaudio::FindFrame(const QByteArray& block)
 void TMPEGaudio::FindVendorID(const QByteArray& block)
 {
   const int last = std::min(5 * static_cast<int>(FFrame.Size), 3450);
-  // From the end of the window down: the nearest mark to its end wins. Most
-  // bytes begin neither mark, and every file of a folder's index passes here.
+  // The window's starts run from `bottom` to `top`; the mark nearest to its
+  // end wins. Every file of a folder's index passes here, so each mark is
+  // found from the end with memrchr rather than byte by byte.
   const qsizetype bottom = 3450 - last;
-  for (qsizetype at = std::min<qsizetype>(3450, block.size() - 4); at >= bottom; --at) {
-    const char* id = block.constData() + at;
-    if (id[0] != 'L' && id[0] != 'G')
-      continue;
-    if (std::memcmp(id, "LAME", 4) == 0) {
-      FVendorID = QString::fromLatin1(block.mid(at, 8));
-      return;
+  const qsizetype top = std::min<qsizetype>(3450, block.size() - 4);
+  if (top < bottom)
+    return;
+  const char* data = block.constData();
+  const auto lastStart = [&](const char* mark) {
+    qsizetype end = top + 1;  // the starts below `end` are still to be looked at
+    while (end > bottom) {
+      const void* hit = ::memrchr(data + bottom, mark[0], std::size_t(end - bottom));
+      if (!hit)
+        break;
+      const qsizetype at = static_cast<const char*>(hit) - data;
+      if (std::memcmp(data + at, mark, 4) == 0)
+        return at;
+      end = at;
     }
-    if (std::memcmp(id, "GOGO", 4) == 0) {
-      FVendorID = QStringLiteral("GOGO");
-      return;
-    }
-  }
+    return qsizetype(-1);
+  };
+  const qsizetype lame = lastStart("LAME");
+  const qsizetype gogo = lastStart("GOGO");
+  if (lame > gogo)
+    FVendorID = QString::fromLatin1(block.mid(lame, 8));
+  else if (gogo >= 0)
+    FVendorID = QStringLiteral("GOGO");
 }
 
 bool TMPEGaudio::ReadFromFile(const QString& fileName)

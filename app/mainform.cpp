@@ -24,6 +24,7 @@
 #include "core/files/shell_helpers.h"
 #include "core/language/language_manager.h"
 #include "core/controls/message_dlg.h"
+#include "core/controls/page_control.h"
 #include "core/system/desktop_settings.h"
 #include "core/controls/mru_folders.h"
 #include "core/controls/mru_list.h"
@@ -338,7 +339,7 @@ void TMainForm::BuildNavigation()
 
 void TMainForm::BuildMasterPages()
 {
-  FPageControl = new QTabWidget(this);
+  FPageControl = new TPageControl(this);
   FPageControl->setTabPosition(QTabWidget::North);
   FPageControl->setDocumentMode(true);
   setCentralWidget(FPageControl);
@@ -356,7 +357,7 @@ void TMainForm::BuildImagePages()
   FSplitterBmp->setChildrenCollapsible(false);
   FillLayout(FTabMasterImg)->addWidget(FSplitterBmp);
 
-  FPageControlImg = new QTabWidget;
+  FPageControlImg = new TPageControl;
   FPageControlImg->setTabPosition(QTabWidget::North);
   FTabFileList = new QWidget;
   FTabThumbNails = new QWidget;

@@ -13,6 +13,7 @@
 #include "imaging/readers/format_registry.h"
 #include "picrova_config.h"
 #include "printing/print_preview.h"
+#include "platform/font_warm_up.h"
 #include "platform/run_checker.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ constexpr char kChannelClass[] = "picrova-System";
 
 int main(int argc, char* argv[])
 {
+  // Beside the application's start, which waits on the display.
+  const TFontWarmUp fonts;
   QApplication app(argc, argv);
   // The arguments' bytes, as Qt left them: a name that is no valid text is
   // then reported instead of opened as the file its text might name.

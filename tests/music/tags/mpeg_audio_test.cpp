@@ -79,12 +79,25 @@ struct LengthRow {
 };
 PICROVA_PRINT_ROW_BY_NAME(LengthRow)
 
+int FrameLengthOf(const THeader& header)
+{
+  return TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(header.Bytes().constData()));
+}
+
+// Forty frames of `header` whose six bytes after the header are all
+// `sideInfo`: the encoder guesses look at both.
+QByteArray FortyFrames(const THeader& header, char sideInfo)
+{
+  QByteArray audio = mp3fix::Frames(header, FrameLengthOf(header), 40);
+  audio.replace(4, 6, QByteArray(6, sideInfo));
+  return audio;
+}
+
 class MPEGFrameLength : public ::testing::TestWithParam<LengthRow> {};
 
 TEST_P(MPEGFrameLength, FromCoefficientRateAndPadding)
 {
-  const QByteArray b = GetParam().header.Bytes();
-  EXPECT_EQ(TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(b.constData())), GetParam().length);
+  EXPECT_EQ(FrameLengthOf(GetParam().header), GetParam().length);
 }
 
 THeader H(int version, int layer, int bitRateIndex, int sampleRateIndex, bool padding)
@@ -221,8 +234,7 @@ class MPEGXingOffset : public ::testing::TestWithParam<VbrRow> {};
 TEST_P(MPEGXingOffset, FoundBehindTheSideInformation)
 {
   const VbrRow& row = GetParam();
-  const QByteArray b = row.header.Bytes();
-  const int length = TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(b.constData()));
+  const int length = FrameLengthOf(row.header);
   const QByteArray first = mp3fix::XingFrame(row.header, length, row.offset, 500, 500 * length, 77,
                                              "LAME3.90");
   const auto r = ReadBytes(first + mp3fix::Frames(row.header, length, 10) +
@@ -309,13 +321,7 @@ class MPEGEncoderGuess : public ::testing::TestWithParam<EncoderRow> {};
 TEST_P(MPEGEncoderGuess, WithoutVbrHeader)
 {
   const EncoderRow& row = GetParam();
-  const QByteArray b = row.header.Bytes();
-  const int length = TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(b.constData()));
-  QByteArray audio = mp3fix::Frames(row.header, length, 40);
-  if (!row.zeroSideInfo)
-    audio.replace(4, 6, "\x01\x01\x01\x01\x01\x01");
-  else
-    audio.replace(4, 6, QByteArray(6, '\0'));
+  QByteArray audio = FortyFrames(row.header, row.zeroSideInfo ? '\0' : '\x01');
   if (!row.vendorNearEnd.isEmpty())
     audio.replace(audio.size() - 300, row.vendorNearEnd.size(), row.vendorNearEnd);
   const auto r = ReadBytes(audio);
@@ -375,10 +381,8 @@ TEST_P(MPEGVendorMark, TheMarkNearestTheWindowsEndCounts)
 {
   const VendorMarkRow& row = GetParam();
   const THeader header = Bits(1, false, false, false);
-  const int length = TMPEGaudio::FrameLength(TMPEGaudio::DecodeHeader(header.Bytes().constData()));
-  ASSERT_EQ(length, 417);
-  QByteArray audio = mp3fix::Frames(header, length, 40);
-  audio.replace(4, 6, "\x01\x01\x01\x01\x01\x01");
+  ASSERT_EQ(FrameLengthOf(header), 417);
+  QByteArray audio = FortyFrames(header, '\x01');
   for (const auto& [before, mark] : row.marks)
     audio.replace(audio.size() - before, mark.size(), mark);
   const auto r = ReadBytes(audio);

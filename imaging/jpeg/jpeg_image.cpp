@@ -1,5 +1,7 @@
 #include "imaging/jpeg/jpeg_image.h"
 
+#include "imaging/jpeg/eighth_scale_decoder.h"
+
 #include <QElapsedTimer>
 #include <QIODevice>
 
@@ -55,9 +57,22 @@ struct TProgressState {
 
   // Returns false when the listener threw.
   bool Report(j_common_ptr cinfo) noexcept;
+  // The same with the percentage done and the rows written known.
+  bool ReportAt(int percent, int outputRow) noexcept;
 };
 
 bool TProgressState::Report(j_common_ptr cinfo) noexcept
+{
+  const jpeg_progress_mgr& p = *cinfo->progress;
+  const double passShare = p.pass_limit > 0 ? double(p.pass_counter) / double(p.pass_limit) : 0.0;
+  const int totalPasses = std::max(1, p.total_passes);
+  const int row = decoding && inOutput
+                    ? int(reinterpret_cast<j_decompress_ptr>(cinfo)->output_scanline)
+                    : 0;
+  return ReportAt(int((passShare + p.completed_passes) * 100.0 / totalPasses), row);
+}
+
+bool TProgressState::ReportAt(int percentDone, int outputRow) noexcept
 {
   if (!event || !*event)
     return true;
@@ -67,11 +82,7 @@ bool TProgressState::Report(j_common_ptr cinfo) noexcept
   }
   if (clock.elapsed() < interval)
     return true;
-  const jpeg_progress_mgr& p = *cinfo->progress;
-  const double passShare = p.pass_limit > 0 ? double(p.pass_counter) / double(p.pass_limit) : 0.0;
-  const int totalPasses = std::max(1, p.total_passes);
-  const int percent =
-    std::clamp(int((passShare + p.completed_passes) * 100.0 / totalPasses), 0, 100);
+  const int percent = std::clamp(percentDone, 0, 100);
   if (percent == lastPercent)
     return true;
   lastPercent = percent;
@@ -80,8 +91,7 @@ bool TProgressState::Report(j_common_ptr cinfo) noexcept
   QRect band;
   bool redraw = false;
   if (decoding && inOutput) {
-    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    const int row = std::min(int(d->output_scanline), height);
+    const int row = std::min(outputRow, height);
     if (bandPass >= 0 && bandPass != outputPass) {
       // A new pass began: the rest of the previous one goes to the bottom.
       band = QRect(0, bandTop, width, height - bandTop);
@@ -406,6 +416,30 @@ void ReadAllRows(jpeg_decompress_struct& cinfo, JSAMPROW* rows, TDecodeOutcome& 
   progress.inOutput = false;
 }
 
+// The common kind of file at an eighth, decoded without the library's
+// general decoder; false leaves the whole image to it (a kind not decoded
+// here, or damaged data the library recovers from as well as it can).
+bool DecodeAtEighth(const jpeg_decompress_struct& cinfo, TDecodeOutcome& out,
+                    TProgressState& progress)
+{
+  const TEighthScaleDecoder decoder(cinfo);
+  if (!decoder.Usable() || decoder.Width() != out.image.width() ||
+      decoder.Height() != out.image.height() || out.image.format() != QImage::Format_RGB888)
+    return false;
+  ++progress.outputPass;
+  progress.rowsWritten = 0;
+  progress.inOutput = true;
+  const int height = out.image.height();
+  const bool done = decoder.Decode(cinfo.src->next_input_byte, cinfo.src->bytes_in_buffer,
+                                   out.image, [&](int rows) {
+                                     if (!progress.ReportAt(rows * 100 / height, rows))
+                                       std::rethrow_exception(progress.failure);
+                                   });
+  progress.inOutput = false;
+  out.fullPassDone = done;
+  return done;
+}
+
 void DecodeJpeg(const QByteArray& data, const TDecodeSettings& s, TProgressState& progress,
                 TDecodeOutcome& out, std::vector<JSAMPROW>& rows)
 {
@@ -492,6 +526,9 @@ void DecodeJpeg(const QByteArray& data, const TDecodeSettings& s, TProgressState
   progress.height = height;
   const bool convert = out.cmyk && s.autoCMYK;
 
+  if (!buffered && s.scaleShift == 3 && !quantize && !out.cmyk &&
+      DecodeAtEighth(cinfo, out, progress))
+    return;
   if (!buffered) {
     if (!Guarded(d.err, [&] { jpeg_start_decompress(&cinfo); }))
       RaiseFailure(d.err, &progress);

@@ -201,9 +201,10 @@ QByteArray EncodeCmyk(int width, int height, const std::uint8_t storedCmyk[4])
                   height, TJPF_CMYK, TJSAMP_444, 95, 0);
 }
 
-QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV)
+QByteArray EncodeWith(const QImage& image, const TEncodeOptions& options)
 {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  const QImage source =
+    image.convertToFormat(options.grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr err{};
   cinfo.err = jpeg_std_error(&err);  // fixtures are valid: errors end the test run
@@ -211,18 +212,26 @@ QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV)
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(rgb.width());
-  cinfo.image_height = JDIMENSION(rgb.height());
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.image_width = JDIMENSION(source.width());
+  cinfo.image_height = JDIMENSION(source.height());
+  cinfo.input_components = options.grey ? 1 : 3;
+  cinfo.in_color_space = options.grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  cinfo.comp_info[0].h_samp_factor = lumaH;
-  cinfo.comp_info[0].v_samp_factor = lumaV;
-  for (int c = 1; c < 3; ++c)
-    cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  jpeg_set_quality(&cinfo, options.quality, TRUE);
+  if (!options.grey) {
+    cinfo.comp_info[0].h_samp_factor = options.lumaH;
+    cinfo.comp_info[0].v_samp_factor = options.lumaV;
+    for (int c = 1; c < 3; ++c)
+      cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  }
+  cinfo.restart_interval = options.restartInterval;
+  cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+  cinfo.optimize_coding = options.optimize ? TRUE : FALSE;
+  if (options.progressive)
+    jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+    JSAMPROW row = const_cast<JSAMPROW>(source.constScanLine(int(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -230,6 +239,38 @@ QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV)
   QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
   free(out);
   return bytes;
+}
+
+QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV)
+{
+  TEncodeOptions options;
+  options.lumaH = lumaH;
+  options.lumaV = lumaV;
+  options.quality = 75;
+  return EncodeWith(image, options);
+}
+
+QImage DecodeReferenceEighth(const QByteArray& jpeg)
+{
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);  // fixtures are valid: errors end the test run
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+               static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 8;
+  cinfo.out_color_space = JCS_EXT_RGB;
+  jpeg_start_decompress(&cinfo);
+  QImage image(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return image;
 }
 
 QByteArray InsertAfterSoi(const QByteArray& jpeg, const std::vector<QByteArray>& segments)

@@ -84,9 +84,25 @@ QByteArray EncodeReference(const QImage& image, int quality = 90, int subsamplin
 // A CMYK JPEG of one colour (inverted CMYK as Adobe writes it, given as the
 // stored bytes), with an Adobe APP14 marker.
 QByteArray EncodeCmyk(int width, int height, const std::uint8_t storedCmyk[4]);
-// A colour JPEG whose luminance has the given sampling factors (chroma 1x1),
-// written with the libjpeg API (e.g. 3x1, a layout with no common name).
+// A JPEG written with the libjpeg API: colour with the luminance's sampling
+// factors (chroma 1x1), or grey; restart markers, arithmetic coding,
+// optimised tables and progression as asked.
+struct TEncodeOptions {
+  int lumaH = 2;
+  int lumaV = 2;
+  bool grey = false;
+  unsigned restartInterval = 0;  // in MCUs
+  bool arithmetic = false;
+  bool optimize = false;
+  bool progressive = false;
+  int quality = 90;
+};
+QByteArray EncodeWith(const QImage& image, const TEncodeOptions& options);
+// The same at quality 75 with the given sampling (e.g. 3x1, a layout with
+// no common name).
 QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV);
+// The library's own decoding at an eighth, to 24-bit RGB.
+QImage DecodeReferenceEighth(const QByteArray& jpeg);
 // Inserts segments right after SOI.
 QByteArray InsertAfterSoi(const QByteArray& jpeg, const std::vector<QByteArray>& segments);
 // The payload of the first segment with the marker, empty when none.

@@ -1,0 +1,303 @@
+#include "imaging/jpeg/eighth_scale_decoder.h"
+
+#include "imaging/jpeg/jpeg_image.h"
+#include "tests/imaging/jpeg_fixtures.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+using jpegfix::DecodeReferenceEighth;
+using jpegfix::EncodeWith;
+using jpegfix::TEncodeOptions;
+using jpegfix::TestPicture;
+
+struct TDecodedHere {
+  bool usable = false;
+  bool decoded = false;
+  QImage image;
+  std::vector<int> bands;  // rows done after each band
+};
+
+// The decoder on the scan the library's header read stops at. The header
+// must be intact: the library's default error handling ends the process.
+TDecodedHere DecodeHere(const QByteArray& jpeg)
+{
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+               static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  TDecodedHere result;
+  const TEighthScaleDecoder decoder(cinfo);
+  result.usable = decoder.Usable();
+  if (result.usable) {
+    result.image = QImage(decoder.Width(), decoder.Height(), QImage::Format_RGB888);
+    result.image.fill(Qt::black);
+    result.decoded = decoder.Decode(cinfo.src->next_input_byte, cinfo.src->bytes_in_buffer,
+                                    result.image, [&](int rows) { result.bands.push_back(rows); });
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return result;
+}
+
+struct TDifference {
+  double mean = 0;
+  int largest = 0;
+};
+
+TDifference Compare(const QImage& a, const QImage& b)
+{
+  TDifference d;
+  EXPECT_EQ(a.size(), b.size());
+  if (a.size() != b.size())
+    return {1e9, 255};
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const uchar* p = a.constScanLine(y);
+    const uchar* q = b.constScanLine(y);
+    for (int i = 0; i < a.width() * 3; ++i) {
+      const int diff = std::abs(int(p[i]) - int(q[i]));
+      sum += diff;
+      d.largest = std::max(d.largest, diff);
+    }
+  }
+  d.mean = sum / (double(a.width()) * a.height() * 3);
+  return d;
+}
+
+TEncodeOptions Options(int lumaH, int lumaV, unsigned restarts = 0, int quality = 90)
+{
+  TEncodeOptions options;
+  options.lumaH = lumaH;
+  options.lumaV = lumaV;
+  options.restartInterval = restarts;
+  options.quality = quality;
+  return options;
+}
+
+// The means of the 8 x 8 blocks of the library's full-size decoding.
+QImage BlockMeans(const QByteArray& jpeg)
+{
+  TJPEGImage picture;
+  picture.LoadFromBytes(jpeg);
+  const QImage full = picture.Image().convertToFormat(QImage::Format_RGB888);
+  QImage means((full.width() + 7) / 8, (full.height() + 7) / 8, QImage::Format_RGB888);
+  for (int y = 0; y < means.height(); ++y)
+    for (int x = 0; x < means.width(); ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0, n = 0;
+        for (int fy = y * 8; fy < std::min(full.height(), y * 8 + 8); ++fy)
+          for (int fx = x * 8; fx < std::min(full.width(), x * 8 + 8); ++fx, ++n)
+            sum += full.constScanLine(fy)[fx * 3 + c];
+        means.scanLine(y)[x * 3 + c] = uchar((sum + n / 2) / n);
+      }
+  return means;
+}
+
+struct TEighthRow {
+  const char* name;
+  int width;
+  int height;
+  TEncodeOptions options;
+};
+PICROVA_PRINT_ROW_BY_NAME(TEighthRow)
+
+class EighthScaleDecoding : public testing::TestWithParam<TEighthRow> {};
+
+// The full-size decoding rounds each pixel and smooths subsampled colour
+// across blocks, so its means differ from the exact ones a little.
+TEST_P(EighthScaleDecoding, GivesTheMeansOfThePicturesBlocks)
+{
+  const TEighthRow& row = GetParam();
+  const QByteArray jpeg = EncodeWith(TestPicture(row.width, row.height), row.options);
+  const TDecodedHere here = DecodeHere(jpeg);
+  ASSERT_TRUE(here.usable);
+  ASSERT_TRUE(here.decoded);
+  const QImage means = BlockMeans(jpeg);
+  ASSERT_EQ(here.image.size(), means.size());
+  // A block past the picture's edge holds the encoder's padding as well.
+  const QRect whole(0, 0, row.width / 8, row.height / 8);
+  const TDifference d = Compare(here.image.copy(whole), means.copy(whole));
+  EXPECT_LE(d.mean, 2.5);
+  EXPECT_LE(d.largest, 16);
+  ASSERT_FALSE(here.bands.empty());
+  EXPECT_EQ(here.bands.back(), here.image.height());
+  EXPECT_TRUE(std::is_sorted(here.bands.begin(), here.bands.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, EighthScaleDecoding,
+  testing::Values(TEighthRow{"full_colour", 101, 67, Options(1, 1)},
+                  TEighthRow{"grey", 101, 67, TEncodeOptions{.grey = true}},
+                  TEighthRow{"colour_halved_across", 101, 67, Options(2, 1)},
+                  TEighthRow{"colour_halved_both_ways", 101, 67, Options(2, 2)},
+                  TEighthRow{"colour_halved_down", 101, 67, Options(1, 2)},
+                  TEighthRow{"one_pixel", 1, 1, Options(2, 2)},
+                  TEighthRow{"one_block", 8, 8, Options(1, 1)},
+                  TEighthRow{"edges_within_an_mcu", 17, 9, Options(2, 2)},
+                  TEighthRow{"a_restart_every_mcu", 101, 67, Options(2, 2, 1)},
+                  TEighthRow{"a_restart_every_five", 203, 133, Options(2, 1, 5)},
+                  TEighthRow{"restarts_full_colour", 203, 133, Options(1, 1, 3)},
+                  TEighthRow{"quality_100", 160, 120, Options(2, 2, 0, 100)},
+                  TEighthRow{"quality_5", 160, 120, Options(2, 2, 0, 5)},
+                  TEighthRow{"own_tables", 160, 120, TEncodeOptions{.optimize = true}},
+                  TEighthRow{"own_tables_full_colour", 160, 120,
+                             TEncodeOptions{.lumaH = 1, .lumaV = 1, .optimize = true}}));
+
+// Without subsampled colour both take each block's DC term alone.
+TEST(EighthScaleDecoding, FullColourAndGreyAreTheLibrarysEighth)
+{
+  for (const TEncodeOptions& options :
+       {Options(1, 1), TEncodeOptions{.grey = true},
+        TEncodeOptions{.lumaH = 1, .lumaV = 1, .optimize = true}}) {
+    const QByteArray jpeg = EncodeWith(TestPicture(203, 133), options);
+    const TDifference d = Compare(DecodeHere(jpeg).image, DecodeReferenceEighth(jpeg));
+    EXPECT_LE(d.largest, 1);
+    EXPECT_LE(d.mean, 0.05);
+  }
+}
+
+struct TOtherKindRow {
+  const char* name;
+  QByteArray jpeg;
+};
+PICROVA_PRINT_ROW_BY_NAME(TOtherKindRow)
+
+class EighthScaleOtherKinds : public testing::TestWithParam<TOtherKindRow> {};
+
+TEST_P(EighthScaleOtherKinds, AreLeftToTheLibraryAndStillDecodeAtAnEighth)
+{
+  const QByteArray& jpeg = GetParam().jpeg;
+  EXPECT_FALSE(DecodeHere(jpeg).usable);
+  TJPEGImage picture;
+  picture.LoadFromBytes(jpeg);
+  picture.SetScale(TJPEGScale::jsEighth);
+  const QImage expected = DecodeReferenceEighth(jpeg);
+  EXPECT_EQ(Compare(picture.Image().convertToFormat(QImage::Format_RGB888), expected).largest, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Rows, EighthScaleOtherKinds,
+  testing::Values(
+    TOtherKindRow{"progressive",
+                  EncodeWith(TestPicture(64, 48), TEncodeOptions{.progressive = true})},
+    TOtherKindRow{"arithmetic",
+                  EncodeWith(TestPicture(64, 48), TEncodeOptions{.arithmetic = true})},
+    TOtherKindRow{"luma_three_across", EncodeWith(TestPicture(48, 32), Options(3, 1))},
+    TOtherKindRow{"luma_four_across", EncodeWith(TestPicture(64, 32), Options(4, 1))}));
+
+QByteArray WithRestarts()
+{
+  return EncodeWith(TestPicture(203, 133), Options(2, 2, 2));
+}
+
+// Where the first restart marker stands in the data.
+qsizetype FirstRestart(const QByteArray& jpeg)
+{
+  for (qsizetype i = jpeg.indexOf("\xFF\xDA"); i + 1 < jpeg.size(); ++i)
+    if (std::uint8_t(jpeg[i]) == 0xFF && std::uint8_t(jpeg[i + 1]) == 0xD0)
+      return i;
+  return -1;
+}
+
+QByteArray Truncated(const QByteArray& jpeg, double share)
+{
+  const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+  return jpeg.left(scan + qsizetype((jpeg.size() - scan) * share));
+}
+
+TEST(EighthScaleDamage, DataThatEndsEarlyOrBreaksItsRestartsIsReported)
+{
+  const QByteArray jpeg = WithRestarts();
+  for (double share : {0.1, 0.5, 0.9}) {
+    const TDecodedHere here = DecodeHere(Truncated(jpeg, share));
+    EXPECT_TRUE(here.usable);
+    EXPECT_FALSE(here.decoded) << share;
+  }
+  const qsizetype restart = FirstRestart(jpeg);
+  ASSERT_GT(restart, 0);
+  QByteArray wrongNumber = jpeg;
+  wrongNumber[restart + 1] = char(0xD3);
+  EXPECT_FALSE(DecodeHere(wrongNumber).decoded);
+  QByteArray extraByte = jpeg;
+  extraByte.insert(restart, char(0x55));
+  EXPECT_FALSE(DecodeHere(extraByte).decoded);
+  QByteArray noMarker = jpeg;
+  noMarker.remove(restart, 2);
+  EXPECT_FALSE(DecodeHere(noMarker).decoded);
+}
+
+TEST(EighthScaleDamage, ADamagedFileGetsTheLibrarysRecovery)
+{
+  const QByteArray halvedAcross = EncodeWith(TestPicture(160, 96), Options(2, 1));
+  for (const QByteArray& damaged : {Truncated(WithRestarts(), 0.5), Truncated(halvedAcross, 0.7)}) {
+    TJPEGImage picture;
+    picture.LoadFromBytes(damaged);
+    picture.SetScale(TJPEGScale::jsEighth);
+    const QImage image = picture.Image();
+    EXPECT_EQ(Compare(image, DecodeReferenceEighth(damaged)).largest, 0);
+  }
+}
+
+TEST(EighthScaleDamage, TablesWhoseCodesDoNotFitAreLeftToTheLibrary)
+{
+  QByteArray jpeg = EncodeWith(TestPicture(64, 48), Options(2, 2));
+  // All of the first table's codes one bit long: the header still reads,
+  // as only the counts' sum is checked there.
+  const qsizetype counts = jpeg.indexOf("\xFF\xC4") + 5;
+  ASSERT_GT(counts, 5);
+  int sum = 0;
+  for (int length = 1; length <= 16; ++length) {
+    sum += std::uint8_t(jpeg[counts + length - 1]);
+    jpeg[counts + length - 1] = 0;
+  }
+  jpeg[counts] = char(sum);
+  EXPECT_FALSE(DecodeHere(jpeg).usable);
+}
+
+TEST(EighthScaleProgress, ACancelKeepsTheRowsDecodedAndBlanksTheRest)
+{
+  const QByteArray bytes = EncodeWith(TestPicture(64, 3200), Options(2, 2));
+  const QImage expected = DecodeReferenceEighth(bytes);
+  int cancelAt = -1;
+  TJPEGImage jpeg;
+  jpeg.SetProgressInterval(0);
+  jpeg.OnProgress = [&](TGraphic&, TProgressStage stage, int, bool, const QRect& rect,
+                        const QString&) {
+    if (stage == TProgressStage::psRunning && !rect.isEmpty() && rect.bottom() + 1 >= 150) {
+      cancelAt = rect.bottom() + 1;
+      throw EGraphicAbort();
+    }
+  };
+  jpeg.LoadFromBytes(bytes);
+  jpeg.SetScale(TJPEGScale::jsEighth);
+  const QImage image = jpeg.Image();
+  ASSERT_EQ(image.size(), QSize(8, 400));
+  ASSERT_GE(cancelAt, 150);
+  ASSERT_LT(cancelAt, 400);
+  EXPECT_LE(Compare(image.copy(0, 0, 8, cancelAt), expected.copy(0, 0, 8, cancelAt)).mean, 1.5);
+  for (int y = cancelAt; y < 400; ++y)
+    ASSERT_EQ(image.pixel(3, y), qRgb(0, 0, 0)) << y;
+}
+
+TEST(EighthScaleProgress, AListenerErrorReachesTheCaller)
+{
+  TJPEGImage jpeg;
+  jpeg.SetProgressInterval(0);
+  jpeg.OnProgress = [](TGraphic&, TProgressStage stage, int, bool, const QRect&, const QString&) {
+    if (stage == TProgressStage::psRunning)
+      throw std::runtime_error("listener");
+  };
+  jpeg.LoadFromBytes(EncodeWith(TestPicture(64, 800), Options(2, 2)));
+  jpeg.SetScale(TJPEGScale::jsEighth);
+  EXPECT_THROW(jpeg.Image(), std::runtime_error);
+}
+
+}  // namespace

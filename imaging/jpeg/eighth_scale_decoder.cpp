@@ -39,7 +39,7 @@ public:
   // At least 32 bits in the buffer.
   void Ensure()
   {
-    if (FBits < 32)
+    if (FBits < 32 && !TopUp())
       Fill();
   }
   // The next n bits, 1 <= n <= 32, without taking them.
@@ -70,22 +70,27 @@ public:
   }
 
 private:
+  // With no byte 0xFF among the next eight: as many whole bytes as fit,
+  // at once. The part of a byte that does not fit is the same data the next
+  // top-up puts there again.
+  bool TopUp()
+  {
+    if (FEnd - FPos < 8)
+      return false;
+    std::uint64_t word;
+    std::memcpy(&word, FPos, 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    if ((((~word) - kOnes) & word & kHighs) != 0)
+      return false;
+    FBuffer |= __builtin_bswap64(word) >> FBits;
+    FPos += (63 - FBits) >> 3;
+    FBits |= 56;
+    return true;
+  }
+
   void Fill()
   {
-    if (FEnd - FPos >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, FPos, 8);
-      // No byte 0xFF among the eight: as many whole bytes as fit at once.
-      // The part of a byte that does not fit is the next fill's own data.
-      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-      if ((((~word) - kOnes) & word & kHighs) == 0) {
-        FBuffer |= __builtin_bswap64(word) >> FBits;
-        FPos += (63 - FBits) >> 3;
-        FBits |= 56;
-        return;
-      }
-    }
     while (FBits <= 56) {
       unsigned byte = 0;
       if (FPos < FEnd && FPos[0] != 0xFF) {
@@ -134,10 +139,10 @@ struct THuffman {
   // For skipping: every whole term (code and value) that the next
   // kChainBits bits hold, taken in one step; built for the AC tables of
   // blocks that are skipped. Each entry packs the bits the terms take (bits
-  // 0-3), whether they end with the block's end (bit 4) and how far they move
-  // the position in the block before it (bits 5-11). An entry that holds no
-  // whole term moves past any block, so that it is never taken.
-  static_assert(kChainBits <= 15, "a chain's bit count has four bits");
+  // 0-5, so that a shift by the entry takes them alone), whether they end
+  // with the block's end (bit 6) and how far they move the position in the
+  // block before it (bits 7-13). An entry that holds no whole term moves past
+  // any block, so that it is never taken.
   std::vector<std::uint16_t> chains;
 
   void BuildChains()
@@ -166,8 +171,7 @@ struct THuffman {
       }
       if (used == 0)
         advance = 127;
-      chains[window] =
-        std::uint16_t(used | (end ? 16 : 0) | (std::min(advance, 127) << 5));
+      chains[window] = std::uint16_t(used | (end ? 64 : 0) | (std::min(advance, 127) << 7));
     }
   }
 
@@ -231,19 +235,24 @@ struct THuffman {
     return false;
   }
 
-  // The next symbol, its code taken from the data.
-  bool Decode(TBitReader& bits, unsigned& symbol) const
+  // The next term: its symbol and value (0 for a symbol of size 0), its
+  // code and value taken from the data in one step.
+  bool Term(TBitReader& bits, unsigned& symbol, int& value) const
   {
     const TEntry& entry = fast[bits.Peek(kLookBits)];
-    if (entry.length != 0) {
-      symbol = entry.symbol;
-      bits.Drop(entry.length);
+    int length = entry.length;
+    symbol = entry.symbol;
+    if (length == 0 && !Long(bits.Peek(16), length, symbol))
+      return false;
+    const int size = int(symbol & 15);
+    if (size == 0) {
+      bits.Drop(length);
+      value = 0;
       return true;
     }
-    int length = 0;
-    if (!Long(bits.Peek(16), length, symbol))
-      return false;
-    bits.Drop(length);
+    const int taken = length + size;
+    value = Extend(bits.Peek(taken) & ((1u << size) - 1), size);
+    bits.Drop(taken);
     return true;
   }
 };
@@ -323,14 +332,8 @@ bool DecodeDc(TBitReader& bits, const THuffman& table, int& difference)
 {
   bits.Ensure();
   unsigned symbol = 0;
-  if (!table.Decode(bits, symbol) || symbol > 11)
-    return false;
-  difference = 0;
-  if (symbol != 0) {
-    difference = Extend(bits.Peek(int(symbol)), int(symbol));
-    bits.Drop(int(symbol));
-  }
-  return true;
+  // A DC symbol is the size of its value alone.
+  return table.Term(bits, symbol, difference) && symbol <= 11;
 }
 
 // The AC terms of a block whose mean is its DC term alone.
@@ -342,10 +345,10 @@ bool SkipAc(TBitReader& bits, const THuffman& table)
     // Several terms at once unless they would reach past the block: there
     // the next block's bits begin, which are not terms of this one.
     const unsigned chain = table.chains[bits.Peek(kChainBits)];
-    const int after = k + int(chain >> 5);
-    const int end = int(chain >> 4) & 1;
+    const int after = k + int(chain >> 7);
+    const int end = int(chain >> 6) & 1;
     if (after + end <= 64) {
-      bits.Drop(int(chain & 15));
+      bits.Drop(int(chain & 63));
       if (end)
         break;
       k = after;
@@ -374,18 +377,17 @@ bool SumAc(TBitReader& bits, const TComponent& c, int parts, float* sums)
   while (k < 64) {
     bits.Ensure();
     unsigned symbol = 0;
-    if (!c.ac->Decode(bits, symbol))
+    int value = 0;
+    if (!c.ac->Term(bits, symbol, value))
       return false;
-    const int size = int(symbol & 15);
-    if (size == 0) {
+    if ((symbol & 15) == 0) {
       if ((symbol >> 4) != 15)
         break;  // the end of the block
       k += 16;
       continue;
     }
     k += int(symbol >> 4);
-    const float term = float(Extend(bits.Peek(size), size));
-    bits.Drop(size);
+    const float term = float(value);
     for (int p = 0; p < parts; ++p)
       sums[p] += term * c.weights[std::size_t(p)][std::size_t(k)];
     ++k;
@@ -514,6 +516,10 @@ bool TEighthScaleDecoder::Decode(const unsigned char* data, std::size_t size, QI
                     std::size_t(planeWidth) +
                   std::size_t(x)];
   };
+  // Where each of the scan's components writes its means.
+  std::array<std::uint8_t*, kMaxComponents> bases{};
+  for (int ci = 0; ci < t.componentCount; ++ci)
+    bases[std::size_t(ci)] = &plane(t.components[std::size_t(ci)].plane, 0, 0);
   const TColourTables& colour = ColourTables();
 
   TBitReader bits(data, size);
@@ -544,14 +550,14 @@ bool TEighthScaleDecoder::Decode(const unsigned char* data, std::size_t size, QI
             const std::int32_t dc =
               std::int32_t(std::uint32_t(previousDc[std::size_t(ci)]) + std::uint32_t(difference));
             previousDc[std::size_t(ci)] = dc;
-            const int x0 = (mx * c.h + bx) * c.splitX;
-            const int y0 = by * c.splitY;
+            std::uint8_t* const out = bases[std::size_t(ci)] +
+                                      std::ptrdiff_t(by * c.splitY) * planeWidth +
+                                      (mx * c.h + bx) * c.splitX;
             if (parts == 1) {
               if (!SkipAc(bits, *c.ac))
                 return false;
               // The block's mean: the DC term over eight, rounded.
-              plane(c.plane, x0, y0) =
-                Clamp(((static_cast<long long>(dc) * c.dcStep + 4) >> 3) + 128);
+              *out = Clamp(((static_cast<long long>(dc) * c.dcStep + 4) >> 3) + 128);
               continue;
             }
             std::array<float, 4> sums{};
@@ -561,7 +567,7 @@ bool TEighthScaleDecoder::Decode(const unsigned char* data, std::size_t size, QI
               return false;
             for (int qy = 0; qy < c.splitY; ++qy)
               for (int qx = 0; qx < c.splitX; ++qx)
-                plane(c.plane, x0 + qx, y0 + qy) = std::uint8_t(
+                out[std::ptrdiff_t(qy) * planeWidth + qx] = std::uint8_t(
                   std::clamp(sums[std::size_t(qy * c.splitX + qx)] + 128.5f, 0.0f, 255.5f));
           }
       }

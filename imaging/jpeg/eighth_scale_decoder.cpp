@@ -17,7 +17,7 @@ namespace {
 // Codes up to this length are found with one look-up; longer ones (rare in
 // the standard tables) by their length.
 constexpr int kLookBits = 11;
-constexpr int kChainBits = 14;
+constexpr int kChainBits = 13;
 constexpr int kMaxComponents = 3;
 // Room past the last term for the index a damaged run can reach, so that a
 // run need not be checked before its term's weight is read.
@@ -138,19 +138,22 @@ struct THuffman {
 
   // For skipping: every whole term (code and value) that the next
   // kChainBits bits hold, taken in one step; built for the AC tables of
-  // blocks that are skipped. Each entry packs the bits the terms take (bits
-  // 0-5, so that a shift by the entry takes them alone), whether they end
-  // with the block's end (bit 6) and how far they move the position in the
-  // block before it (bits 7-13). An entry that holds no whole term moves past
-  // any block, so that it is never taken.
-  std::vector<std::uint16_t> chains;
+  // blocks that are skipped. By those bits: the bits the terms take, and
+  // how far they move the position in the block (bits 0-6) and whether they
+  // end with the block's end (bit 7). The bit counts stand apart, as the
+  // next step waits for them alone. An entry that holds no whole term moves
+  // past any block, so that it is never taken.
+  static_assert(kLookBits <= kChainBits, "a chain looks codes up in its own window");
+  std::vector<std::uint8_t> chainBits;
+  std::vector<std::uint8_t> chainMoves;
 
   void BuildChains()
   {
-    if (!chains.empty())
+    if (!chainBits.empty())
       return;
-    chains.resize(std::size_t(1) << kChainBits);
-    for (unsigned window = 0; window < chains.size(); ++window) {
+    chainBits.resize(std::size_t(1) << kChainBits);
+    chainMoves.resize(std::size_t(1) << kChainBits);
+    for (unsigned window = 0; window < chainBits.size(); ++window) {
       int used = 0;
       int advance = 0;
       bool end = false;
@@ -171,7 +174,8 @@ struct THuffman {
       }
       if (used == 0)
         advance = 127;
-      chains[window] = std::uint16_t(used | (end ? 64 : 0) | (std::min(advance, 127) << 7));
+      chainBits[window] = std::uint8_t(used);
+      chainMoves[window] = std::uint8_t((end ? 128 : 0) | std::min(advance, 127));
     }
   }
 
@@ -344,11 +348,12 @@ bool SkipAc(TBitReader& bits, const THuffman& table)
     bits.Ensure();
     // Several terms at once unless they would reach past the block: there
     // the next block's bits begin, which are not terms of this one.
-    const unsigned chain = table.chains[bits.Peek(kChainBits)];
-    const int after = k + int(chain >> 7);
-    const int end = int(chain >> 6) & 1;
+    const unsigned window = bits.Peek(kChainBits);
+    const unsigned move = table.chainMoves[window];
+    const int after = k + int(move & 127);
+    const int end = int(move >> 7);
     if (after + end <= 64) {
-      bits.Drop(int(chain & 63));
+      bits.Drop(table.chainBits[window]);
       if (end)
         break;
       k = after;

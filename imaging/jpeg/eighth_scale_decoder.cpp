@@ -244,18 +244,16 @@ struct THuffman {
   bool Term(TBitReader& bits, unsigned& symbol, int& value) const
   {
     const TEntry& entry = fast[bits.Peek(kLookBits)];
-    int length = entry.length;
+    int taken = entry.skipBits;
     symbol = entry.symbol;
-    if (length == 0 && !Long(bits.Peek(16), length, symbol))
-      return false;
-    const int size = int(symbol & 15);
-    if (size == 0) {
-      bits.Drop(length);
-      value = 0;
-      return true;
+    if (entry.length == 0) {
+      int length = 0;
+      if (!Long(bits.Peek(16), length, symbol))
+        return false;
+      taken = length + int(symbol & 15);
     }
-    const int taken = length + size;
-    value = Extend(bits.Peek(taken) & ((1u << size) - 1), size);
+    const int size = int(symbol & 15);
+    value = size == 0 ? 0 : Extend(bits.Peek(taken) & ((1u << size) - 1), size);
     bits.Drop(taken);
     return true;
   }
@@ -359,17 +357,10 @@ bool SkipAc(TBitReader& bits, const THuffman& table)
       k = after;
       continue;
     }
-    const THuffman::TEntry& entry = table.fast[bits.Peek(kLookBits)];
-    if (entry.length != 0) {
-      bits.Drop(entry.skipBits);
-      k += entry.advance;
-      continue;
-    }
-    int length = 0;
     unsigned symbol = 0;
-    if (!table.Long(bits.Peek(16), length, symbol))
+    int value = 0;
+    if (!table.Term(bits, symbol, value))
       return false;
-    bits.Drop(length + int(symbol & 15));
     k += THuffman::Advance(symbol);
   }
   return true;

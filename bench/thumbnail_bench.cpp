@@ -4,9 +4,9 @@
 // the box (1/8 here), the shrink and the progressive JPEG of quality 85.
 // With PICROVA_BENCH_WORK set, the photos go to $PICROVA_BENCH_WORK/thumbs,
 // where bench/compare/thumbnail.sh puts vipsthumbnail on the same files.
-// Beside it the floor of this way of building: a bare libjpeg-turbo decode
-// of the same files at 1/8, in this process, from reading the file to the
-// last row.
+// Beside it the library's own way to an eighth: a bare libjpeg-turbo
+// decode of the same files at 1/8, in this process, from reading the file
+// to the last row (the builder decodes these files itself).
 #include "bench/bench_photos.h"
 #include "bench/bench_stats.h"
 #include "imaging/readers/format_registry.h"

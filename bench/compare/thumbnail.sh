@@ -3,7 +3,8 @@
 # that thumbnail_bench.cpp writes, per photo, in this one run:
 #   our builder (load at 1/8, shrink, progressive JPEG q85)
 #     vs a bare libjpeg-turbo decode of the same file at 1/8 in the same
-#        process (the floor of this way of building)
+#        process (the library's own way to an eighth; our builder decodes
+#        these files itself)
 #     vs vipsthumbnail -s 100 over the folder in one run on one thread,
 #        writing progressive JPEGs of quality 85, its start-up (on a tiny
 #        JPEG) taken off.

@@ -10,12 +10,15 @@
 #include "imaging/readers/format_registry.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
+#include "music/ui/media_back_end.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"
+#include "tests/support/loaded_libraries.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
@@ -242,6 +245,18 @@ TEST_F(MainWindow, KeypadPlusZoomsTheImageAndAddsToThePlayListOnTheMusicPage)
   QTest::keyClick(tracks, Qt::Key_Plus, Qt::KeypadModifier);
   EXPECT_EQ(zoom.count(), 0);
   EXPECT_EQ(add.count(), 1);
+}
+
+// Its own suite, so that its process has started no window before: a start
+// on a folder of pictures shows them without the media framework, which
+// the first title loads.
+class MainWindowStart : public MainWindow {};
+
+TEST_F(MainWindowStart, ShowsAFolderWithoutLoadingTheSoundBackEnd)
+{
+  EXPECT_EQ(fProbe->State().FFileList.Count(), fNames.size());
+  EXPECT_FALSE(LibraryIsLoaded("libQt6Multimedia.so"));
+  EXPECT_FALSE(LibraryIsLoaded(QFileInfo(MediaModuleFile()).fileName().toStdString()));
 }
 
 }  // namespace

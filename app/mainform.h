@@ -235,7 +235,8 @@ class TMainForm : public QMainWindow,
   void ActFileSyncMP3Execute();
   void ActFileSyncBMPExecute();
  public:
-  [[nodiscard]] TPnMP3Explorer* MP3Explorer() const { return FMP3Explorer; }
+  // The music explorer, made now if its page has not been shown yet.
+  [[nodiscard]] TPnMP3Explorer* MP3Explorer() const;
   [[nodiscard]] TPnPlayerMP3* PnPlayerMP3() const { return FPnPlayerMP3; }
   [[nodiscard]] TMainFormMusic& Music() { return *FMusic; }
 
@@ -261,6 +262,8 @@ class TMainForm : public QMainWindow,
   friend class TMainActionsHost;
   // The music page's widgets, their events and the music scan as a worker.
   void BuildMusic();
+  // The window's handlers on the explorer, once it is made.
+  void WireMP3Explorer(TPnMP3Explorer& AExplorer);
   // The music actions of the table, for their enabling and captions.
   void BuildMusicActions();
   // The sort action of the key gets the check mark; none for another key.
@@ -460,7 +463,6 @@ class TMainForm : public QMainWindow,
   QTabWidget* FPageControl = nullptr;
   QWidget* FTabMasterImg = nullptr;
   QWidget* FTabMasterSnd = nullptr;
-  TPnMP3Explorer* FMP3Explorer = nullptr;
   TPnPlayerMP3* FPnPlayerMP3 = nullptr;
   TMusicPage* FMusicPage = nullptr;
   QTabWidget* FPageControlImg = nullptr;

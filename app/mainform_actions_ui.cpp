@@ -160,12 +160,17 @@ TActionSnapshot TMainForm::ActionSnapshot() const
   s.FullScreenImage = ImageFullScreen();
   s.SlideShow = SlideShowRunning();
   s.EntryCount = FState.FFileList.Count();
-  s.MusicBusy = FMP3Explorer->Busy();
-  s.MusicScanning = FMP3Explorer->Browsing();
-  s.MusicHasFiles = FMP3Explorer->FileCount() > 0;
-  s.MusicHasFolder = !FMP3Explorer->Folder().isEmpty();
-  s.PlayListHasTitles = FMP3Explorer->FileCountPL() > 0;
-  s.MusicFindEnabled = FMP3Explorer->ActTvFind->isEnabled();
+  // An explorer not made yet is idle, without folder, titles or play list;
+  // on its own page it is always made.
+  if (const TPnMP3Explorer* explorer =
+          s.MasterPage == kMusicMasterPage ? MP3Explorer() : FMusicPage->MadeExplorer()) {
+    s.MusicBusy = explorer->Busy();
+    s.MusicScanning = explorer->Browsing();
+    s.MusicHasFiles = explorer->FileCount() > 0;
+    s.MusicHasFolder = !explorer->Folder().isEmpty();
+    s.PlayListHasTitles = explorer->FileCountPL() > 0;
+    s.MusicFindEnabled = explorer->ActTvFind->isEnabled();
+  }
   s.Index = FState.FIndex;
   s.SelectedCount = int(FLvFiles->selectionModel()->selectedRows().size());
   int images = 0;

@@ -33,23 +33,40 @@ void TMainForm::BuildMusic()
   FMusicPage = new TMusicPage(qobject_cast<QBoxLayout*>(FTabMasterSnd->layout()),
                               qobject_cast<QBoxLayout*>(FPnFiles->layout()), StatusBarSnd,
                               {}, this);
-  FMP3Explorer = FMusicPage->Explorer();
   FPnPlayerMP3 = FMusicPage->Player();
   FMusic = std::make_unique<TMainFormMusic>(*this, *FMusicPage);
-  FMP3Explorer->OnChange = [this](QObject*) { MP3ExplorerChange(); };
-  FMP3Explorer->OnBrowseRequest = [this](QObject*) { BrowseAction(); };
-  FMP3Explorer->OnBrowseProgress = [this](QObject* sender, int progress, const QString& text,
-                                          bool& abort) {
+  FMusicPage->OnExplorerMade = [this](TPnMP3Explorer& AExplorer) { WireMP3Explorer(AExplorer); };
+  // An explorer not made yet scans nothing.
+  FShutdown.AddWorker({QStringLiteral("music scan"),
+                       [this] {
+                         if (TPnMP3Explorer* explorer = FMusicPage->MadeExplorer())
+                           explorer->StopBrowse();
+                       },
+                       [this] { return MusicScanRunning(); }});
+  // The translation editor collects every unit's texts at the start.
+  if (HasCmdSwitch(QStringLiteral("lng"), FCommands.Arguments()))
+    (void)MP3Explorer();
+}
+
+void TMainForm::WireMP3Explorer(TPnMP3Explorer& AExplorer)
+{
+  AExplorer.OnChange = [this](QObject*) { MP3ExplorerChange(); };
+  AExplorer.OnBrowseRequest = [this](QObject*) { BrowseAction(); };
+  AExplorer.OnBrowseProgress = [this](QObject* sender, int progress, const QString& text,
+                                      bool& abort) {
     MP3ExplorerBrowseProgress(sender, progress, text, abort);
   };
-  FMP3Explorer->OnBrowseCompleted = [this](QObject*) { MP3ExplorerBrowseCompleted(); };
-  FMP3Explorer->OnCopyFiles = [this](QObject* sender, const QStringList& files) {
+  AExplorer.OnBrowseCompleted = [this](QObject*) { MP3ExplorerBrowseCompleted(); };
+  AExplorer.OnCopyFiles = [this](QObject* sender, const QStringList& files) {
     MP3ExplorerCopyPlayListFiles(sender, files);
   };
-  FMP3Explorer->AfterTranslate = [this](QObject*) { MP3ExplorerAfterTranslate(); };
-  FShutdown.AddWorker({QStringLiteral("music scan"), [this] { FMP3Explorer->StopBrowse(); },
-                       [this] { return FMP3Explorer->Busy(); }});
+  AExplorer.AfterTranslate = [this](QObject*) { MP3ExplorerAfterTranslate(); };
+  // It was translated as it was made, before these handlers were set.
+  MP3ExplorerAfterTranslate();
+  FMusic->ApplyCrossFade(AExplorer);
 }
+
+TPnMP3Explorer* TMainForm::MP3Explorer() const { return FMusicPage->Explorer(); }
 
 void TMainForm::BuildMusicActions()
 {
@@ -78,7 +95,7 @@ void TMainForm::MP3ExplorerCopyPlayListFiles(QObject*, const QStringList& files)
 
 void TMainForm::MP3ExplorerAfterTranslate() { FMusic->Actions().AfterTranslate(); }
 
-void TMainForm::ActMP3FindExecute() { FMP3Explorer->ActTvFind->trigger(); }
+void TMainForm::ActMP3FindExecute() { MP3Explorer()->ActTvFind->trigger(); }
 
 void TMainForm::ActFileMP3ExcelExecute(QObject* sender) { FMusic->ExportToSheet(sender); }
 void TMainForm::ActFileMP3ExcelExportExecute() { ActFileMP3ExcelExecute(FActFileMP3ExcelExport); }
@@ -105,7 +122,11 @@ void TMainForm::LoadPlayListAndPlay(const QString& AFileName)
 
 void TMainForm::ResetSoundPlayers() { FMusicPage->ResetPlayers(); }
 
-bool TMainForm::MusicScanRunning() const { return FMP3Explorer->Busy(); }
+bool TMainForm::MusicScanRunning() const
+{
+  const TPnMP3Explorer* explorer = FMusicPage->MadeExplorer();
+  return explorer && explorer->Busy();
+}
 
 // ---- TMainFormMusic
 
@@ -128,9 +149,16 @@ void TMainFormMusic::ExplorerChange()
 
 void TMainFormMusic::ApplyCrossFade()
 {
+  // An explorer made later takes the settings then.
+  if (TPnMP3Explorer* explorer = FPage.MadeExplorer())
+    ApplyCrossFade(*explorer);
+}
+
+void TMainFormMusic::ApplyCrossFade(TPnMP3Explorer& AExplorer)
+{
   const TPicrovaOptions& p = F.FState.FPreferences;
-  FPage.Explorer()->SetUseCrossFade(p.UseMP3CrossFade);
-  FPage.Explorer()->SetCrossFadeMS(p.MP3CrossFadeMS);
+  AExplorer.SetUseCrossFade(p.UseMP3CrossFade);
+  AExplorer.SetCrossFadeMS(p.MP3CrossFadeMS);
 }
 
 void TMainFormMusic::ExportToSheet(QObject* ASender)

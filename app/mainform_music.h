@@ -10,6 +10,7 @@
 
 class TMainForm;
 class TMusicPage;
+class TPnMP3Explorer;
 
 class TMainFormMusic final : public TMusicHost, public TMusicExportHost {
 public:
@@ -21,6 +22,7 @@ public:
   void ExplorerChange();
   // The cross-fade preferences handed to the explorer.
   void ApplyCrossFade();
+  void ApplyCrossFade(TPnMP3Explorer& AExplorer);
   // ActFileMP3ExcelExecute.
   void ExportToSheet(QObject* ASender);
 

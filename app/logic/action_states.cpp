@@ -23,8 +23,8 @@ constexpr TActionId kMusicPageOnly[] = {ActMP3Find, ActFileMP3ExcelExport, ActFi
 TActionStates ComputeActionStates(const TActionSnapshot& S)
 {
   TActionStates r;
-  const bool I = S.MasterPage == 0;
-  const bool M = S.MasterPage == 1;
+  const bool I = S.MasterPage == kImageMasterPage;
+  const bool M = S.MasterPage == kMusicMasterPage;
   const bool ready = I && S.Initialized && !S.Closing;
   const bool V = ready && S.ValidBitmap;
   const bool Q = ready && (S.DisplayMode == 1 || S.DisplayMode == 2 || S.DisplayMode == 4 ||

@@ -10,8 +10,12 @@
 #include <optional>
 #include <string>
 
+// The master pages by index.
+inline constexpr int kImageMasterPage = 0;
+inline constexpr int kMusicMasterPage = 1;
+
 struct TActionSnapshot {
-  int MasterPage = 0;  // 0 images, 1 music
+  int MasterPage = kImageMasterPage;
   bool Initialized = false;
   bool Closing = false;
   bool ValidBitmap = false;

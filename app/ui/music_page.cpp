@@ -5,6 +5,7 @@
 #include "core/text/text_metrics.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -13,11 +14,13 @@
 
 TMusicPage::TMusicPage(QBoxLayout* APageLayout, QBoxLayout* AFilesLayout, QStatusBar* AStatusBar,
                        TAudioPlayerFactory APlayerFactory, QObject* AParent)
-    : QObject(AParent), FStatusBar(AStatusBar)
+    : QObject(AParent), FPageLayout(APageLayout), FPlayerFactory(APlayerFactory),
+      FStatusBar(AStatusBar)
 {
-  FExplorer = new TPnMP3Explorer(APageLayout->parentWidget(), APlayerFactory);
-  FExplorer->setObjectName(QStringLiteral("MP3Explorer"));
-  APageLayout->addWidget(FExplorer);
+  // The page is shown only when it becomes the current one.
+  APageLayout->parentWidget()->installEventFilter(this);
+  // Translated from the start with the window's other texts.
+  TPnMP3Explorer::RegisterTexts();
 
   FPlayer = new TPnPlayerMP3(AFilesLayout->parentWidget(), std::move(APlayerFactory));
   FPlayer->setObjectName(QStringLiteral("PnPlayerMP3"));
@@ -32,14 +35,43 @@ TMusicPage::TMusicPage(QBoxLayout* APageLayout, QBoxLayout* AFilesLayout, QStatu
   UpdateStatus();
 }
 
+TPnMP3Explorer* TMusicPage::Explorer()
+{
+  if (FExplorer)
+    return FExplorer;
+  QWidget* page = FPageLayout->parentWidget();
+  page->removeEventFilter(this);
+  FExplorer = new TPnMP3Explorer(page, FPlayerFactory);
+  FExplorer->setObjectName(QStringLiteral("MP3Explorer"));
+  FPageLayout->addWidget(FExplorer);
+  if (OnExplorerMade)
+    OnExplorerMade(*FExplorer);
+  // On a page on the screen already it shows now, not after the next
+  // events.
+  if (page->isVisible())
+    FExplorer->show();
+  return FExplorer;
+}
+
+bool TMusicPage::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+  if (AEvent->type() == QEvent::Show && AWatched == FPageLayout->parentWidget())
+    (void)Explorer();
+  return QObject::eventFilter(AWatched, AEvent);
+}
+
 void TMusicPage::UpdateStatus()
 {
+  // An explorer not made yet has no folder, no titles and an empty play
+  // list.
   TMusicStatus status;
-  status.Folder = FExplorer->Folder();
-  status.TotalFiles = FExplorer->FileCount();
-  status.TotalMs = FExplorer->TotalDuration();
-  status.PlayListCount = FExplorer->FileCountPL();
-  status.PlayListMs = FExplorer->PlayList().TotalDuration();
+  if (FExplorer) {
+    status.Folder = FExplorer->Folder();
+    status.TotalFiles = FExplorer->FileCount();
+    status.TotalMs = FExplorer->TotalDuration();
+    status.PlayListCount = FExplorer->FileCountPL();
+    status.PlayListMs = FExplorer->PlayList().TotalDuration();
+  }
   const TFontTextMetrics metrics(FPanels[0]->font(), nullptr);
   const auto texts =
       MusicStatusTexts(status, metrics, std::max(80, FStatusBar->width() / 2));
@@ -94,5 +126,6 @@ void TMusicPage::ShowPlayer()
 void TMusicPage::ResetPlayers()
 {
   FPlayer->Reset();
-  FExplorer->Player()->Reset();
+  if (FExplorer)
+    FExplorer->Player()->Reset();
 }

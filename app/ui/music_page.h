@@ -2,7 +2,8 @@
 // The main window's music widgets: the music explorer filling the second
 // master page, the small player at the bottom of the "Files" page (hidden
 // until a sound plays there), and the music status bar's panels with the
-// progress bar of a browse.
+// progress bar of a browse. The explorer, a good part of the window's build,
+// is made when its page is first shown or first asked for.
 #include "music/ui/music_explorer.h"
 #include "music/ui/player_panel.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class QBoxLayout;
 class QLabel;
@@ -27,7 +29,12 @@ public:
   TMusicPage(QBoxLayout* APageLayout, QBoxLayout* AFilesLayout, QStatusBar* AStatusBar,
              TAudioPlayerFactory APlayerFactory = {}, QObject* AParent = nullptr);
 
-  [[nodiscard]] TPnMP3Explorer* Explorer() const { return FExplorer; }
+  // The explorer, made now if it was not yet.
+  [[nodiscard]] TPnMP3Explorer* Explorer();
+  // The explorer if it has been made, else nullptr.
+  [[nodiscard]] TPnMP3Explorer* MadeExplorer() const { return FExplorer; }
+  // Called once the explorer is made, before it is shown.
+  std::function<void(TPnMP3Explorer&)> OnExplorerMade;
   [[nodiscard]] TPnPlayerMP3* Player() const { return FPlayer; }
   [[nodiscard]] QStatusBar* StatusBar() const { return FStatusBar; }
   [[nodiscard]] const std::array<QLabel*, kStatusPanels>& Panels() const { return FPanels; }
@@ -47,8 +54,13 @@ public:
   // Both players stopped, their files let go.
   void ResetPlayers();
 
+protected:
+  bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
-  TPnMP3Explorer* FExplorer;
+  QBoxLayout* FPageLayout;
+  TAudioPlayerFactory FPlayerFactory;
+  TPnMP3Explorer* FExplorer = nullptr;
   TPnPlayerMP3* FPlayer;
   QStatusBar* FStatusBar;
   std::array<QLabel*, kStatusPanels> FPanels{};

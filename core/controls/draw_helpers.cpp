@@ -676,6 +676,12 @@ QString BitmapResourcePath(const QString& resName)
   return QStringLiteral(":/bitmaps/%1.png").arg(resName);
 }
 
+bool BitmapResourceExists(const QString& resName)
+{
+  InitDrawResources();
+  return QFile::exists(BitmapResourcePath(resName));
+}
+
 void LoadGlyphAndMask(const QString& resName, TBitmap& glyph, TBitmap& mask)
 {
   QImage glyphImage;

@@ -198,6 +198,8 @@ QString PreferredFontName();
 // alpha channel, the whole picture is the glyph and its alpha the mask.
 
 QString BitmapResourcePath(const QString& resName);
+// Whether the program holds a bitmap resource of that name; nothing is decoded.
+bool BitmapResourceExists(const QString& resName);
 void LoadGlyphAndMask(const QString& resName, TBitmap& glyph, TBitmap& mask);
 void LoadBitmapResource(const QString& resName, TBitmap& bitmap, bool leftHalfOnly);
 // Every pixel its grey value; with light, greys below 127 become 127.

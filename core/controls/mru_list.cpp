@@ -1,6 +1,7 @@
 #include "core/controls/mru_list.h"
 
 #include "core/text/bd_timer.h"
+#include "core/controls/deferred_icon.h"
 #include "core/controls/draw_helpers.h"
 #include "core/files/file_helpers.h"
 #include "core/files/file_icon_provider.h"
@@ -243,8 +244,11 @@ TMRUList::~TMRUList()
 
 int TMRUList::AddGlyph(const QIcon& AIcon)
 {
-  if (AIcon.isNull())
-    return -1;
+  return AIcon.isNull() ? -1 : InsertGlyph(AIcon);
+}
+
+int TMRUList::InsertGlyph(const QIcon& AIcon)
+{
   // Glyphs stay in front of the file icons, so that their indexes hold.
   const int index = FImgFirstFile;
   FImages.insert(FImages.begin() + index, AIcon);
@@ -254,9 +258,15 @@ int TMRUList::AddGlyph(const QIcon& AIcon)
 
 int TMRUList::AddMaskedBmpResource(const QString& lpBitmapName)
 {
-  TImageList images;
-  const int added = ImageListAddResGlyph(images, lpBitmapName);
-  return added < 0 ? -1 : AddGlyph(IconOf(images.Image(added)));
+  // The window's menus hold most of its glyphs, and a menu is seen only
+  // when it opens.
+  if (!BitmapResourceExists(lpBitmapName))
+    return -1;
+  return InsertGlyph(DeferredIcon([lpBitmapName] {
+    TImageList images;
+    const int added = ImageListAddResGlyph(images, lpBitmapName);
+    return added < 0 ? QImage() : images.Image(added);
+  }));
 }
 
 int TMRUList::AddGlyphBmpResource(const QString& lpBitmapName)

@@ -96,7 +96,8 @@ public:
   TMRUList& operator=(const TMRUList&) = delete;
 
   // A further glyph (an alpha picture, or glyph and mask side by side); its
-  // index, -1 on failure. Glyphs stay in front of the file icons.
+  // index, -1 when there is no such resource. It is decoded at its first
+  // use. Glyphs stay in front of the file icons.
   int AddMaskedBmpResource(const QString& lpBitmapName);
   // A further glyph masked by the colour of its bottom-left pixel.
   int AddGlyphBmpResource(const QString& lpBitmapName);
@@ -156,6 +157,7 @@ public:
 
 private:
   int AddGlyph(const QIcon& AIcon);
+  int InsertGlyph(const QIcon& AIcon);
   void ItemClick(int APosition);
 
   int FMaxList = kMRUMaxFiles;

@@ -282,6 +282,11 @@ void TLanguagesManager::EnableMultiLanguage(const QString& AAppTitle, bool Detec
                                    ReadAppRegLanguage(AAppTitle), detected);
 
   RegisterGeneralVars();
+  // The general unit is read on the worker with the window's others, while
+  // the main thread serves its events; one that fails there is read again
+  // here, where its failure is raised.
+  if (!Delay && LanguageOptionsLoaded())
+    LoadMissingUnits();
   GeneralLanguage();
   if (Delay)
     UnitTranslation(GeneralID()).TranslateVars();

@@ -48,13 +48,6 @@ TThumbGrid::TThumbGrid(QWidget* parent)
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setMouseTracking(false);
 
-  static const char* const kLabels[kBmpFileTypeCount] = {"???", "MP3", "Wav", "Mid", "???"};
-  for (int i = 0; i < kBmpFileTypeCount; ++i) {
-    TBitmap glyph;
-    DrawSoundGlyph(QString::fromLatin1(kLabels[i]), glyph);
-    FBmpSounds[std::size_t(i)] = QPixmap::fromImage(glyph.Image());
-  }
-
   QFont font(GetPropFontName());
   font.setPointSize(8);
   viewport()->setFont(font);
@@ -71,6 +64,24 @@ TThumbGrid::TThumbGrid(QWidget* parent)
 }
 
 TThumbGrid::~TThumbGrid() = default;
+
+const QPixmap& TThumbGrid::SoundGlyph(TBmpFileType AType)
+{
+  // Drawn when a sound file first shows: a folder of pictures needs none.
+  const std::size_t type = std::size_t(AType);
+  if (!FBmpSoundsDrawn[type]) {
+    FBmpSoundsDrawn[type] = true;
+    static const char* const kLabels[kBmpFileTypeCount] = {"???", "MP3", "Wav", "Mid", "???"};
+    try {
+      TBitmap glyph;
+      DrawSoundGlyph(QString::fromLatin1(kLabels[type]), glyph);
+      FBmpSounds[type] = QPixmap::fromImage(glyph.Image());
+    } catch (const EDrawError&) {
+      // The cell shows its frame and name without the glyph.
+    }
+  }
+  return FBmpSounds[type];
+}
 
 void TThumbGrid::ReportSelectItem(int Index)
 {
@@ -314,7 +325,7 @@ void TThumbGrid::PaintCell(QPainter& painter, int Index, const QRect& Cell)
   case tfbSoundMP3:
   case tfbSoundWAV:
   case tfbSoundMID: {
-    const QPixmap& glyph = FBmpSounds[std::size_t(entry->FileType)];
+    const QPixmap& glyph = SoundGlyph(entry->FileType);
     QRect box;
     if (!glyph.isNull() && FitGraphicRectCentered(glyph.width(), glyph.height(), 0, 0,
                                                   FThumbWidth, FThumbHeight, box, false))

@@ -83,12 +83,15 @@ private:
   void RepaintSelected();
   void Press(QMouseEvent* event, bool DoubleClick);
   void ReportSelectItem(int Index);
+  const QPixmap& SoundGlyph(TBmpFileType AType);
 
   TThumbGridLayout FLayout;
   TThumbGridSelection FSelection;
   TOnSelectEvent FOnSelectItem;
   TNotifyEvent FOnDblClick;
+  // Each drawn at its first paint.
   std::array<QPixmap, kBmpFileTypeCount> FBmpSounds;
+  std::array<bool, kBmpFileTypeCount> FBmpSoundsDrawn{};
   // Cells last painted without their thumbnail, which was still being read;
   // repainted when it arrives.
   std::set<int> FPendingCells;

@@ -1,14 +1,12 @@
 #include "music/ui/media_player.h"
 
+#include "core/system/startup_services.h"
 #include "music/tags/mpeg_audio.h"
+#include "music/ui/media_back_end.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
 
@@ -25,14 +23,11 @@ TAudioOutputCheck& AudioOutputCheckSeam()
   return check;
 }
 
-// Without a device the back end still plays, into a sink nobody hears, and
-// the counter runs as if it sounded.
-bool HasAudioOutput()
+bool HasAudioOutput(const TMediaBackEnd& backEnd)
 {
   if (const TAudioOutputCheck& check = AudioOutputCheckSeam())
     return check();
-  return !QMediaDevices::audioOutputs().isEmpty() &&
-         !QMediaDevices::defaultAudioOutput().isNull();
+  return backEnd.HasAudioOutput();
 }
 
 }  // namespace
@@ -73,21 +68,34 @@ int GainToLevel(float gain)
 // a good part of the program's start; it is made when a title first opens.
 TSimpleMediaPlayer::TSimpleMediaPlayer(QObject* parent) : QObject(parent) {}
 
-void TSimpleMediaPlayer::CreateBackEnd()
+bool TSimpleMediaPlayer::CreateBackEnd()
 {
-  if (!FOutput) {
-    FOutput = std::make_unique<QAudioOutput>();
-    FOutput->setVolume(FGain);
+  if (!FBackEnd) {
+    try {
+      FBackEnd = MakeMediaBackEnd();
+    } catch (const EDelayLoadError& e) {
+      DoError(QStringLiteral("Could not load the audio back end: %1")
+                  .arg(QString::fromStdString(e.what())));
+      return false;
+    }
+    FBackEnd->SetVolume(FGain);
+    FBackEnd->OnStatusChanged = [this](TMediaStatus status) {
+      MediaStatusChanged(status);
+      emit BackEndStatusChanged();
+    };
+    FBackEnd->OnDurationChanged = [this](std::int64_t duration) { DurationChanged(duration); };
+    FBackEnd->OnError = [this](int error) {
+      Error = error;
+      emit BackEndError();
+    };
   }
-  FPlayer = std::make_unique<QMediaPlayer>();
-  // Without an attached output the back end never plays.
-  FPlayer->setAudioOutput(FOutput.get());
-  connect(FPlayer.get(), &QMediaPlayer::mediaStatusChanged, this,
-          [this](QMediaPlayer::MediaStatus status) { MediaStatusChanged(status); });
-  connect(FPlayer.get(), &QMediaPlayer::durationChanged, this,
-          [this](qint64 duration) { DurationChanged(duration); });
-  connect(FPlayer.get(), &QMediaPlayer::errorOccurred, this,
-          [this](QMediaPlayer::Error error, const QString&) { Error = error; });
+  FBackEnd->MakePlayer();
+  return true;
+}
+
+bool TSimpleMediaPlayer::HasBackEnd() const
+{
+  return FBackEnd && FBackEnd->HasPlayer();
 }
 
 TSimpleMediaPlayer::~TSimpleMediaPlayer()
@@ -103,16 +111,16 @@ bool TSimpleMediaPlayer::Open()
   if (!file.isFile())
     return false;
   Close();
-  Error = QMediaPlayer::NoError;
-  if (!FPlayer)
-    CreateBackEnd();
-  if (!FPlayer->isAvailable()) {
+  Error = meNoError;
+  if (!HasBackEnd() && !CreateBackEnd())
+    return false;
+  if (!FBackEnd->IsAvailable()) {
     DoError(QStringLiteral("Could not create audio back end"));
     return false;
   }
   auto source = std::make_unique<QFile>(file.absoluteFilePath());
-  if (!HasAudioOutput() || !source->open(QIODevice::ReadOnly)) {
-    Error = QMediaPlayer::ResourceError;
+  if (!HasAudioOutput(*FBackEnd) || !source->open(QIODevice::ReadOnly)) {
+    Error = meResourceError;
     DoError(QStringLiteral("Error playing file: %1").arg(Error));
     return false;
   }
@@ -128,13 +136,13 @@ bool TSimpleMediaPlayer::Open()
   bool loaded = false;
   bool failed = false;
   const auto check = [&] {
-    switch (FPlayer->mediaStatus()) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
+    switch (FBackEnd->Status()) {
+    case TMediaStatus::Loaded:
+    case TMediaStatus::Buffering:
+    case TMediaStatus::Buffered:
       loaded = true;
       break;
-    case QMediaPlayer::InvalidMedia:
+    case TMediaStatus::Invalid:
       failed = true;
       break;
     default:
@@ -144,14 +152,14 @@ bool TSimpleMediaPlayer::Open()
       loop.quit();
   };
   const QMetaObject::Connection status =
-      connect(FPlayer.get(), &QMediaPlayer::mediaStatusChanged, &loop, check);
+      connect(this, &TSimpleMediaPlayer::BackEndStatusChanged, &loop, check);
   QTimer timeout;
   timeout.setSingleShot(true);
   connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
   // An error alone does not decide: one about this file is followed by
   // InvalidMedia, and a late one about the file played before is not. A
   // short grace ends the wait when neither the file nor its failure comes.
-  const QMetaObject::Connection error = connect(FPlayer.get(), &QMediaPlayer::errorOccurred, &loop, [&] {
+  const QMetaObject::Connection error = connect(this, &TSimpleMediaPlayer::BackEndError, &loop, [&] {
     if (loaded || failed)
       return;
     const int left = timeout.isActive() ? timeout.remainingTime() : kOpenTimeoutMs;
@@ -163,7 +171,7 @@ bool TSimpleMediaPlayer::Open()
   // and then lock each other; what it reads from a device is served by
   // this thread's event loop, once the source is set.
   FSource = std::move(source);
-  FPlayer->setSourceDevice(FSource.get(), QUrl::fromLocalFile(file.absoluteFilePath()));
+  FBackEnd->SetSource(FSource.get(), QUrl::fromLocalFile(file.absoluteFilePath()));
   check();
   if (!loaded && !failed) {
     if (!timeout.isActive())
@@ -176,18 +184,18 @@ bool TSimpleMediaPlayer::Open()
   FOpening = false;
 
   if (!loaded || failed) {
-    if (Error == QMediaPlayer::NoError)
-      Error = QMediaPlayer::ResourceError;
+    if (Error == meNoError)
+      Error = meResourceError;
     // The failed pipeline goes on delivering late errors, which would fail
-    // the next file; the next open makes a new back end that starts clean.
-    FPlayer.reset();
+    // the next file; the next open makes a new player that starts clean.
+    FBackEnd->DropPlayer();
     FSource.reset();
     ++FOpenSerial;
     DoError(QStringLiteral("Error playing file: %1").arg(Error));
     return false;
   }
   ++FOpenSerial;
-  Error = QMediaPlayer::NoError;
+  Error = meNoError;
   FIsOpen = true;
   return true;
 }
@@ -202,8 +210,8 @@ void TSimpleMediaPlayer::Close()
   FPendingPosition.reset();
   FHeaderLength = 0;
   // Lets go of the file, so it can be rewritten.
-  FPlayer->stop();
-  FPlayer->setSource(QUrl());
+  FBackEnd->Stop();
+  FBackEnd->ClearSource();
   FSource.reset();
 }
 
@@ -217,13 +225,13 @@ void TSimpleMediaPlayer::Play()
 {
   RequireOpen();
   if (FIsOpen)
-    FPlayer->play();
+    FBackEnd->Play();
 }
 
 void TSimpleMediaPlayer::Stop()
 {
   if (Playing())
-    FPlayer->stop();
+    FBackEnd->Stop();
 }
 
 void TSimpleMediaPlayer::Pause()
@@ -244,19 +252,19 @@ void TSimpleMediaPlayer::PauseOnly()
 {
   RequireOpen();
   if (FIsOpen)
-    FPlayer->pause();
+    FBackEnd->Pause();
 }
 
 TFilterState TSimpleMediaPlayer::Mode() const
 {
   if (!FIsOpen)
     return State_Stopped;
-  switch (FPlayer->playbackState()) {
-  case QMediaPlayer::PlayingState:
+  switch (FBackEnd->State()) {
+  case TPlaybackState::Playing:
     return State_Running;
-  case QMediaPlayer::PausedState:
+  case TPlaybackState::Paused:
     return State_Paused;
-  case QMediaPlayer::StoppedState:
+  case TPlaybackState::Stopped:
     break;
   }
   return State_Stopped;
@@ -268,7 +276,7 @@ std::int64_t TSimpleMediaPlayer::Position() const
     return 0;
   if (FPendingPosition)
     return *FPendingPosition;
-  return FPlayer->position();
+  return FBackEnd->Position();
 }
 
 void TSimpleMediaPlayer::SetPosition(std::int64_t ms)
@@ -279,32 +287,32 @@ void TSimpleMediaPlayer::SetPosition(std::int64_t ms)
   const std::int64_t position = std::max<std::int64_t>(ms, 0);
   // The back end drops a seek made before it knows the duration and plays
   // on from the start; such a seek waits for the duration.
-  if (FPlayer->duration() <= 0) {
+  if (FBackEnd->Duration() <= 0) {
     FPendingPosition = position;
     return;
   }
   FPendingPosition.reset();
-  FPlayer->setPosition(position);
+  FBackEnd->SetPosition(position);
 }
 
 std::int64_t TSimpleMediaPlayer::Length() const
 {
   if (!FIsOpen)
     return 0;
-  const qint64 duration = FPlayer->duration();
+  const std::int64_t duration = FBackEnd->Duration();
   return duration > 0 ? duration : FHeaderLength;
 }
 
 int TSimpleMediaPlayer::Volume() const
 {
-  return LevelToVolume(GainToLevel(FOutput ? FOutput->volume() : FGain));
+  return LevelToVolume(GainToLevel(FBackEnd ? FBackEnd->Volume() : FGain));
 }
 
 void TSimpleMediaPlayer::SetVolume(int volume)
 {
   FGain = LevelToGain(VolumeToLevel(volume));
-  if (FOutput)
-    FOutput->setVolume(FGain);
+  if (FBackEnd)
+    FBackEnd->SetVolume(FGain);
 }
 
 void TSimpleMediaPlayer::DoError(const QString& message)
@@ -316,9 +324,9 @@ void TSimpleMediaPlayer::DoError(const QString& message)
   throw EMCIDeviceError(message);
 }
 
-void TSimpleMediaPlayer::MediaStatusChanged(int status)
+void TSimpleMediaPlayer::MediaStatusChanged(TMediaStatus status)
 {
-  if (status != QMediaPlayer::EndOfMedia || !FIsOpen)
+  if (status != TMediaStatus::EndOfMedia || !FIsOpen)
     return;
   // Delivered like a posted message: after the back end's signal has
   // returned, so the handlers may restart, reopen or free this player.
@@ -327,13 +335,13 @@ void TSimpleMediaPlayer::MediaStatusChanged(int status)
                             Qt::QueuedConnection);
 }
 
-void TSimpleMediaPlayer::DurationChanged(qint64 duration)
+void TSimpleMediaPlayer::DurationChanged(std::int64_t duration)
 {
   if (duration <= 0 || !FPendingPosition || !FIsOpen)
     return;
   const std::int64_t position = *FPendingPosition;
   FPendingPosition.reset();
-  FPlayer->setPosition(position);
+  FBackEnd->SetPosition(position);
 }
 
 void TSimpleMediaPlayer::PlayCompleted(std::uint64_t openSerial)

@@ -1,6 +1,6 @@
 #pragma once
-// TSimpleMediaPlayer: plays one audio file on Qt Multimedia's player with
-// an audio output of its own: open, play, pause, stop, seek in milliseconds,
+// TSimpleMediaPlayer: plays one audio file on the sound back end's player
+// with an audio output of its own: open, play, pause, stop, seek in milliseconds,
 // length, state, volume on a 0-100 scale, and a completion event delivered
 // on the main thread. TAudioPlayer is what the player panel needs of it, so
 // the panel can run on another player in its tests.
@@ -13,9 +13,9 @@
 #include <optional>
 #include <stdexcept>
 
-class QAudioOutput;
 class QFile;
-class QMediaPlayer;
+class TMediaBackEnd;
+enum class TMediaStatus;
 
 // A failure of the player that nobody handles.
 class EMCIDeviceError : public std::runtime_error {
@@ -89,8 +89,8 @@ public:
   QString FileName() const override { return FFileName; }
   void SetFileName(const QString& fileName) override { FFileName = fileName; }
   // Opens FileName: false without a message when the file does not exist,
-  // false with a message when there is no sound output or the back end
-  // cannot play it.
+  // false with a message when the back end cannot be loaded, there is no
+  // sound output or the back end cannot play it.
   bool Open() override;
   void Close() override;
   bool IsOpen() const override { return FIsOpen; }
@@ -115,9 +115,9 @@ public:
   void SetVolume(int volume) override;
 
   // Whether the back end has been made (by the first open).
-  bool HasBackEnd() const { return FPlayer != nullptr; }
+  bool HasBackEnd() const;
 
-  // The last error the back end reported (a QMediaPlayer::Error value).
+  // The last error the back end reported (a TMediaError value).
   int Error = 0;
   bool AutoRepeat = false;
 
@@ -127,22 +127,25 @@ public:
   // error without giving up on the file.
   static constexpr int kErrorGraceMs = 1000;
 
+signals:
+  // The back end's events as the open waits for them.
+  void BackEndStatusChanged();
+  void BackEndError();
+
 private:
-  void CreateBackEnd();
+  bool CreateBackEnd();
   void DoError(const QString& message);
   void RequireOpen();
-  void MediaStatusChanged(int status);
-  void DurationChanged(qint64 duration);
+  void MediaStatusChanged(TMediaStatus status);
+  void DurationChanged(std::int64_t duration);
   void PlayCompleted(std::uint64_t openSerial);
 
-  // The output outlives the player it is attached to. Both are made by the
-  // first open; until then the volume is kept here.
-  std::unique_ptr<QAudioOutput> FOutput;
+  // The output and the player attached to it are made by the first open;
+  // until then the volume is kept here.
   float FGain = 1.0f;
-  // What the back end reads the open title from: it too outlives the
-  // player.
+  // What the back end reads the open title from: it outlives the player.
   std::unique_ptr<QFile> FSource;
-  std::unique_ptr<QMediaPlayer> FPlayer;
+  std::unique_ptr<TMediaBackEnd> FBackEnd;
   QString FFileName;
   bool FIsOpen = false;
   bool FOpening = false;

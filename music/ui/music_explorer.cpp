@@ -221,10 +221,7 @@ TPnMP3Explorer::TPnMP3Explorer(QWidget* parent, TAudioPlayerFactory playerFactor
     : QWidget(parent), FClock(clock), FBuildTimer(kFirstBuildDelay, clock)
 {
   setObjectName(QStringLiteral("PnMP3Explorer"));
-  TLanguagesManager::TTranslateList& unit =
-      LanguagesManager().UnitTranslation(kMP3ExplorerUnitId.toString());
-  unit.RegVars(MP3CaptionTexts());
-  unit.RegVars(MP3ExplorerTexts());
+  TLanguagesManager::TTranslateList& unit = RegisterTexts();
   try {
     unit.TranslateVars();
   } catch (const ELanguageError&) {
@@ -321,6 +318,15 @@ TPnMP3Explorer::TPnMP3Explorer(QWidget* parent, TAudioPlayerFactory playerFactor
   }
   DoTranslate();
   UpdateItems();
+}
+
+TLanguagesManager::TTranslateList& TPnMP3Explorer::RegisterTexts()
+{
+  TLanguagesManager::TTranslateList& unit =
+      LanguagesManager().UnitTranslation(kMP3ExplorerUnitId.toString());
+  unit.RegVars(MP3CaptionTexts());
+  unit.RegVars(MP3ExplorerTexts());
+  return unit;
 }
 
 TPnMP3Explorer::~TPnMP3Explorer()

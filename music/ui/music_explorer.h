@@ -5,6 +5,7 @@
 // panel plays title after title, edits tags and finds titles, and hands its
 // lists out as a table. One browse thread at a time; while it runs the
 // explorer is Busy and the index is the thread's.
+#include "core/language/language_manager.h"
 #include "core/text/bd_timer.h"
 #include "core/controls/draw_helpers.h"
 #include "music/mp3_browse_thread.h"
@@ -66,6 +67,11 @@ public:
   explicit TPnMP3Explorer(QWidget* parent = nullptr, TAudioPlayerFactory playerFactory = {},
                           const TTickClock* clock = nullptr);
   ~TPnMP3Explorer() override;
+
+  // Registers the explorer's texts with its language unit, whose unit it
+  // returns. Some serve outside the explorer (the tags' captions in the
+  // thumbnail hint), so they are registered before any explorer is made.
+  static TLanguagesManager::TTranslateList& RegisterTexts();
 
   // Sets the tree up from an index (nothing for nullptr).
   void Setup(const TMP3TagRefList* index);

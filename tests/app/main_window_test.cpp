@@ -5,19 +5,24 @@
 #include "app/mainform.h"
 #include "app/ui/full_screen_form.h"
 #include "app/ui/main_actions.h"
+#include "app/ui/music_page.h"
 #include "core/system/command_line.h"
 #include "core/system/user_registry.h"
 #include "imaging/readers/format_registry.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
+#include "music/ui/media_back_end.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"
+#include "tests/support/loaded_libraries.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
@@ -39,7 +44,8 @@ public:
   QTableView* List() { return F.FLvFiles; }
   TBitmapScroller* View() { return F.FBMPScroller; }
   QTabWidget* MasterPages() { return F.FPageControl; }
-  TPnMP3Explorer* Music() { return F.FMP3Explorer; }
+  TPnMP3Explorer* Music() { return F.MP3Explorer(); }
+  TPnMP3Explorer* MadeMusic() { return F.FMusicPage->MadeExplorer(); }
   QWidget* FullScreenForm() { return F.FFullForm.data(); }
   QAction* Action(TActionId AId) { return F.Actions().Action(AId); }
   QStringList SelectedFiles() { return F.FMirror->GetSelectedFiles(); }
@@ -223,6 +229,34 @@ TEST_F(MainWindow, TheFullScreenImageWindowTakesTheWindowsShortcuts)
   EXPECT_TRUE(QTest::qWaitFor([&] { return fProbe->FullScreenForm() == nullptr; }, kWaitMs));
 }
 
+// The explorer, a good part of the window's build, waits for its page; made
+// then, it fills the page at once and serves the window as before.
+TEST_F(MainWindow, TheMusicExplorerIsMadeWhenItsPageIsFirstShown)
+{
+  EXPECT_EQ(fProbe->MadeMusic(), nullptr) << "a start on pictures made the explorer";
+  fProbe->UpdateItems();
+  EXPECT_EQ(fProbe->MadeMusic(), nullptr) << "the actions' states made the explorer";
+
+  fProbe->MasterPages()->setCurrentIndex(1);
+  TPnMP3Explorer* explorer = fProbe->MadeMusic();
+  ASSERT_NE(explorer, nullptr);
+  EXPECT_TRUE(explorer->isVisible());
+  EXPECT_EQ(explorer->parentWidget(), fProbe->MasterPages()->widget(1));
+  EXPECT_EQ(fProbe->MasterPages()->widget(1)->layout()->indexOf(explorer), 0);
+  EXPECT_TRUE(bool(explorer->OnChange));
+  EXPECT_TRUE(bool(explorer->OnBrowseRequest));
+  EXPECT_TRUE(bool(explorer->AfterTranslate));
+  fProbe->UpdateItems();
+  QAction* find = fProbe->Action(ActMP3Find);
+  EXPECT_TRUE(find->isVisible());
+  EXPECT_EQ(find->text(), explorer->ActTvFind->text());
+  EXPECT_EQ(find->isEnabled(), explorer->ActTvFind->isEnabled());
+
+  fProbe->MasterPages()->setCurrentIndex(0);
+  fProbe->MasterPages()->setCurrentIndex(1);
+  EXPECT_EQ(fProbe->MadeMusic(), explorer) << "made once";
+}
+
 TEST_F(MainWindow, KeypadPlusZoomsTheImageAndAddsToThePlayListOnTheMusicPage)
 {
   TBitmapScroller* view = fProbe->View();
@@ -242,6 +276,18 @@ TEST_F(MainWindow, KeypadPlusZoomsTheImageAndAddsToThePlayListOnTheMusicPage)
   QTest::keyClick(tracks, Qt::Key_Plus, Qt::KeypadModifier);
   EXPECT_EQ(zoom.count(), 0);
   EXPECT_EQ(add.count(), 1);
+}
+
+// Its own suite, so that its process has started no window before: a start
+// on a folder of pictures shows them without the media framework, which
+// the first title loads.
+class MainWindowStart : public MainWindow {};
+
+TEST_F(MainWindowStart, ShowsAFolderWithoutLoadingTheSoundBackEnd)
+{
+  EXPECT_EQ(fProbe->State().FFileList.Count(), fNames.size());
+  EXPECT_FALSE(LibraryIsLoaded("libQt6Multimedia.so"));
+  EXPECT_FALSE(LibraryIsLoaded(QFileInfo(MediaModuleFile()).fileName().toStdString()));
 }
 
 }  // namespace

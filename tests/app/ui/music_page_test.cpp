@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,58 @@ TEST_F(MusicPageTest, ResetStopsBothPlayers)
   page->ResetPlayers();
   EXPECT_FALSE(page->Player()->Playing());
   EXPECT_FALSE(page->Explorer()->Player()->Playing());
+}
+
+// The explorer waits for its page: made when the page is first shown, it
+// fills the page at once; asked for earlier, it is made then, once.
+TEST(MusicPageExplorer, IsMadeWhenItsPageIsFirstShownOrFirstAskedFor)
+{
+  for (const bool askFirst : {false, true}) {
+    QWidget window;
+    window.resize(800, 500);
+    auto* tabs = new QTabWidget(&window);
+    auto* files = new QWidget;
+    auto* filesLayout = new QVBoxLayout(files);
+    auto* music = new QWidget;
+    auto* musicLayout = new QVBoxLayout(music);
+    tabs->addTab(files, "Files");
+    tabs->addTab(music, "Music");
+    auto* outer = new QVBoxLayout(&window);
+    outer->addWidget(tabs, 1);
+    auto* statusBar = new QStatusBar(&window);
+    outer->addWidget(statusBar);
+    TMusicPage page(musicLayout, filesLayout, statusBar, musicpage::SilentPlayers());
+    int made = 0;
+    page.OnExplorerMade = [&](TPnMP3Explorer& explorer) {
+      ++made;
+      EXPECT_EQ(&explorer, page.MadeExplorer());
+      EXPECT_FALSE(explorer.isVisible()) << "the handlers come before it shows";
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(page.MadeExplorer(), nullptr);
+    EXPECT_FALSE(page.Panels()[0]->text().isEmpty()) << "the status without an explorer";
+    page.ResetPlayers();
+    EXPECT_EQ(page.MadeExplorer(), nullptr);
+
+    TPnMP3Explorer* explorer = nullptr;
+    if (askFirst) {
+      explorer = page.Explorer();
+      ASSERT_NE(explorer, nullptr);
+      EXPECT_FALSE(explorer->isVisible()) << "its page is not shown";
+    }
+    tabs->setCurrentIndex(1);
+    ASSERT_NE(page.MadeExplorer(), nullptr);
+    if (askFirst) {
+      EXPECT_EQ(page.MadeExplorer(), explorer);
+    }
+    explorer = page.MadeExplorer();
+    EXPECT_TRUE(explorer->isVisible());
+    EXPECT_EQ(explorer->parentWidget(), music);
+    EXPECT_EQ(musicLayout->indexOf(explorer), 0);
+    EXPECT_EQ(page.Explorer(), explorer);
+    EXPECT_EQ(made, 1);
+  }
 }
 
 }  // namespace

@@ -185,6 +185,32 @@ TEST_F(LanguageManagerTest, StartingTranslatesTheCommonTexts)
   EXPECT_EQ(FManager->UnitTranslation("general").Vars().front().ID, "*slngDefAboutCap");
 }
 
+// The start reads the general unit on the worker with the window's own,
+// each once, while the main thread serves its events.
+TEST_F(LanguageManagerTest, StartingReadsTheGeneralUnitWithTheOthersOffTheMainThread)
+{
+  UseLanguageFiles();
+  WriteGeneral();
+  WriteDemo();
+  (void)FManager->UnitTranslation("fmdemo");
+  std::vector<QString> loadedUnits;
+  bool offMainThread = true;
+  FManager->SetUnitLoader([&](TLanguage& unit, const QString& id) {
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+      offMainThread = false;
+    loadedUnits.push_back(id);
+    return unit.LoadUnit(id);
+  });
+  Start({"picrova", "-setlng:DEU"});
+  EXPECT_TRUE(offMainThread);
+  EXPECT_EQ(loadedUnits, (std::vector<QString>{"fmdemo", "general"}));
+  EXPECT_EQ(slngDefOkCap, "&OK (de)");
+  auto form = MakeForm();
+  FManager->TranslateComponent(form.get(), "fmdemo");
+  EXPECT_EQ(Text(*form, "BtnOk"), "Vorführung OK");
+  EXPECT_EQ(loadedUnits.size(), 2u) << "a unit read twice";
+}
+
 TEST(FindDefaultLangIDTest, TheLocalesLanguageWhenItIsValid)
 {
   TLanguagesManager manager;

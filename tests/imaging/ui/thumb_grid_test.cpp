@@ -1,6 +1,8 @@
 #include "imaging/ui/thumb_grid.h"
 
 #include "imaging/readers/format_registry.h"
+#include "imaging/readers/fit_graphic.h"
+#include "imaging/thumbs/sound_glyph.h"
 #include "imaging/thumbs/thumb_cache_file.h"
 #include "tests/imaging/ui/cached_folder_fixture.h"
 #include "tests/imaging/ui/exif_fixture.h"
@@ -512,6 +514,33 @@ TEST_F(ThumbGridTest, SelectedFramesAreHighlightedWithTheFocusAndGreyWithout)
   ASSERT_TRUE(WaitFor([&] { return !grid.hasFocus(); }));
   EXPECT_EQ(fillAt(1), QColor(Qt::gray));
   EXPECT_EQ(fillAt(0), pal.color(QPalette::Base));
+}
+
+// A sound file's cell shows the glyph of its kind, drawn when such a cell
+// is first painted: the same picture the glyph's maker draws, centred in
+// the thumbnail's box.
+TEST_F(ThumbGridTest, SoundFilesShowTheGlyphOfTheirKind)
+{
+  TRecordingGrid grid;
+  grid.SetThumbWidthHeight(100, 100);
+  grid.resize(720, 400);
+  TBmpFileList list;
+  list.AddFile("/nowhere/photo.jpg", timespec{}, 10, tfbImage);
+  list.AddFile("/nowhere/song.mp3", timespec{}, 10, tfbSoundMP3);
+  list.AddFile("/nowhere/sound.wav", timespec{}, 10, tfbSoundWAV);
+  grid.FileList().Assign(list, false);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  for (const auto& [index, label] : {std::pair{1, "MP3"}, std::pair{2, "Wav"}}) {
+    TBitmap expected;
+    DrawSoundGlyph(QString::fromLatin1(label), expected);
+    const QImage glyph = expected.Image().convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    ASSERT_TRUE(FitGraphicRectCentered(glyph.width(), glyph.height(), 0, 0, 100, 100, box, false));
+    const QImage shot = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = grid.CellRect(index).topLeft() + grid.Layout().PictureOrigin();
+    EXPECT_EQ(shot.copy(box.translated(origin)), glyph) << label;
+  }
 }
 
 }  // namespace

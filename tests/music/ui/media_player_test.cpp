@@ -1,10 +1,13 @@
 #include "music/ui/media_player.h"
 
+#include "music/ui/media_back_end.h"
 #include "tests/music/ui/player_fixtures.h"
+#include "tests/support/loaded_libraries.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -223,6 +226,65 @@ TEST_F(MediaPlayer, TheFirstOpenMakesTheBackEndWithTheVolumeSetBefore)
   player.SetFileName(files->cbr1);
   ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
   EXPECT_EQ(player.Volume(), 10);
+}
+
+// Its own suite, so that its process has opened no title before: the media
+// framework and everything beneath it come with the first title, and none
+// of it with the player, its volume or a file that is not there.
+class MediaModuleLoading : public MediaPlayer {};
+
+TEST_F(MediaModuleLoading, TheFrameworkIsLoadedByTheFirstTitleNotByTheStart)
+{
+  EXPECT_FALSE(LibraryIsLoaded("libQt6Multimedia.so"));
+  EXPECT_FALSE(LibraryIsLoaded("libpulse.so"));
+  player.SetVolume(30);
+  player.SetFileName(files->dir.path() + "/missing.mp3");
+  EXPECT_FALSE(player.Open());
+  EXPECT_FALSE(LibraryIsLoaded("libQt6Multimedia.so"));
+
+  player.SetFileName(files->cbr1);
+  ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
+  EXPECT_TRUE(LibraryIsLoaded("libQt6Multimedia.so"));
+  EXPECT_TRUE(LibraryIsLoaded(QFileInfo(MediaModuleFile()).fileName().toStdString()));
+  EXPECT_EQ(player.Volume(), 30);
+}
+
+// A module that is not there is an error on opening a title, said once per
+// open, and the player opens the title once the module is found again.
+class MediaModuleMissing : public MediaPlayer {
+protected:
+  void TearDown() override { SetMediaModuleFile({}); }
+};
+
+TEST_F(MediaModuleMissing, ATitleOpensNothingAndSaysWhyUntilTheModuleIsFound)
+{
+  const QString missing = files->dir.path() + "/no-such-module.so";
+  SetMediaModuleFile(missing);
+  player.SetVolume(20);
+  player.SetFileName(files->cbr1);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(player.Open());
+    EXPECT_FALSE(player.IsOpen());
+    EXPECT_FALSE(player.HasBackEnd());
+    EXPECT_EQ(player.Mode(), State_Stopped);
+    EXPECT_EQ(player.Length(), 0);
+    ASSERT_EQ(errors.size(), attempt + 1);
+    EXPECT_TRUE(errors.back().startsWith("Could not load the audio back end: "))
+        << errors.back().toStdString();
+    EXPECT_TRUE(errors.back().contains(missing)) << errors.back().toStdString();
+  }
+  EXPECT_EQ(player.Volume(), 20);
+
+  // Without a handler the error is the player's exception, not a crash.
+  TSimpleMediaPlayer unhandled;
+  unhandled.SetFileName(files->cbr1);
+  EXPECT_THROW(unhandled.Open(), EMCIDeviceError);
+
+  SetMediaModuleFile({});
+  errors.clear();
+  ASSERT_TRUE(player.Open()) << errors.join("; ").toStdString();
+  EXPECT_TRUE(player.HasBackEnd());
+  EXPECT_EQ(player.Volume(), 20);
 }
 
 TEST_F(MediaPlayer, NeedsAnOpenFileToPlayPauseOrSeek)

@@ -79,6 +79,8 @@ namespace {
 
 constexpr int kImagePageControlWidth = 180;
 constexpr int kTreeChangeDelayMs = 250;
+// How long the first activation may keep the window from painting.
+constexpr int kFirstPaintHoldMs = 100;
 // The light relisting every 3 s.
 constexpr int kWatchEveryTicks = 12;
 
@@ -512,12 +514,19 @@ void TMainForm::FormActivate()
   {
     const TCounterGuard procedure(FState.FInProcedure);
     if (!FState.FActivated) {
+      // The start's folder is listed before the window's first paint, so
+      // that the window is painted once, with its folder, rather than
+      // empty first and then step by step. A start that takes longer shows
+      // the window as it goes.
+      setUpdatesEnabled(false);
+      QTimer::singleShot(kFirstPaintHoldMs, this, [this] { setUpdatesEnabled(true); });
       FFilesModel->SetItemCount(FState.FFileList.Count());
       FState.FActivated = true;
       LoadMainFormPosition(this);
       LoadPreferences();
       FCommands.RunStartupQueue();
       FCommands.FinishFirstActivation();
+      setUpdatesEnabled(true);
     }
   }
   UpdateItems();

@@ -9,6 +9,7 @@
 #include "app/ui/led.h"
 #include "app/ui/main_actions.h"
 #include "app/ui/main_layout.h"
+#include "app/ui/paint_hold.h"
 #include "app/logic/folder_watch.h"
 #include "app/logic/image_loader_job.h"
 #include "app/logic/hints.h"
@@ -518,15 +519,13 @@ void TMainForm::FormActivate()
       // that the window is painted once, with its folder, rather than
       // empty first and then step by step. A start that takes longer shows
       // the window as it goes.
-      setUpdatesEnabled(false);
-      QTimer::singleShot(kFirstPaintHoldMs, this, [this] { setUpdatesEnabled(true); });
+      const TPaintHold hold(*this, kFirstPaintHoldMs);
       FFilesModel->SetItemCount(FState.FFileList.Count());
       FState.FActivated = true;
       LoadMainFormPosition(this);
       LoadPreferences();
       FCommands.RunStartupQueue();
       FCommands.FinishFirstActivation();
-      setUpdatesEnabled(true);
     }
   }
   UpdateItems();

@@ -1,6 +1,8 @@
 #include "app/ui/paint_hold.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QTimer>
 
 TPaintHold::TPaintHold(QWidget& window, int longestMs) : FWindow(&window)
@@ -8,7 +10,10 @@ TPaintHold::TPaintHold(QWidget& window, int longestMs) : FWindow(&window)
   FHandle = window.windowHandle();
   if (!FHandle)
     return;
+  // The exposure comes to the platform window, the requests to paint what
+  // changed to the widget.
   FHandle->installEventFilter(this);
+  window.installEventFilter(this);
   QTimer::singleShot(longestMs, this, [this] { Release(); });
 }
 
@@ -19,18 +24,34 @@ TPaintHold::~TPaintHold()
 
 void TPaintHold::Release()
 {
-  if (FHandle)
-    FHandle->removeEventFilter(this);
+  QPointer<QWindow> handle = FHandle;
+  if (handle)
+    handle->removeEventFilter(this);
+  if (FWindow)
+    FWindow->removeEventFilter(this);
   FHandle = nullptr;
-  if (FHeld && FWindow)
-    FWindow->update();
+  // Each held event is handed over again: the window's first paint comes
+  // with its exposure, and the widget asks for no other paint until its
+  // request has been served.
+  if (FExposeHeld && handle && handle->isExposed()) {
+    QExposeEvent expose(QRegion(QRect(QPoint(), handle->size())));
+    QCoreApplication::sendEvent(handle, &expose);
+  }
+  if (FHeld && FWindow) {
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(FWindow, &request);
+  }
   FHeld = false;
+  FExposeHeld = false;
 }
 
 bool TPaintHold::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == FHandle &&
-      (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
+  if (watched == FHandle && event->type() == QEvent::Expose) {
+    FExposeHeld = true;
+    return true;
+  }
+  if (FHandle && watched == FWindow && event->type() == QEvent::UpdateRequest) {
     FHeld = true;
     return true;
   }

@@ -25,4 +25,5 @@ private:
   QPointer<QWidget> FWindow;
   QPointer<QWindow> FHandle;
   bool FHeld = false;
+  bool FExposeHeld = false;
 };

@@ -15,7 +15,6 @@
 #include "printing/print_preview.h"
 #include "platform/font_warm_up.h"
 #include "platform/run_checker.h"
-#include "platform/session_bus_warm_up.h"
 
 #include <QApplication>
 
@@ -51,8 +50,6 @@ int main(int argc, char* argv[])
     return 0;
   }
 
-  // Beside the window's build, whose menu bar waits on the bus.
-  const TSessionBusWarmUp bus;
   app.setStyle(new THintStyle);
   LoadProgramCursors();
   InitializePrintPreview();

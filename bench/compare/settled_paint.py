@@ -7,6 +7,13 @@ epoch, as `date +%s%N`) at which the window was seen mapped and at which
 the first capture that equals the settled one was taken; each is taken as
 its poll returns, so a little late for every program alike.
 
+The captures go through the server's shared memory where it offers that:
+a capture over the connection takes the server about 8 ms for the grid's
+area, which delays the program's own requests behind it and makes every
+figure later by that much; through shared memory it takes about 1.5 ms.
+The time of a capture is taken when the server has answered, before the
+picture is summed.
+
 Arguments: the area as insets from the window's edges in pixels (left,
 top, right, bottom), so that it follows the window when the program
 resizes it. Fails when no window comes or the area does not settle within
@@ -20,7 +27,7 @@ import zlib
 
 SETTLED_NS = 2_000_000_000
 LIMIT_NS = 60_000_000_000
-POLL_S = 0.01
+POLL_S = 0.005
 Z_PIXMAP = 2
 ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
 
@@ -50,6 +57,89 @@ class XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int)]
 
 
+class ShmSegmentInfo(ctypes.Structure):
+    _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int),
+                ("shmaddr", ctypes.c_void_p), ("readOnly", ctypes.c_int)]
+
+
+IPC_PRIVATE, IPC_CREAT, IPC_RMID = 0, 0o1000, 0
+
+
+class SharedCapture:
+    """Captures of one size through the server's shared memory; None where
+    the server or the library does not offer it."""
+
+    def __init__(self, x11, display, width, height):
+        self.x11, self.display, self.image, self.address = x11, display, None, None
+        name = ctypes.util.find_library("Xext")
+        if not name:
+            return
+        xext = ctypes.CDLL(name)
+        libc = ctypes.CDLL(None, use_errno=True)
+        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        xext.XShmCreateImage.restype = ctypes.POINTER(XImage)
+        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint,
+                                         ctypes.c_int, ctypes.c_void_p,
+                                         ctypes.POINTER(ShmSegmentInfo), ctypes.c_uint,
+                                         ctypes.c_uint]
+        xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(ShmSegmentInfo)]
+        xext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.POINTER(ShmSegmentInfo)]
+        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XImage),
+                                      ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmdt.argtypes = [ctypes.c_void_p]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        if not xext.XShmQueryExtension(display):
+            return
+        screen = x11.XDefaultScreen(display)
+        self.info = ShmSegmentInfo()
+        image = xext.XShmCreateImage(display, x11.XDefaultVisual(display, screen),
+                                     x11.XDefaultDepth(display, screen), Z_PIXMAP, None,
+                                     ctypes.byref(self.info), width, height)
+        if not image:
+            return
+        self.size = image.contents.bytes_per_line * image.contents.height
+        self.info.shmid = libc.shmget(IPC_PRIVATE, self.size, 0o600 | IPC_CREAT)
+        if self.info.shmid < 0:
+            x11.XDestroyImage(image)
+            return
+        address = libc.shmat(self.info.shmid, None, 0)
+        if address in (None, ctypes.c_void_p(-1).value):
+            libc.shmctl(self.info.shmid, IPC_RMID, None)
+            x11.XDestroyImage(image)
+            return
+        self.info.shmaddr = image.contents.data = address
+        self.info.readOnly = 0
+        attached = xext.XShmAttach(display, ctypes.byref(self.info))
+        x11.XSync(display, 0)
+        # Marked for removal at once, so that no end of this process leaves
+        # the segment behind; it lives while attached.
+        libc.shmctl(self.info.shmid, IPC_RMID, None)
+        if not attached:
+            libc.shmdt(address)
+            x11.XDestroyImage(image)
+            return
+        self.xext, self.libc, self.image, self.address = xext, libc, image, address
+        self.pixels = (ctypes.c_char * self.size).from_address(address)
+
+    def take(self, window, x, y):
+        """The time the server answered and the sum of the pixels, or None."""
+        if not self.xext.XShmGetImage(self.display, window, self.image, x, y, ALL_PLANES):
+            return None
+        return time.time_ns(), zlib.crc32(self.pixels)
+
+    def close(self):
+        if self.image:
+            self.xext.XShmDetach(self.display, ctypes.byref(self.info))
+            self.x11.XSync(self.display, 0)
+            self.image.contents.data = None
+            self.x11.XDestroyImage(self.image)
+            self.libc.shmdt(self.address)
+            self.image = None
+
+
 def main():
     left, top, right, bottom = (int(v) for v in sys.argv[1:5])
     x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -62,6 +152,11 @@ def main():
                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
     x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x11.XDefaultVisual.restype = ctypes.c_void_p
+    x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XDefaultRootWindow.restype = ctypes.c_ulong
     x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x11.XInternAtom.restype = ctypes.c_ulong
@@ -144,6 +239,9 @@ def main():
             time.sleep(POLL_S)
     mapped = time.time_ns()
 
+    shared = {}
+
+    # "(time, key)" of one capture, or None where it missed.
     def capture():
         attributes = XWindowAttributes()
         if not x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
@@ -152,29 +250,44 @@ def main():
         height = attributes.height - top - bottom
         if width <= 0 or height <= 0:
             return None
+        if (width, height) not in shared:
+            for old in shared.values():
+                if old:
+                    old.close()
+            shared.clear()
+            made = SharedCapture(x11, display, width, height)
+            shared[(width, height)] = made if made.image else None
+        through_memory = shared[(width, height)]
+        if through_memory:
+            taken = through_memory.take(window, left, top)
+            return None if taken is None else (taken[0], (width, height, taken[1]))
         image = x11.XGetImage(display, window, left, top, width, height, ALL_PLANES, Z_PIXMAP)
+        now = time.time_ns()
         if not image:
             return None
         size = image.contents.bytes_per_line * image.contents.height
         key = (width, height, zlib.crc32(ctypes.string_at(image.contents.data, size)))
         x11.XDestroyImage(image)
-        return key
+        return now, key
 
     captures = []
     start = changed = mapped
     while True:
-        key = capture()
+        taken = capture()
         now = time.time_ns()
-        if key is not None:
-            if not captures or captures[-1][1] != key:
-                changed = now
-            captures.append((now, key))
+        if taken is not None:
+            if not captures or captures[-1][1] != taken[1]:
+                changed = taken[0]
+            captures.append(taken)
         if captures and now - changed >= SETTLED_NS:
             break
         if now - start > LIMIT_NS:
             sys.exit(f"settled_paint: the area of window {window:#x} did not settle "
                      f"within {LIMIT_NS // 1_000_000_000} s ({len(captures)} captures)")
         time.sleep(POLL_S)
+    for made in shared.values():
+        if made:
+            made.close()
     settled = captures[-1][1]
     print(mapped, next(t for t, key in captures if key == settled))
 

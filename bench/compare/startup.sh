@@ -14,7 +14,9 @@
 # pairs whose first side alternates, once as the machine is and once beside
 # stress-ng --cpu $(nproc); printed is the median of the pairs' ratios with
 # both sides' times and the processor time each side's process had used
-# once its window had settled.
+# once its window had settled. A start's time moves by 10-20 % from one
+# start to the next on a shared machine, so that the median of 9 pairs
+# still moved by 6 % from run to run; 21 pairs halve that.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -85,7 +87,7 @@ for _ in 1 2; do
   qimgv_side >/dev/null
 done
 
-runs=${STARTUP_RUNS:-9}
+runs=${STARTUP_RUNS:-21}
 # NAME, what the other side is, its function; SUFFIX for the line's name.
 report() {
   local name=$1 what=$2 other=$3 suffix=$4 pairs

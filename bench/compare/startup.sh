@@ -16,7 +16,10 @@
 # both sides' times and the processor time each side's process had used
 # once its window had settled. A start's time moves by 10-20 % from one
 # start to the next on a shared machine, so that the median of 9 pairs
-# still moved by 6 % from run to run; 21 pairs halve that.
+# still moved by 6 % from run to run; 21 pairs halve that. The two sides
+# of the icons line differ by far less than the one of qimgv: that script
+# with the same profile on both sides read 1.053 from 21 pairs, so that
+# line takes 61.
 set -euo pipefail
 : "${PICROVA_BENCH:?set PICROVA_BENCH to the benchmark program}"
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,10 +91,12 @@ for _ in 1 2; do
 done
 
 runs=${STARTUP_RUNS:-21}
-# NAME, what the other side is, its function; SUFFIX for the line's name.
+icon_runs=${STARTUP_ICON_RUNS:-61}
+# NAME, what the other side is, its function, how many pairs; SUFFIX for
+# the line's name.
 report() {
-  local name=$1 what=$2 other=$3 suffix=$4 pairs
-  pairs=$(alternated_pairs "$runs" our_side "$other") || return 1
+  local name=$1 what=$2 other=$3 count=$4 suffix=$5 pairs
+  pairs=$(alternated_pairs "$count" our_side "$other") || return 1
   "$PYTHON" - "$name$suffix" "$what" "$pairs" <<'PY'
 import sys
 import alternated as alt
@@ -109,9 +114,9 @@ PY
 
 both() {
   local suffix=$1
-  report startup_to_grid_painted_vs_qimgv qimgv qimgv_side "$suffix" &&
+  report startup_to_grid_painted_vs_qimgv qimgv qimgv_side "$runs" "$suffix" &&
     report startup_to_grid_painted_with_icons_vs_without \
-      "picrova with the set-up's icon folder moved away" ours_without_icons "$suffix"
+      "picrova with the set-up's icon folder moved away" ours_without_icons "$icon_runs" "$suffix"
 }
 both ""
 # In a subshell: a failed pair ends only it, and the load ends with it.

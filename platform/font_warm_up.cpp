@@ -2,20 +2,30 @@
 
 #include <dlfcn.h>
 
+#include <system_error>
+
 namespace {
 
 using TFcInit = int (*)();
 
-// The toolkit's own library links fontconfig; the program does not, so it
-// is looked up in what is loaded already.
-TWarmUpThread FontConfigThread()
-{
-  const auto init = reinterpret_cast<TFcInit>(::dlsym(RTLD_DEFAULT, "FcInit"));
-  if (!init)
-    return {};
-  return TWarmUpThread([init] { init(); });
-}
-
 }  // namespace
 
-TFontWarmUp::TFontWarmUp() : FThread(FontConfigThread()) {}
+TFontWarmUp::TFontWarmUp()
+{
+  // The toolkit's own library links fontconfig; the program does not, so
+  // it is looked up in what is loaded already.
+  const auto init = reinterpret_cast<TFcInit>(::dlsym(RTLD_DEFAULT, "FcInit"));
+  if (!init)
+    return;
+  try {
+    FThread = std::thread([init] { init(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: Qt prepares the fonts itself, as it would.
+  }
+}
+
+TFontWarmUp::~TFontWarmUp()
+{
+  if (FThread.joinable())
+    FThread.join();
+}

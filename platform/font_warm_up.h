@@ -4,15 +4,18 @@
 // text the window lays out does not wait for it on the main thread. Qt finds
 // the configuration made and uses it. Without fontconfig in the process it
 // does nothing. The thread ends before the object does.
-#include "platform/warm_up_thread.h"
+#include <thread>
 
 class TFontWarmUp {
 public:
   TFontWarmUp();
+  ~TFontWarmUp();
+  TFontWarmUp(const TFontWarmUp&) = delete;
+  TFontWarmUp& operator=(const TFontWarmUp&) = delete;
 
   // Whether fontconfig was found in the process and is being prepared.
-  bool Started() const { return FThread.Started(); }
+  bool Started() const { return FThread.joinable(); }
 
 private:
-  TWarmUpThread FThread;
+  std::thread FThread;
 };

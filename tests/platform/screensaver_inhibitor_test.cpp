@@ -1,12 +1,13 @@
 #include "platform/screensaver_inhibitor.h"
 
-#include "tests/platform/private_bus.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,61 @@ void PumpFor(int ms)
   while (timer.elapsed() < ms)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
+
+// A bus daemon of the test's own, on a socket in a private folder.
+class PrivateBus {
+public:
+  PrivateBus()
+  {
+    const QString config = FDir.filePath("bus.conf");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+      return;
+    file.write(QStringLiteral(
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                   "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                   "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
+                   .arg(FDir.path())
+                   .toUtf8());
+    file.close();
+    FDaemon.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address=1")});
+    if (!FDaemon.waitForStarted(kHangMs))
+      return;
+    QElapsedTimer timer;
+    timer.start();
+    while (!FDaemon.canReadLine() && timer.elapsed() < kHangMs)
+      FDaemon.waitForReadyRead(100);
+    FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
+  }
+  ~PrivateBus()
+  {
+    for (const QString& name : FNames)
+      QDBusConnection::disconnectFromBus(name);
+    FDaemon.kill();
+    FDaemon.waitForFinished(5000);
+  }
+  [[nodiscard]] bool Running() const { return !FAddress.isEmpty(); }
+
+  // A connection of its own; its name.
+  QString Connect()
+  {
+    static int count = 0;
+    const QString name = QStringLiteral("picrova-test-bus-%1").arg(++count);
+    FNames.append(name);
+    QDBusConnection::connectToBus(FAddress, name);
+    return name;
+  }
+
+private:
+  QTemporaryDir FDir;
+  QProcess FDaemon;
+  QString FAddress;
+  QStringList FNames;
+};
 
 // The desktop's screen saver as the program sees it, recording the calls.
 class FakeScreenSaver : public QObject {

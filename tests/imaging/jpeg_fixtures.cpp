@@ -1,5 +1,6 @@
 #include "tests/imaging/jpeg_fixtures.h"
 
+#include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -271,6 +273,28 @@ QImage DecodeReferenceEighth(const QByteArray& jpeg)
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return image;
+}
+
+TImageDifference Difference(const QImage& a, const QImage& b)
+{
+  const QImage x = a.convertToFormat(QImage::Format_RGB888);
+  const QImage y = b.convertToFormat(QImage::Format_RGB888);
+  EXPECT_EQ(x.size(), y.size());
+  if (x.size() != y.size())
+    return {1e9, 255};
+  TImageDifference d;
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const uchar* p = x.constScanLine(row);
+    const uchar* q = y.constScanLine(row);
+    for (int i = 0; i < x.width() * 3; ++i) {
+      const int diff = std::abs(int(p[i]) - int(q[i]));
+      sum += diff;
+      d.largest = std::max(d.largest, diff);
+    }
+  }
+  d.mean = sum / (double(x.width()) * x.height() * 3);
+  return d;
 }
 
 QByteArray InsertAfterSoi(const QByteArray& jpeg, const std::vector<QByteArray>& segments)

@@ -103,6 +103,13 @@ QByteArray EncodeWith(const QImage& image, const TEncodeOptions& options);
 QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV);
 // The library's own decoding at an eighth, to 24-bit RGB.
 QImage DecodeReferenceEighth(const QByteArray& jpeg);
+// Per channel of two images of one size, both taken as 24-bit RGB: the mean
+// absolute difference and the largest. Images of two sizes fail the test.
+struct TImageDifference {
+  double mean = 0;
+  int largest = 0;
+};
+TImageDifference Difference(const QImage& a, const QImage& b);
 // Inserts segments right after SOI.
 QByteArray InsertAfterSoi(const QByteArray& jpeg, const std::vector<QByteArray>& segments);
 // The payload of the first segment with the marker, empty when none.

@@ -12,6 +12,7 @@
 namespace {
 
 using jpegfix::DecodeReferenceEighth;
+using jpegfix::Difference;
 using jpegfix::EncodeWith;
 using jpegfix::TEncodeOptions;
 using jpegfix::TestPicture;
@@ -45,31 +46,6 @@ TDecodedHere DecodeHere(const QByteArray& jpeg)
   }
   jpeg_destroy_decompress(&cinfo);
   return result;
-}
-
-struct TDifference {
-  double mean = 0;
-  int largest = 0;
-};
-
-TDifference Compare(const QImage& a, const QImage& b)
-{
-  TDifference d;
-  EXPECT_EQ(a.size(), b.size());
-  if (a.size() != b.size())
-    return {1e9, 255};
-  double sum = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const uchar* p = a.constScanLine(y);
-    const uchar* q = b.constScanLine(y);
-    for (int i = 0; i < a.width() * 3; ++i) {
-      const int diff = std::abs(int(p[i]) - int(q[i]));
-      sum += diff;
-      d.largest = std::max(d.largest, diff);
-    }
-  }
-  d.mean = sum / (double(a.width()) * a.height() * 3);
-  return d;
 }
 
 TEncodeOptions Options(int lumaH, int lumaV, unsigned restarts = 0, int quality = 90)
@@ -124,7 +100,7 @@ TEST_P(EighthScaleDecoding, GivesTheMeansOfThePicturesBlocks)
   ASSERT_EQ(here.image.size(), means.size());
   // A block past the picture's edge holds the encoder's padding as well.
   const QRect whole(0, 0, row.width / 8, row.height / 8);
-  const TDifference d = Compare(here.image.copy(whole), means.copy(whole));
+  const auto d = Difference(here.image.copy(whole), means.copy(whole));
   EXPECT_LE(d.mean, 2.5);
   EXPECT_LE(d.largest, 16);
   ASSERT_FALSE(here.bands.empty());
@@ -158,7 +134,7 @@ TEST(EighthScaleDecoding, FullColourAndGreyAreTheLibrarysEighth)
        {Options(1, 1), TEncodeOptions{.grey = true},
         TEncodeOptions{.lumaH = 1, .lumaV = 1, .optimize = true}}) {
     const QByteArray jpeg = EncodeWith(TestPicture(203, 133), options);
-    const TDifference d = Compare(DecodeHere(jpeg).image, DecodeReferenceEighth(jpeg));
+    const auto d = Difference(DecodeHere(jpeg).image, DecodeReferenceEighth(jpeg));
     EXPECT_LE(d.largest, 1);
     EXPECT_LE(d.mean, 0.05);
   }
@@ -180,7 +156,7 @@ TEST_P(EighthScaleOtherKinds, AreLeftToTheLibraryAndStillDecodeAtAnEighth)
   picture.LoadFromBytes(jpeg);
   picture.SetScale(TJPEGScale::jsEighth);
   const QImage expected = DecodeReferenceEighth(jpeg);
-  EXPECT_EQ(Compare(picture.Image().convertToFormat(QImage::Format_RGB888), expected).largest, 0);
+  EXPECT_EQ(Difference(picture.Image(), expected).largest, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,7 +218,7 @@ TEST(EighthScaleDamage, ADamagedFileGetsTheLibrarysRecovery)
     picture.LoadFromBytes(damaged);
     picture.SetScale(TJPEGScale::jsEighth);
     const QImage image = picture.Image();
-    EXPECT_EQ(Compare(image, DecodeReferenceEighth(damaged)).largest, 0);
+    EXPECT_EQ(Difference(image, DecodeReferenceEighth(damaged)).largest, 0);
   }
 }
 
@@ -282,7 +258,7 @@ TEST(EighthScaleProgress, ACancelKeepsTheRowsDecodedAndBlanksTheRest)
   ASSERT_EQ(image.size(), QSize(8, 400));
   ASSERT_GE(cancelAt, 150);
   ASSERT_LT(cancelAt, 400);
-  EXPECT_LE(Compare(image.copy(0, 0, 8, cancelAt), expected.copy(0, 0, 8, cancelAt)).mean, 1.5);
+  EXPECT_LE(Difference(image.copy(0, 0, 8, cancelAt), expected.copy(0, 0, 8, cancelAt)).mean, 1.5);
   for (int y = cancelAt; y < 400; ++y)
     ASSERT_EQ(image.pixel(3, y), qRgb(0, 0, 0)) << y;
 }

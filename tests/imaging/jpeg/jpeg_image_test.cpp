@@ -20,19 +20,7 @@ using jpegfix::TestPicture;
 // Mean absolute difference per channel of two images of one size.
 double MeanDifference(const QImage& a, const QImage& b)
 {
-  const QImage x = a.convertToFormat(QImage::Format_RGB888);
-  const QImage y = b.convertToFormat(QImage::Format_RGB888);
-  EXPECT_EQ(x.size(), y.size());
-  if (x.size() != y.size())
-    return 1e9;
-  double sum = 0;
-  for (int row = 0; row < x.height(); ++row) {
-    const uchar* p = x.constScanLine(row);
-    const uchar* q = y.constScanLine(row);
-    for (int i = 0; i < x.width() * 3; ++i)
-      sum += std::abs(int(p[i]) - int(q[i]));
-  }
-  return sum / (double(x.width()) * x.height() * 3);
+  return jpegfix::Difference(a, b).mean;
 }
 
 // A smooth picture: quantised output should stay close to it.

@@ -239,7 +239,9 @@ def main():
             time.sleep(POLL_S)
     mapped = time.time_ns()
 
-    shared = {}
+    # The size the shared capture was made for, and the capture (None
+    # where the server does not offer one).
+    shared = [None, None]
 
     # "(time, key)" of one capture, or None where it missed.
     def capture():
@@ -250,14 +252,12 @@ def main():
         height = attributes.height - top - bottom
         if width <= 0 or height <= 0:
             return None
-        if (width, height) not in shared:
-            for old in shared.values():
-                if old:
-                    old.close()
-            shared.clear()
+        if shared[0] != (width, height):
+            if shared[1]:
+                shared[1].close()
             made = SharedCapture(x11, display, width, height)
-            shared[(width, height)] = made if made.image else None
-        through_memory = shared[(width, height)]
+            shared[:] = [(width, height), made if made.image else None]
+        through_memory = shared[1]
         if through_memory:
             taken = through_memory.take(window, left, top)
             return None if taken is None else (taken[0], (width, height, taken[1]))
@@ -285,9 +285,8 @@ def main():
             sys.exit(f"settled_paint: the area of window {window:#x} did not settle "
                      f"within {LIMIT_NS // 1_000_000_000} s ({len(captures)} captures)")
         time.sleep(POLL_S)
-    for made in shared.values():
-        if made:
-            made.close()
+    if shared[1]:
+        shared[1].close()
     settled = captures[-1][1]
     print(mapped, next(t for t, key in captures if key == settled))
 

@@ -160,6 +160,9 @@ def main():
     write("m3u_fuzz", "file_urls", b"file:///home/u/Song%20One.mp3\r\n"
           b"file://localhost/m/Caf%C3%A9/%C3%89t%C3%A9.mp3?x#y\r\nfile://host/b.mp3\r\n"
           b"file:///d%00e.mp3\r\nfile:///Caf%E9.mp3\r\n")
+    write("m3u_fuzz", "other_machines", b"\\\\host\\share\\x.mp3\r\n//host/y.mp3\r\n"
+          b"\\\\?\\C:\\a.mp3\r\nC:\\Music\\b.mp3\r\nfile:////host/c.mp3\r\n"
+          b"file:///D:/d.mp3\r\nsmb://host/e.mp3\r\nfile:///local/f.mp3\r\n")
 
 
 if __name__ == "__main__":

@@ -54,12 +54,44 @@ bool IsMP3Entry(const QString& entry)
   return name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
 }
 
+bool IsSeparator(QChar c)
+{
+  return c == u'/' || c == u'\\';
+}
+
+// A list written on Windows names a file of another machine by a network
+// path ("\\host\share\...", also with forward slashes or behind "\\?\"),
+// and one of its writer's own drives by the drive's letter. Neither is a
+// file of this machine, whatever local path the same characters would
+// spell here once the backslashes are separators.
+bool NamesAnotherMachine(QStringView path)
+{
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
+    return true;
+  return path.size() >= 3 && path[0].isLetter() && path[0].unicode() < 128 && path[1] == u':' &&
+         IsSeparator(path[2]);
+}
+
+// "scheme://" as URLs begin; a drive letter is no scheme.
+bool IsUrl(QStringView entry)
+{
+  const qsizetype colon = entry.indexOf(QLatin1String("://"));
+  if (colon < 2)
+    return false;
+  const auto schemeChar = [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'+' || c == u'-' || c == u'.';
+  };
+  const QStringView scheme = entry.left(colon);
+  return scheme[0].isLetter() && std::all_of(scheme.begin(), scheme.end(), schemeChar);
+}
+
 // Lists written by players here may name their files as URLs. Only a file
 // on this machine (no host, or "localhost") gives a path, from its
 // percent-encoded bytes; the query and fragment are no part of it. Anything
 // else, and bytes that would name no file or another one (a zero byte, text
-// the file system's encoding cannot give back), is no local file URL:
-// empty then.
+// the file system's encoding cannot give back, a network path or a drive
+// behind the empty host), is no local file URL: empty then.
 QString LocalFileUrlPath(const QString& entry)
 {
   static constexpr QLatin1String kScheme("file://");
@@ -78,7 +110,33 @@ QString LocalFileUrlPath(const QString& entry)
       QByteArray::fromPercentEncoding(rest.left(end - rest.begin()).toUtf8());
   if (bytes.contains('\0') || !FileNameRoundTrips(bytes))
     return QString();
-  return QFile::decodeName(bytes);
+  const QString path = QFile::decodeName(bytes);
+  if (NamesAnotherMachine(path) || NamesAnotherMachine(QStringView(path).mid(1)))
+    return QString();
+  return path;
+}
+
+struct TEntry {
+  QString name;  // what the MP3 test looks at
+  QString path;  // the full local path; empty when the entry names no file here
+};
+
+// An entry that names no file of this machine stays an entry of the list
+// (the first-entry test counts it) but gives no path: never a local file
+// that happens to have the same letters.
+TEntry ResolveEntry(const QString& line, const QDir& base)
+{
+  // Lists written on Windows separate folders with backslashes.
+  const QString entry = QString(line).replace(u'\\', u'/');
+  if (NamesAnotherMachine(line))
+    return {entry, QString()};
+  if (IsUrl(entry)) {
+    const QString local = LocalFileUrlPath(entry);
+    if (local.isEmpty())
+      return {entry, QString()};
+    return {local, QDir::cleanPath(local)};
+  }
+  return {entry, QDir::cleanPath(base.absoluteFilePath(entry))};
 }
 
 // Other players put the list's title ("#PLAYLIST:"), directives of their
@@ -111,17 +169,14 @@ bool ParseM3UPlayList(const QByteArray& bytes, const QString& folder, QStringLis
   const QDir base(folder);
   QStringList found;
   for (qsizetype i = first; i < lines.size(); ++i) {
-    // Lists written on Windows separate folders with backslashes.
-    QString entry = music_io::TrimControls(lines[i]).replace(u'\\', u'/');
-    const QString local = LocalFileUrlPath(entry);
-    if (!local.isEmpty())
-      entry = local;
-    if (!IsMP3Entry(entry)) {
+    const TEntry entry = ResolveEntry(music_io::TrimControls(lines[i]), base);
+    if (!IsMP3Entry(entry.name)) {
       if (i == first)
         return false;
       continue;
     }
-    found.append(QDir::cleanPath(base.absoluteFilePath(entry)));
+    if (!entry.path.isEmpty())
+      found.append(entry.path);
   }
   files = found;
   return true;

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 // Fills `files` with the full paths of the play list's MP3 entries, in order;
-// an entry may be a local "file://" URL. Empty lines and comment lines other
+// an entry may be a local "file://" URL. An entry that names a file of
+// another machine (a network path, a URL with another host or of another
+// scheme, a drive letter) is missing here: it gives no path. Empty lines and comment lines other
 // than "#EXTINF:" before the first entry are passed over; false, with
 // nothing added, when that first entry is not an MP3 file. A file
 // that cannot be read, or that is no regular file (a pipe is never waited

@@ -100,15 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
                 true, {"/a/b.mp3", "/a/c.mp3"}},
         LoadRow{"file_url_first_entry_wav", "file:///a/clip.wav\r\nfile:///a/b.mp3\r\n", false, {}},
         LoadRow{"file_url_encoded_extension", "file:///a/b%2Emp3\r\n", true, {"/a/b.mp3"}},
-        // Other URLs, and file URLs that name no local file, stay entries
-        // as they stand: names relative to the list's folder.
+        // Other URLs, and file URLs that name no local file, give no path:
+        // never one relative to the list's folder.
         LoadRow{"urls_that_are_no_local_file",
                 "a.mp3\r\nfile://server/share/b.mp3\r\nhttp://host/c.mp3\r\n"
-                "file:///d%00e.mp3\r\nfile:///Caf%E9.mp3\r\n",
-                true,
-                {"/music/lists/a.mp3", "/music/lists/file:/server/share/b.mp3",
-                 "/music/lists/http:/host/c.mp3", "/music/lists/file:/d%00e.mp3",
-                 "/music/lists/file:/Caf%E9.mp3"}},
+                "file:///d%00e.mp3\r\nfile:///Caf%E9.mp3\r\nf.mp3\r\n",
+                true, {"/music/lists/a.mp3", "/music/lists/f.mp3"}},
         LoadRow{"ansi_code_page", "Caf\xE9.mp3\r\n", true, {"/music/lists/Caf" + kE + ".mp3"}},
         LoadRow{"utf8_mark", "\xEF\xBB\xBF#EXTM3U\r\nCaf\xC3\xA9.mp3\r\n", true,
                 {"/music/lists/Caf" + kE + ".mp3"}},
@@ -136,6 +133,62 @@ INSTANTIATE_TEST_SUITE_P(
         LoadRow{"ascii_only", "#EXTM3U\nplain/name.mp3\n", true,
                 {"/music/lists/plain/name.mp3"}}));
 
+// ---- entries that name a file of another machine ----
+
+struct TPlaceRow {
+  const char* name;
+  QString entry;
+  QString path;  // empty: the entry is missing here
+};
+PICROVA_PRINT_ROW_BY_NAME(TPlaceRow)
+
+class M3UEntryPlace : public ::testing::TestWithParam<TPlaceRow> {};
+
+// First in the list and between two local entries: an MP3 entry either
+// way (the list loads), a path only where it names a file of this machine.
+TEST_P(M3UEntryPlace, ResolvesOnlyOnThisMachine)
+{
+  const TPlaceRow& row = GetParam();
+  const QStringList expected =
+      row.path.isEmpty() ? QStringList{} : QStringList{row.path};
+  QStringList files;
+  ASSERT_TRUE(ParseM3UPlayList(row.entry.toUtf8() + "\r\n", "/music/lists", files));
+  EXPECT_EQ(files, expected);
+  ASSERT_TRUE(ParseM3UPlayList("#EXTM3U\r\na.mp3\r\n#EXTINF:1,x\r\n" + row.entry.toUtf8() +
+                                   "\r\nb.mp3\r\n",
+                               "/music/lists", files));
+  EXPECT_EQ(files, QStringList{"/music/lists/a.mp3"} + expected +
+                       QStringList{"/music/lists/b.mp3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, M3UEntryPlace,
+    ::testing::Values(
+        TPlaceRow{"network_path", "\\\\host\\share\\x.mp3", ""},
+        TPlaceRow{"network_path_forward_slashes", "//host/share/x.mp3", ""},
+        TPlaceRow{"network_path_mixed_slashes", "\\\\host/share/x.mp3", ""},
+        TPlaceRow{"network_path_long_form", "\\\\?\\UNC\\host\\share\\x.mp3", ""},
+        TPlaceRow{"long_form_drive", "\\\\?\\C:\\Music\\x.mp3", ""},
+        TPlaceRow{"file_url_with_host", "file://host/x.mp3", ""},
+        TPlaceRow{"file_url_host_only", "file://x.mp3", ""},
+        TPlaceRow{"file_url_backslashes", "file:\\\\host\\share\\x.mp3", ""},
+        TPlaceRow{"file_url_network_path", "file:////host/share/x.mp3", ""},
+        TPlaceRow{"file_url_network_path_five_slashes", "file://///host/share/x.mp3", ""},
+        TPlaceRow{"file_url_encoded_network_path", "file:///%2Fhost/share/x.mp3", ""},
+        TPlaceRow{"file_url_drive", "file:///C:/Music/x.mp3", ""},
+        TPlaceRow{"file_url_localhost_drive", "file://localhost/c:/Music/x.mp3", ""},
+        TPlaceRow{"other_scheme_http", "http://host/x.mp3", ""},
+        TPlaceRow{"other_scheme_smb", "smb://host/share/x.mp3", ""},
+        TPlaceRow{"drive_backslashes", "C:\\Music\\x.mp3", ""},
+        TPlaceRow{"drive_forward_slashes", "d:/Music/x.mp3", ""},
+        TPlaceRow{"file_url_local", "file:///local/x.mp3", "/local/x.mp3"},
+        TPlaceRow{"file_url_localhost", "file://LocalHost/local/x.mp3", "/local/x.mp3"},
+        TPlaceRow{"root_of_the_lists_drive", "\\local\\x.mp3", "/local/x.mp3"},
+        TPlaceRow{"absolute", "/local/x.mp3", "/local/x.mp3"},
+        TPlaceRow{"relative_backslashes", "..\\sub\\x.mp3", "/music/sub/x.mp3"},
+        TPlaceRow{"drive_relative_is_a_name_here", "C:x.mp3", "/music/lists/C:x.mp3"},
+        TPlaceRow{"relative_no_scheme", "a b://x.mp3", "/music/lists/a b:/x.mp3"}));
+
 class M3UFile : public ::testing::Test {
 protected:
   QTemporaryDir dir;
@@ -154,6 +207,39 @@ TEST_F(M3UFile, LoadResolvesAgainstThePlayListsFolder)
   QStringList files;
   ASSERT_TRUE(LoadM3UPlayList(path, files));
   EXPECT_EQ(files, QStringList{QDir(dir.path()).filePath("sub/a.mp3")});
+}
+
+// Local files that have the letters an entry of another machine would
+// spell as a path here are never what the list gives, the index takes or a
+// query finds.
+TEST_F(M3UFile, EntriesOfAnotherMachineTakeNoLocalFile)
+{
+  const QStringList decoys = {"file:/host/x.mp3", "C:/Music/x.mp3", "http:/host/x.mp3",
+                              "host/share/x.mp3"};
+  for (const QString& decoy : decoys)
+    ASSERT_TRUE(mp3fix::WriteTrack(dir.filePath(decoy), {"Decoy", "", "", "", "", ""}));
+  ASSERT_TRUE(mp3fix::WriteTrack(dir.filePath("local.mp3"), {"Local", "", "", "", "", ""}));
+  testenv::WriteFile(path, "\\\\host\\share\\x.mp3\r\nfile://host/x.mp3\r\nC:\\Music\\x.mp3\r\n"
+                           "http://host/x.mp3\r\nfile://" +
+                               QFile::encodeName(dir.filePath("local.mp3")) + "\r\n");
+  QStringList files;
+  ASSERT_TRUE(LoadM3UPlayList(path, files));
+  EXPECT_EQ(files, QStringList{dir.filePath("local.mp3")});
+
+  TMP3TagList list;
+  list.AddM3U(path);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.GetEntry(0)->Title, "Local");
+
+  TMP3TagList index;
+  for (const QString& decoy : decoys)
+    index.AddTag(dir.filePath(decoy));
+  index.AddTag(dir.filePath("local.mp3"));
+  ASSERT_EQ(index.Count(), decoys.size() + 1);
+  TMP3TagRefList found;
+  index.QueryPlayList(path, found);
+  ASSERT_EQ(found.Count(), 1);
+  EXPECT_EQ(found.GetEntry(0)->Title, "Local");
 }
 
 TEST_F(M3UFile, UnreadablePlayListThrows)

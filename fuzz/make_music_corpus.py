@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the tiny seed files of the music fuzz targets (tags, MPEG frames,
 play lists) into fuzz/corpus/. Run from anywhere; the seeds are committed."""
+import base64
 import os
 import struct
 
@@ -91,8 +92,20 @@ def other_writers():
     write("mpeg_audio_fuzz", "info_header", bytes(info) + frames(MONO, 96, 3))
 
 
+def found_by_fuzzing():
+    """Inputs the targets once failed on, kept as they were found."""
+    # An "Info" header whose byte count does not fit a signed 32-bit number.
+    write("mpeg_audio_fuzz", "info_bytes_past_the_signed_range", base64.b64decode(
+        "SUQzAwAAAAAAP1RJVDIAAAAGAAAAVGl0bGVDT01NAAAACgAAAGVuZ2QATm90ZVdYWFgAAAAJ"
+        "AAAB//5GAAAAVVY7Ozs7Ozs7OwAA//sUxAAAAAAAAAAAAAAAAAAAAAAASW5mbwAAAA8AAAAB"
+        "gAAABAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+        "AAAAAAAAAAAA//sUxFVVVVVV21VVVQBVVVVVVVVVVVVUVVVVVVVVVVVVVVVVVVVVVQAAAFVV"
+        "VVVVVA=="))
+
+
 def main():
     other_writers()
+    found_by_fuzzing()
     text = lambda s: b"\0" + s
     tag3 = id3v2(3, [(b"TIT2", text(b"Title")), (b"COMM", b"\0engd\0Note"),
                      (b"WXXX", b"\x01\xFF\xFE\0\0\xFF\xFEu\0")], 8)

@@ -80,14 +80,14 @@ int PaddingOf(const FrameData& f)
   return f.LayerID == MPEG_LAYER_I ? 4 : 1;
 }
 
-std::int32_t BigEndian32(const QByteArray& block, qsizetype at)
+std::uint32_t BigEndian32(const QByteArray& block, qsizetype at)
 {
   if (at < 0 || at + 4 > block.size())
     return 0;
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i)
     value = (value << 8) | static_cast<unsigned char>(block[at + i]);
-  return static_cast<std::int32_t>(value);
+  return value;
 }
 
 std::uint8_t ByteAt(const QByteArray& block, qsizetype at)
@@ -294,6 +294,8 @@ bool TMPEGaudio::ReadFromDevice(QIODevice& device)
     else if (block.size() < kBlockSize)
       break;
   }
+  if (FVBR.Found && !VBRFitsTheFile())
+    FVBR = VBRData{};
   if (FFrame.Found && (!FVBR.Found || FVBR.ID == "Info")) {
     // Files shorter than the end block are searched from their start.
     const qint64 offset =
@@ -305,6 +307,21 @@ bool TMPEGaudio::ReadFromDevice(QIODevice& device)
   if (!FFrame.Found)
     ResetData();
   return true;
+}
+
+// A header whose counts the file cannot hold is taken for no header: no
+// frames, more bytes than the whole file, or more frames than those bytes
+// hold at the stream's lowest bit rate. Its figures would be made up; the
+// frame and the file's length give better ones.
+bool TMPEGaudio::VBRFitsTheFile() const
+{
+  if (FVBR.Frames == 0 || FVBR.Bytes > FFileLength)
+    return false;
+  FrameData lowest = FFrame;
+  lowest.BitRateID = 1;
+  lowest.PaddingBit = false;
+  const int shortest = FrameLength(lowest);
+  return shortest > 0 && static_cast<qint64>(FVBR.Frames) * shortest <= FVBR.Bytes;
 }
 
 int TMPEGaudio::Coefficient() const
@@ -353,21 +370,22 @@ int TMPEGaudio::BitRate() const
     // An "Info" header's bytes count the frame it stands in, which holds no
     // audio and may be larger than the audio's frames: the constant bit
     // rate is that of the others.
-    const double bytes =
-        FVBR.ID == "Info" ? std::max<double>(0, FVBR.Bytes - FFrame.Size) : FVBR.Bytes;
+    const double bytes = FVBR.ID == "Info"
+                             ? std::max(0.0, static_cast<double>(FVBR.Bytes) - FFrame.Size)
+                             : static_cast<double>(FVBR.Bytes);
     const double perFrame = bytes / FVBR.Frames - PaddingBytes();
     return RoundToInt(perFrame * SampleRate() / Coefficient() / 1000);
   }
   return TableBitRate(FFrame);
 }
 
-int TMPEGaudio::Frames() const
+qint64 TMPEGaudio::Frames() const
 {
   if (FVBR.Found)
     return FVBR.Frames;
   if (FFrame.Size == 0)
     return 0;
-  return static_cast<int>(AudioLength() / FFrame.Size);
+  return AudioLength() / FFrame.Size;
 }
 
 double TMPEGaudio::Duration() const

@@ -19,8 +19,8 @@ struct VBRData {
   // "Xing" or "VBRI"; "Info" in a constant-bit-rate file, laid out as a
   // Xing header.
   QByteArray ID;
-  std::int32_t Frames = 0;
-  std::int32_t Bytes = 0;
+  std::uint32_t Frames = 0;
+  std::uint32_t Bytes = 0;
   std::uint8_t Scale = 0;
   QString VendorID;
 };
@@ -96,7 +96,7 @@ public:
   int SampleRate() const;  // Hz
   QString ChannelMode() const;
   QString Emphasis() const;
-  int Frames() const;
+  qint64 Frames() const;
   double Duration() const;  // seconds
   int EncoderID() const;
   QString Encoder() const;
@@ -112,6 +112,7 @@ private:
   void ResetData();
   void FindFrame(const QByteArray& block);
   void FindVendorID(const QByteArray& block);
+  bool VBRFitsTheFile() const;
   int Coefficient() const;
   int PaddingBytes() const;
   qint64 AudioLength() const;

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,16 +238,16 @@ TEST_P(MPEGXingOffset, FoundBehindTheSideInformation)
 {
   const VbrRow& row = GetParam();
   const int length = FrameLengthOf(row.header);
-  const QByteArray first = mp3fix::XingFrame(row.header, length, row.offset, 500, 500 * length, 77,
+  const QByteArray first = mp3fix::XingFrame(row.header, length, row.offset, 11, 11 * length, 77,
                                              "LAME3.90");
   const auto r = ReadBytes(first + mp3fix::Frames(row.header, length, 10) +
                            mp3fix::ID3v1Block("x"));
   ASSERT_TRUE(r->ok);
   EXPECT_TRUE(r->mpeg.VBR().Found);
-  EXPECT_EQ(r->mpeg.VBR().Frames, 500);
+  EXPECT_EQ(r->mpeg.VBR().Frames, 11u);
   EXPECT_EQ(r->mpeg.VBR().Scale, 77);
   // Misplaced by one byte, it is not found.
-  const QByteArray off = mp3fix::XingFrame(row.header, length, row.offset + 1, 500, 500 * length,
+  const QByteArray off = mp3fix::XingFrame(row.header, length, row.offset + 1, 11, 11 * length,
                                            77, "LAME3.90");
   EXPECT_FALSE(ReadBytes(off + mp3fix::Frames(row.header, length, 10)) ->mpeg.VBR().Found);
 }
@@ -264,17 +267,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MPEGAudio, XingGivesBitRateDurationAndEncoder)
 {
-  const QByteArray first = mp3fix::XingFrame(THeader{}, 417, 36, 1000, 1000 * 300, 50, "LAME3.90");
+  const QByteArray first = mp3fix::XingFrame(THeader{}, 417, 36, 10, 10 * 300, 50, "LAME3.90");
   const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 10));
   ASSERT_TRUE(r->ok);
   const TMPEGaudio& m = r->mpeg;
   EXPECT_TRUE(m.Frame().Xing);
   EXPECT_EQ(m.VBR().ID, "Xing");
-  EXPECT_EQ(m.VBR().Bytes, 300000);
+  EXPECT_EQ(m.VBR().Bytes, 3000u);
   EXPECT_EQ(m.VBR().VendorID, "LAME3.90");
   EXPECT_EQ(m.BitRate(), 92);  // round(300 * 44100 / 144 / 1000) = round(91.875)
-  EXPECT_EQ(m.Frames(), 1000);
-  EXPECT_DOUBLE_EQ(m.Duration(), 144.0 * 1000 * 8 / 44100);
+  EXPECT_EQ(m.Frames(), 10);
+  EXPECT_DOUBLE_EQ(m.Duration(), 144.0 * 10 * 8 / 44100);
   EXPECT_EQ(m.EncoderID(), MPEG_ENCODER_LAME);
   EXPECT_EQ(m.Encoder(), "LAME 3.90");
   EXPECT_TRUE(m.Valid());
@@ -285,25 +288,149 @@ TEST(MPEGAudio, XingWithoutFramesFallsBackToTheTable)
   const QByteArray first = mp3fix::XingFrame(THeader{}, 417, 36, 0, 12345, 0, "");
   const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 99));
   ASSERT_TRUE(r->ok);
-  EXPECT_TRUE(r->mpeg.VBR().Found);
+  EXPECT_FALSE(r->mpeg.VBR().Found);
   EXPECT_EQ(r->mpeg.BitRate(), 128);
-  EXPECT_EQ(r->mpeg.Frames(), 0);
+  EXPECT_EQ(r->mpeg.Frames(), 100);
   EXPECT_DOUBLE_EQ(r->mpeg.Duration(), 41700.0 / 128 / 1000 * 8);
 }
 
 TEST(MPEGAudio, VbriHeader)
 {
-  const QByteArray first = mp3fix::VbriFrame(THeader{}, 417, 36, 2000, 2000 * 418, 9);
+  const QByteArray first = mp3fix::VbriFrame(THeader{}, 417, 36, 10, 10 * 418, 9);
   const auto r = ReadBytes(first + mp3fix::Frames(THeader{}, 417, 10));
   ASSERT_TRUE(r->ok);
   const TMPEGaudio& m = r->mpeg;
   EXPECT_EQ(m.VBR().ID, "VBRI");
-  EXPECT_EQ(m.VBR().Frames, 2000);
-  EXPECT_EQ(m.VBR().Bytes, 2000 * 418);
+  EXPECT_EQ(m.VBR().Frames, 10u);
+  EXPECT_EQ(m.VBR().Bytes, 10u * 418);
   EXPECT_EQ(m.VBR().Scale, 9);
   EXPECT_EQ(m.BitRate(), 128);  // round(418 * 44100 / 144000) = round(128.01)
   EXPECT_EQ(m.EncoderID(), MPEG_ENCODER_FHG);
   EXPECT_EQ(m.Encoder(), "FhG");
+}
+
+// ---- counts of a VBR header against the file ----
+
+// A first frame of 417 bytes with the header, then ten more: 4587 bytes.
+constexpr std::uint32_t kCountsFile = 11 * 417;
+
+QByteArray WithCounts(const QByteArray& id, std::uint32_t frames, std::uint32_t bytes)
+{
+  QByteArray first = id == "VBRI" ? mp3fix::VbriFrame(THeader{}, 417, 36, frames, bytes, 0)
+                                  : mp3fix::XingFrame(THeader{}, 417, 36, frames, bytes, 0, "");
+  first.replace(36, 4, id);
+  return first + mp3fix::Frames(THeader{}, 417, 10);
+}
+
+// What the frame and the file's length give without a header.
+constexpr int kTableBitRate = 128;
+constexpr qint64 kTableFrames = 11;
+constexpr double kTableSeconds = kCountsFile * 8.0 / 128000;
+
+double VbrSeconds(std::uint32_t frames)
+{
+  return 144.0 * frames * 8 / 44100;
+}
+
+struct CountsRow {
+  const char* name;
+  QByteArray file;
+  bool kept;
+  int bitRate;
+  qint64 frames;
+  double seconds;
+};
+PICROVA_PRINT_ROW_BY_NAME(CountsRow)
+
+CountsRow Kept(const char* name, const QByteArray& id, std::uint32_t frames, std::uint32_t bytes,
+               int bitRate)
+{
+  return {name, WithCounts(id, frames, bytes), true, bitRate, frames, VbrSeconds(frames)};
+}
+
+CountsRow Ignored(const char* name, const QByteArray& id, std::uint32_t frames,
+                  std::uint32_t bytes)
+{
+  return {name, WithCounts(id, frames, bytes), false, kTableBitRate, kTableFrames, kTableSeconds};
+}
+
+class MPEGVbrCounts : public ::testing::TestWithParam<CountsRow> {};
+
+TEST_P(MPEGVbrCounts, AHeaderTheFileCannotHoldIsIgnored)
+{
+  const CountsRow& row = GetParam();
+  const auto r = ReadBytes(row.file);
+  ASSERT_TRUE(r->ok);
+  const TMPEGaudio& m = r->mpeg;
+  ASSERT_TRUE(m.Frame().Found);
+  EXPECT_EQ(m.VBR().Found, row.kept);
+  EXPECT_EQ(m.BitRate(), row.bitRate);
+  EXPECT_EQ(m.Frames(), row.frames);
+  EXPECT_DOUBLE_EQ(m.Duration(), row.seconds);
+  EXPECT_EQ(m.Valid(), row.bitRate >= 8 && row.seconds >= 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MPEGVbrCounts,
+    ::testing::Values(
+        Kept("xing_within_the_file", "Xing", 10, 4170, 128),
+        // round(458.7 * 44100 / 144000) = round(140.48)
+        Kept("xing_bytes_of_the_whole_file", "Xing", 10, kCountsFile, 140),
+        // 44 frames of the shortest 104 bytes (32 kbit/s) fit in 4587.
+        Kept("xing_frames_at_the_lowest_rate", "Xing", 44, kCountsFile, 32),
+        Kept("info_within_the_file", "Info", 10, kCountsFile, 128),
+        Kept("vbri_within_the_file", "VBRI", 10, 4180, 128),
+        Ignored("xing_no_frames", "Xing", 0, 4170),
+        Ignored("xing_bytes_one_past_the_file", "Xing", 10, kCountsFile + 1),
+        Ignored("xing_bytes_past_the_signed_range", "Xing", 10, 0x80000004u),
+        Ignored("xing_bytes_all_ones", "Xing", 10, 0xFFFFFFFFu),
+        Ignored("xing_frames_past_the_lowest_rate", "Xing", 45, kCountsFile),
+        Ignored("xing_frames_all_ones", "Xing", 0xFFFFFFFFu, kCountsFile),
+        Ignored("xing_fewer_bytes_than_its_frames", "Xing", 10, 0),
+        Ignored("info_bytes_past_the_signed_range", "Info", 1, 0x80000004u),
+        Ignored("info_fewer_bytes_than_its_frames", "Info", 10, 417),
+        Ignored("vbri_no_frames", "VBRI", 0, 4180),
+        Ignored("vbri_bytes_past_the_signed_range", "VBRI", 10, 0x80000004u),
+        // Found by fuzzing: behind an ID3v2 tag of 73 bytes, an "Info"
+        // header of one frame in 96-byte frames of 32 kbit/s that counts
+        // 2147483652 bytes in a file of 220.
+        CountsRow{"fuzzed_info_bytes_past_the_signed_range",
+                  QByteArray::fromBase64(
+                      "SUQzAwAAAAAAP1RJVDIAAAAGAAAAVGl0bGVDT01NAAAACgAAAGVuZ2QATm90ZVdYWFgAAAAJ"
+                      "AAAB//5GAAAAVVY7Ozs7Ozs7OwAA//sUxAAAAAAAAAAAAAAAAAAAAAAASW5mbwAAAA8AAAAB"
+                      "gAAABAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                      "AAAAAAAAAAAA//sUxFVVVVVV21VVVQBVVVVVVVVVVVVUVVVVVVVVVVVVVVVVVVVVVQAAAFVV"
+                      "VVVVVA=="),
+                  false, 32, 1, (220 - 73 - 2) * 8.0 / 32000}));
+
+// Counts above the signed 32-bit range are a file's of more than 2 GiB:
+// read as they stand. The file is sparse, the reader looks at its start.
+TEST(MPEGAudio, CountsAboveTheSignedRangeOfALargeFile)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::uint32_t bytes = 0x80000000u + 418 * 1000;
+  const std::uint32_t frames = bytes / 418;
+  const QString path = dir.filePath("large.mp3");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray start = mp3fix::XingFrame(THeader{}, 417, 36, frames, bytes, 0, "LAME3.99") +
+                             mp3fix::Frames(THeader{}, 417, 10);
+    ASSERT_EQ(file.write(start), start.size());
+    ASSERT_TRUE(file.resize(qint64(bytes) + 4096));
+  }
+  TMPEGaudio m;
+  ASSERT_TRUE(m.ReadFromFile(path));
+  ASSERT_TRUE(m.VBR().Found);
+  EXPECT_EQ(m.VBR().Bytes, bytes);
+  EXPECT_EQ(m.Frames(), frames);
+  EXPECT_EQ(m.BitRate(), 128);  // round(418 * 44100 / 144000)
+  EXPECT_DOUBLE_EQ(m.Duration(), VbrSeconds(frames));
+  EXPECT_TRUE(m.Valid());
+  TMP3Tag tag;
+  ASSERT_TRUE(ReadMP3Tag(path, tag));
+  EXPECT_EQ(tag.Duration, std::llround(VbrSeconds(frames) * 1000));
 }
 
 struct EncoderRow {

@@ -97,6 +97,10 @@ os2_info = struct.pack("<IHHHH", 12, 4, 2, 1, 8)
 write("bmp_header_fuzz", "os2_short_table",
       b"BM" + struct.pack("<IHHI", 26 + 48 + 8, 0, 0, 26 + 48) + os2_info + os2_table + os2_rows)
 write("bmp_header_fuzz", "last_padding_missing", bmp(40, 2835, 2835)[:-1])
+# Found by fuzzing: rows whose size is no 64-bit number.
+huge = struct.pack("<IiiHHIIiiII", 40, 0x7FFFFFFF, 0x7FFFFFFF, 1, 0xFFFF, 0, 0, 0, 0, 0, 0)
+write("bmp_header_fuzz", "rows_beyond_any_size",
+      b"BM" + struct.pack("<IHHI", 14 + 40 + 8, 0, 0, 54) + huge + b"\1" * 8)
 # Found by fuzzing the loader: 55 bytes that claim 1 x 16,760,832 pixels of
 # 24 bits, top-down, kept beside the tests.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data",

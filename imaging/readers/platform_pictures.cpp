@@ -108,10 +108,12 @@ TBmpPlan PlanBmp(const QByteArray& head, std::int64_t size)
     const std::int64_t stride = (width * bits + 31) / 32 * 4;
     if (stride == 0 || height <= data / stride)
       return plan;
-    // The last row's pixels without its padding.
-    const std::int64_t rows = (width * bits + 7) / 8 + (height - 1) * stride;
-    plan.Fits = data >= rows;
-    plan.MissingPadding = stride * height - data;
+    // The last row's pixels without its padding; divided, as the header's
+    // sizes may be far beyond the file's.
+    const std::int64_t lastRow = (width * bits + 7) / 8;
+    plan.Fits = data >= lastRow && height - 1 <= (data - lastRow) / stride;
+    if (plan.Fits)
+      plan.MissingPadding = (height - 1) * stride + stride - data;
     return plan;
   }
   case kRle8:

@@ -318,6 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
                     return file;
                   },
                   true, 5, 4, [] { return Pixels24(5, 4); }},
+        // Rows of 2^31 - 1 pixels of 65,535 bits, as many of them: their
+        // size is no 64-bit number.
+        TBoundRow{"rows_beyond_any_size",
+                  [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF, 0, {}, QByteArray(8, '\1')); },
+                  false},
         // Of the last row's 15 pixel bytes 7 are there.
         TBoundRow{"rgb24_half_a_row_missing",
                   [] {

@@ -673,7 +673,8 @@ void TTIFFGraphic::CheckDecodedSize(THandle& handle) const
     if (failed)
       handle.Fail();
     if (offset < std::uint64_t(FSize) && bytes > 0)
-      ranges.emplace_back(offset, offset + std::min<std::uint64_t>(bytes, std::uint64_t(FSize) - offset));
+      ranges.emplace_back(offset,
+                          offset + std::min<std::uint64_t>(bytes, std::uint64_t(FSize) - offset));
   }
   std::sort(ranges.begin(), ranges.end());
   std::int64_t stored = 0;

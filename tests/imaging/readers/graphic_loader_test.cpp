@@ -267,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GraphicLoaderTest, SunRastersOfRgbOrderAndRunsLoad)
 {
-  const std::unique_ptr<TGraphic> rgb = Load(Put("rgb.ras", SunRaster(24, 3, readertest::Raw({1, 2, 3, 4, 5, 6}))));
+  const std::unique_ptr<TGraphic> rgb =
+    Load(Put("rgb.ras", SunRaster(24, 3, readertest::Raw({1, 2, 3, 4, 5, 6}))));
   ASSERT_TRUE(rgb);
   EXPECT_EQ(rgb->Image().pixel(0, 0) & 0xFFFFFF, 0x010203u);
   const std::unique_ptr<TGraphic> runs =

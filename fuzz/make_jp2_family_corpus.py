@@ -43,6 +43,11 @@ suns = {
     "mapped": sun(2, 1, 8, 1, 1, bytes([10, 20, 30, 40, 50, 60]), b"\x01\x00"),
     "bgr": sun(1, 2, 24, 1, 0, b"", b"\x01\x02\x03\x00\x04\x05\x06\x00"),
     "xbgr": sun(2, 1, 32, 1, 0, b"", b"\xff\x01\x02\x03\x00\x07\x08\x09"),
+    "rgb_order": sun(1, 2, 24, 3, 0, b"", b"\x01\x02\x03\x00\x04\x05\x06\x00"),
+    # Run-length rows without padding; 0x80 n v is n + 1 copies of v.
+    "run_length_mono": sun(3, 2, 1, 2, 0, b"", b"\xa0\x80\x00"),
+    "run_length_mapped": sun(5, 2, 8, 2, 1, bytes(range(10, 70, 10)), b"\x01\x80\x06\x00\x01\x00"),
+    "run_length_bgr": sun(2, 2, 24, 2, 0, b"", b"\x80\x05\x07\x01\x02\x03\x04\x05\x06"),
 }
 for name, data in suns.items():
     write("sun_raster_components_fuzz", name, data)
@@ -84,6 +89,18 @@ def bmp(header_size, xppm, yppm):
 write("bmp_header_fuzz", "core", bmp(12, 0, 0))
 write("bmp_header_fuzz", "info", bmp(40, 11811, 2835))
 write("bmp_header_fuzz", "v4", bmp(108, 5000, 6000))
+# An OS/2 1.x colour table of 16 entries of an 8-bit picture, the rows right
+# behind it; and a 24-bit picture without its last row's padding.
+os2_table = bytes(range(48))
+os2_rows = bytes((x + y) % 16 for y in range(2) for x in range(4))
+os2_info = struct.pack("<IHHHH", 12, 4, 2, 1, 8)
+write("bmp_header_fuzz", "os2_short_table",
+      b"BM" + struct.pack("<IHHI", 26 + 48 + 8, 0, 0, 26 + 48) + os2_info + os2_table + os2_rows)
+write("bmp_header_fuzz", "last_padding_missing", bmp(40, 2835, 2835)[:-1])
+# Found by fuzzing: rows whose size is no 64-bit number.
+huge = struct.pack("<IiiHHIIiiII", 40, 0x7FFFFFFF, 0x7FFFFFFF, 1, 0xFFFF, 0, 0, 0, 0, 0, 0)
+write("bmp_header_fuzz", "rows_beyond_any_size",
+      b"BM" + struct.pack("<IHHI", 14 + 40 + 8, 0, 0, 54) + huge + b"\1" * 8)
 # Found by fuzzing the loader: 55 bytes that claim 1 x 16,760,832 pixels of
 # 24 bits, top-down, kept beside the tests.
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data",

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the tiny seed files of the image reader fuzz targets (TIFF, EPS,
-Targa, PCX, Autodesk, Dr. Halo, Arts & Letters, SGI, RLA, portable maps) into
-fuzz/corpus/. The first byte of every seed is the page index the target
-loads; the rest is the file, laid out as the readers' golden tests build
-them. Run from anywhere; the seeds are committed."""
+Targa, PCX, Autodesk, Dr. Halo, Arts & Letters, SGI, RLA, portable maps) and
+of the JPEG decoder into fuzz/corpus/. The first byte of every seed is the
+page index the target loads (for the JPEG decoder its mode); the rest is the
+file, laid out as the readers' golden tests build them. Run from anywhere; the seeds are committed."""
 import os
 import struct
 import zlib
@@ -151,8 +151,35 @@ def page(width, height, bits=8, samples=1, photometric=1, compression=1, rows=No
     return tags, chunks, False
 
 
+def shared_strips_tiff(width, height, rows, data, strips, compression=8):
+    """One 8-bit grey page whose strips name (start, length) parts of data,
+    which the file holds from byte 8 on."""
+    out = bytearray(b"II\x2a\x00\0\0\0\0") + data
+    offsets, counts = len(out), len(out) + 4 * len(strips)
+    for start, _ in strips:
+        out += struct.pack("<I", 8 + start)
+    for _, length in strips:
+        out += struct.pack("<I", length)
+    entries = [(256, LONG, 1, width), (257, LONG, 1, height), (258, SHORT, 1, 8),
+               (259, SHORT, 1, compression), (262, SHORT, 1, 1), (273, LONG, len(strips), offsets),
+               (277, SHORT, 1, 1), (278, LONG, 1, rows), (279, LONG, len(strips), counts)]
+    struct.pack_into("<I", out, 4, len(out))
+    out += struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        out += struct.pack("<HHI", tag, kind, count)
+        out += struct.pack("<HH" if kind == SHORT else "<I", *([value, 0] if kind == SHORT else [value]))
+    return bytes(out + b"\0\0\0\0")
+
+
 def tiff_seeds():
     grey = tiff([page(8, 6, rows=2)])
+    rows = zlib.compress(bytes((x + 10 * y) & 0xFF for y in range(8) for x in range(16)))
+    write("tiff_fuzz", "strips_on_the_same_bytes",
+          shared_strips_tiff(16, 24, 8, rows, [(0, len(rows))] * 3))
+    # 500 strips of 32 bytes, each halfway into the one before: too few
+    # bytes of the file for the 4000 x 4000 page they claim.
+    write("tiff_fuzz", "strips_overlapping_by_half",
+          shared_strips_tiff(4000, 4000, 8, bytes(501 * 16), [(16 * i, 32) for i in range(500)]))
     write("tiff_fuzz", "grey_strips", grey)
     write("tiff_fuzz", "grey_big_endian_lzw", tiff([page(9, 5, compression=5)], big=True))
     write("tiff_fuzz", "grey_bottom_left_packbits",
@@ -284,6 +311,9 @@ def other_seeds():
     write("targa_fuzz", "colour_map_15", targa(1, 8, 2, 1, b"\0\1", 1, b"\xE0\x03\x1F\0", 15))
     write("targa_fuzz", "grey_run_length", targa(11, 8, 3, 2, b"\x01\x11\x22\x83\x99"))
     write("targa_fuzz", "sixteen_bits", targa(2, 16, 2, 1, b"\0\x7C\x1F\0"))
+    write("targa_fuzz", "right_to_left", targa(2, 24, 3, 2, bytes(range(18)), descriptor=0x10))
+    write("targa_fuzz", "grey_alpha_right_to_left_top_down",
+          targa(3, 16, 2, 2, b"\x10\xFF\x20\x80\x30\x40\x40\x00", descriptor=0x38))
 
     end = b"\x0C" + bytes(i % 256 for i in range(768))
     eight, _ = pcx(8, 1, 2, 2, b"\xC3\x09\x20", encoding=1, tail=end)
@@ -331,6 +361,39 @@ def other_seeds():
         write("ppm_fuzz", name, data)
 
 
+# ---- JPEG
+
+def zero_blocks_jpeg(sampling, dc_symbols):
+    """A 16 x 16 baseline colour JPEG whose blocks are all zero, each
+    component sampled as given (0x22 is 2 x 2); its DC table holds
+    dc_symbols as 2-bit codes, the data using the first only."""
+    def segment(marker, payload):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+    def table(kind, length, symbols):
+        counts = bytearray(16)
+        counts[length - 1] = len(symbols)
+        return bytes([kind]) + bytes(counts) + bytes(symbols)
+
+    frame = bytes([8, 0, 16, 0, 16, len(sampling)])
+    frame += b"".join(bytes([i + 1, f, 0]) for i, f in enumerate(sampling))
+    scan = bytes([len(sampling)]) + b"".join(bytes([i + 1, 0]) for i in range(len(sampling)))
+    bits = 3 * sum((f >> 4) * (f & 15) for f in sampling)
+    data = bytearray((bits + 7) // 8)
+    if bits % 8:
+        data[-1] = (1 << (8 - bits % 8)) - 1
+    return (b"\xFF\xD8" + segment(0xDB, bytes(1) + bytes([1]) * 64) + segment(0xC0, frame)
+            + segment(0xC4, table(0x00, 2, dc_symbols)) + segment(0xC4, table(0x10, 1, [0]))
+            + segment(0xDA, scan + b"\x00\x3F\x00") + bytes(data) + b"\xFF\xD9")
+
+
+def jpeg_seeds():
+    # The target's first byte picks the scale: 3 is an eighth.
+    write("jpeg_decode_fuzz", "twelve_blocks_an_mcu", zero_blocks_jpeg([0x22] * 3, [0]), page=3)
+    write("jpeg_decode_fuzz", "unused_dc_symbol_16",
+          zero_blocks_jpeg([0x22, 0x11, 0x11], [0, 16]), page=3)
+
+
 if __name__ == "__main__":
     grey = tiff_seeds()
     write("eps_fuzz", "grey_preview", eps(grey))
@@ -341,3 +404,4 @@ if __name__ == "__main__":
             262: (SHORT, [2]), 277: (SHORT, [40705]), 278: (LONG, [1])}
     write("eps_fuzz", "preview_huge_sample_depth", eps(tiff([(huge, [bytes(8)], False)])))
     other_seeds()
+    jpeg_seeds()

@@ -187,8 +187,10 @@ struct THuffman {
     return run == 15 ? 16 : 64;
   }
 
-  // False for a table whose codes do not fit their lengths.
-  bool Build(const JHUFF_TBL& table)
+  // False for a table the library refuses when it starts decoding: codes
+  // that do not fit their lengths, or for a DC table a symbol above 15,
+  // whether the data uses it or not.
+  bool Build(const JHUFF_TBL& table, bool dc)
   {
     int count = 0;
     std::int32_t code = 0;
@@ -203,6 +205,8 @@ struct THuffman {
         if (code >= (1 << length) - 1)
           return false;
         const std::uint8_t symbol = table.huffval[count];
+        if (dc && symbol > 15)
+          return false;
         symbols[std::size_t(count)] = symbol;
         if (length <= kLookBits) {
           const int shift = kLookBits - length;
@@ -471,11 +475,11 @@ TEighthScaleDecoder::TEighthScaleDecoder(const jpeg_decompress_struct& cinfo)
     if (!dc || !ac || !quant)
       return;
     tables->huffman.emplace_back();
-    if (!tables->huffman.back().Build(*dc))
+    if (!tables->huffman.back().Build(*dc, true))
       return;
     c.dc = &tables->huffman.back();
     tables->huffman.emplace_back();
-    if (!tables->huffman.back().Build(*ac))
+    if (!tables->huffman.back().Build(*ac, false))
       return;
     c.ac = &tables->huffman.back();
     c.dcStep = quant->quantval[0];
@@ -484,6 +488,13 @@ TEighthScaleDecoder::TEighthScaleDecoder(const jpeg_decompress_struct& cinfo)
     else
       tables->huffman.back().BuildChains();
   }
+  // The library takes at most 10 blocks in an MCU of an interleaved scan.
+  constexpr int kMostBlocksInMcu = 10;
+  int blocks = 0;
+  for (int i = 0; i < tables->componentCount; ++i)
+    blocks += tables->components[std::size_t(i)].h * tables->components[std::size_t(i)].v;
+  if (tables->componentCount > 1 && blocks > kMostBlocksInMcu)
+    return;
   const auto roundUp = [](unsigned long long a, unsigned long long b) {
     return int((a + b - 1) / b);
   };

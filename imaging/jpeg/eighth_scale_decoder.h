@@ -9,8 +9,11 @@
 // skipped as its code is read.
 //
 // The library reads the header; what it found decides whether the scan can
-// be decoded here. Damaged data is not mended here: Decode reports it and
-// the caller decodes with the library, which recovers what it can.
+// be decoded here. What the library refuses when it starts decoding (more
+// than 10 blocks in an MCU, a table it rejects) is not decoded here either,
+// so that a file gets the library's verdict at every scale. Damaged data is
+// not mended here: Decode reports it and the caller decodes with the
+// library, which recovers what it can.
 #include <QImage>
 
 #include <cstddef>

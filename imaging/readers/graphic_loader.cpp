@@ -3,6 +3,7 @@
 #include "imaging/readers/file_mapping.h"
 #include "imaging/readers/format_registry.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "imaging/readers/jp2_image.h"
 #include "imaging/readers/reader_graphic.h"
 
 #include <cstdint>
@@ -53,6 +54,18 @@ std::unique_ptr<TGraphic> NewPicture(const TGraphicClass& cls, const TGraphicPro
   return picture;
 }
 
+// A load that ended without an error yet left no image is a failure: with
+// the reason the picture keeps (the JPEG 2000 family's loads end so), or the
+// readers' text for the file's kind.
+void RefuseEmpty(const TGraphic& picture, const QString& extension)
+{
+  if (!picture.Empty())
+    return;
+  const auto* family = dynamic_cast<const TJP2Image*>(&picture);
+  const QString reason = family ? family->LoadFailure() : QString();
+  throw EInvalidGraphic(reason.isEmpty() ? InvalidFormatText(extension.toUpper()) : reason);
+}
+
 }  // namespace
 
 std::unique_ptr<TGraphic> LoadGraphicFromFile(const QString& FileName, int ImageIndex,
@@ -92,6 +105,7 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const TFileFormatList& Formats,
       reader->LoadFromFileByIndex(FileName, ImageIndex);
     else
       picture->LoadFromFile(FileName);
+    RefuseEmpty(*picture, extension);
   } catch (const EGraphicAbort&) {
     throw;
   } catch (...) {
@@ -111,6 +125,7 @@ std::unique_ptr<TGraphic> LoadGraphicFromFile(const TFileFormatList& Formats,
         std::unique_ptr<TGraphic> second = NewPicture(*byContent, OnProgress);
         if (auto* reader = dynamic_cast<TReaderGraphic*>(second.get())) {
           reader->LoadFromBytesByIndex(file.Bytes(), ImageIndex);
+          RefuseEmpty(*reader, extension);
           picture = std::move(second);
           cls = byContent;
           firstError = nullptr;

@@ -18,8 +18,11 @@ class TFileFormatList;
 extern QString slngUnknownPictureExtension;
 
 // A new picture of the file (the caller owns it), or the error of the
-// extension's class. ImageCount becomes the page count a reader of the
-// program reports (0 for the other classes). A SizeHint of positive width
+// extension's class; never an empty picture: a class that loads without an
+// error yet leaves no image has failed, with the reason it keeps or the
+// readers' "Invalid or unexpected" text for the extension. ImageCount
+// becomes the page count a reader of the program reports (0 for the other
+// classes). A SizeHint of positive width
 // and height is the box the picture will be shrunk into. OnProgress is set
 // on the picture before it loads; when it throws EGraphicAbort the load ends
 // at once with that exception. GraphicClass, when given, receives the class

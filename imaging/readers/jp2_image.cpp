@@ -351,6 +351,7 @@ TBitmap DecodeJP2Family(std::span<const std::uint8_t> data)
 
 void TJP2Image::LoadFromStream(QIODevice& stream)
 {
+  FLoadFailure.clear();
   try {
     const QByteArray bytes = stream.readAll();
     TBitmap bitmap = DecodeJP2Family(std::span(
@@ -358,7 +359,8 @@ void TJP2Image::LoadFromStream(QIODevice& stream)
     FBitmap = std::move(bitmap);
   } catch (const EJP2ColourError&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // Whatever else went wrong, the picture stays as it was.
+    FLoadFailure = QString::fromUtf8(e.what());
   }
 }

@@ -108,6 +108,12 @@ class TJP2Image : public TBitmapPicture {
 public:
   static const TGraphicClass Class;
 
-  // Any failure leaves the picture as it was, without an exception.
+  // Any failure leaves the picture as it was, without an exception; its
+  // message is kept as the load's failure.
   void LoadFromStream(QIODevice& stream) override;
+  // Why the last load left the picture empty; empty after a load that read.
+  const QString& LoadFailure() const { return FLoadFailure; }
+
+private:
+  QString FLoadFailure;
 };

@@ -1,5 +1,6 @@
 #include "imaging/readers/targa_graphic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -222,21 +223,30 @@ void TTargaGraphic::LoadFromMemory(const std::uint8_t* memory, std::int64_t size
     pixels = cursor.Read(imageBytes);
   }
 
+  // The descriptor places the first row at the top (bit 5) and the first
+  // column at the right (bit 4).
   const bool topDown = (h.Descriptor & 0x20) != 0;
+  const bool rightToLeft = (h.Descriptor & 0x10) != 0;
   const bool padAlpha = FBitmap.Image().format() == QImage::Format_RGB32;
   for (int y = 0; y < height; ++y) {
     std::uint8_t* line = FBitmap.ScanLine(topDown ? y : height - 1 - y);
     const std::uint8_t* row = pixels.data() + std::size_t(y) * rowBytes;
     if (greyAlpha) {
-      for (int x = 0; x < width; ++x, line += 4, row += 2) {
-        line[0] = line[1] = line[2] = row[0];
-        line[3] = row[1];
+      for (int x = 0; x < width; ++x, row += 2) {
+        std::uint8_t* out = line + 4 * std::size_t(rightToLeft ? width - 1 - x : x);
+        out[0] = out[1] = out[2] = row[0];
+        out[3] = row[1];
       }
       RowProgress(y);
       continue;
     }
     // The file's byte order is the bitmap's: rows go over as they are.
     std::memcpy(line, row, rowBytes);
+    if (rightToLeft)
+      for (int left = 0, right = width - 1; left < right; ++left, --right)
+        std::swap_ranges(line + std::size_t(left) * pixelBytes,
+                         line + std::size_t(left + 1) * pixelBytes,
+                         line + std::size_t(right) * pixelBytes);
     if (padAlpha) {
       // The fourth byte is not shown; the format wants it opaque.
       for (std::size_t x = 3; x < rowBytes; x += 4)

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcReaders, "picrova.imaging.readers", QtInfoMsg)
@@ -655,24 +656,34 @@ void TTIFFGraphic::CheckDecodedSize(THandle& handle) const
       handle.Fail();
     return;
   }
-  // The page's own strips or tiles, each as far as it lies in the file, so
-  // that padding, other pages or large tags raise nothing. Every one takes
-  // an offset of two bytes at least in the file, so a page of more than
-  // the file has bytes is no page.
+  // The bytes of the file the page's own strips or tiles cover, each byte
+  // once, so that padding, other pages or large tags raise nothing and
+  // strips that name the same bytes count them once. Every one takes an
+  // offset of two bytes at least in the file, so a page of more than the
+  // file has bytes is no page.
   const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
   if (std::int64_t(count) > FSize)
     handle.Fail();
-  std::int64_t stored = 0;
-  for (std::uint32_t strile = 0; strile < count && !fits(stored); ++strile) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // begin, end
+  ranges.reserve(count);
+  for (std::uint32_t strile = 0; strile < count; ++strile) {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, strile, &failed);
     const std::uint64_t bytes = failed ? 0 : TIFFGetStrileByteCountWithErr(tif, strile, &failed);
     if (failed)
       handle.Fail();
-    if (offset < std::uint64_t(FSize) &&
-        __builtin_add_overflow(
-          stored, std::int64_t(std::min<std::uint64_t>(bytes, std::uint64_t(FSize) - offset)), &stored))
-      stored = std::numeric_limits<std::int64_t>::max();
+    if (offset < std::uint64_t(FSize) && bytes > 0)
+      ranges.emplace_back(offset,
+                          offset + std::min<std::uint64_t>(bytes, std::uint64_t(FSize) - offset));
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::int64_t stored = 0;
+  std::uint64_t covered = 0;  // the end of what is counted so far
+  for (const auto& [begin, end] : ranges) {
+    if (end <= covered)
+      continue;
+    stored += std::int64_t(end - std::max(begin, covered));
+    covered = end;
   }
   if (!fits(stored))
     handle.Fail();

@@ -1,7 +1,8 @@
 // The BMP reader behind the bitmap with resolution makes no bitmap that the
 // file's pixel data cannot fill: rows that are not all there, or runs that
 // cannot give the pixels the header claims, fail as a short stream does;
-// whole files read as before.
+// whole files read as before, also when only the last row's padding is
+// missing or an OS/2 1.x colour table holds fewer entries than its depth.
 #include "imaging/bitmap/bitmap_res.h"
 
 #include "tests/support/test_env.h"
@@ -149,6 +150,76 @@ std::vector<QRgb> Rle8EndingEarlyPixels(int side)
   return pixels;
 }
 
+// A colour table of `entries` colours, each a different one.
+std::vector<QRgb> Table(int entries)
+{
+  std::vector<QRgb> table;
+  for (int i = 0; i < entries; ++i)
+    table.push_back(qRgb(i * 7 % 256, i * 13 % 256, i * 29 % 256));
+  return table;
+}
+
+int Index8(int x, int y, int entries)
+{
+  return (x * 3 + y * 5) % entries;
+}
+
+// 8-bit rows of Index8 as stored, the bottom row first, each padded to 4 bytes.
+QByteArray Rows8(int width, int height, int entries)
+{
+  const int stride = (width + 3) / 4 * 4;
+  QByteArray data;
+  for (int r = 0; r < height; ++r) {
+    QByteArray row(stride, '\0');
+    for (int x = 0; x < width; ++x)
+      row[x] = char(Index8(x, height - 1 - r, entries));
+    data += row;
+  }
+  return data;
+}
+
+// An 8-bit BMP with an OS/2 1.x header (12 bytes, 16-bit fields) and a
+// colour table of `entries` entries of 3 bytes (blue, green, red), the
+// pixel data right behind it.
+QByteArray Os2Bmp8(int width, int height, int entries)
+{
+  QByteArray info(12, '\0');
+  Put32(info, 0, 12);
+  Put16(info, 4, std::uint16_t(width));
+  Put16(info, 6, std::uint16_t(height));
+  Put16(info, 8, 1);
+  Put16(info, 10, 8);
+  QByteArray table;
+  for (const QRgb c : Table(entries))
+    table += Bytes({qBlue(c), qGreen(c), qRed(c)});
+  const QByteArray data = Rows8(width, height, entries);
+  QByteArray file("BM");
+  file += QByteArray(12, '\0');
+  const int offset = 14 + 12 + int(table.size());
+  Put32(file, 2, std::uint32_t(offset + data.size()));
+  Put32(file, 10, std::uint32_t(offset));
+  return file + info + table + data;
+}
+
+// An 8-bit BMP with a 40-byte header and a table of 252 entries, less its
+// last `bytesLeftOut` bytes.
+QByteArray Bmp8(int width, int height, int bytesLeftOut)
+{
+  QByteArray file = Bmp(width, height, 8, 0, Table(252), Rows8(width, height, 252));
+  file.chop(bytesLeftOut);
+  return file;
+}
+
+std::vector<QRgb> Pixels8(int width, int height, int entries)
+{
+  const std::vector<QRgb> table = Table(entries);
+  std::vector<QRgb> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(table[std::size_t(Index8(x, y, entries))]);
+  return pixels;
+}
+
 std::vector<QRgb> Pixels24(int width, int height)
 {
   std::vector<QRgb> pixels;
@@ -217,7 +288,49 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Pixels24(5, 4); }},
         TBoundRow{"rgb24_top_down_whole", [] { return Bmp24(5, 4, true); }, true, 5, 4,
                   [] { return Pixels24(5, 4); }},
-        TBoundRow{"rle8_whole", Rle8Whole, true, 8, 6, Rle8WholePixels}),
+        TBoundRow{"rle8_whole", Rle8Whole, true, 8, 6, Rle8WholePixels},
+        // An OS/2 1.x header whose table of 252 entries ends where the rows
+        // begin, at 782, and the rows at the file's end.
+        TBoundRow{"os2_table_of_252_entries", [] { return Os2Bmp8(127, 64, 252); }, true, 127,
+                  64, [] { return Pixels8(127, 64, 252); }},
+        TBoundRow{"os2_table_of_2_entries", [] { return Os2Bmp8(9, 4, 2); }, true, 9, 4,
+                  [] { return Pixels8(9, 4, 2); }},
+        TBoundRow{"os2_table_of_16_entries", [] { return Os2Bmp8(9, 4, 16); }, true, 9, 4,
+                  [] { return Pixels8(9, 4, 16); }},
+        TBoundRow{"os2_table_of_256_entries", [] { return Os2Bmp8(9, 4, 256); }, true, 9, 4,
+                  [] { return Pixels8(9, 4, 256); }},
+        // Every pixel there, the last row's one padding byte not: 9,253 of
+        // the 9,254 bytes.
+        TBoundRow{"rgb8_last_padding_byte_missing", [] { return Bmp8(127, 64, 1); }, true, 127,
+                  64, [] { return Pixels8(127, 64, 252); }},
+        TBoundRow{"rgb8_last_pixel_missing", [] { return Bmp8(127, 64, 2); }, false},
+        TBoundRow{"rgb24_last_padding_byte_missing",
+                  [] {
+                    QByteArray file = Bmp24(5, 4, false);
+                    file.chop(1);
+                    return file;
+                  },
+                  true, 5, 4, [] { return Pixels24(5, 4); }},
+        TBoundRow{"rgb24_top_down_last_padding_missing",
+                  [] {
+                    QByteArray file = Bmp24(5, 4, true);
+                    file.chop(1);
+                    return file;
+                  },
+                  true, 5, 4, [] { return Pixels24(5, 4); }},
+        // Rows of 2^31 - 1 pixels of 65,535 bits, as many of them: their
+        // size is no 64-bit number.
+        TBoundRow{"rows_beyond_any_size",
+                  [] { return Bmp(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF, 0, {}, QByteArray(8, '\1')); },
+                  false},
+        // Of the last row's 15 pixel bytes 7 are there.
+        TBoundRow{"rgb24_half_a_row_missing",
+                  [] {
+                    QByteArray file = Bmp24(5, 4, false);
+                    file.chop(1 + 8);
+                    return file;
+                  },
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

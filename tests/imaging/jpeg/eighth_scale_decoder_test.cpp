@@ -277,3 +277,115 @@ TEST(EighthScaleProgress, AListenerErrorReachesTheCaller)
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray Marker(std::uint8_t marker, const QByteArray& payload)
+{
+  QByteArray segment;
+  segment += char(0xFF);
+  segment += char(marker);
+  segment += char((payload.size() + 2) >> 8);
+  segment += char((payload.size() + 2) & 0xFF);
+  return segment + payload;
+}
+
+// A table of `symbols` codes of `length` bits each.
+QByteArray HuffmanTable(int classAndId, int length, const QByteArray& symbols)
+{
+  QByteArray payload(1 + 16, '\0');
+  payload[0] = char(classAndId);
+  payload[length] = char(symbols.size());
+  return payload + symbols;
+}
+
+// A 16 x 16 baseline colour JPEG whose blocks are all zero (each block a DC
+// code of size 0 and an end of block), every component with the given
+// sampling factors; its DC table holds `dcSymbols`, 2-bit codes, of which
+// the data takes the first only.
+QByteArray ZeroBlocksJpeg(const std::vector<int>& sampling, const QByteArray& dcSymbols)
+{
+  QByteArray jpeg("\xFF\xD8", 2);
+  jpeg += Marker(0xDB, QByteArray(1, '\0') + QByteArray(64, '\1'));
+  QByteArray frame("\x08\x00\x10\x00\x10", 5);
+  frame += char(sampling.size());
+  for (std::size_t i = 0; i < sampling.size(); ++i)
+    frame += QByteArray(1, char(i + 1)) + char(sampling[i]) + '\0';
+  jpeg += Marker(0xC0, frame);
+  jpeg += Marker(0xC4, HuffmanTable(0x00, 2, dcSymbols));
+  jpeg += Marker(0xC4, HuffmanTable(0x10, 1, QByteArray(1, '\0')));
+  QByteArray scan(1, char(sampling.size()));
+  for (std::size_t i = 0; i < sampling.size(); ++i)
+    scan += QByteArray(1, char(i + 1)) + '\0';
+  scan += QByteArray("\x00\x3F\x00", 3);
+  jpeg += Marker(0xDA, scan);
+  int blocks = 0;
+  for (const int factors : sampling)
+    blocks += (factors >> 4) * (factors & 15);
+  // Three zero bits a block, the last byte filled with ones.
+  const int bits = 3 * blocks;
+  QByteArray data((bits + 7) / 8, '\0');
+  if (bits % 8)
+    data[data.size() - 1] = char((1 << (8 - bits % 8)) - 1);
+  return jpeg + data + QByteArray("\xFF\xD9", 2);
+}
+
+struct TVerdictRow {
+  const char* name;
+  QByteArray jpeg;
+  bool usableHere;
+  std::string error;  // the library's; empty for a file it decodes
+};
+PICROVA_PRINT_ROW_BY_NAME(TVerdictRow)
+
+class EighthScaleVerdicts : public testing::TestWithParam<TVerdictRow> {};
+
+// A file the library refuses when it starts decoding is refused at every
+// scale, the eighth too, with the library's message; a file it decodes is
+// decoded at every scale.
+TEST_P(EighthScaleVerdicts, AreTheSameAtEveryScale)
+{
+  const TVerdictRow& row = GetParam();
+  EXPECT_EQ(DecodeHere(row.jpeg).usable, row.usableHere);
+  for (const TJPEGScale scale :
+       {TJPEGScale::jsFullSize, TJPEGScale::jsHalf, TJPEGScale::jsQuarter, TJPEGScale::jsEighth}) {
+    const int shift = int(scale);
+    TJPEGImage picture;
+    ASSERT_NO_THROW(picture.LoadFromBytes(row.jpeg));
+    picture.SetScale(scale);
+    std::string error;
+    QImage image;
+    try {
+      image = picture.Image();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (row.error.empty()) {
+      ASSERT_EQ(error, "") << "at 1/" << (1 << shift);
+      ASSERT_EQ(image.size(), QSize(16 >> shift, 16 >> shift));
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0x808080u) << "at 1/" << (1 << shift);
+    } else {
+      EXPECT_NE(error.find(row.error), std::string::npos)
+        << "at 1/" << (1 << shift) << ": " << error;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Files, EighthScaleVerdicts,
+  testing::Values(
+    // Three components all sampled 2 x 2: 12 blocks an MCU.
+    TVerdictRow{"twelve_blocks_an_mcu", ZeroBlocksJpeg({0x22, 0x22, 0x22}, QByteArray(1, '\0')),
+                false, "Sampling factors too large for interleaved scan"},
+    TVerdictRow{"unused_dc_symbol_16",
+                ZeroBlocksJpeg({0x22, 0x11, 0x11}, QByteArray("\x00\x10", 2)), false,
+                "Bogus Huffman table definition"},
+    TVerdictRow{"valid_4_2_0", ZeroBlocksJpeg({0x22, 0x11, 0x11}, QByteArray(1, '\0')), true,
+                ""},
+    // Ten blocks: as many as the library takes.
+    TVerdictRow{"ten_blocks_an_mcu", ZeroBlocksJpeg({0x22, 0x22, 0x21}, QByteArray(1, '\0')),
+                true, ""}));
+
+}  // namespace

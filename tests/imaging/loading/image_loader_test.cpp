@@ -278,6 +278,18 @@ TEST_F(ImageLoaderTest, AFailedLoadKeepsTheErrorMessage)
   EXPECT_TRUE(loader.Exifs().isEmpty());
 }
 
+// A reader that leaves the picture empty without an error: the load fails
+// with a message for the window to show, not with an empty bitmap.
+TEST_F(ImageLoaderTest, AnEmptyPictureIsAFailureWithItsMessage)
+{
+  const QByteArray shortTarga("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x02\0\x18\0\x01", 19);
+  TThImageLoader loader(Put("short.tga", shortTarga), false, false, 0);
+  Run(loader);
+  EXPECT_FALSE(loader.Success());
+  EXPECT_EQ(loader.Bitmap(), nullptr);
+  EXPECT_EQ(loader.Status(), "Cannot load image. Invalid or unexpected TGA image format.");
+}
+
 // ---- stopping
 
 TEST_F(ImageLoaderTest, ALoaderToldToStopBeforeItStartsDoesNothing)

@@ -217,6 +217,66 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return &TJPEGImage::Class; }, true}),
   [](const auto& info) { return std::string(info.param.name); });
 
+// Sun raster header and pixels (big-endian fields).
+QByteArray SunRaster(std::uint32_t depth, std::uint32_t type, const QByteArray& pixels)
+{
+  readertest::TFileBuilder f;
+  f.LongBE(0x59A66A95u).LongBE(2).LongBE(1).LongBE(depth).LongBE(std::uint32_t(pixels.size()));
+  f.LongBE(type).LongBE(0).LongBE(0);
+  return f.Append(pixels);
+}
+
+struct TEmptyRow {
+  const char* name;
+  const char* fileName;
+  QByteArray bytes;
+  const char* error;
+};
+PICROVA_PRINT_ROW_BY_NAME(TEmptyRow)
+
+class LoaderEmptyTest : public GraphicLoaderTest,
+                        public ::testing::WithParamInterface<TEmptyRow> {};
+
+// Readers whose format leaves the picture empty instead of raising: the
+// load fails with the reason the picture keeps, or with the readers' text
+// for the extension; no empty picture reaches the caller.
+TEST_P(LoaderEmptyTest, AReaderThatLeavesNoImageFailsTheLoadWithAMessage)
+{
+  const TEmptyRow& row = GetParam();
+  const QString path = Put(row.fileName, row.bytes);
+  EXPECT_EQ(LoadError(path), QString::fromLatin1(row.error));
+  EXPECT_EQ(FClass, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Files, LoaderEmptyTest,
+  ::testing::Values(
+    TEmptyRow{"sun_raster_of_four_bits", "a.ras",
+              SunRaster(4, 1, QByteArray("\x12\x00", 2)),
+              "Cannot load image. Invalid or unexpected Sun raster image format."},
+    // Pixels too short for the header's 2 x 2: the Targa reader leaves the
+    // picture empty.
+    TEmptyRow{"targa_without_its_pixels", "a.tga",
+              readertest::Raw({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0, 1, 2, 3}),
+              "Cannot load image. Invalid or unexpected TGA image format."},
+    // A PCX content test passes byte 0 = 12, the reader then finds no PCX.
+    TEmptyRow{"pcx_of_another_maker", "a.pcx",
+              QByteArray(1, '\x0C') + QByteArray(1, '\x05') + QByteArray(200, '\0'),
+              "Cannot load image. Invalid or unexpected PCX image format."}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GraphicLoaderTest, SunRastersOfRgbOrderAndRunsLoad)
+{
+  const std::unique_ptr<TGraphic> rgb =
+    Load(Put("rgb.ras", SunRaster(24, 3, readertest::Raw({1, 2, 3, 4, 5, 6}))));
+  ASSERT_TRUE(rgb);
+  EXPECT_EQ(rgb->Image().pixel(0, 0) & 0xFFFFFF, 0x010203u);
+  const std::unique_ptr<TGraphic> runs =
+    Load(Put("runs.ras", SunRaster(8, 2, readertest::Raw({0x80, 1, 9}))));
+  ASSERT_TRUE(runs);
+  EXPECT_EQ(runs->Image().pixel(1, 0) & 0xFFFFFF, 0x090909u);
+}
+
 // The TIFF reader with a count of the pages it has been handed to decode.
 class TCountingTIFFGraphic : public TTIFFGraphic {
 public:

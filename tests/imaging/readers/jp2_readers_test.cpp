@@ -118,6 +118,105 @@ INSTANTIATE_TEST_SUITE_P(
     TGoldenRow{"raw_map_skipped", Sun(1, 1, 8, 1, 2, Raw({1, 2, 3}), Raw({77, 0})), 1, 1, Grey, {77}}),
   testing::PrintToStringParamName());
 
+// Sun rasters of one 5 x 3 picture per depth in each type: rows padded to
+// 16 bits in types 1 and 3, red first in type 3, and in type 2 the rows of
+// type 1 without their padding, run-length encoded as one stream.
+constexpr int kSunWidth = 5;
+constexpr int kSunHeight = 3;
+const QByteArray kSunMap = Raw({0, 200, 40, 90, /* greens */ 10, 128, 250, 60,
+                                /* blues */ 20, 30, 128, 255});
+
+int SunIndex(int x, int y)
+{
+  return y == 0 ? 2 : (x + 2 * y) % 4;
+}
+
+QRgb SunColour(int x, int y)
+{
+  return qRgb(40 * x + 10, y == 1 ? 128 : 60 * y, x == 2 ? 128 : 200 - 30 * x);
+}
+
+// The stored bytes of the picture at a depth, row by row, each row padded
+// to `pad` bytes.
+QByteArray SunRows(int depth, bool redFirst, int pad)
+{
+  QByteArray rows;
+  for (int y = 0; y < kSunHeight; ++y) {
+    QByteArray row;
+    if (depth == 1) {
+      row = QByteArray(1, '\0');
+      for (int x = 0; x < kSunWidth; ++x)
+        if ((x + y) % 3 == 0)
+          row[0] = char(row[0] | (0x80 >> x));
+    }
+    for (int x = 0; depth > 1 && x < kSunWidth; ++x) {
+      if (depth == 8) {
+        row += char(SunIndex(x, y));
+        continue;
+      }
+      const QRgb c = SunColour(x, y);
+      row += redFirst ? Raw({qRed(c), qGreen(c), qBlue(c)}) : Raw({qBlue(c), qGreen(c), qRed(c)});
+    }
+    while (row.size() % pad)
+      row += '\0';
+    rows += row;
+  }
+  return rows;
+}
+
+// Runs of three bytes or more as 0x80, count less one, value; a single
+// 0x80 as 0x80, 0; every other byte as itself.
+QByteArray SunRunLength(const QByteArray& data)
+{
+  QByteArray out;
+  for (qsizetype i = 0; i < data.size();) {
+    qsizetype n = 1;
+    while (i + n < data.size() && data[i + n] == data[i] && n < 256)
+      ++n;
+    if (n >= 3) {
+      out += Raw({0x80, int(n - 1), std::uint8_t(data[i])});
+    } else {
+      n = 1;
+      out += std::uint8_t(data[i]) == 0x80 ? Raw({0x80, 0}) : data.mid(i, 1);
+    }
+    i += n;
+  }
+  return out;
+}
+
+TGoldenRow SunTypeRow(const char* name, int depth, std::uint32_t type)
+{
+  const bool runs = type == 2;
+  const QByteArray rows = SunRows(depth, type == 3, runs ? 1 : 2);
+  const QByteArray map = depth == 8 ? kSunMap : QByteArray();
+  std::vector<QRgb> pixels;
+  for (int y = 0; y < kSunHeight; ++y)
+    for (int x = 0; x < kSunWidth; ++x) {
+      if (depth == 1) {
+        pixels.push_back((x + y) % 3 == 0 ? 0 : 255);
+      } else if (depth == 8) {
+        const int i = SunIndex(x, y);
+        pixels.push_back(qRgb(std::uint8_t(kSunMap[i]), std::uint8_t(kSunMap[4 + i]),
+                              std::uint8_t(kSunMap[8 + i])) & 0xFFFFFF);
+      } else {
+        pixels.push_back(SunColour(x, y) & 0xFFFFFF);
+      }
+    }
+  return TGoldenRow{name, Sun(kSunWidth, kSunHeight, std::uint32_t(depth), type,
+                              depth == 8 ? 1 : 0, map, runs ? SunRunLength(rows) : rows),
+                    kSunWidth, kSunHeight, depth == 1 ? Grey : Colour, pixels};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  SunRasterTypes, JP2Readers,
+  testing::Values(SunTypeRow("standard_1_bit", 1, 1), SunTypeRow("standard_8_bit_mapped", 8, 1),
+                  SunTypeRow("standard_24_bit", 24, 1), SunTypeRow("rgb_order_1_bit", 1, 3),
+                  SunTypeRow("rgb_order_8_bit_mapped", 8, 3), SunTypeRow("rgb_order_24_bit", 24, 3),
+                  SunTypeRow("run_length_1_bit", 1, 2),
+                  SunTypeRow("run_length_8_bit_mapped", 8, 2),
+                  SunTypeRow("run_length_24_bit", 24, 2)),
+  testing::PrintToStringParamName());
+
 INSTANTIATE_TEST_SUITE_P(
   Pgx, JP2Readers,
   testing::Values(
@@ -167,7 +266,9 @@ TEST(JP2ReaderErrors, BadFilesAreRefusedWithTheFormatError)
     {"pnm text garbage", "P2 2 1 255\n1 x"},
     {"pnm over the cap", "P5 70000 1 255\n\x01"},
     {"pnm huge within the cap, no data", "P6 16000 16000 255\n"},
-    {"sun run-length type", Sun(1, 1, 8, 2, 0, {}, Raw({1, 0}))},
+    {"sun run-length data ends early", Sun(4, 4, 8, 2, 0, {}, Raw({0x80, 3, 7}))},
+    {"sun run-length data ends in a run's escape", Sun(2, 1, 8, 2, 0, {}, Raw({1, 0x80}))},
+    {"sun type 4", Sun(2, 1, 8, 4, 0, {}, Raw({1, 2}))},
     {"sun depth 4", Sun(2, 1, 4, 1, 0, {}, Raw({0x12, 0}))},
     {"sun truncated pixels", Sun(4, 4, 24, 1, 0, {}, Raw({1, 2, 3}))},
     {"sun map longer than the file", BE32(0x59A66A95u) + BE32(1) + BE32(1) + BE32(8) + BE32(1) +
@@ -196,6 +297,8 @@ TEST(JP2ReaderErrors, BadFilesAreRefusedWithTheFormatError)
     TJP2Image picture;
     EXPECT_NO_THROW(picture.LoadFromBytes(row.file)) << row.name;
     EXPECT_TRUE(picture.Empty()) << row.name;
+    // The message the loader shows for the empty picture.
+    EXPECT_TRUE(picture.LoadFailure().startsWith("Cannot load image.")) << row.name;
   }
 }
 
@@ -208,6 +311,8 @@ TEST(JP2ReaderErrors, EachReaderTellsWhereItsImageEnded)
   EXPECT_EQ(ReadPnmComponents(Bytes(text + "\nP5"), set), text.size() + 1);
   const QByteArray sun = Sun(3, 1, 8, 1, 0, {}, Raw({1, 2, 3, 0}));
   EXPECT_EQ(ReadSunRasterComponents(Bytes(sun + "xx"), set), sun.size());
+  const QByteArray runs = Sun(4, 1, 8, 2, 0, {}, Raw({0x80, 3, 7}));
+  EXPECT_EQ(ReadSunRasterComponents(Bytes(runs + "xx"), set), runs.size());
   const QByteArray pgx = "PG LM 9 2 1\n" + Raw({1, 0, 2, 0});
   EXPECT_EQ(ReadPgxComponents(Bytes(pgx + "x"), set), pgx.size());
   ASSERT_EQ(set.Components.size(), 1u);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace readertest;
@@ -335,5 +338,101 @@ TEST(TargaGraphic, ReportsOneRunningEventPerRow)
   EXPECT_EQ(events[5].stage, TProgressStage::psEnding);
   EXPECT_EQ(events[5].percent, 100);
 }
+
+// One 3 x 2 picture in each layout a Targa may store; the rows and columns
+// in the order the descriptor's bits 5 and 4 give.
+struct TPlacedLayout {
+  const char* name;
+  int imageType;
+  int depth;
+  int attributeBits;
+  // The stored bytes of the pixel at (x, y), counted from the top left.
+  std::function<QByteArray(int x, int y)> pixel;
+  std::function<QRgb(int x, int y)> shown;
+};
+
+struct TPlacedRow {
+  std::string name;
+  TPlacedLayout layout;
+  int descriptor;
+};
+PICROVA_PRINT_ROW_BY_NAME(TPlacedRow)
+
+constexpr int kPlacedWidth = 3;
+constexpr int kPlacedHeight = 2;
+
+QRgb PlacedColour(int x, int y)
+{
+  return qRgb(40 + 60 * x, 30 + 100 * y, 200 - 50 * x - 70 * y);
+}
+
+int PlacedGrey(int x, int y)
+{
+  return 20 + 50 * x + 100 * y;
+}
+
+std::vector<TPlacedRow> PlacedRows()
+{
+  const auto bgr = [](int x, int y) {
+    const QRgb c = PlacedColour(x, y);
+    return Raw({qBlue(c), qGreen(c), qRed(c)});
+  };
+  const std::vector<TPlacedLayout> layouts{
+    {"rgb24", 2, 24, 0, bgr, PlacedColour},
+    {"grey8", 3, 8, 0, [](int x, int y) { return Raw({PlacedGrey(x, y)}); },
+     [](int x, int y) { return Grey(PlacedGrey(x, y)); }},
+    {"grey_alpha16", 3, 16, 8, [](int x, int y) { return Raw({PlacedGrey(x, y), 255 - 40 * x}); },
+     [](int x, int y) {
+       const int v = PlacedGrey(x, y);
+       return qRgba(v, v, v, 255 - 40 * x);
+     }},
+    {"rgba32", 2, 32, 8, [bgr](int x, int y) { return bgr(x, y) + Raw({100 + 50 * y}); },
+     [](int x, int y) {
+       const QRgb c = PlacedColour(x, y);
+       return qRgba(qRed(c), qGreen(c), qBlue(c), 100 + 50 * y);
+     }},
+    // Each pixel a packet of its own.
+    {"rle24", 10, 24, 0, [bgr](int x, int y) { return Raw({0}) + bgr(x, y); }, PlacedColour}};
+  std::vector<TPlacedRow> rows;
+  for (const TPlacedLayout& layout : layouts)
+    for (const int descriptor : {0x00, 0x10, 0x20, 0x30}) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02x", descriptor);
+      rows.push_back({std::string(layout.name) + "_descriptor_" + hex, layout, descriptor});
+    }
+  return rows;
+}
+
+class TargaPlacement : public testing::TestWithParam<TPlacedRow> {};
+
+TEST_P(TargaPlacement, ShowsThePictureWhereverItsFirstRowAndColumnAre)
+{
+  const TPlacedRow& row = GetParam();
+  const bool topDown = (row.descriptor & 0x20) != 0;
+  const bool rightToLeft = (row.descriptor & 0x10) != 0;
+  QByteArray pixels;
+  for (int r = 0; r < kPlacedHeight; ++r)
+    for (int c = 0; c < kPlacedWidth; ++c)
+      pixels += row.layout.pixel(rightToLeft ? kPlacedWidth - 1 - c : c,
+                                 topDown ? r : kPlacedHeight - 1 - r);
+  const QByteArray file = Targa({.imageType = row.layout.imageType,
+                                 .width = kPlacedWidth,
+                                 .height = kPlacedHeight,
+                                 .depth = row.layout.depth,
+                                 .descriptor = row.descriptor | row.layout.attributeBits},
+                                {}, pixels);
+  TTargaGraphic targa;
+  ASSERT_EQ(LoadError(targa, file), "");
+  std::vector<QRgb> expected;
+  for (int y = 0; y < kPlacedHeight; ++y)
+    for (int x = 0; x < kPlacedWidth; ++x)
+      expected.push_back(row.layout.shown(x, y));
+  ExpectPixels(targa.Image(), kPlacedWidth, kPlacedHeight, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors,
+                         TargaPlacement,
+                         testing::ValuesIn(PlacedRows()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

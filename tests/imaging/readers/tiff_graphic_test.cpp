@@ -10,8 +10,11 @@
 
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -1162,5 +1165,172 @@ INSTANTIATE_TEST_SUITE_P(Schemes,
                                          TRealPageRow{"deflate_strips", COMPRESSION_ADOBE_DEFLATE, false},
                                          TRealPageRow{"deflate_tiles", COMPRESSION_ADOBE_DEFLATE, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+void Put16(QByteArray& data, qsizetype at, std::uint32_t value)
+{
+  data[at] = char(value);
+  data[at + 1] = char(value >> 8);
+}
+
+void Put32(QByteArray& data, qsizetype at, std::uint32_t value)
+{
+  Put16(data, at, value & 0xFFFF);
+  Put16(data, at + 2, value >> 16);
+}
+
+struct TStrip {
+  std::uint32_t offset;  // within the strip data
+  std::uint32_t bytes;
+};
+
+// A little-endian TIFF of one 8-bit grey page whose strips of `rowsPerStrip`
+// rows name the given parts of `data`, which the file holds from byte 8 on.
+QByteArray StripsTiff(std::uint32_t width, std::uint32_t height, std::uint32_t rowsPerStrip,
+                      std::uint16_t compression, const QByteArray& data,
+                      const std::vector<TStrip>& strips)
+{
+  QByteArray file("II");
+  file += QByteArray(6, '\0');
+  Put16(file, 2, 42);
+  file += data;
+  const auto array = [&file](const std::vector<std::uint32_t>& values) {
+    const auto at = std::uint32_t(file.size());
+    for (const std::uint32_t v : values) {
+      file += QByteArray(4, '\0');
+      Put32(file, file.size() - 4, v);
+    }
+    return at;
+  };
+  std::vector<std::uint32_t> offsets;
+  std::vector<std::uint32_t> counts;
+  for (const TStrip& s : strips) {
+    offsets.push_back(8 + s.offset);
+    counts.push_back(s.bytes);
+  }
+  const auto count = std::uint32_t(strips.size());
+  const std::uint32_t offsetsAt = count > 1 ? array(offsets) : offsets[0];
+  const std::uint32_t countsAt = count > 1 ? array(counts) : counts[0];
+  struct TField {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value;
+  };
+  const std::vector<TField> fields{{256, TIFF_LONG, 1, width},
+                                   {257, TIFF_LONG, 1, height},
+                                   {258, TIFF_SHORT, 1, 8},
+                                   {259, TIFF_SHORT, 1, compression},
+                                   {262, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK},
+                                   {273, TIFF_LONG, count, offsetsAt},
+                                   {277, TIFF_SHORT, 1, 1},
+                                   {278, TIFF_LONG, 1, rowsPerStrip},
+                                   {279, TIFF_LONG, count, countsAt}};
+  Put32(file, 4, std::uint32_t(file.size()));
+  QByteArray ifd(2 + 12 * qsizetype(fields.size()) + 4, '\0');
+  Put16(ifd, 0, std::uint32_t(fields.size()));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const qsizetype at = 2 + 12 * qsizetype(i);
+    Put16(ifd, at, fields[i].tag);
+    Put16(ifd, at + 2, fields[i].type);
+    Put32(ifd, at + 4, fields[i].count);
+    if (fields[i].type == TIFF_SHORT && fields[i].count == 1)
+      Put16(ifd, at + 8, fields[i].value);
+    else
+      Put32(ifd, at + 8, fields[i].value);
+  }
+  return file + ifd;
+}
+
+// `count` strips of `bytes` bytes each, each starting `step` bytes after
+// the one before.
+std::vector<TStrip> Strips(std::uint32_t count, std::uint32_t bytes, std::uint32_t step)
+{
+  std::vector<TStrip> strips;
+  for (std::uint32_t i = 0; i < count; ++i)
+    strips.push_back({i * step, bytes});
+  return strips;
+}
+
+// 8-bit deflate data of `rows` rows of `width` grey samples x + 10 y.
+QByteArray DeflatedRamp(int width, int rows)
+{
+  const std::vector<std::uint8_t> ramp = GreyRamp(width, rows);
+  uLongf size = compressBound(uLong(ramp.size()));
+  QByteArray packed(qsizetype(size), '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, ramp.data(), uLong(ramp.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    return {};
+  packed.truncate(qsizetype(size));
+  return packed;
+}
+
+struct TSharedStripRow {
+  const char* name;
+  std::function<QByteArray()> file;
+};
+PICROVA_PRINT_ROW_BY_NAME(TSharedStripRow)
+
+class TiffSharedStrips : public testing::TestWithParam<TSharedStripRow> {};
+
+// Deflate pages of 16000 x 16000 grey (256,000,000 bytes) in 8-row strips
+// of 128,000 bytes each, whose stored bytes would reach that only if every
+// strip counted its bytes on its own: the bytes of the file the strips
+// cover hold far less.
+TEST_P(TiffSharedStrips, AreRefusedBeforeAnyBufferByTheBytesTheyCover)
+{
+  const QByteArray file = GetParam().file();
+  ASSERT_FALSE(file.isEmpty());
+  TBufferCountingTIFFGraphic tiff;
+  EXPECT_EQ(LoadError(tiff, file), InvalidText("TIF/TIFF"));
+  EXPECT_EQ(tiff.Buffers, std::vector<std::int64_t>{});
+  EXPECT_TRUE(tiff.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Layouts,
+  TiffSharedStrips,
+  testing::Values(
+    // 16 KB in one strip for the whole page: 16.9 MB at most.
+    TSharedStripRow{"one_strip",
+                    [] {
+                      return StripsTiff(16000, 16000, 16000, COMPRESSION_ADOBE_DEFLATE,
+                                        QByteArray(16384, '\0'), Strips(1, 16384, 0));
+                    }},
+    // 2,000 strips naming the same 16 KB: 33 GB counted strip by strip.
+    TSharedStripRow{"2000_strips_on_the_same_bytes",
+                    [] {
+                      return StripsTiff(16000, 16000, 8, COMPRESSION_ADOBE_DEFLATE,
+                                        QByteArray(16384, '\0'), Strips(2000, 16384, 0));
+                    }},
+    // Strips of 128 bytes, each starting halfway into the one before:
+    // 256,000 bytes counted strip by strip, 128,064 of the file.
+    TSharedStripRow{"strips_overlapping_by_half",
+                    [] {
+                      return StripsTiff(16000, 16000, 8, COMPRESSION_ADOBE_DEFLATE,
+                                        QByteArray(2001 * 64, '\0'), Strips(2000, 128, 64));
+                    }}),
+  [](const auto& info) { return std::string(info.param.name); });
+
+// Strips may name the same bytes where their rows are the same: such a page
+// is read while its bytes can decode to it.
+TEST(TIFFGraphic, StripsNamingTheSameBytesAreReadWithinTheBound)
+{
+  const QByteArray rows = DeflatedRamp(16, 8);
+  ASSERT_FALSE(rows.isEmpty());
+  const auto bytes = std::uint32_t(rows.size());
+  const QByteArray file =
+    StripsTiff(16, 24, 8, COMPRESSION_ADOBE_DEFLATE, rows, Strips(3, bytes, 0));
+  TTIFFGraphic tiff;
+  ASSERT_EQ(LoadError(tiff, file), "");
+  std::vector<QRgb> expected;
+  for (int strip = 0; strip < 3; ++strip)
+    for (const QRgb c : GreyRampPixels(16, 8))
+      expected.push_back(c);
+  ExpectPixels(tiff.Image(), 16, 24, expected);
+}
 
 }  // namespace

@@ -4,16 +4,12 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
 #include <utility>
 
 using posixio::ErrnoText;
@@ -95,19 +91,21 @@ bool DressLikeTarget(int fd, const QString& tempPath, const TTargetState& state,
   } else {
     *mode = posixio::DefaultNewFileMode();
   }
-  if (::fchmod(fd, *mode) != 0)
+  // The owner keeps reading and writing it until the commit gives the
+  // exact mode: the mark comes off then, which needs the right to write.
+  if (::fchmod(fd, *mode | S_IRUSR | S_IWUSR) != 0)
     return FailErrno(error, QStringLiteral("Cannot set the mode of"), tempPath, errno);
   return true;
 }
 
 // A new empty file (mode 0600) under the hidden sibling pattern in the
 // folder of `real`; its descriptor, or -1 with the reason.
-int CreateSiblingOf(const QString& real, QString* path, QString* error)
+int CreateSiblingOf(const QString& real, TSiblingMark mark, QString* path, QString* error)
 {
-  const QString folder = posixio::FolderOf(real);
-  const int fd = posixio::CreateExclusiveFile(folder, SiblingTempPrefix(real), QString(), path);
+  const int fd = CreateSiblingTemp(real, mark, path);
   if (fd < 0)
-    FailErrno(error, QStringLiteral("Cannot create a temporary file in"), folder, errno);
+    FailErrno(error, QStringLiteral("Cannot create a temporary file in"), posixio::FolderOf(real),
+              errno);
   return fd;
 }
 
@@ -172,14 +170,11 @@ TSiblingFile TSiblingFile::Create(const QString& target, bool followLink, QStrin
   if (!ReadTargetState(real, &state, error) || !MayReplace(real, state, check, error))
     return file;
   QString path;
-  const int fd = CreateSiblingOf(real, &path, error);
+  // Locked and marked while this handle holds it: a sweep takes it only
+  // once its writer is gone.
+  const int fd = CreateSiblingOf(real, TSiblingMark::Marked, &path, error);
   if (fd < 0)
     return file;
-  // Held until the file is committed or dropped, so that a writer clearing
-  // what killed writes left behind can tell this one, which is still going
-  // on (RemoveStaleSiblingsIn); a file system without locks only loses
-  // that.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
   file.FFd = fd;
   file.FPath = path;
   file.FTarget = real;
@@ -210,6 +205,8 @@ TCommitResult TSiblingFile::Commit(bool keepDate, QString* error)
     Drop();
     return notReplaced;
   }
+  // Under the target's name the file is the user's, no leftover of ours.
+  UnmarkSiblingTemp(FFd);
   // Writes by a process without CAP_FSETID clear the set-user and set-group
   // bits; the mode is given once more now that the bytes are in.
   if (::fchmod(FFd, FMode) != 0) {
@@ -281,7 +278,10 @@ QString CreateSiblingTempFile(const QString& target, QString* error, bool follow
 {
   const QString real = ReplacedName(target, followLink, error);
   QString path;
-  if (real.isEmpty() || !TUniqueFd(CreateSiblingOf(real, &path, error)).IsValid())
+  // Closed at once and written by name: nothing holds it, so it is not
+  // marked as one a sweep may take.
+  if (real.isEmpty() ||
+      !TUniqueFd(CreateSiblingOf(real, TSiblingMark::Unmarked, &path, error)).IsValid())
     return QString();
   return path;
 }
@@ -334,49 +334,6 @@ bool ReplaceFileContents(const QString& target, const QByteArray& data, bool kee
 {
   TSiblingFile file = TSiblingFile::Create(target, followLink, error, check);
   return file.IsOpen() && file.Write(data, error) && bool(file.Commit(keepDate, error));
-}
-
-int RemoveStaleSiblingsIn(const QString& folder, const std::function<bool(const QString&)>& ours,
-                          const struct timespec& before)
-{
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(
-      ::opendir(QFile::encodeName(folder).constData()), &::closedir);
-  if (!dir)
-    return 0;
-  const int dirFd = ::dirfd(dir.get());
-  const uid_t me = ::geteuid();
-  int removed = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    // ".<target>.<six letters or digits>"
-    const QString name = QFile::decodeName(entry->d_name);
-    const qsizetype targetLength = name.size() - 2 - kSiblingTempRandomChars;
-    if (targetLength < 1 || !name.startsWith(u'.') || name[1 + targetLength] != u'.')
-      continue;
-    const QString target = name.mid(1, targetLength);
-    const QStringView random = QStringView(name).right(kSiblingTempRandomChars);
-    const auto randomChar = [](QChar c) {
-      return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    };
-    if (!std::all_of(random.begin(), random.end(), randomChar) || !ours(target))
-      continue;
-    // Judged before it is opened, so that nothing but a regular file is;
-    // a write still going on holds its file, and the name must still be
-    // that file when it goes.
-    struct stat named {}, st {};
-    if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(named.st_mode) || named.st_uid != me ||
-        named.st_mtim.tv_sec > before.tv_sec ||
-        (named.st_mtim.tv_sec == before.tv_sec && named.st_mtim.tv_nsec >= before.tv_nsec))
-      continue;
-    const TUniqueFd fd(
-        ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.IsValid() || ::fstat(fd.Get(), &st) != 0 || st.st_dev != named.st_dev ||
-        st.st_ino != named.st_ino || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
-      continue;
-    if (::unlinkat(dirFd, entry->d_name, 0) == 0)
-      ++removed;
-  }
-  return removed;
 }
 
 bool RenameNoReplace(const QString& from, const QString& to, QString* error)

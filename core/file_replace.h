@@ -25,7 +25,6 @@
 #include <functional>
 
 #include <sys/types.h>
-#include <time.h>
 
 // What a commit came to. A failure after the rename is not a failure to
 // replace: the file holds the new bytes then, only the folder flush, the
@@ -64,8 +63,10 @@ int FlushFolder(const QString& folder);
 
 // A new temporary file beside the file it will replace, open for writing
 // through the descriptor that created it. Made exclusively under a unique
-// hidden name (SiblingTempPrefix), with the original's permission bits and,
-// where allowed, its owner. Commit puts it in the original's place; Drop, or
+// hidden name (SiblingTempPrefix), marked while it is written as a sibling
+// a sweep may take once its writer is gone (RemoveStaleSiblings), with the
+// original's permission bits (the owner's reading and writing kept until
+// the commit) and, where allowed, its owner. Commit puts it in the original's place; Drop, or
 // destroying the handle uncommitted, removes it and leaves the original as
 // it was. With TReplaceCheck::WritableFile an original the user may not
 // write is refused by Create and, should that have changed meanwhile, by
@@ -148,20 +149,10 @@ bool ReplaceFileWithTemp(const QString& tempPath, const QString& target, bool ke
 // Creates a new empty file (exclusively, mode 0600) beside `target` (beside
 // the file a followed link leads to), with a hidden name derived from the
 // target's, and returns its path; empty with the reason in `error` when that
-// fails.
+// fails. Nothing holds it open, so it is not marked: a write killed while
+// it fills it leaves it for good.
 QString CreateSiblingTempFile(const QString& target, QString* error = nullptr,
                               bool followLink = true);
-
-// Removes from `folder` what writes killed before their commit left there:
-// the hidden temporary siblings (SiblingTempPrefix of a target's name, then
-// six letters or digits) of the targets whose names `ours` accepts, regular
-// files of this user last changed before `before`, that no write still
-// going on holds (a TSiblingFile keeps its file locked until it is
-// committed or dropped). For a writer that finds its own leftovers at once,
-// where RemoveStaleSiblings waits a minute for writers that hold no lock.
-// Returns how many were removed.
-int RemoveStaleSiblingsIn(const QString& folder, const std::function<bool(const QString&)>& ours,
-                          const struct timespec& before);
 
 // Renames `from` to `to` only when nothing exists at `to`; a clash is
 // reported as an error and changes nothing. A link is renamed as a name: it

@@ -4,10 +4,29 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// xdg-email writes every line break of a text as CR LF of its own, and a
+// CR before it as one more: the texts go with plain LF line breaks.
+QString WithPlainLineBreaks(QString text)
+{
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  return text;
+}
+
+}  // namespace
+
 QStringList MailClientArguments(const TMailMessage& message)
 {
-  QStringList arguments{QStringLiteral("--subject"), message.Subject, QStringLiteral("--body"),
-                        message.Body};
+  // xdg-email refuses an empty text after --subject or --body, and so the
+  // whole mail: an empty one is left out, which leaves it empty all the
+  // same.
+  QStringList arguments;
+  if (!message.Subject.isEmpty())
+    arguments << QStringLiteral("--subject") << WithPlainLineBreaks(message.Subject);
+  if (!message.Body.isEmpty())
+    arguments << QStringLiteral("--body") << WithPlainLineBreaks(message.Body);
   for (const QString& file : message.Attachments)
     arguments << QStringLiteral("--attach") << QFileInfo(file).absoluteFilePath();
   if (!message.Recipient.isEmpty())

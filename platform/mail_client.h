@@ -26,8 +26,9 @@ enum class TMailClientResult {
 // that is taken as showing the message, and is never stopped.
 inline constexpr int kMailClientWaitMs = 4000;
 
-// xdg-email's arguments: "--subject", "--body", one "--attach" per file by
-// absolute path, and the recipient last and only when there is one.
+// xdg-email's arguments: "--subject" and "--body", each only when its text
+// is not empty and with LF line breaks, one "--attach" per file by absolute
+// path, and the recipient last and only when there is one.
 QStringList MailClientArguments(const TMailMessage& message);
 
 // Whether the desktop's mailto handler, as xdg-mime names it, is a

@@ -439,7 +439,7 @@ bool WriteAll(int fd, const char* data, qsizetype size)
 // renamed over it, and the folder flushed so the rename itself is on disk.
 // The settings are the user's file: a link to them is followed (resolved by
 // the replacement's own rule) and stays a link, and the temporary file has
-// the replacement's name pattern, so that leftovers of a killed write are
+// the replacement's name and mark, so that leftovers of a killed write are
 // found by the same rule.
 bool WriteFileAtomically(const QString& linkOrPath, const QByteArray& data, struct stat& written)
 {
@@ -451,13 +451,14 @@ bool WriteFileAtomically(const QString& linkOrPath, const QByteArray& data, stru
     return false;
   }
   const QFileInfo info(path);
-  QByteArray pattern =
-    QFile::encodeName(info.absolutePath() + u'/' + SiblingTempPrefix(path) + "XXXXXX");
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  QString temp;
+  const int fd = CreateSiblingTemp(info.absoluteFilePath(), TSiblingMark::Marked, &temp);
   if (fd < 0)
     return false;
+  const QByteArray pattern = QFile::encodeName(temp);
   bool ok = WriteAll(fd, data.constData(), data.size()) && ::fsync(fd) == 0 &&
             ::fstat(fd, &written) == 0;
+  UnmarkSiblingTemp(fd);
   ok = (::close(fd) == 0) && ok;
   if (ok)
     ok = ::rename(pattern.constData(), QFile::encodeName(path).constData()) == 0;

@@ -4,8 +4,9 @@
 # text editor, Yes is answered. The default text editor of the private
 # profile is vim, whose desktop entry asks for a terminal: with a terminal
 # emulator installed (x-terminal-emulator or xdg-terminal-exec) vim must
-# appear in a terminal window; without one the launcher must say that it
-# could not start it. Screenshots go to $1 (default /tmp/shots-launcher-
+# appear in a terminal window; without one the launcher must say, in one
+# message, that it could not start it because no terminal emulator is
+# installed. Screenshots go to $1 (default /tmp/shots-launcher-
 # editor); the launcher is the test build's unless TOLLWICK_PROGRAM names
 # another.
 set -euo pipefail
@@ -34,11 +35,9 @@ sleep 5
 shot 3-after-yes
 xdotool search --name . getwindowname %@ 2>/dev/null | sort -u > "$shots/windows.txt" || true
 if [ -z "$terminal" ]; then
-  xdotool key Return  # the start's error
+  xdotool key Return  # the start's one error
   sleep 3
-  shot 4-could-not-start
-  xdotool key Return
-  sleep 3
+  shot 4-closed
 else
   # vim in the terminal: leave it without saving.
   xdotool type --delay 50 ':q!'

@@ -219,6 +219,9 @@ QString ShellErrorText(int code)
   case 8: return QStringLiteral("Not enough memory is available.");
   case ERROR_BAD_FORMAT: return QStringLiteral("The program could not be started.");
   case SE_ERR_NOASSOC: return QStringLiteral("No application is set up to open this kind of file.");
+  case ERROR_NO_TERMINAL:
+    return QStringLiteral("The text editor runs in a terminal, and no terminal emulator is "
+                          "installed (x-terminal-emulator or xdg-terminal-exec).");
   default: return QStringLiteral("Error %1.").arg(code);
   }
 }
@@ -298,7 +301,7 @@ int StartInTerminal(const QString& program, const QStringList& arguments, const 
                  ? SE_OK
                  : ERROR_BAD_FORMAT;
   }
-  return ERROR_BAD_FORMAT;
+  return ERROR_NO_TERMINAL;
 }
 
 }  // namespace
@@ -339,16 +342,21 @@ int OpenWithTextEditor(const QString& FileName)
 }
 
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
-                   bool OfferNotepad, TOpenerWait Wait)
+                   bool OfferNotepad, TOpenerWait Wait, QString* Failure)
 {
+  const auto fail = [&](const QString& text) {
+    if (Failure)
+      *Failure = text;
+    else
+      ShowMessageDlg(text, mtError, mbOK, 0);
+    return false;
+  };
   const int code = ShellExecuteFile(Wnd, QStringLiteral("open"), FileName, SW_SHOWNORMAL,
                                     QFileInfo(FileName).absolutePath(), Parameters, Wait);
   if (code > 32)
     return true;
-  if (code == SE_ERR_FNF) {
-    ShowMessageDlg(QStringLiteral("File \"%1\" not found.").arg(FileName), mtError, mbOK, 0);
-    return false;
-  }
+  if (code == SE_ERR_FNF)
+    return fail(QStringLiteral("File \"%1\" not found.").arg(FileName));
   QString errorText = ShellErrorText(code);
   const QString suffix = QFileInfo(FileName).suffix();
   if (!suffix.isEmpty() && suffix.compare(QLatin1String("exe"), Qt::CaseInsensitive) != 0 &&
@@ -374,8 +382,7 @@ bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Paramet
       return true;
     errorText = ShellErrorText(editor);
   }
-  ShowMessageDlg(QStringLiteral("ShellExecute Error: ") + errorText, mtError, mbOK, 0);
-  return false;
+  return fail(QStringLiteral("ShellExecute Error: ") + errorText);
 }
 
 // ---- mail

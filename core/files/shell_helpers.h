@@ -39,6 +39,8 @@ inline constexpr int SE_ERR_FNF = 2;
 inline constexpr int SE_ERR_ACCESSDENIED = 5;
 inline constexpr int ERROR_BAD_FORMAT = 11;
 inline constexpr int SE_ERR_NOASSOC = 31;
+// Ours: the program runs in a terminal, and there is no terminal emulator.
+inline constexpr int ERROR_NO_TERMINAL = 12;
 inline constexpr int SE_OK = 33;
 
 // The icon of an existing file (the open folder's for Open), at the large or
@@ -105,13 +107,17 @@ int ShellExecuteFile(QWidget* Wnd, const QString& Verb, const QString& FileName,
                      TOpenerWait Wait = TOpenerWait::ForItsEnd);
 // ShellExecuteFile with "open" and the file's folder, with the messages for
 // a missing file and a failure, and (OfferNotepad) the offer to open a file
-// that has no program in the desktop's text editor.
+// that has no program in the desktop's text editor. With Failure the
+// failure's text goes there instead of a message of its own, for a caller
+// that tells of the failure in its own message.
 bool ShellOpenFile(QWidget* Wnd, const QString& FileName, const QString& Parameters,
-                   bool OfferNotepad, TOpenerWait Wait = TOpenerWait::ForItsEnd);
+                   bool OfferNotepad, TOpenerWait Wait = TOpenerWait::ForItsEnd,
+                   QString* Failure = nullptr);
 // The desktop's text editor (the default application of plain text) with
 // the file; a result as ShellExecuteFile's. An editor whose entry asks for a
 // terminal is started in the user's terminal emulator (see below); without
-// one, or without the editor's program, it could not be started.
+// one (ERROR_NO_TERMINAL), or without the editor's program, it could not be
+// started.
 int OpenWithTextEditor(const QString& FileName);
 // The folders the terminal emulator is looked for in: the PATH when empty.
 // The first found of x-terminal-emulator (the system's default terminal,

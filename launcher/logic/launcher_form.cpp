@@ -124,12 +124,17 @@ void TMainFormTollw::BtnStartClick()
   // The ini is outside input: the program is started with its parameters
   // as an argument list, never through a shell, in its own folder.
   const QString path = ResolvePicrovaPath(FPicrovaPath, FFolder);
-  // A failure is told, so the opener's end is waited for.
-  if (!ShellOpenFile(this, path, FPicrovaParams, true, TOpenerWait::ForItsEnd))
-    ShowMessageDlg(QStringLiteral("Couldn't start\n\"%1\"\nwith parameters\n\"%2\"\nSee online help of "
+  // A failure is told, so the opener's end is waited for; in one message,
+  // with the reason where there is one.
+  QString reason;
+  if (!ShellOpenFile(this, path, FPicrovaParams, true, TOpenerWait::ForItsEnd, &reason)) {
+    QString text = QStringLiteral("Couldn't start\n\"%1\"\nwith parameters\n\"%2\"\nSee online help of "
                                   "Orvane Picrova for more information on tollwick.")
-                       .arg(path, FPicrovaParams),
-                   mtError, mbOK, 0);
+                       .arg(path, FPicrovaParams);
+    if (!reason.isEmpty())
+      text += QStringLiteral("\n\n") + reason;
+    ShowMessageDlg(text, mtError, mbOK, 0);
+  }
   close();
 }
 

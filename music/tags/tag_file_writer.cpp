@@ -113,8 +113,6 @@ bool TTagFileWriter::Write(const QByteArray& head, bool headInPlace,
   FRefused = false;
   if (FFile.Handle() < 0)
     return false;
-  struct timespec started {};
-  ::clock_gettime(CLOCK_REALTIME, &started);
   headInPlace = headInPlace && !FID3v2.isEmpty() && head.size() == FID3v2.size();
   const bool headChanged = !headInPlace || head != FID3v2;
   const bool tailInPlace = !tail || (!FID3v1.isEmpty() && tail->size() == FID3v1.size());
@@ -139,7 +137,7 @@ bool TTagFileWriter::Write(const QByteArray& head, bool headInPlace,
     written = Rebuild(head, tail, check);
   }
   if (written)
-    RemoveStaleSaves(started);
+    RemoveStaleSaves();
   return written;
 }
 
@@ -223,18 +221,16 @@ bool TTagFileWriter::Rebuild(const QByteArray& head, const std::optional<QByteAr
   return true;
 }
 
-void TTagFileWriter::RemoveStaleSaves(const struct timespec& started) const
+void TTagFileWriter::RemoveStaleSaves() const
 {
   // The folder of the file written, beside which its saves made their
-  // files: where a followed link leads.
+  // files: where a followed link leads. What a killed save of any song
+  // there left goes; each proves itself a save's own (RemoveStaleSiblingsIn).
   const QString written = ResolveLinkedFile(FFileName);
   if (written.isEmpty())
     return;
   const QString own = QFileInfo(written).fileName();
-  RemoveStaleSiblingsIn(
-      posixio::FolderOf(written),
-      [&](const QString& name) {
-        return name == own || name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
-      },
-      started);
+  RemoveStaleSiblingsIn(posixio::FolderOf(written), [&](const QString& name) {
+    return name == own || name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive);
+  });
 }

@@ -5,7 +5,8 @@
 // as before. Only a change to one region that keeps its length is written in
 // place; anything else rebuilds the file beside the original and puts it in
 // the original's place in one step. A save also removes what saves killed
-// before their end left in the folder (see RemoveStaleSiblingsIn).
+// before their end left in the folder, and nothing else (see
+// RemoveStaleSiblingsIn).
 #include "music/tags/file_window.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <optional>
 
 #include <sys/stat.h>
-#include <time.h>
 
 class TTagFileWriter {
 public:
@@ -51,7 +51,7 @@ private:
   bool Rebuild(const QByteArray& head, const std::optional<QByteArray>& tail,
                const TCheck& check);
   bool Unchanged(int fd) const;
-  void RemoveStaleSaves(const struct timespec& started) const;
+  void RemoveStaleSaves() const;
 
   QString FFileName;
   TTagFileReader FFile;

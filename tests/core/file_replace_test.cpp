@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -681,23 +682,34 @@ TEST_F(SiblingFileTest, AFileMadeReadOnlyBeforeTheCommitIsNotReplaced)
 
 // ---------------------------------------------------------------- leftovers
 
-TEST_F(FileReplaceTest, TheSiblingsOfAKilledWriteAreFoundByTheirPattern)
+TEST_F(FileReplaceTest, OnlyTheMarkedSiblingsOfAGoneWriterAreSwept)
 {
   const QString target = Path("picrovai.dat");
   testenv::WriteFile(target, "cache");
-  // What a write killed before its rename leaves: a sibling of our pattern.
-  const QString leftover = CreateSiblingTempFile(target);
+  // What a write killed before its rename leaves: its sibling, marked and
+  // no longer held.
+  QString leftover;
+  ::close(CreateSiblingTemp(target, TSiblingMark::Marked, &leftover));
+  // A sibling made for a writer that closes it and writes it by name.
+  const QString byName = CreateSiblingTempFile(target);
   const QString fresh = TSiblingFile::Create(target).Path();  // dropped at once
   ASSERT_FALSE(QFile::exists(fresh));
   TSiblingFile live = TSiblingFile::Create(target);
   ASSERT_TRUE(live.Write("being written"));
-  SetMTime(leftover, ::time(nullptr) - 120, 0);
 
   EXPECT_EQ(RemoveStaleSiblings(target), 1);
   EXPECT_FALSE(QFile::exists(leftover));
+  EXPECT_TRUE(QFile::exists(byName));
   EXPECT_TRUE(QFile::exists(live.Path()));
   EXPECT_EQ(testenv::ReadFile(target), "cache");
   ASSERT_TRUE(live.Commit(false));
+  char mark[256];
+  EXPECT_LT(::getxattr(QFile::encodeName(target).constData(), kSiblingMarkAttribute, mark,
+                       sizeof mark),
+            0)
+      << "the new file carries no mark under the target's name";
+  EXPECT_EQ(RemoveStaleSiblings(target), 0);
+  ASSERT_TRUE(QFile::remove(byName));
   EXPECT_EQ(Entries(dir.path()), QStringList{"picrovai.dat"});
 }
 

@@ -84,12 +84,14 @@ TEST(MailClient, HandsSubjectBodyAttachmentsAndRecipientAsSeparateArguments)
   const auto calls = tools.Calls("xdg-email");
   ASSERT_EQ(calls.size(), 1);
   EXPECT_EQ(calls.front(),
-            QStringList({"--subject", "Über; $(rm -rf ~)", "--body", "Line 1\r\nLine 2", "--attach",
+            QStringList({"--subject", "Über; $(rm -rf ~)", "--body", "Line 1\nLine 2", "--attach",
                          photo, "--attach", QFileInfo(dir.filePath("b.jpg")).absoluteFilePath(),
                          "support@example.org"}));
 }
 
-TEST(MailClient, WithoutRecipientTheLastArgumentIsTheLastAttachment)
+// xdg-email refuses an empty --subject or --body, and the whole mail with
+// it: empty texts are left out.
+TEST(MailClient, WithoutRecipientSubjectOrBodyOnlyTheAttachmentsGo)
 {
   testproc::TFakeTools tools;
   tools.AddScript("xdg-email", "exit 0");
@@ -97,7 +99,7 @@ TEST(MailClient, WithoutRecipientTheLastArgumentIsTheLastAttachment)
             TMailClientResult::Accepted);
   const auto calls = tools.Calls("xdg-email");
   ASSERT_EQ(calls.size(), 1);
-  EXPECT_EQ(calls.front(), QStringList({"--subject", "", "--body", "", "--attach", "/tmp/a b.png"}));
+  EXPECT_EQ(calls.front(), QStringList({"--attach", "/tmp/a b.png"}));
 }
 
 TEST(MailClient, AMailProgramHoldingTheToolCountsAsAcceptedAndIsNeverStopped)

@@ -1,5 +1,7 @@
 #include "platform/registry_store.h"
 
+#include "platform/temp_siblings.h"
+
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +11,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <ctime>
 #include <fcntl.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -240,17 +242,20 @@ TEST_F(RegistryStoreTest, AWriteClearsTheLeftoversOfAKilledWrite)
   reg.WriteInteger("v", 1);
   ASSERT_TRUE(reg.Flush());
   const QString folder = FDir.path() + "/Orvane Group/";
-  const QString stale = folder + ".current-user.settings.Xy12Ab";
-  const QString young = folder + ".current-user.settings.Cd34Ef";
-  testenv::WriteFile(stale, "half");
-  testenv::WriteFile(young, "being written");
-  const time_t then = ::time(nullptr) - 300;
-  const struct timespec times[2] = {{then, 0}, {then, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), times, 0), 0);
+  // A write of the settings killed before its rename, and files of the
+  // user's that look alike.
+  QString stale;
+  ::close(CreateSiblingTemp(FilePath(), TSiblingMark::Marked, &stale));
+  const QString own = folder + ".current-user.settings.Xy12Ab";
+  const QString alike = folder + ".current-user.settings.picrova-Cd34Ef";
+  testenv::WriteFile(own, "the user's");
+  testenv::WriteFile(alike, "the user's too");
 
   reg.WriteInteger("v", 2);
   ASSERT_TRUE(reg.Flush());
-  EXPECT_EQ(FolderEntries(), (QStringList{".current-user.settings.Cd34Ef", "current-user.settings"}));
+  EXPECT_EQ(FolderEntries(), (QStringList{".current-user.settings.picrova-Cd34Ef",
+                                          ".current-user.settings.Xy12Ab",
+                                          "current-user.settings"}));
 }
 
 TEST_F(RegistryStoreTest, AStoreTooLargeToReadBackIsNotWritten)

@@ -1,5 +1,6 @@
 #include "platform/temp_siblings.h"
 
+#include "tests/support/child_process.h"
 #include "tests/support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -22,103 +23,197 @@ QStringList Entries(const QString& folder)
                                 QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void SetAge(const QString& path, time_t seconds)
+// A sibling of `target` as a write made it and left it when it was killed:
+// marked, filled, and no longer held.
+QString KilledWrite(const QString& target, TSiblingMark mark = TSiblingMark::Marked)
 {
-  const time_t then = ::time(nullptr) - seconds;
-  const struct timespec times[2] = {{then, 0}, {then, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW),
-            0);
+  QString path;
+  const int fd = CreateSiblingTemp(target, mark, &path);
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) {
+    EXPECT_EQ(::write(fd, "half written", 12), 12);
+    ::close(fd);
+  }
+  return path;
 }
 
-// One entry beside "photo.jpg" and whether a cleanup for that file takes it.
+void RenameTo(const QString& from, const QString& to)
+{
+  ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+}
+
+QByteArray MarkOf(const QString& path)
+{
+  char value[512];
+  const ssize_t got =
+      ::getxattr(QFile::encodeName(path).constData(), kSiblingMarkAttribute, value, sizeof value);
+  return got < 0 ? QByteArray() : QByteArray(value, got);
+}
+
+// One entry beside "photo.jpg" and whether a sweep for that file takes it.
 struct TLeftoverRow {
   const char* name;
-  const char* entry;
-  std::function<void(const QString& path)> make;
+  // Makes the entry in the folder beside `target`; returns its path, and a
+  // descriptor to hold during the sweep in `held`.
+  std::function<QString(const QString& target, int& held)> make;
   bool removed;
+  bool needsRoot = false;  // only root can give a file away
 };
 PICROVA_PRINT_ROW_BY_NAME(TLeftoverRow)
 
-void OldFile(const QString& path)
+QString Named(const QString& target, const char* name)
 {
-  testenv::WriteFile(path, "half written");
-  SetAge(path, 120);
+  return QFileInfo(target).absolutePath() + u'/' + QLatin1String(name);
+}
+
+// What a killed write left, under another name.
+QString Renamed(const QString& target, const char* name)
+{
+  const QString to = Named(target, name);
+  RenameTo(KilledWrite(target), to);
+  return to;
+}
+
+QString Written(const QString& target, const char* name)
+{
+  const QString path = Named(target, name);
+  testenv::WriteFile(path, "the user's own");
+  return path;
 }
 
 class StaleSiblings : public testing::TestWithParam<TLeftoverRow> {};
 
-TEST_P(StaleSiblings, OnlyOldHiddenFilesOfTheExactPatternGo)
+TEST_P(StaleSiblings, OnlyTheMarkedLeftoversOfAGoneWriterGo)
 {
+  if (GetParam().needsRoot && ::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file away";
   QTemporaryDir dir;
   const QString target = dir.filePath("photo.jpg");
   testenv::WriteFile(target, "photo");
-  SetAge(target, 600);
   testenv::WriteFile(dir.filePath("elsewhere.txt"), "kept");
-  const QString entry = dir.filePath(GetParam().entry);
-  GetParam().make(entry);
+  int held = -1;
+  const QString entry = GetParam().make(target, held);
+  ASSERT_FALSE(entry.isEmpty());
 
   EXPECT_EQ(RemoveStaleSiblings(target), GetParam().removed ? 1 : 0);
   EXPECT_EQ(QFileInfo(entry).exists() || QFileInfo(entry).isSymLink(), !GetParam().removed);
   EXPECT_EQ(testenv::ReadFile(target), "photo");
   EXPECT_EQ(testenv::ReadFile(dir.filePath("elsewhere.txt")), "kept");
+  if (held >= 0)
+    ::close(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Rows, StaleSiblings,
   testing::Values(
-    TLeftoverRow{"left_by_a_killed_write", ".photo.jpg.aZ09xY", OldFile, true},
-    TLeftoverRow{"still_being_written", ".photo.jpg.aZ09xY",
-                 [](const QString& p) { testenv::WriteFile(p, "busy"); }, false},
-    TLeftoverRow{"one_letter_short", ".photo.jpg.aZ09x", OldFile, false},
-    TLeftoverRow{"one_letter_more", ".photo.jpg.aZ09xYz", OldFile, false},
-    TLeftoverRow{"not_a_letter_or_digit", ".photo.jpg.aZ-9xY", OldFile, false},
-    TLeftoverRow{"not_hidden", "photo.jpg.aZ09xY", OldFile, false},
-    TLeftoverRow{"another_files_sibling", ".photo.jpeg.aZ09xY", OldFile, false},
-    TLeftoverRow{"a_shorter_names_sibling", ".photo.jp.aZ09xY", OldFile, false},
-    TLeftoverRow{"a_link",
-                 ".photo.jpg.aZ09xY",
-                 [](const QString& p) {
-                   ASSERT_EQ(::symlink("photo.jpg", QFile::encodeName(p).constData()), 0);
-                   SetAge(p, 120);
+    TLeftoverRow{"left_by_a_killed_write", [](const QString& t, int&) { return KilledWrite(t); },
+                 true},
+    TLeftoverRow{"still_being_written",
+                 [](const QString& t, int& held) {
+                   QString path;
+                   held = CreateSiblingTemp(t, TSiblingMark::Marked, &path);
+                   return path;
                  },
                  false},
-    TLeftoverRow{"a_folder", ".photo.jpg.aZ09xY",
-                 [](const QString& p) {
-                   ASSERT_TRUE(QDir().mkdir(p));
-                   SetAge(p, 120);
+    TLeftoverRow{"never_marked",
+                 [](const QString& t, int&) { return KilledWrite(t, TSiblingMark::Unmarked); },
+                 false},
+    TLeftoverRow{"our_shape_from_another_program",
+                 [](const QString& t, int&) { return Written(t, ".photo.jpg.picrova-aZ09xY"); },
+                 false},
+    TLeftoverRow{"the_old_shape_from_another_program",
+                 [](const QString& t, int&) { return Written(t, ".photo.jpg.aZ09xY"); }, false},
+    TLeftoverRow{"the_mark_of_another_file",
+                 [](const QString& t, int&) {
+                   return Renamed(Named(t, "other.jpg"), ".photo.jpg.picrova-aZ09xY");
+                 },
+                 false},
+    TLeftoverRow{"one_letter_short",
+                 [](const QString& t, int&) { return Renamed(t, ".photo.jpg.picrova-aZ09x"); },
+                 false},
+    TLeftoverRow{"one_letter_more",
+                 [](const QString& t, int&) { return Renamed(t, ".photo.jpg.picrova-aZ09xYz"); },
+                 false},
+    TLeftoverRow{"not_a_letter_or_digit",
+                 [](const QString& t, int&) { return Renamed(t, ".photo.jpg.picrova-aZ-9xY"); },
+                 false},
+    TLeftoverRow{"not_hidden",
+                 [](const QString& t, int&) { return Renamed(t, "photo.jpg.picrova-aZ09xY"); },
+                 false},
+    TLeftoverRow{"a_link",
+                 [](const QString& t, int&) {
+                   const QString link = Named(t, ".photo.jpg.picrova-aZ09xY");
+                   EXPECT_EQ(::symlink("photo.jpg", QFile::encodeName(link).constData()), 0);
+                   return link;
+                 },
+                 false},
+    TLeftoverRow{"a_folder",
+                 [](const QString& t, int&) {
+                   const QString folder = Named(t, ".photo.jpg.picrova-aZ09xY");
+                   EXPECT_TRUE(QDir().mkdir(folder));
+                   return folder;
                  },
                  false},
     TLeftoverRow{"another_users",
-                 ".photo.jpg.aZ09xY",
-                 [](const QString& p) {
-                   OldFile(p);
-                   if (::geteuid() != 0)
-                     GTEST_SKIP() << "only root can give a file away";
-                   ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
-                   SetAge(p, 120);
+                 [](const QString& t, int&) {
+                   const QString path = KilledWrite(t);
+                   EXPECT_TRUE(testenv::GiveToAnotherUser(path));
+                   return path;
                  },
-                 false}),
+                 false, true}),
   [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StaleSiblings, ANameTooLongToTellApartRemovesNothing)
+TEST(StaleSiblings, AWriteMarksItsFileWithItsTargetUntilItIsUnmarked)
 {
   QTemporaryDir dir;
-  // Two long names that start alike share the cut prefix of their siblings.
-  const QString target = dir.filePath(QString(230, u'n') + ".jpg");
-  const QString leftover = dir.filePath("." + QString(199, u'n') + "aZ09xY");
-  OldFile(leftover);
-  EXPECT_EQ(RemoveStaleSiblings(target), 0);
-  EXPECT_TRUE(QFile::exists(leftover));
+  const QString target = dir.filePath("Fotos vom Mai.jpg");
+  QString path;
+  const int fd = CreateSiblingTemp(target, TSiblingMark::Marked, &path);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(QFileInfo(path).fileName().chopped(kSiblingTempRandomChars),
+            ".Fotos vom Mai.jpg.picrova-");
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(MarkOf(path), "Fotos vom Mai.jpg");
+  UnmarkSiblingTemp(fd);
+  EXPECT_EQ(MarkOf(path), QByteArray());
+  ::close(fd);
+  EXPECT_EQ(RemoveStaleSiblings(target), 0) << "no longer a leftover";
+  EXPECT_EQ(MarkOf(KilledWrite(target, TSiblingMark::Unmarked)), QByteArray());
 }
 
-TEST(StaleSiblings, SeveralLeftoversGoInOneCall)
+// Two long names that start alike share the cut prefix of their siblings;
+// the mark still tells them apart.
+TEST(StaleSiblings, LongNamesSharingTheCutPrefixAreToldApartByTheMark)
 {
   QTemporaryDir dir;
-  const QString target = dir.filePath("current-user.settings");
-  for (const char* name : {".current-user.settings.AAAAAA", ".current-user.settings.b1b1b1"})
-    OldFile(dir.filePath(name));
-  EXPECT_EQ(RemoveStaleSiblings(target), 2);
-  EXPECT_EQ(Entries(dir.path()), QStringList());
+  const QString first = dir.filePath(QString(230, u'n') + "1.jpg");
+  const QString second = dir.filePath(QString(230, u'n') + "2.jpg");
+  EXPECT_EQ(SiblingTempPrefix(first), SiblingTempPrefix(second));
+  EXPECT_LE(QFile::encodeName(SiblingTempPrefix(first)).size(), kSiblingTempPrefixMaxBytes);
+  EXPECT_TRUE(SiblingTempPrefix(first).endsWith(".picrova-"));
+  const QString leftover = KilledWrite(first);
+  EXPECT_EQ(RemoveStaleSiblings(second), 0);
+  EXPECT_TRUE(QFile::exists(leftover));
+  EXPECT_EQ(RemoveStaleSiblings(first), 1);
+  EXPECT_FALSE(QFile::exists(leftover));
+}
+
+TEST(StaleSiblings, TheFolderSweepTakesTheLeftoversOfTheTargetsItIsGiven)
+{
+  QTemporaryDir dir;
+  for (const char* name : {"a.mp3", "b.MP3", "c.jpg"})
+    KilledWrite(dir.filePath(name));
+  KilledWrite(dir.filePath("a.mp3"));
+  EXPECT_EQ(RemoveStaleSiblingsIn(dir.path(),
+                                  [](const QString& name) {
+                                    return name.endsWith(".mp3", Qt::CaseInsensitive);
+                                  }),
+            3);
+  const QStringList left = Entries(dir.path());
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(left.front().startsWith(".c.jpg.picrova-")) << left.front().toStdString();
 }
 
 // ---------------------------------------------------------------- links

@@ -7,6 +7,7 @@
 #include "core/system/version_info.h"
 #include "tests/platform/fake_tools.h"
 #include "tests/support/fixed_system_status.h"
+#include "tests/support/mail_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST(MapiSendSupportMail, SendsTheProductReportToTheRecipient)
   ASSERT_EQ(args.size(), 5);
   EXPECT_EQ(args[1], "Picrova 5.72, Thread: 0badcafe");
   EXPECT_EQ(args[4], "help@example.org");
-  const QStringList lines = args[3].split("\r\n");
+  const QStringList lines = args[3].split("\n");
   ASSERT_EQ(lines.size(), 5);
   EXPECT_EQ(lines[0], "Product: Picrova 5.72, Thread: 0badcafe " + ovinfo::GetReleaseText());
   EXPECT_EQ(lines[1], "Operating System: Debian GNU/Linux 12 (bookworm) (Version 6.1 Build 0, 64-bit)");
@@ -84,6 +85,28 @@ TEST(MapiSendSupportMail, WithoutProductTextTheProductNameIsTheSubject)
   EXPECT_EQ(calls.front().size(), 4);
   EXPECT_EQ(calls.front()[1], ovinfo::GetProductName());
   EXPECT_TRUE(calls.front()[3].startsWith("Product: " + ovinfo::GetProductName() + " "));
+}
+
+// Through the real xdg-email to the desktop's mailto handler: the body's
+// line breaks arrive as one CR LF each.
+TEST(MapiSendSupportMail, ReachesTheMailProgramWithPlainLineBreaks)
+{
+  testmail::TRecordingMailHandler mailer;
+  ASSERT_TRUE(mailer.IsValid());
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped(&sink);
+  const testenv::TScopedSystemStatus status("Debian GNU/Linux 12 (bookworm)", "15,872.4 MB, 23% in use.");
+  ASSERT_TRUE(MapiSendSupportMail(nullptr, "help@example.org", "Picrova 5.72, Thread: 0BADCAFE", {}));
+  const std::optional<testmail::TMailto> started = mailer.WaitForMail();
+  ASSERT_TRUE(started) << mailer.Calls().size() << " starts";
+  const testmail::TMailto& mail = *started;
+  EXPECT_EQ(mail.To, "help@example.org");
+  EXPECT_EQ(mail.Subject, "Picrova 5.72, Thread: 0BADCAFE");
+  EXPECT_EQ(mail.Body, "Product: Picrova 5.72, Thread: 0BADCAFE " + ovinfo::GetReleaseText() +
+                           "\r\nOperating System: Debian GNU/Linux 12 (bookworm)\r\n"
+                           "Memory: 15,872.4 MB, 23% in use.\r\n\r\n"
+                           "<Replace this text with your comment.>");
+  EXPECT_TRUE(sink.Messages().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "imaging/thumbs/bmp_file_list.h"
 #include "tests/app/tools/tool_fixtures.h"
 #include "tests/platform/fake_tools.h"
+#include "tests/support/mail_handler.h"
 #include "tests/support/test_env.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -94,10 +96,10 @@ protected:
     if (calls.isEmpty())
       return attached;
     const QStringList& args = calls.front();
-    EXPECT_EQ(args.mid(0, 4),
-              (QStringList{"--subject", "", "--body",
-                           "The files have been attached to the message by Picrova"}));
-    for (qsizetype i = 4; i + 1 < args.size(); i += 2) {
+    EXPECT_EQ(args.mid(0, 2),
+              (QStringList{"--body", "The files have been attached to the message by Picrova"}))
+        << "no subject";
+    for (qsizetype i = 2; i + 1 < args.size(); i += 2) {
       EXPECT_EQ(args[i], "--attach");
       attached << args[i + 1];
     }
@@ -183,6 +185,73 @@ TEST_F(SendToMail, FilesLeftOutAreNamedAndAMailWithoutAttachmentsIsNoSuccess)
   EXPECT_EQ(tools.Calls("xdg-email").size(), 1) << "no second mail";
   ASSERT_EQ(sink.Messages().size(), 4u);
   EXPECT_EQ(sink.Messages()[3].dlgType, mtError);
+}
+
+// ---- mail, through the real xdg-email to a mail program set up as the
+// desktop's mailto handler
+
+class SendToMailProgram : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(mailer.IsValid());
+    toolfix::EnsureFormats();
+    for (const QString& name : {QString("a.jpg"), QString("Ferien am Meer.jpg")}) {
+      files << dir.filePath(name);
+      toolfix::WriteJpeg(files.back(), 800, 600);
+    }
+  }
+
+  // The one mail the mail program was started with.
+  testmail::TMailto Mail()
+  {
+    const std::optional<testmail::TMailto> mail = mailer.WaitForMail();
+    EXPECT_TRUE(mail) << mailer.Calls().size() << " starts";
+    return mail.value_or(testmail::TMailto{});
+  }
+
+  QTemporaryDir dir;
+  testmail::TRecordingMailHandler mailer;
+  TRecordingMessageSink sink;
+  TScopedMessageSink scoped{&sink};
+  QStringList files;
+  TDownSizeOpt last;
+};
+
+TEST_F(SendToMailProgram, GetsEveryOriginalWithoutResizing)
+{
+  sink.QueueAnswer(mrNo);
+  EXPECT_TRUE(ActFileSendtoExecute(nullptr, files, last, "Picrova",
+                                   [](TDownSizeOpt&) -> bool { throw std::logic_error("asked"); }));
+  const testmail::TMailto mail = Mail();
+  QStringList originals;
+  for (const QString& file : files)
+    originals << QFileInfo(file).canonicalFilePath();
+  EXPECT_EQ(mail.Attachments, originals);
+  EXPECT_EQ(mail.Subject, std::nullopt);
+  EXPECT_EQ(mail.Body, "The files have been attached to the message by Picrova");
+  EXPECT_EQ(mail.To, "");
+  EXPECT_EQ(sink.Messages().size(), 1u) << "the question only, no failure";
+}
+
+TEST_F(SendToMailProgram, GetsEveryReducedCopyWithResizing)
+{
+  sink.QueueAnswer(mrYes);
+  EXPECT_TRUE(ActFileSendtoExecute(nullptr, files, last, "Picrova", [](TDownSizeOpt& options) {
+    options.DownSize = ds320;
+    return true;
+  }));
+  const testmail::TMailto mail = Mail();
+  ASSERT_EQ(mail.Attachments.size(), 2);
+  const QString temp = QFileInfo(GetTempFolder()).canonicalFilePath();
+  for (const QString& copy : mail.Attachments) {
+    EXPECT_TRUE(copy.startsWith(temp + '/')) << copy.toStdString();
+    EXPECT_EQ(toolfix::ImageSize(copy), QSize(320, 240)) << copy.toStdString();
+  }
+  EXPECT_NE(mail.Attachments[0], mail.Attachments[1]);
+  EXPECT_EQ(mail.Subject, std::nullopt);
+  EXPECT_EQ(sink.Messages().size(), 1u) << "the question only, no failure";
 }
 
 }  // namespace

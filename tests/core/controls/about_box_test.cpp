@@ -7,6 +7,7 @@
 #include "core/system/version_info.h"
 #include "tests/core/dialog_driver.h"
 #include "tests/support/fixed_system_status.h"
+#include "tests/support/mail_handler.h"
 #include "tests/support/test_env.h"
 
 #include <QApplication>
@@ -267,6 +268,25 @@ TEST_F(AboutBoxTest, AnInstalledSenderTakesTheMail)
   ASSERT_EQ(seen.size(), 2);
   EXPECT_EQ(seen[0], "help@example.org");
   EXPECT_TRUE(seen[1].startsWith("Picrova V5.72, Thread: "));
+}
+
+// Through the real xdg-email to the desktop's mailto handler: the mail
+// program gets the subject, and the body with one line break for each.
+TEST_F(AboutBoxTest, TheSupportMailReachesTheMailProgram)
+{
+  testmail::TRecordingMailHandler mailer;
+  ASSERT_TRUE(mailer.IsValid());
+  const testenv::TScopedSystemStatus status("Debian GNU/Linux 12 (bookworm)", "15,872.4 MB, 23% in use.");
+  SetSupportMailNumbers([] { return 0x0BADCAFEu; });
+  EXPECT_TRUE(SendSupportMail("support@example.org", "Picrova"));
+  SetSupportMailNumbers({});
+  const std::optional<testmail::TMailto> started = mailer.WaitForMail();
+  ASSERT_TRUE(started) << mailer.Calls().size() << " starts";
+  const testmail::TMailto& mail = *started;
+  EXPECT_EQ(mail.To, "support@example.org");
+  EXPECT_EQ(mail.Subject, "Picrova V5.72, Thread: 0BADCAFE");
+  EXPECT_EQ(mail.Body, "Product: Picrova V5.72\nOperating System: Debian GNU/Linux 12 (bookworm)\n"
+                       "Memory: 15,872.4 MB, 23% in use.\n\n<Replace this text with your comment.>");
 }
 
 }  // namespace

@@ -389,6 +389,7 @@ struct TTerminalRow {
   const char* editor;     // the program the entry's Exec names
   const char* started;    // the terminal that starts it; none: a failure
   QStringList before;     // what that terminal is given before the editor
+  const char* told = "";  // the failure's message
 };
 PICROVA_PRINT_ROW_BY_NAME(TTerminalRow)
 
@@ -417,7 +418,7 @@ TEST_P(TerminalEditor, StartsInTheTerminalOrIsTold)
     EXPECT_EQ(messages.Messages().size(), 1u);
   } else {
     EXPECT_FALSE(opened);
-    EXPECT_EQ(Texts().value(1), "ShellExecute Error: The program could not be started.");
+    EXPECT_EQ(Texts().value(1), QString::fromUtf8(row.told));
   }
   for (const QString& terminal : row.terminals) {
     if (terminal != row.started) {
@@ -432,8 +433,11 @@ const TTerminalRow kTerminalRows[] = {
     {"DesktopTerminalLauncher", {"xdg-terminal-exec"}, "fake-editor", "xdg-terminal-exec", {}},
     {"BothTheSystemDefaultFirst", {"xdg-terminal-exec", "x-terminal-emulator"}, "fake-editor",
      "x-terminal-emulator", {"-e"}},
-    {"NoTerminalCannotStart", {}, "fake-editor", "", {}},
-    {"NoEditorStartsNoTerminal", {"x-terminal-emulator"}, "no-such-editor", "", {}},
+    {"NoTerminalCannotStart", {}, "fake-editor", "", {},
+     "ShellExecute Error: The text editor runs in a terminal, and no terminal emulator is "
+     "installed (x-terminal-emulator or xdg-terminal-exec)."},
+    {"NoEditorStartsNoTerminal", {"x-terminal-emulator"}, "no-such-editor", "", {},
+     "ShellExecute Error: The program could not be started."},
 };
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalEditor, ::testing::ValuesIn(kTerminalRows),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -448,6 +452,17 @@ TEST_F(OpenFiles, WithoutTheWaitAMissingFileOrTypeIsStillTold)
   EXPECT_FALSE(ShellOpenFile(nullptr, File("a.txt"), "", false, TOpenerWait::None));
   EXPECT_TRUE(messages.Messages().empty());
   EXPECT_TRUE(tools.Calls("xdg-open").isEmpty());
+}
+
+// A caller that tells of the failure itself gets its text instead of a
+// message; the question is still asked.
+TEST_F(OpenFiles, AFailureHandedBackIsNotShown)
+{
+  const QString missing = dir.path() + "/missing.jpg";
+  QString failure;
+  EXPECT_FALSE(ShellOpenFile(nullptr, missing, "", false, TOpenerWait::None, &failure));
+  EXPECT_EQ(failure, "File \"" + missing + "\" not found.");
+  EXPECT_TRUE(messages.Messages().empty());
 }
 
 TEST(Opener, OneThatCannotStartIsAFailure)

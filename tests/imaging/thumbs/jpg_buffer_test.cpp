@@ -4,6 +4,7 @@
 #include "core/message_sink.h"
 #include "imaging/thumbs/bmp_file_image_list.h"
 #include "imaging/thumbs/folder_scan.h"
+#include "platform/temp_siblings.h"
 #include "tests/imaging/thumb_cache_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -428,22 +429,28 @@ TEST_F(ThumbBuffer, AWriteClearsTheLeftoversOfAKilledWriteOnly)
 {
   const QString folder = Folder("fotos");
   MakeImages(folder, 2);
-  // A write killed before its rename, one still going on, and a file of the
-  // user's that only looks alike.
-  const QString stale = folder + ".picrovai.dat.k1LL3d";
-  const QString young = folder + ".picrovai.dat.bUsY00";
+  // A write killed before its rename, one still going on, and files of the
+  // user's that only look alike.
+  QString stale;
+  ::close(CreateSiblingTemp(Cache(folder), TSiblingMark::Marked, &stale));
+  QString young;
+  const int going = CreateSiblingTemp(Cache(folder), TSiblingMark::Marked, &young);
+  ASSERT_GE(going, 0);
   const QString users = folder + ".picrovai.dat.old";
-  for (const QString& path : {stale, young, users})
+  const QString alike = folder + ".picrovai.dat.k1LL3d";
+  for (const QString& path : {users, alike})
     testenv::WriteFile(path, "half a cache");
   const time_t then = ::time(nullptr) - 300;
   const struct timespec times[2] = {{then, 0}, {then, 0}};
-  for (const QString& path : {stale, users})
+  for (const QString& path : {users, alike})
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 
   EXPECT_EQ(Cycle({folder}), 2);
   EXPECT_FALSE(QFile::exists(stale));
   EXPECT_TRUE(QFile::exists(young));
   EXPECT_TRUE(QFile::exists(users));
+  EXPECT_TRUE(QFile::exists(alike));
+  ::close(going);
   EXPECT_EQ(StoredNames(Cache(folder)).size(), 2);
 }
 

@@ -117,10 +117,10 @@ TEST_F(LauncherForm, AProgramThatIsNotThereIsReportedAndTheWindowCloses)
   form.BtnStart->click();
   const QString path = FFolder.In("gone/picrova");
   EXPECT_EQ(Messages(), (std::vector<QString>{
-                            "File \"" + path + "\" not found.",
                             "Couldn't start\n\"" + path +
                                 "\"\nwith parameters\n\"-ss:5 \"My Photos\"\"\nSee online help of "
-                                "Orvane Picrova for more information on tollwick.",
+                                "Orvane Picrova for more information on tollwick.\n\n"
+                                "File \"" + path + "\" not found.",
                         }));
   EXPECT_FALSE(form.isVisible());
 }
@@ -162,32 +162,33 @@ TEST_P(LauncherFormOpen, AFileThatIsNoProgramGoesToTheOpenerAndAFailureIsTold)
   testopen::ExpectMessages(FSink, row.texts, path);
 }
 
+// One message for each failure: the launcher's, with the reason after it.
 const QString kNoStart = "Couldn't start\n\"<file>\"\nwith parameters\n\"%1\"\nSee online help of "
                          "Orvane Picrova for more information on tollwick.";
-const QString kNoProgram = "ShellExecute Error: No application is set up to open this kind of file.";
+const QString kNoProgram = "\n\nShellExecute Error: No application is set up to open this kind of file.";
 
 const TOpenRow kOpenRows[] = {
-    {"opener_fails", "picrova.exe", "", "exit 4", false, {kNoProgram, kNoStart.arg("")}},
+    {"opener_fails", "picrova.exe", "", "exit 4", false, {kNoStart.arg("") + kNoProgram}},
     {"opener_fails_with_parameters", "picrova.txt", "-ss:5", "exit 3", false,
-     {kNoProgram, kNoStart.arg("-ss:5")}},
+     {kNoStart.arg("-ss:5") + kNoProgram}},
     {"opener_fails_and_the_text_editor_is_declined", "picrova.txt", "", "exit 4", false,
      {"The system seems not to configured to open this file properly.\nThe system reported error: "
       "Generic failure\n\nDo you want to open this file with the desktop's text editor?",
       kNoStart.arg("")}},
     {"opener_misses_the_file", "picrova.exe", "", "exit 2", false,
-     {"File \"<file>\" not found.", kNoStart.arg("")}},
+     {kNoStart.arg("") + "\n\nFile \"<file>\" not found."}},
     {"opener_opens", "picrova.exe", "", "exit 0", false, {}},
     {"opener_still_runs_at_the_bound", "picrova.exe", "", "exit 4", true, {}},
     {"opener_fails_after_holding_on_is_waited_for", "picrova.exe", "", "exit 4", true,
-     {kNoProgram, kNoStart.arg("")}, true},
+     {kNoStart.arg("") + kNoProgram}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, LauncherFormOpen, testing::ValuesIn(kOpenRows));
 
 // A text file as the program, Yes to the desktop's text editor, an editor
 // whose entry asks for a terminal (as vim's does): started in the terminal
-// emulator, or, with none, the failure told as for any program that cannot
-// be started.
+// emulator, or, with none, one message that says a terminal emulator is
+// what is missing.
 struct TTerminalRow {
   const char* name;
   bool terminal;      // a terminal emulator is there
@@ -241,7 +242,9 @@ const TTerminalRow kTerminalRows[] = {
     {"in_the_terminal_emulator", true, {}},
     {"no_terminal_is_reported",
      false,
-     {"ShellExecute Error: The program could not be started.", kNoStart.arg("")}},
+     {kNoStart.arg("") +
+      "\n\nShellExecute Error: The text editor runs in a terminal, and no terminal emulator is "
+      "installed (x-terminal-emulator or xdg-terminal-exec)."}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, LauncherFormTerminal, testing::ValuesIn(kTerminalRows));

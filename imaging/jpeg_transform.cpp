@@ -387,8 +387,10 @@ bool SwapsSides(TJpegTransform operation)
          operation == jt_ROT_270;
 }
 
-bool FixupTransformedExif(std::span<std::uint8_t> jpeg, TJpegTransform operation,
-                          int sourceWidth, int sourceHeight)
+namespace {
+
+bool FixupExifAfterChange(std::span<std::uint8_t> jpeg, bool sidesSwapped, int sourceWidth,
+                          int sourceHeight)
 {
   // The first EXIF block is the one readers take, wherever it stands among
   // the leading markers (a JFIF or XMP block often comes first). The library
@@ -402,9 +404,63 @@ bool FixupTransformedExif(std::span<std::uint8_t> jpeg, TJpegTransform operation
     if (IsExifSegment(jpeg, segment))
       return ResetOrientation(
         jpeg.subspan(std::size_t(segment.payload) + 6, std::size_t(segment.length - 6)),
-        SwapsSides(operation), size);
+        sidesSwapped, size);
   }
   return false;
+}
+
+}  // namespace
+
+bool FixupTransformedExif(std::span<std::uint8_t> jpeg, TJpegTransform operation,
+                          int sourceWidth, int sourceHeight)
+{
+  return FixupExifAfterChange(jpeg, SwapsSides(operation), sourceWidth, sourceHeight);
+}
+
+QByteArray JpegExifBlock(const QByteArray& jpeg)
+{
+  const std::span<const std::uint8_t> bytes = Bytes(jpeg);
+  for (const TSegment& segment : HeaderSegments(bytes))
+    if (IsExifSegment(bytes, segment))
+      return jpeg.mid(segment.payload, segment.length);
+  return {};
+}
+
+QByteArray ReadJpegExifBlock(const QString& fileName)
+{
+  QByteArray bytes;
+  QString error;
+  if (!ReadWholeFile(fileName, bytes, &error))
+    return {};
+  return JpegExifBlock(bytes);
+}
+
+QByteArray CarryExifBlock(const QByteArray& jpeg, const QByteArray& exif, bool sidesSwapped,
+                          int sourceWidth, int sourceHeight)
+{
+  // A block's length field counts itself and holds 16 bits.
+  constexpr qsizetype kMaxPayload = 0xFFFF - 2;
+  if (exif.size() < 6 + 12 || exif.size() > kMaxPayload || !exif.startsWith(QByteArray("Exif\0\0", 6)))
+    return jpeg;
+  const std::span<const std::uint8_t> bytes = Bytes(jpeg);
+  const std::vector<TSegment> segments = HeaderSegments(bytes);
+  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    return jpeg;
+  // After the encoder's JFIF block, where readers look for it.
+  qsizetype at = 2;
+  if (!segments.empty() && segments.front().marker == 0xE0)
+    at = segments.front().payload + segments.front().length;
+  const qsizetype length = exif.size() + 2;
+  QByteArray block;
+  block.reserve(length + 2);
+  block.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
+  block.append(exif);
+  QByteArray out = jpeg;
+  out.insert(at, block);
+  FixupExifAfterChange(
+    std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(out.data()), std::size_t(out.size())),
+    sidesSwapped, sourceWidth, sourceHeight);
+  return out;
 }
 
 QByteArray TransformJpegData(const QByteArray& jpeg, TJpegTransform operation, bool perfect)

@@ -41,6 +41,22 @@ bool ResetExifOrientation(std::span<std::uint8_t> tiff, bool swapPairs = true);
 bool FixupTransformedExif(std::span<std::uint8_t> jpeg, TJpegTransform operation,
                           int sourceWidth, int sourceHeight);
 
+// The EXIF block of a photo carried into a new picture made from it (a
+// reduced copy): the block's payload ("Exif", two zero bytes, the TIFF
+// data) of the first EXIF block among the JPEG's leading markers, empty
+// when there is none.
+QByteArray JpegExifBlock(const QByteArray& jpeg);
+// The same read from a file; empty also when the file cannot be read.
+QByteArray ReadJpegExifBlock(const QString& fileName);
+// `jpeg`, a new picture made from a photo of `sourceWidth` x `sourceHeight`
+// stored pixels whose pixels were turned upright by its orientation, with
+// the photo's EXIF block `exif` placed among its leading markers (after a
+// JFIF block) and fixed up as after a lossless turn: Orientation 1, with
+// `sidesSwapped` the X/Y pairs traded, the new picture's pixel size. The
+// JPEG as it was when `exif` is no EXIF block or too long for one.
+QByteArray CarryExifBlock(const QByteArray& jpeg, const QByteArray& exif, bool sidesSwapped,
+                          int sourceWidth, int sourceHeight);
+
 // The transformed JPEG; markers are copied, the EXIF block fixed up as
 // above. perfect false trims the edge blocks that cannot be moved; perfect
 // true refuses such an image. Throws EJPEGError.

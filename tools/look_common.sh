@@ -63,6 +63,16 @@ start_display() {
   fi
 }
 shot() { import -window root "$shots/$1.png"; }
+# The program as a user without root's override of file modes (as root it
+# would write a file its owner made read-only): a wrapper around $program,
+# which later starts run through.
+program_as_user() {
+  wrapper="$work/as-user"
+  printf '#!/bin/sh\nexec setpriv --bounding-set=-all --inh-caps=-all %q "$@"\n' \
+    "$(realpath "$program")" >"$wrapper"
+  chmod +x "$wrapper"
+  PICROVA_PROGRAM=$wrapper
+}
 start() {
   if [ -n "${PICROVA_PROGRAM:-}" ]; then "$PICROVA_PROGRAM" "$@" >"$work/program.log" 2>&1 &
   else ./run.sh "$@" >"$work/program.log" 2>&1 & fi

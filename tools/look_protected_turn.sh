@@ -16,13 +16,8 @@ chmod 0444 "$photos/a.jpg"
 (cd "$photos" && stat -c '%a %n' ./*.jpg && md5sum ./*.jpg) >"$shots/before.txt"
 start_display
 
-# As root, the program would write the read-only file as its owner may not.
 program=${PICROVA_PROGRAM:-build/run/app/picrova}
-wrapper="$work/as-user"
-printf '#!/bin/sh\nexec setpriv --bounding-set=-all --inh-caps=-all %q "$@"\n' \
-  "$(realpath "$program")" >"$wrapper"
-chmod +x "$wrapper"
-PICROVA_PROGRAM=$wrapper
+program_as_user
 
 skip_first_start "$photos/a.jpg"
 start "$work/home"

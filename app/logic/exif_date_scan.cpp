@@ -1,6 +1,7 @@
 #include "app/logic/exif_date_scan.h"
 
 #include "core/files/file_helpers.h"
+#include "core/files/same_file.h"
 #include "core/language/language_manager.h"
 #include "imaging/exif_info.h"
 #include "imaging/jpeg/exif_reader.h"
@@ -102,6 +103,11 @@ bool ExifDateDiffers(TDateTime ExifDate, std::int64_t FileEpochMs)
 bool CollectExifDateFiles(TExifDateList& List, TWizardProgress& Progress, const TTickClock* Clock)
 {
   RegisterExifDateWizStrings();
+  // Each file once, however many names of the list reach it.
+  QStringList names;
+  for (const TExifDateFile& file : List)
+    names << file.FileName;
+  DropMarkedEntries(List, RepeatedFileNames(names));
   std::vector<bool> drop(List.size(), false);
   const auto step = [&List, &drop](qsizetype index) {
     TExifDateFile& file = List[std::size_t(index)];

@@ -44,9 +44,10 @@ using TExifDateList = std::vector<TExifDateFile>;
 [[nodiscard]] bool ExifDateDiffers(TDateTime ExifDate, std::int64_t FileEpochMs);
 
 // Keeps the files whose EXIF time and modification time differ (the keep
-// rule above), each with both times; a file without EXIF time or whose time
-// cannot be read goes. False when the user cancelled (the list is then only
-// partly sifted).
+// rule above), each with both times, and each file once however many names
+// of the list reach it (one that is no symbolic link kept where there is
+// one); a file without EXIF time or whose time cannot be read goes. False
+// when the user cancelled (the list is then only partly sifted).
 bool CollectExifDateFiles(TExifDateList& List, TWizardProgress& Progress,
                           const TTickClock* Clock = nullptr);
 // Empties the list.

@@ -4,6 +4,7 @@
 
 #include "app/logic/status_panels.h"
 #include "core/controls/control_helpers.h"
+#include "core/files/same_file.h"
 #include "imaging/bitmap/bitmap_res.h"
 #include "imaging/readers/format_registry.h"
 #include "imaging/bitmap/image_writers.h"
@@ -73,9 +74,12 @@ TImageActions::TImageActions(TMainState& AState, TImageActionsHost& AHost) : S(A
 
 bool TImageActions::TransformSelectedJpegs(TJpegTransform AOperation)
 {
-  const QStringList files = FHost.GetSelectedFiles();
-  if (files.isEmpty() || !HasRealFile(S.FFileName))
+  const QStringList selected = FHost.GetSelectedFiles();
+  if (selected.isEmpty() || !HasRealFile(S.FFileName))
     return false;
+  // Each file once, however many of the selected names reach it: a second
+  // turn through a link would turn the photo twice.
+  const std::vector<TFileNames> files = DistinctFiles(selected);
   int count = 0;
   QStringList failed;
   QStringList unsynced;
@@ -84,20 +88,23 @@ bool TImageActions::TransformSelectedJpegs(TJpegTransform AOperation)
     FHost.ShowTransformWait(QCoreApplication::applicationName(),
                             QStringLiteral("Transformation in process..."));
     const TFileOperationGuard running(S);
-    for (int c = 0; c < files.size(); ++c) {
-      const QString& file = files.at(c);
+    for (int c = 0; c < int(files.size()); ++c) {
+      const TFileNames& names = files[std::size_t(c)];
+      const QString& file = names.Name;
       if (IsJpegByExtension(file)) {
         S.FTransformMsg = QStringLiteral("Processing file '%1'...").arg(file);
         TJpegSibling turned = TransformJpegToSibling(file, AOperation);
         QString error;
         const TCommitResult committed =
-            turned.Result == 0 ? turned.Sibling.Commit(true, &error) : TCommitResult{};
+            turned.Result == 0 ? CommitToAllNames(turned.Sibling, true, names.HardLinks, &error)
+                               : TCommitResult{};
         if (committed.Replaced()) {
           // The turned bytes are in place even when the folder flush or the
           // date failed afterwards: counted, or the view would be turned as
           // well and the user's second try would turn the file once more.
           ++count;
-          FHost.ThumbModified(file);
+          for (const QString& name : names.AllNames())
+            FHost.ThumbModified(name);
           if (!committed)
             unsynced << QStringLiteral("%1: %2").arg(file, error);
         } else if (turned.Result == 3) {

@@ -1,6 +1,7 @@
 #include "app/logic/rotate_scan.h"
 
 #include "core/file_operations.h"
+#include "core/files/same_file.h"
 #include "core/language/language_manager.h"
 #include "imaging/jpeg/exif_reader.h"
 #include "imaging/jpeg_transform.h"
@@ -83,9 +84,27 @@ TRotateList RotateListOf(const QStringList& FileNames)
   return list;
 }
 
+namespace {
+
+// One entry per file: a second turn through another name would turn the
+// photo on its side again.
+void KeepEachFileOnce(TRotateList& List)
+{
+  QStringList names;
+  for (const TRotateFile& file : List)
+    names << file.FileName;
+  TRotateList distinct;
+  for (const TFileNames& file : DistinctFiles(names))
+    distinct.push_back({file.Name, 0, file.HardLinks});
+  List = std::move(distinct);
+}
+
+}  // namespace
+
 bool CollectRotateFiles(TRotateList& List, TWizardProgress& Progress, const TTickClock* Clock)
 {
   RegisterRotWizStrings();
+  KeepEachFileOnce(List);
   std::vector<bool> drop(List.size(), false);
   const auto step = [&List, &drop](qsizetype index) {
     TRotateFile& file = List[std::size_t(index)];
@@ -122,10 +141,15 @@ TRotateFileJob::TRotateFileJob(TTrashCopy TrashCopy)
 {
 }
 
-TRotateResult TRotateFileJob::Run(const QString& FileName, int Orientation)
+TRotateResult TRotateFileJob::Run(const QString& FileName, const QStringList& HardLinks)
 {
   FError.clear();
   FToTell = false;
+  const int Orientation = ReadExifOrientation(FileName);
+  if (Orientation == 0) {
+    FError = QStringLiteral("No EXIF orientation can be read.");
+    return TRotateResult::TransformFailed;
+  }
   if (Orientation != 6 && Orientation != 8)
     return TRotateResult::NotTurnable;
   // Turned and verified in memory, written beside the original; the
@@ -148,7 +172,7 @@ TRotateResult TRotateFileJob::Run(const QString& FileName, int Orientation)
     FToTell = true;
     return TRotateResult::TrashFailed;
   }
-  const TCommitResult committed = turned.Sibling.Commit(true, &FError);
+  const TCommitResult committed = CommitToAllNames(turned.Sibling, true, HardLinks, &FError);
   if (committed)
     return TRotateResult::Done;
   if (committed.Replaced())

@@ -32,14 +32,21 @@ void RegisterRotWizStrings();
 
 struct TRotateFile {
   QString FileName;
+  // As read by the scan, for the list and the preview; the turn reads the
+  // file again.
   int Orientation = 0;
+  // Further names of the same file in the list that are no symbolic links:
+  // they are given the turned file too.
+  QStringList HardLinks;
 };
 using TRotateList = std::vector<TRotateFile>;
 
 [[nodiscard]] TRotateList RotateListOf(const QStringList& FileNames);
 
-// Keeps the files of orientation 6 and 8, the orientation attached; false
-// when the user cancelled (the list is then only partly sifted).
+// Keeps the files of orientation 6 and 8, the orientation attached, each
+// file once however many names of the list reach it (the name kept is one
+// that is no symbolic link where there is one); false when the user
+// cancelled (the list is then only partly sifted).
 bool CollectRotateFiles(TRotateList& List, TWizardProgress& Progress,
                         const TTickClock* Clock = nullptr);
 
@@ -49,13 +56,16 @@ bool CollectRotateFiles(TRotateList& List, TWizardProgress& Progress,
 
 enum class TRotateResult {
   Done,
-  NotTurnable,     // an orientation other than 6 or 8
-  TransformFailed, // not a readable JPEG, the turn failed or the copy could not be written
+  NotTurnable,     // the file reads an orientation other than 6 or 8 now
+  // No orientation reads now, not a readable JPEG, the turn failed or the
+  // copy could not be written.
+  TransformFailed,
   NotUpright,      // the turned copy does not read Orientation 1
   TrashFailed,     // no copy of the original could be put in the trash
   ReplaceFailed,   // the turned copy could not take the original's place
-  // The turned copy took the original's place, but the folder flush or the
-  // date failed: the file is turned and must not be turned again.
+  // The turned copy took the original's place, but the folder flush, the
+  // date or giving a further hard link the turned file failed: the file is
+  // turned and must not be turned again.
   ReplacedUnsynced,
 };
 
@@ -70,7 +80,11 @@ class TRotateFileJob {
   // The trash copy: CopyToTrash unless a test hands in another.
   explicit TRotateFileJob(TTrashCopy TrashCopy = {});
 
-  TRotateResult Run(const QString& FileName, int Orientation);
+  // Turns by the orientation the file reads now, however it read at the
+  // scan: a file turned meanwhile (through another name, by another
+  // program) is not turned again. The further hard links are given the
+  // turned file.
+  TRotateResult Run(const QString& FileName, const QStringList& HardLinks = {});
   // The reason of the last failure; empty after Done.
   [[nodiscard]] const QString& Error() const { return FError; }
   // The last failure is one the user is told of: the turned file could not

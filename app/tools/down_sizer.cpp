@@ -1,5 +1,6 @@
 #include "app/tools/down_sizer.h"
 
+#include "app/logic/rotate_scan.h"
 #include "app/tools/tool_forms.h"
 #include "core/files/file_helpers.h"
 #include "core/file_operations.h"
@@ -7,10 +8,12 @@
 #include "core/system/user_registry.h"
 #include "core/controls/wait_form.h"
 #include "imaging/bitmap/bitmap_res.h"
+#include "imaging/bitmap/bitmap_rotation.h"
 #include "imaging/bitmap/bitmap_shrink.h"
 #include "imaging/loading/image_loader.h"
 #include "imaging/bitmap/image_writers.h"
 #include "imaging/jpeg/jpeg_image.h"
+#include "imaging/jpeg_transform.h"
 #include "imaging/bitmap/save_options.h"
 #include "printing/message_format.h"
 
@@ -49,10 +52,10 @@ bool NameTaken(const QString& fileName)
   return info.exists() || info.isSymLink();
 }
 
-bool SaveJpeg(const TBitmap& bitmap, const QString& target)
+bool SaveJpeg(const TBitmap& bitmap, const QString& target, const TJpegFinish& finish)
 {
   try {
-    return SaveBitmapAsJPG(bitmap, target, DownsizerSaveOptionsJPG());
+    return SaveBitmapAsJPG(bitmap, target, DownsizerSaveOptionsJPG(), nullptr, finish);
   } catch (const std::exception&) {
     // The encoder's refusal is a failed save like any other.
     return false;
@@ -150,20 +153,43 @@ void TDownSizer::DownSizeFiles(const QStringList& files, QStringList* outList, T
       break;
 
     TBitmap& pixels = bitmap.Bitmap();
+    const bool jpegSource = loadedClass->InheritsFrom(TJPEGImage::Class);
+    // Viewers show a photo as its EXIF orientation asks. The copy's pixels
+    // are turned so and fitted as shown, and the EXIF it carries reads
+    // upright, so that it looks as the photo does whether a viewer heeds
+    // the orientation or not.
+    const int storedWidth = pixels.Width();
+    const int storedHeight = pixels.Height();
+    bool sidesSwapped = false;
+    try {
+      sidesSwapped = ApplyExifOrientation(pixels, jpegSource ? ReadExifOrientation(FFileName) : 0);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (sidesSwapped) {
+      const int x = pixels.XPelsPerMeter;
+      pixels.XPelsPerMeter = pixels.YPelsPerMeter;
+      pixels.YPelsPerMeter = x;
+    }
     const TDownSizeBox row = DownSizeBoxRow(opt.DownSize, userBox);
     const QString target = DownSizeTargetName(FFileName, FTargetPath, row, NameTaken);
     const TDownSizeBox box = DownSizeFitBox(opt.DownSize, userBox, pixels.Width(), pixels.Height());
-    const TDownSizeAction action = DownSizeActionFor(
-      pixels.Width(), pixels.Height(), loadedClass->InheritsFrom(TJPEGImage::Class), box);
+    const TDownSizeAction action =
+      DownSizeActionFor(pixels.Width(), pixels.Height(), jpegSource, box);
     if (action == TDownSizeAction::daCopy) {
-      // The copy keeps the source's date by itself.
+      // The copy keeps the source's date and its EXIF block by itself.
       if (!ShellCopyFile(nullptr, FFileName, target, true))
         break;
     } else {
       if (action == TDownSizeAction::daShrink &&
           !ShrinkBitmapToFit(pixels, box.Width, box.Height, false, false))
         continue;
-      if (!SaveJpeg(pixels, target))
+      // The camera, the dates and the rest of the photo's EXIF go with it.
+      const QByteArray exif = jpegSource ? ReadJpegExifBlock(FFileName) : QByteArray();
+      const auto carry = [&](const QByteArray& jpeg) {
+        return CarryExifBlock(jpeg, exif, sidesSwapped, storedWidth, storedHeight);
+      };
+      if (!SaveJpeg(pixels, target, exif.isEmpty() ? TJpegFinish() : TJpegFinish(carry)))
         break;
       TDateTime dateTime = 0;
       // A date that cannot be set leaves the copy with its own: no reason to

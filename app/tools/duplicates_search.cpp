@@ -1,8 +1,10 @@
 #include "app/tools/duplicates_search.h"
 
 #include "app/logic/main_texts.h"
+#include "app/logic/wizard_scan_walk.h"
 #include "app/tools/compare_files.h"
 #include "app/tools/duplicates_dialog.h"
+#include "core/files/same_file.h"
 #include "core/text/bd_timer.h"
 #include "core/controls/message_dlg.h"
 #include "core/text/time_left.h"
@@ -15,10 +17,7 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <map>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -46,34 +45,10 @@ bool PairBefore(const QString& a, const QString& b)
 // no symbolic link; a name that cannot be looked at stays in.
 void DropRepeatedFiles(std::vector<TDuplicateEntry>& entries)
 {
-  struct TSeen {
-    std::size_t Index;
-    bool Link;
-  };
-  std::map<std::pair<dev_t, ino_t>, TSeen> seen;
-  std::vector<bool> drop(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const QByteArray name = QFile::encodeName(entries[i].FileName);
-    struct stat target {};
-    struct stat own {};
-    if (::stat(name.constData(), &target) != 0 || ::lstat(name.constData(), &own) != 0)
-      continue;
-    const bool link = S_ISLNK(own.st_mode);
-    const auto [at, inserted] = seen.try_emplace({target.st_dev, target.st_ino}, TSeen{i, link});
-    if (inserted)
-      continue;
-    if (at->second.Link && !link) {
-      drop[at->second.Index] = true;
-      at->second = TSeen{i, link};
-    } else {
-      drop[i] = true;
-    }
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (!drop[i])
-      entries[kept++] = std::move(entries[i]);
-  entries.resize(kept);
+  QStringList names;
+  for (const TDuplicateEntry& entry : entries)
+    names << entry.FileName;
+  DropMarkedEntries(entries, RepeatedFileNames(names));
 }
 
 // The files of one size, in the order of the sorted entries.

@@ -1,8 +1,8 @@
 #include "app/tools/rotate_wizard.h"
 
-#include "app/logic/path_compare.h"
 #include "app/tools/tool_forms.h"
 #include "core/bitmap.h"
+#include "core/files/same_file.h"
 #include "core/controls/message_dlg.h"
 #include "imaging/bitmap/bitmap_rotation.h"
 
@@ -71,14 +71,20 @@ bool TfmRotWizard::RunEntry(qsizetype entry)
 {
   const TRotateFile& file = (*FFileList)[std::size_t(entry)];
   // A file whose turned copy is in place leaves the list either way, so
-  // that a second run never turns it again.
-  const TRotateResult result = FJob.Run(file.FileName, file.Orientation);
+  // that a second run never turns it again; so does one that reads upright
+  // (or any turn but a quarter) by now, with nothing to do.
+  // Asked before the turn, which gives the file's names a new file: the
+  // main window may show it under any of them.
+  const bool current = SameFile(file.FileName, FCurrentFile);
+  const TRotateResult result = FJob.Run(file.FileName, file.HardLinks);
+  if (result == TRotateResult::NotTurnable)
+    return true;
   if (result != TRotateResult::Done && result != TRotateResult::ReplacedUnsynced) {
     if (FJob.FailureToTell())
       FFailures << QStringLiteral("%1: %2").arg(file.FileName, FJob.Error());
     return false;
   }
-  if (SameFileName(file.FileName, FCurrentFile))
+  if (current)
     FModified = true;
   return true;
 }

@@ -95,3 +95,34 @@ void MirrorBitmap(TBitmap& Bitmap, bool horizontal, bool vertical)
     throw EImageSizeError("Not enough memory to mirror the image");
   Bitmap.Image() = std::move(mirrored);
 }
+
+bool ApplyExifOrientation(TBitmap& Bitmap, int Orientation)
+{
+  switch (Orientation) {
+    case 2:
+      MirrorBitmap(Bitmap, true, false);
+      return false;
+    case 3:
+      MirrorBitmap(Bitmap, true, true);
+      return false;
+    case 4:
+      MirrorBitmap(Bitmap, false, true);
+      return false;
+    case 5:  // the transposition: a clockwise quarter, then left to right
+      RotateBitmapThreeQuarters(Bitmap);
+      MirrorBitmap(Bitmap, true, false);
+      return true;
+    case 6:
+      RotateBitmapThreeQuarters(Bitmap);
+      return true;
+    case 7:  // the transverse: a clockwise quarter, then top to bottom
+      RotateBitmapThreeQuarters(Bitmap);
+      MirrorBitmap(Bitmap, false, true);
+      return true;
+    case 8:
+      RotateBitmapQuarter(Bitmap);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -13,3 +13,7 @@ void RotateBitmapQuarter(TBitmap& Bitmap);
 void RotateBitmapThreeQuarters(TBitmap& Bitmap);
 // Mirrors left to right, top to bottom, or both (a half turn).
 void MirrorBitmap(TBitmap& Bitmap, bool horizontal, bool vertical);
+// Turns and mirrors the stored pixels of a photo as its EXIF orientation
+// (1 to 8) asks viewers to show them; other values leave them. True when the
+// sides traded places (5 to 8).
+bool ApplyExifOrientation(TBitmap& Bitmap, int Orientation);

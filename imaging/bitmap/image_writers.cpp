@@ -124,7 +124,7 @@ bool SaveBitmapAsBMP(const TBitmap& Bitmap, const QString& FileName, QString* er
 }
 
 bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsJPG& JPG,
-                     QString* error)
+                     QString* error, const TJpegFinish& finish)
 {
   TJPEGImage jpeg;
   jpeg.SetProgressiveEncoding(JPG.Progressive);
@@ -138,7 +138,8 @@ bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSave
       *error = QStringLiteral("The JPEG picture holds no image to save.");
     return false;
   }
-  return PutImageBytes(FileName, NameForType(FileName, vifJPG), jpeg.Data(), error);
+  return PutImageBytes(FileName, NameForType(FileName, vifJPG),
+                       finish ? finish(jpeg.Data()) : jpeg.Data(), error);
 }
 
 bool SaveBitmapAsPNG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsPNG& PNG,

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <functional>
 
 // BMP bytes of the bitmap at its depth: 1, 4 and 8 bits with their palette,
 // 15 bits as 16-bit 5-5-5, 16 bits as 5-6-5 bit fields, 24 and 32 bits;
@@ -53,8 +54,11 @@ bool SaveBitmapToImageFile(const TBitmap& Bitmap, const QString& FileName,
 // the reason in `error` when the file could not be written. SaveBitmapAsJPG
 // raises the encoder's error (before any file is touched).
 bool SaveBitmapAsBMP(const TBitmap& Bitmap, const QString& FileName, QString* error = nullptr);
+// With `finish`, the encoded bytes pass through it before they are written
+// (an EXIF block carried over from the photo the bitmap was made from).
+using TJpegFinish = std::function<QByteArray(const QByteArray& jpeg)>;
 bool SaveBitmapAsJPG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsJPG& JPG,
-                     QString* error = nullptr);
+                     QString* error = nullptr, const TJpegFinish& finish = {});
 bool SaveBitmapAsPNG(const TBitmap& Bitmap, const QString& FileName, const TSaveOptionsPNG& PNG,
                      QString* error = nullptr);
 

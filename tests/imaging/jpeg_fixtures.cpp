@@ -156,6 +156,28 @@ QByteArray Compress(const unsigned char* pixels, int width, int pitch, int heigh
   return bytes;
 }
 
+}  // namespace
+
+QByteArray TransformReference(const QByteArray& jpeg, int operation)
+{
+  TjHandle tj(tjInitTransform());
+  tjtransform transform{};
+  transform.op = operation;
+  transform.options = TJXOPT_TRIM;
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  if (tjTransform(tj.h, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+                  static_cast<unsigned long>(jpeg.size()), 1, &out, &size, &transform, 0) != 0) {
+    tjFree(out);
+    throw std::runtime_error(tjGetErrorStr2(tj.h));
+  }
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  tjFree(out);
+  return bytes;
+}
+
+namespace {
+
 // Offset just past the first segment with the marker, or 0.
 struct TSegmentSpan {
   qsizetype start = -1;  // at FF

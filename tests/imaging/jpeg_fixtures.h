@@ -101,6 +101,10 @@ QByteArray EncodeWith(const QImage& image, const TEncodeOptions& options);
 // The same at quality 75 with the given sampling (e.g. 3x1, a layout with
 // no common name).
 QByteArray EncodeWithSampling(const QImage& image, int lumaH, int lumaV);
+// One lossless transform by the library itself (a tjTransform code such as
+// TJXOP_ROT270), with the partial edge blocks trimmed, as the command-line
+// tool of the same library does with -trim.
+QByteArray TransformReference(const QByteArray& jpeg, int operation);
 // The library's own decoding at an eighth, to 24-bit RGB.
 QImage DecodeReferenceEighth(const QByteArray& jpeg);
 // Per channel of two images of one size, both taken as 24-bit RGB: the mean

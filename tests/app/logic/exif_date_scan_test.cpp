@@ -190,4 +190,29 @@ INSTANTIATE_TEST_SUITE_P(
                  kJanuaryNoonUtc}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class ExifDateLinkedPhoto : public ExifDateScan,
+                            public testing::WithParamInterface<wizfix::TLinkedPhotoRow> {};
+
+// However many names reach the photo, it is listed once, under the name
+// that stands for it.
+TEST_P(ExifDateLinkedPhoto, ListsThePhotoOnce)
+{
+  const wizfix::TLinkedPhotoRow& row = GetParam();
+  const QString folder = Path("ordner");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QStringList names = wizfix::MakePhotoNames(
+      folder, row.names, ExifJpeg({0, {}, "2021:06:15 12:30:40"}), nullptr);
+  const QString other = Write("ordner/zweites.jpg", ExifJpeg({0, {}, "2020:01:02 03:04:05"}));
+  TExifDateList list = ExifDateListOf(names + QStringList{other});
+  wizfix::TScriptedProgress progress;
+  ASSERT_TRUE(CollectExifDateFiles(list, progress));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].FileName, folder + "/" + row.kept);
+  EXPECT_DOUBLE_EQ(list[0].ExifDate, datetime::EncodeDateTime(2021, 6, 15, 12, 30, 40));
+  EXPECT_EQ(list[1].FileName, other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExifDateLinkedPhoto, testing::ValuesIn(wizfix::LinkedPhotoRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

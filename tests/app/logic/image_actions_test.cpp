@@ -31,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <turbojpeg.h>
+
 #include <cerrno>
 #include <cstring>
 #include <tuple>
@@ -272,6 +274,44 @@ const TurnRow kTurnRows[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rows, TurnInPlace, testing::ValuesIn(kTurnRows));
 
+class GridTurnOfLinkedPhoto : public HeldFolder,
+                              public testing::WithParamInterface<wizfix::TLinkedPhotoRow> {};
+
+// Every selected name of one photo (links, hard links) turns it once: all
+// names show the pixels of one lossless turn, hard links stay names of one
+// file, and each name's thumbnail is rebuilt.
+TEST_P(GridTurnOfLinkedPhoto, TurnsThePhotoOnceWhateverNamesAreSelected)
+{
+  const wizfix::TLinkedPhotoRow& row = GetParam();
+  const QString folder = FDir.filePath(QStringLiteral("ordner"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray bytes = wizfix::OddSizedPhoto(1);
+  QString photo;
+  const QStringList names = wizfix::MakePhotoNames(folder, row.names, bytes, &photo);
+  FHost.Selected = names;
+  FState.FFileName = names.first();
+
+  ASSERT_TRUE(FActions.TransformSelectedJpegs(jt_ROT_270));
+  EXPECT_TRUE(FHost.Errors.isEmpty()) << FHost.Errors.join(u'\n').toStdString();
+  const QImage once = wizfix::OneTurnByLibrary(bytes, TJXOP_ROT270);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(names[i])), once) << names[i].toStdString();
+    EXPECT_EQ(wizfix::InodeOf(names[i]), wizfix::InodeOf(photo)) << names[i].toStdString();
+    EXPECT_EQ(wizfix::IsSymLink(names[i]), row.names[std::size_t(i)].kind == wizfix::TNameKind::SymLink);
+  }
+  QStringList thumbs = FHost.Thumbs;
+  QStringList expected = names;
+  thumbs.sort();
+  expected.sort();
+  EXPECT_EQ(thumbs, expected);
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .size(),
+            names.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, GridTurnOfLinkedPhoto, testing::ValuesIn(wizfix::LinkedPhotoRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HeldFolder, TheActionTurnsTheFilesAndLeavesTheViewAlone)
 {
   FActions.ActImgRotLeftExecute();
@@ -425,7 +465,7 @@ TEST_P(ProtectedFile, IsLeftAsItWasAndNamedUnlessTheUserMayWriteIt)
                         : (told(FHost.Errors) ? 0 : 2);
       case TReplacingWay::WizardTurn: {
         TRotateFileJob job([](const QString&) { return true; });
-        const TRotateResult result = job.Run(file, 6);
+        const TRotateResult result = job.Run(file);
         if (row.done)
           return result == TRotateResult::Done ? 0 : 1;
         return result == TRotateResult::TransformFailed && job.FailureToTell() &&

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <turbojpeg.h>
+
 namespace {
 
 using wizfix::OrientedJpeg;
@@ -122,7 +124,7 @@ TEST_F(RotateScan, TheFolderOfAllOrientationsComesOutUpright)
   ASSERT_EQ(list.size(), 2u);
   TRotateFileJob job;
   for (const TRotateFile& file : list)
-    EXPECT_EQ(job.Run(file.FileName, file.Orientation), TRotateResult::Done) << job.Error().toStdString();
+    EXPECT_EQ(job.Run(file.FileName), TRotateResult::Done) << job.Error().toStdString();
 
   for (int o = 1; o <= 8; ++o) {
     const QString file = Path(QStringLiteral("o%1.jpg").arg(o));
@@ -151,7 +153,7 @@ TEST_F(RotateScan, AFileWithEXIFBehindJfifOrXmpIsTurnedAndReadsUpright)
                                                         : QStringLiteral("xmp.jpg");
     const QString file = Write(name, OrientedJpeg(8, place));
     TRotateFileJob job([](const QString&) { return true; });
-    ASSERT_EQ(job.Run(file, 8), TRotateResult::Done) << job.Error().toStdString();
+    ASSERT_EQ(job.Run(file), TRotateResult::Done) << job.Error().toStdString();
     EXPECT_EQ(ReadExifOrientation(file), 1) << name.toStdString();
     EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(file)), wizfix::Decoded(wizfix::UprightJpeg()))
         << name.toStdString();
@@ -165,7 +167,6 @@ TEST_F(RotateScan, AFileWithEXIFBehindJfifOrXmpIsTurnedAndReadsUpright)
 struct TFailureRow {
   const char* name;
   QByteArray bytes;
-  int orientation;
   TRotateResult expected;
   bool trashWorks = true;
 };
@@ -190,7 +191,7 @@ TEST_P(RotateFailure, LeavesTheOriginalAndNoTemporaryFile)
     EXPECT_EQ(name, file);
     return row.trashWorks;
   });
-  EXPECT_EQ(job.Run(file, row.orientation), row.expected);
+  EXPECT_EQ(job.Run(file), row.expected);
   EXPECT_EQ(testenv::ReadFile(file), row.bytes);
   EXPECT_EQ(Names(), QStringList{"photo.jpg"});
   EXPECT_EQ(trashAsked, row.expected == TRotateResult::TrashFailed);
@@ -199,10 +200,11 @@ TEST_P(RotateFailure, LeavesTheOriginalAndNoTemporaryFile)
 INSTANTIATE_TEST_SUITE_P(
     Faults, RotateFailure,
     testing::Values(
-        TFailureRow{"damaged_jpeg", Damaged(), 6, TRotateResult::TransformFailed},
-        TFailureRow{"not_a_jpeg", QByteArray("no picture"), 8, TRotateResult::TransformFailed},
-        TFailureRow{"no_trash_copy", OrientedJpeg(6), 6, TRotateResult::TrashFailed, false},
-        TFailureRow{"upright_orientation", OrientedJpeg(1), 1, TRotateResult::NotTurnable}),
+        TFailureRow{"damaged_jpeg", Damaged(), TRotateResult::TransformFailed},
+        TFailureRow{"not_a_jpeg", QByteArray("no picture"), TRotateResult::TransformFailed},
+        TFailureRow{"no_trash_copy", OrientedJpeg(6), TRotateResult::TrashFailed, false},
+        TFailureRow{"upright_orientation", OrientedJpeg(1), TRotateResult::NotTurnable},
+        TFailureRow{"half_turn", OrientedJpeg(3), TRotateResult::NotTurnable}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RotateScan, ATrashThatCannotBeMadeStopsTheTurn)
@@ -213,7 +215,7 @@ TEST_F(RotateScan, ATrashThatCannotBeMadeStopsTheTurn)
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QFile::encodeName(Path("data")));
   TRotateFileJob job;
-  const TRotateResult result = job.Run(file, 6);
+  const TRotateResult result = job.Run(file);
   qputenv("XDG_DATA_HOME", saved);
   EXPECT_EQ(result, TRotateResult::TrashFailed);
   EXPECT_EQ(testenv::ReadFile(file), bytes);
@@ -227,11 +229,126 @@ TEST_F(RotateScan, AFailedWriteLeavesTheOriginal)
   // The new file may not grow past a tenth of the photo.
   const int code = testenv::RunWithFileSizeLimit(bytes.size() / 10, [&] {
     TRotateFileJob job([](const QString&) { return true; });
-    return int(job.Run(file, 6));
+    return int(job.Run(file));
   });
   EXPECT_EQ(code, int(TRotateResult::TransformFailed));
   EXPECT_EQ(testenv::ReadFile(file), bytes);
   EXPECT_EQ(Names(), QStringList{"photo.jpg"});
 }
+
+// The files of the trash whose bytes are these.
+int TrashCopiesOf(const QByteArray& bytes)
+{
+  const QDir trash(xdg::DataHome() + QStringLiteral("/Trash/files"));
+  int copies = 0;
+  for (const QString& name : trash.entryList(QDir::Files))
+    copies += testenv::ReadFile(trash.filePath(name)) == bytes ? 1 : 0;
+  return copies;
+}
+
+class RotateLinkedPhoto : public RotateScan,
+                          public testing::WithParamInterface<wizfix::TLinkedPhotoRow> {};
+
+// However many names reach the photo, the scan lists it once and the turn
+// turns it once: every name shows the pixels of one lossless turn, hard
+// links stay names of one file, and the trash holds one copy.
+TEST_P(RotateLinkedPhoto, TurnsThePhotoOnceWhateverNamesReachIt)
+{
+  const wizfix::TLinkedPhotoRow& row = GetParam();
+  const QString folder = Path("ordner");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QByteArray bytes = wizfix::OddSizedPhoto(8);
+  QString photo;
+  QStringList names = wizfix::MakePhotoNames(folder, row.names, bytes, &photo);
+  const QByteArray otherBytes = wizfix::OddSizedPhoto(6);
+  const QString other = Write("ordner/zweites.jpg", otherBytes);
+  const int trashedBefore = TrashCopiesOf(bytes);
+
+  TRotateList list = RotateListOf(names + QStringList{other});
+  wizfix::TScriptedProgress progress;
+  ASSERT_TRUE(CollectRotateFiles(list, progress));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].FileName, folder + "/" + row.kept);
+  EXPECT_EQ(list[0].Orientation, 8);
+  EXPECT_EQ(list[1].FileName, other);
+  TRotateFileJob job;
+  for (const TRotateFile& file : list)
+    ASSERT_EQ(job.Run(file.FileName, file.HardLinks), TRotateResult::Done)
+        << job.Error().toStdString();
+
+  const QImage once = wizfix::OneTurnByLibrary(bytes, TJXOP_ROT270);
+  const std::uint64_t inode = wizfix::InodeOf(photo);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const QString& name = names[i];
+    EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(name)), once) << name.toStdString();
+    EXPECT_EQ(ReadExifOrientation(name), 1) << name.toStdString();
+    const wizfix::TNameKind kind = row.names[std::size_t(i)].kind;
+    EXPECT_EQ(wizfix::IsSymLink(name), kind == wizfix::TNameKind::SymLink) << name.toStdString();
+    EXPECT_EQ(wizfix::InodeOf(name), inode) << name.toStdString();
+  }
+  EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(other)),
+            wizfix::OneTurnByLibrary(otherBytes, TJXOP_ROT90));
+  EXPECT_EQ(TrashCopiesOf(bytes) - trashedBefore, 1);
+  // Nothing left beside the names: no temporary file, no further link.
+  QStringList expected;
+  for (const wizfix::TPhotoName& name : row.names)
+    expected << QString::fromUtf8(name.name);
+  expected << "zweites.jpg";
+  expected.sort();
+  EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                       QDir::NoDotAndDotDot,
+                                   QDir::Name),
+            expected);
+  // A second scan finds nothing to do.
+  TRotateList again = RotateListOf(names + QStringList{other});
+  ASSERT_TRUE(CollectRotateFiles(again, progress));
+  EXPECT_TRUE(again.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RotateLinkedPhoto, testing::ValuesIn(wizfix::LinkedPhotoRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The turn reads the orientation the file has when it is turned: a photo
+// changed since the scan is turned by what it asks for now, or not at all.
+struct TChangedRow {
+  const char* name;
+  int now;
+  TRotateResult expected;
+  int turboOperation;  // the one turn expected; 0: none
+};
+PICROVA_PRINT_ROW_BY_NAME(TChangedRow)
+
+class RotateChangedSinceTheScan : public RotateScan,
+                                  public testing::WithParamInterface<TChangedRow> {};
+
+TEST_P(RotateChangedSinceTheScan, TurnsByTheOrientationReadAtTheTurn)
+{
+  const TChangedRow& row = GetParam();
+  const QString file = Write("a.jpg", wizfix::OddSizedPhoto(8));
+  TRotateList list = RotateListOf({file});
+  wizfix::TScriptedProgress progress;
+  ASSERT_TRUE(CollectRotateFiles(list, progress));
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list[0].Orientation, 8);
+  const QByteArray now = wizfix::OddSizedPhoto(row.now);
+  testenv::WriteFile(file, now);
+
+  TRotateFileJob job([](const QString&) { return true; });
+  EXPECT_EQ(job.Run(list[0].FileName, list[0].HardLinks), row.expected);
+  if (row.turboOperation != 0) {
+    EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(file)),
+              wizfix::OneTurnByLibrary(now, row.turboOperation));
+  } else {
+    EXPECT_EQ(testenv::ReadFile(file), now);
+  }
+  EXPECT_EQ(Names(), QStringList{"a.jpg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RotateChangedSinceTheScan,
+    testing::Values(TChangedRow{"the_other_quarter_now", 6, TRotateResult::Done, TJXOP_ROT90},
+                    TChangedRow{"upright_now", 1, TRotateResult::NotTurnable, 0},
+                    TChangedRow{"half_turn_now", 3, TRotateResult::NotTurnable, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

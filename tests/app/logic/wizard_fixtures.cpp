@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace wizfix {
 
@@ -96,6 +97,82 @@ QByteArray OrientedJpeg(int orientation, TExifPlace place, const TExifFields& mo
 QByteArray ExifJpeg(const TExifFields& fields, TExifPlace place)
 {
   return jpegfix::InsertAfterSoi(UprightJpeg(), Leading(fields, place));
+}
+
+QByteArray OddSizedPhoto(int orientation)
+{
+  const QByteArray picture = jpegfix::EncodeReference(jpegfix::TestPicture(70, 45), 90, 2);
+  TExifFields fields;
+  fields.Orientation = orientation;
+  return jpegfix::InsertAfterSoi(picture, Leading(fields, TExifPlace::First));
+}
+
+QImage OneTurnByLibrary(const QByteArray& jpeg, int turboOperation)
+{
+  return Decoded(jpegfix::TransformReference(jpeg, turboOperation));
+}
+
+QStringList MakePhotoNames(const QString& folder, const std::vector<TPhotoName>& names,
+                           const QByteArray& bytes, QString* photo)
+{
+  QString real;
+  for (const TPhotoName& name : names)
+    if (name.kind == TNameKind::Photo)
+      real = folder + u'/' + QString::fromUtf8(name.name);
+  if (real.isEmpty())
+    real = folder + QStringLiteral("-photo.jpg");
+  QFile file(real);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    ADD_FAILURE() << "cannot write " << real.toStdString();
+  file.close();
+  QStringList full;
+  for (const TPhotoName& name : names) {
+    const QString path = folder + u'/' + QString::fromUtf8(name.name);
+    full << path;
+    const QByteArray from = QFile::encodeName(real);
+    const QByteArray to = QFile::encodeName(path);
+    if (name.kind == TNameKind::SymLink) {
+      EXPECT_EQ(::symlink(from.constData(), to.constData()), 0) << path.toStdString();
+    } else if (name.kind == TNameKind::HardLink) {
+      EXPECT_EQ(::link(from.constData(), to.constData()), 0) << path.toStdString();
+    }
+  }
+  if (photo)
+    *photo = real;
+  return full;
+}
+
+std::vector<TLinkedPhotoRow> LinkedPhotoRows()
+{
+  using K = TNameKind;
+  return {
+      {"symlink_beside_the_photo", {{"bild.jpg", K::Photo}, {"verweis.jpg", K::SymLink}}, "bild.jpg"},
+      {"symlink_listed_first", {{"verweis.jpg", K::SymLink}, {"bild.jpg", K::Photo}}, "bild.jpg"},
+      {"hard_link", {{"bild.jpg", K::Photo}, {"hart.jpg", K::HardLink}}, "bild.jpg"},
+      {"two_links_to_one_photo", {{"a.jpg", K::SymLink}, {"b.jpg", K::SymLink}}, "a.jpg"},
+      {"photo_hard_link_and_symlink",
+       {{"bild.jpg", K::Photo}, {"hart.jpg", K::HardLink}, {"verweis.jpg", K::SymLink}},
+       "bild.jpg"},
+  };
+}
+
+void PrintTo(const TLinkedPhotoRow& row, std::ostream* out)
+{
+  *out << row.name;
+}
+
+std::uint64_t InodeOf(const QString& fileName)
+{
+  struct stat st {};
+  if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+    return 0;
+  return std::uint64_t(st.st_ino);
+}
+
+bool IsSymLink(const QString& fileName)
+{
+  struct stat st {};
+  return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 void SetMTimeMs(const QString& fileName, std::int64_t ms)

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <ostream>
+#include <vector>
 
 namespace wizfix {
 
@@ -32,6 +34,39 @@ QByteArray OrientedJpeg(int orientation, TExifPlace place = TExifPlace::First,
                         const TExifFields& more = {});
 // A JPEG with just the EXIF block of these fields.
 QByteArray ExifJpeg(const TExifFields& fields, TExifPlace place = TExifPlace::First);
+
+// A photo of this orientation whose sides are no multiple of its 16-pixel
+// blocks: every lossless quarter turn trims its edges, so that a second
+// turn shows in its size.
+QByteArray OddSizedPhoto(int orientation);
+// The pixels of the photo after one lossless turn by the library itself.
+QImage OneTurnByLibrary(const QByteArray& jpeg, int turboOperation);
+
+// How a name of a folder reaches its photo.
+enum class TNameKind { Photo, SymLink, HardLink };
+struct TPhotoName {
+  const char* name;
+  TNameKind kind;
+};
+// The names of one photo in `folder`, in the order given: the photo itself
+// (written with `bytes`), symbolic links to it and hard links of it. With
+// no Photo among them the photo is written outside the folder, beside it.
+// Returns the full names, in that order, and the photo's in `photo`.
+QStringList MakePhotoNames(const QString& folder, const std::vector<TPhotoName>& names,
+                           const QByteArray& bytes, QString* photo);
+// A row of the tables of one photo under several names: the names as they
+// stand in the folder, and the one a tool keeps for the photo.
+struct TLinkedPhotoRow {
+  const char* name;
+  std::vector<TPhotoName> names;
+  const char* kept;
+};
+std::vector<TLinkedPhotoRow> LinkedPhotoRows();
+void PrintTo(const TLinkedPhotoRow& row, std::ostream* out);
+
+// The inode of a name (links followed), 0 when it cannot be looked at.
+std::uint64_t InodeOf(const QString& fileName);
+bool IsSymLink(const QString& fileName);
 
 // Sets a file's modification time to the epoch milliseconds.
 void SetMTimeMs(const QString& fileName, std::int64_t ms);

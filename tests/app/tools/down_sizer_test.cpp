@@ -6,6 +6,8 @@
 #include "core/system/user_registry.h"
 #include "tests/app/logic/private_store.h"
 #include "tests/app/tools/tool_fixtures.h"
+#include "imaging/jpeg/exif_reader.h"
+#include "tests/imaging/jpeg_fixtures.h"
 #include "tests/imaging/tiff_fixtures.h"
 #include "tests/support/test_env.h"
 
@@ -13,9 +15,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTransform>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -227,5 +232,106 @@ TEST_F(DownSizer, UserBoxIsReadBoundedAndUsed)
   TDownSizer::QuickDownSize({Path("box.png")}, Opt(dsUser));
   EXPECT_EQ(ImageSize(Path("box_(100_x_2000).jpg")), QSize(100, 20));
 }
+
+// A photo as a camera stores it: the upright picture turned back by its
+// orientation, with an EXIF block that names the camera, the dates and the
+// stored pixel size.
+QImage UprightPicture(int width, int height)
+{
+  // Four quarters of four colours: every turn and mirror shows.
+  QImage image(width, height, QImage::Format_RGB888);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      image.setPixel(x, y, bottom ? (right ? qRgb(240, 240, 240) : qRgb(20, 180, 20))
+                                  : (right ? qRgb(20, 20, 220) : qRgb(220, 20, 20)));
+    }
+  return image;
+}
+
+// What a viewer shows of stored pixels with this orientation; the stored
+// pixels of an orientation are those its inverse makes of the upright
+// picture (6 and 8 are each other's inverse, the rest their own).
+QImage Shown(const QImage& stored, int orientation)
+{
+  const auto quarter = [](const QImage& image, int degrees) {
+    return image.transformed(QTransform().rotate(degrees));
+  };
+  switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return quarter(stored, 90).mirrored(true, false);
+    case 6: return quarter(stored, 90);
+    case 7: return quarter(stored, 90).mirrored(false, true);
+    case 8: return quarter(stored, 270);
+    default: return stored;
+  }
+}
+
+QByteArray CameraExif(int orientation, int width, int height)
+{
+  jpegfix::TTiffBlock t(false);
+  const auto ascii = [](const char* text) { return QByteArray(text, int(std::strlen(text)) + 1); };
+  t.Put(200, ascii("Kamerawerk"));
+  t.Put(220, ascii("KW 7"));
+  t.Put(240, ascii("2019:07:14 15:16:17"));
+  t.Put(260, ascii("2019:07:14 15:16:17"));
+  t.Dir(8, {t.Far(0x010F, 2, 11, 200), t.Far(0x0110, 2, 5, 220),
+            t.Short(0x0112, std::uint16_t(orientation)), t.Far(0x0132, 2, 20, 240),
+            t.Long(0x8769, 100)});
+  t.Dir(100, {t.Far(0x9003, 2, 20, 260), t.Long(0xA002, std::uint32_t(width)),
+              t.Long(0xA003, std::uint32_t(height))});
+  return jpegfix::Segment(0xE1, jpegfix::ExifPayload(t.Data()));
+}
+
+QStringList ExifLinesOf(const QString& file)
+{
+  QStringList lines;
+  try {
+    (void)ReadExifTags(file, lines);
+  } catch (const EExifError&) {
+  }
+  return lines;
+}
+
+class DownSizerOrientation : public DownSizer, public ::testing::WithParamInterface<int> {};
+
+// The copy looks as the photo does in a viewer that heeds the orientation,
+// and as well in one that does not: its pixels are upright and its EXIF
+// says so, and it still names the camera and the dates.
+TEST_P(DownSizerOrientation, TheCopyIsShownAsTheOriginal)
+{
+  const int orientation = GetParam();
+  const QImage upright = UprightPicture(960, 640);
+  const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+  const QImage stored = Shown(upright, inverse);
+  ASSERT_EQ(Shown(stored, orientation), upright);
+  const QString source = Path("foto.jpg");
+  testenv::WriteFile(source, jpegfix::InsertAfterSoi(toolfix::JpegBytes(stored, 95),
+                                                     {CameraExif(orientation, stored.width(),
+                                                                 stored.height())}));
+  TDownSizer::QuickDownSize({source}, Opt(ds640));
+
+  const QString copy = Path("foto_(640_x_480).jpg");
+  TJPEGImage decoded;
+  decoded.LoadFromBytes(testenv::ReadFile(copy));
+  const QImage pixels = decoded.Image().convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(pixels.size(), QSize(640, 427));
+  const QImage expected =
+      upright.scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const jpegfix::TImageDifference difference = jpegfix::Difference(pixels, expected);
+  EXPECT_LT(difference.mean, 4.0);
+
+  const QStringList lines = ExifLinesOf(copy);
+  for (const char* line : {"Make=Kamerawerk", "Model=KW 7", "DateTime=2019:07:14 15:16:17",
+                           "DateTimeOriginal=2019:07:14 15:16:17", "Orientation=1",
+                           "PixelXDimension=640", "PixelYDimension=427"})
+    EXPECT_TRUE(lines.contains(QString::fromLatin1(line))) << line << "\n"
+                                                           << lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, DownSizerOrientation, ::testing::Range(1, 9),
+                         [](const auto& info) { return "Orientation" + std::to_string(info.param); });
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <turbojpeg.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -336,5 +338,67 @@ TEST_F(WizardFileList, ThePreviewShowsTheThumbnailTurnedAsTheFileWillBe)
   EXPECT_TRUE(wizard.Image->pixmap().isNull());
   EXPECT_EQ(wizard.LastImg(), -1);
 }
+
+class WizardLinkedPhoto : public WizardFileList,
+                          public testing::WithParamInterface<wizfix::TLinkedPhotoRow> {
+ protected:
+  QString Folder() const { return FDir.path() + "/ordner"; }
+  QStringList MakeNames(const QByteArray& bytes, QString* photo = nullptr)
+  {
+    EXPECT_TRUE(QDir().mkpath(Folder()));
+    return wizfix::MakePhotoNames(Folder(), GetParam().names, bytes, photo);
+  }
+};
+
+// "Rotate now!" on a folder where several names reach one photo: one row,
+// one turn, every name showing the pixels of one lossless turn.
+TEST_P(WizardLinkedPhoto, RotateNowTurnsThePhotoOnce)
+{
+  const QByteArray bytes = wizfix::OddSizedPhoto(8);
+  QString photo;
+  const QStringList names = MakeNames(bytes, &photo);
+  TRotateList list = RotateListOf(names);
+  wizfix::TScriptedProgress progress;
+  ASSERT_TRUE(CollectRotateFiles(list, progress));
+  TfmRotWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, names.last());
+  EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{QString::fromUtf8(GetParam().kept)});
+  wizard.LvFiles->selectAll();
+  wizard.ActRun->trigger();
+  EXPECT_EQ(wizard.result(), 1);
+  // The main window's file is one of the names: it is read again.
+  EXPECT_TRUE(wizard.Modified());
+  const QImage once = wizfix::OneTurnByLibrary(bytes, TJXOP_ROT270);
+  for (const QString& name : names) {
+    EXPECT_EQ(wizfix::Decoded(testenv::ReadFile(name)), once) << name.toStdString();
+    EXPECT_EQ(wizfix::InodeOf(name), wizfix::InodeOf(photo)) << name.toStdString();
+  }
+}
+
+// "Time Stamp Now!": one row for the photo, and every name reads the EXIF
+// time afterwards.
+TEST_P(WizardLinkedPhoto, TimeStampNowSetsThePhotosTimeOnce)
+{
+  const QStringList names = MakeNames(wizfix::ExifJpeg({0, {}, "2020:02:03 04:05:06"}));
+  for (const QString& name : names)
+    if (!wizfix::IsSymLink(name))
+      wizfix::SetMTimeMs(name, 0);
+  TExifDateList list = ExifDateListOf(names);
+  wizfix::TScriptedProgress progress;
+  ASSERT_TRUE(CollectExifDateFiles(list, progress));
+  TfmExifDateWizard wizard;
+  Script(wizard);
+  wizard.Prepare(list, nullptr, QString());
+  EXPECT_EQ(Column(wizard.LvFiles, 0), QStringList{QString::fromUtf8(GetParam().kept)});
+  wizard.ActRun->trigger();
+  EXPECT_EQ(wizard.result(), 1);
+  const std::int64_t taken = datetime::EpochMsFromLocal(datetime::EncodeDateTime(2020, 2, 3, 4, 5, 6));
+  for (const QString& name : names)
+    EXPECT_EQ(wizfix::MTimeMs(name), taken) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, WizardLinkedPhoto, testing::ValuesIn(wizfix::LinkedPhotoRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

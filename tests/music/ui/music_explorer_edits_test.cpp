@@ -7,7 +7,7 @@
 // selected across the browse's refreshes; an ANSI play list that cannot
 // hold a path is not written.
 #include "core/controls/wait_form.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"
 #include "tests/music/ui/explorer_fixtures.h"

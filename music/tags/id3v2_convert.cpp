@@ -321,18 +321,18 @@ std::vector<std::pair<QByteArray, QString>> DateToVersion3(const QByteArray& id,
 {
   if ((id != "TDRC" && id != "TDOR") || payload.isEmpty())
     return {};
-  const QStringList values =
-      ID3v2Values(payload, static_cast<unsigned char>(payload[0]), 1);
+  const QStringList values = ID3v2Values(payload, static_cast<unsigned char>(payload[0]), 1);
   if (values.isEmpty())
     return {};
-  static const QRegularExpression kDate(QStringLiteral(
-      "^(\\d{4})(?:-(\\d{2})(?:-(\\d{2})(?:[T ](\\d{2})(?::(\\d{2})(?::\\d{2})?)?)?)?)?$"));
+  static const QRegularExpression kDate(
+      QStringLiteral("^([0-9]{4})(?:-([0-9]{2})(?:-([0-9]{2})"
+                     "(?:[T ]([0-9]{2})(?::([0-9]{2})(?::[0-9]{2})?)?)?)?)?$"));
   const QRegularExpressionMatch date = kDate.match(music_io::TrimControls(values.front()));
   if (!date.hasMatch())
     return {};
-  std::vector<std::pair<QByteArray, QString>> parts;
   if (id == "TDOR")
     return {{"TORY", date.captured(1)}};
+  std::vector<std::pair<QByteArray, QString>> parts;
   parts.emplace_back("TYER", date.captured(1));
   if (date.hasCaptured(3))
     parts.emplace_back("TDAT", date.captured(3) + date.captured(2));

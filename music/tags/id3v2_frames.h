@@ -36,9 +36,11 @@ struct TID3v2StoredTag {
   int Version = 0;  // 2, 3 or 4; 0 when the bytes hold no tag of those
   std::vector<TID3v2StoredFrame> Frames;
   // The frames were read to the tag's end: through frames of valid
-  // identifiers to its last byte, or to padding (zero bytes to the end).
-  // False when the tag holds bytes that are no frame and no padding, a
-  // frame claims more bytes than the tag has, or a read failed.
+  // identifiers to its last byte, or to padding, what follows the last
+  // frame once the bytes form none (zeros, or another program's bytes).
+  // False when a frame of no valid identifier or bytes that are no frame
+  // stand before a frame, a frame claims more bytes than the tag has, or a
+  // read failed.
   bool Complete = false;
 };
 
@@ -54,7 +56,8 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize);
 // The frames of `tag` (a whole tag from its header on; bytes past the size
 // in its header are ignored) in tag order, as stored. An extended header is
 // skipped by its size; the scan ends at padding, at a frame that claims
-// more bytes than the tag has, or at the end. A tag whose header announces
+// more bytes than the tag has, or at the end; of several readings the one
+// that reaches furthest when none reaches zero padding or the end. A tag whose header announces
 // an extended header that is not there, or a version 2.4 tag with plain
 // frame sizes, is read as it was written when only that reading walks the
 // tag to its end.

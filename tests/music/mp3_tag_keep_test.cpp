@@ -133,6 +133,43 @@ TEST(TagKeepGenre, ANumberedGenreShowsItsNameAndStaysInTheFileUntilTheUserSetsOn
   EXPECT_EQ(after.Artist, "Someone");
 }
 
+TEST(TagKeepSeveral, FramesOfOneTextKindShowJoinedAndStayUntilTheirFieldIsEdited)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("two.mp3");
+  const QByteArray audio = mp3fix::Frames(mp3fix::THeader(), 417, 20);
+  const TFrameList artists = {{"TPE1", mp3fix::TextContent(0, "jzig")},
+                              {"TPE1", mp3fix::TextContent(0, "piman")}};
+  testenv::WriteFile(path, mp3fix::ID3v2Tag(3, {{"TIT2", mp3fix::TextContent(0, "T")},
+                                                {"TPE1", mp3fix::TextContent(0, "piman")},
+                                                {"TPE1", mp3fix::TextContent(0, "jzig")}}) +
+                               audio);
+  TMP3Tag before;
+  ASSERT_TRUE(ReadMP3Tag(path, before));
+  EXPECT_EQ(before.Artist, "piman/jzig");
+  const auto artistFrames = [&] {
+    TFrameList out;
+    for (const auto& frame : FramesOf(testenv::ReadFile(path)))
+      if (frame.first == "TPE1")
+        out.push_back(frame);
+    return out;
+  };
+
+  TMP3Tag edited = before;
+  edited.Title = "New";
+  ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &before));
+  EXPECT_EQ(artistFrames(), artists);
+
+  TMP3Tag shown;
+  ASSERT_TRUE(ReadMP3Tag(path, shown));
+  EXPECT_EQ(shown.Artist, "piman/jzig");
+  edited = shown;
+  edited.Artist = "Someone";
+  ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &shown));
+  EXPECT_EQ(artistFrames(), TFrameList({{"TPE1", QByteArray("\0Someone\0", 9)}}));
+}
+
 // ---- links
 
 struct LinkRow {

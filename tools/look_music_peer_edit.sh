@@ -107,25 +107,9 @@ shot 1-browsed
 xdotool mousemove 1100 540 click 1; sleep 1   # the track list scrolled right
 shot 1b-genre-and-year
 xdotool mousemove 400 540 click 1; sleep 1   # and back
-xdotool mousemove 700 300 click 1; sleep 1   # a row of the track list
-xdotool key ctrl+a; sleep 1
-shot 2-all-selected
-xdotool key ctrl+e; sleep 4
-shot 3-edit-dialog
-xdotool mousemove 678 324 click 1; sleep 1   # Album
-xdotool type --delay 50 "New Album"
-shot 4-album-typed
-xdotool mousemove 614 631 click 1   # Save
-sleep 10
+edit_album_of_all_rows
 shot 5-saved
-xdotool key alt+F4
-for _ in $(seq 1 30); do
-  case $(ps -o stat= -p "$app" 2>/dev/null || true) in
-    "" | Z*) break ;;
-  esac
-  sleep 1
-done
-app=
+close_program
 
 read_all >"$work/after.json"
 "$py" - "$work/before.json" "$work/after.json" >"$shots/check.txt" <<'EOF'

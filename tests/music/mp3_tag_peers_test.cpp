@@ -294,6 +294,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, TagPeers, ::testing::ValuesIn(PeerRows()),
                            return std::string(info.param.file.name) + "_" + info.param.edit.name;
                          });
 
+// The title a file without tags shows is its name: the new ID3v1 tag holds
+// it, the new ID3v2 tag only what the user gave.
+TEST(TagPeersUntagged, TheFileNameStaysOutOfTheNewID3v2Tag)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("bare.mp3");
+  testenv::WriteFile(path, Audio());
+  TMP3Tag before;
+  ASSERT_TRUE(ReadMP3Tag(path, before));
+  ASSERT_EQ(before.Title, "bare.mp3");
+  TMP3Tag edited = before;
+  edited.Composer = "C";
+  ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &before));
+  TMPEGaudio mpeg;
+  ASSERT_TRUE(mpeg.ReadFromFile(path));
+  EXPECT_EQ(mpeg.ID3v1().Title(), "bare.mp3");
+  EXPECT_EQ(mpeg.ID3v2().Title(), "");
+  EXPECT_EQ(mpeg.ID3v2().Composer(), "C");
+}
+
 // ---- genre texts
 
 struct GenreRow {

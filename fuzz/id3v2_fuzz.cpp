@@ -7,7 +7,7 @@
 // from the reader (a fallback frame, a compressed one the carrier inflates),
 // but the tag written after that is written again unchanged.
 #include "fuzz/fuzz_target.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/tags/id3v2_tag.h"
 
 #include <QBuffer>

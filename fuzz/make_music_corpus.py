@@ -178,5 +178,30 @@ def main():
           b"file:///D:/d.mp3\r\nsmb://host/e.mp3\r\nfile:///local/f.mp3\r\n")
 
 
+
+def id3_shapes():
+    """Tags other taggers leave that an edit now carries over: version 2.2
+    sort and link frames, padding of other bytes or of an audio frame's
+    start, genre texts of every form, several frames of one text kind."""
+    text = lambda s: b"\0" + s
+    write("id3v2_fuzz", "v2_sort_frames",
+          id3v2(2, [(b"TT2", text(b"T")), (b"TST", text(b"T, the")), (b"TSA", text(b"A")),
+                    (b"TS2", text(b"B")), (b"TSP", text(b"C")), (b"TSC", text(b"D")),
+                    (b"GP1", text(b"G")), (b"MVI", text(b"1/2")), (b"LNK", b"TT2http://x\0id")], 8))
+    frames3 = id3v2(3, [(b"TIT2", text(b"T")), (b"TPE1", text(b"piman")), (b"TPE1", text(b"jzig"))])
+    body = frames3[10:]
+    write("id3v2_fuzz", "v3_junk_padding",
+          b"ID3\3\0\0" + synchsafe(len(body) + 40) + body + b"\x01\x02junk of a tagger" + b"\0" * 21)
+    write("id3v2_fuzz", "v3_sync_padding",
+          b"ID3\3\0\0" + synchsafe(len(body) + 40) + body + SMALL + b"\x55" * 36)
+    write("id3v2_fuzz", "v3_genre_forms",
+          id3v2(3, [(b"TCON", text(b"(17)(RX)((Extra) Rock")), (b"TCON", text(b"Rock (live)")),
+                    (b"TCON", text(b"(CR)a)b"))], 4))
+    write("id3v2_fuzz", "v4_dates_to_convert",
+          id3v2(4, [(b"TDRC", b"\x03" + b"2011-03-15T10:20"), (b"TDOR", text(b"1969")),
+                    (b"TCON", b"\0(17)\0Pop\0")], 4))
+
+
 if __name__ == "__main__":
     main()
+    id3_shapes()

@@ -110,33 +110,39 @@ bool WriteMP3Tag(const QString& fileName, const TMP3Tag& tag, TUnicodeOption opt
   // A file without an ID3v1 tag gets one of all the record's texts, as the
   // file's own tag showed them.
   const bool newV1 = !v1.Exists();
+  // The ID3v2 tag gets every text the record took from the ID3v1 tag where
+  // it has none of its own, so that the readers that look at that tag only
+  // still show it. (The title a file without tags shows is its name: that
+  // goes into a new ID3v1 tag only.)
+  const bool fromV1 = !newV1;
   const auto text = [&](const QString TMP3Tag::*field, void (TID3v1::*setV1)(const QByteArray&),
+                        const QString& (TID3v2::*getV2)() const,
                         void (TID3v2::*setV2)(const QString&)) {
     const bool changed = differs(field);
     if (setV1 && (changed || newV1))
       (v1.*setV1)(StringToAnsi(tag.*field));
-    if (changed)
+    if (changed || (fromV1 && (v2.*getV2)().isEmpty()))
       (v2.*setV2)(tag.*field);
   };
-  text(&TMP3Tag::Title, &TID3v1::SetTitle, &TID3v2::SetTitle);
-  text(&TMP3Tag::Artist, &TID3v1::SetArtist, &TID3v2::SetArtist);
-  text(&TMP3Tag::Album, &TID3v1::SetAlbum, &TID3v2::SetAlbum);
-  text(&TMP3Tag::Comment, &TID3v1::SetComment, &TID3v2::SetComment);
-  text(&TMP3Tag::Year, &TID3v1::SetYear, &TID3v2::SetYear);
-  text(&TMP3Tag::Composer, nullptr, &TID3v2::SetComposer);
-  text(&TMP3Tag::Encoder, nullptr, &TID3v2::SetEncoder);
-  text(&TMP3Tag::Copyright, nullptr, &TID3v2::SetCopyright);
-  text(&TMP3Tag::Language, nullptr, &TID3v2::SetLanguage);
-  text(&TMP3Tag::Link, nullptr, &TID3v2::SetLink);
+  text(&TMP3Tag::Title, &TID3v1::SetTitle, &TID3v2::Title, &TID3v2::SetTitle);
+  text(&TMP3Tag::Artist, &TID3v1::SetArtist, &TID3v2::Artist, &TID3v2::SetArtist);
+  text(&TMP3Tag::Album, &TID3v1::SetAlbum, &TID3v2::Album, &TID3v2::SetAlbum);
+  text(&TMP3Tag::Comment, &TID3v1::SetComment, &TID3v2::Comment, &TID3v2::SetComment);
+  text(&TMP3Tag::Year, &TID3v1::SetYear, &TID3v2::Year, &TID3v2::SetYear);
+  text(&TMP3Tag::Composer, nullptr, &TID3v2::Composer, &TID3v2::SetComposer);
+  text(&TMP3Tag::Encoder, nullptr, &TID3v2::Encoder, &TID3v2::SetEncoder);
+  text(&TMP3Tag::Copyright, nullptr, &TID3v2::Copyright, &TID3v2::SetCopyright);
+  text(&TMP3Tag::Language, nullptr, &TID3v2::Language, &TID3v2::SetLanguage);
+  text(&TMP3Tag::Link, nullptr, &TID3v2::Link, &TID3v2::SetLink);
   const bool genreChanged = differs(&TMP3Tag::Genre);
   if (genreChanged || newV1)
     v1.SetGenreID(GetMP3GenreIndex(tag.Genre));
-  if (genreChanged)
+  if (genreChanged || (fromV1 && v2.Genre().isEmpty()))
     v2.SetGenre(tag.Genre);
   const bool trackChanged = differs(&TMP3Tag::TrackString);
   if (trackChanged || newV1)
     v1.SetTrack(static_cast<std::uint8_t>(tag.Track & 0xFF));
-  if (trackChanged)
+  if (trackChanged || (fromV1 && v2.TrackAsString().isEmpty()))
     v2.SetTrackAsString(tag.TrackString);
 
   // Both tags in one change of the file: saved one after the other, a

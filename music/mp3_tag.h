@@ -58,7 +58,9 @@ bool ReadMP3Tag(const QString& fileName, TMP3Tag& tag);
 // file; true only when the file holds both new tags, and on false the file
 // is as it was. With `before` (the record as it was read) only the fields
 // in which the record differs from it are written: every other field keeps
-// what the file holds. Without it every field is written from the record.
+// what the file holds, and the ID3v2 tag gets each text the record took
+// from the ID3v1 tag that it has none of. Without it every
+// field is written from the record.
 // An edit that would lose part of the old tags is refused (false, and
 // `refused` set when given): a tag that cannot be read to its end, a frame
 // the new tag would not hold, a rebuilt file whose stream would not read

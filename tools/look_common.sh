@@ -106,6 +106,33 @@ browse_music_folder() {
   xdotool key Return
   sleep 10
 }
+# In the music explorer: every row of the track list selected and one edit
+# of all of them in the tag editor, the album "New Album" typed and saved;
+# screenshots 2 to 4 of the steps.
+edit_album_of_all_rows() {
+  xdotool mousemove 700 300 click 1; sleep 1   # a row of the track list
+  xdotool key ctrl+a; sleep 1
+  shot 2-all-selected
+  xdotool key ctrl+e; sleep 4
+  shot 3-edit-dialog
+  xdotool mousemove 678 324 click 1; sleep 1   # Album
+  xdotool type --delay 50 "New Album"
+  shot 4-album-typed
+  xdotool mousemove 614 631 click 1   # Save
+  sleep 10
+}
+# The program's window closed by its keys, and the program waited for.
+close_program() {
+  xdotool key alt+F4
+  for _ in $(seq 1 30); do
+    # Gone, or ended and not yet reaped by this shell.
+    case $(ps -o stat= -p "$app" 2>/dev/null || true) in
+      "" | Z*) break ;;
+    esac
+    sleep 1
+  done
+  app=
+}
 # The launcher as it ships: copied with its title picture into a folder of
 # its own ($medium), beside which its ini file goes. `start_launcher` starts
 # it there, waits for its window and clicks its Start button: the window is

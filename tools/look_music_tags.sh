@@ -129,28 +129,11 @@ xdotool mousemove 450 356 click 1; sleep 1   # "Player comments" alone
 xdotool key ctrl+e; sleep 4
 shot 1c-player-comments-edited
 xdotool key Escape; sleep 2
-xdotool mousemove 700 300 click 1; sleep 1   # a row of the track list
-xdotool key ctrl+a; sleep 1
-shot 2-all-selected
-xdotool key ctrl+e; sleep 4
-shot 3-edit-dialog
-xdotool mousemove 678 324 click 1; sleep 1   # Album
-xdotool type --delay 50 "New Album"
-shot 4-album-typed
-xdotool mousemove 614 631 click 1   # Save
-sleep 10
+edit_album_of_all_rows
 shot 5-refusal
 xdotool key Return; sleep 3
 shot 6-edited
-xdotool key alt+F4
-for _ in $(seq 1 30); do
-  # Gone, or ended and not yet reaped by this shell.
-  case $(ps -o stat= -p "$app" 2>/dev/null || true) in
-    "" | Z*) break ;;
-  esac
-  sleep 1
-done
-app=
+close_program
 
 read_all >"$work/after.json"
 "$py" - "$work/before.json" "$work/after.json" >"$shots/check.txt" <<'EOF'

@@ -1,84 +1,13 @@
 #include "music/tags/id3v2_frames.h"
 
-#include "core/files/streams.h"
 #include "music/tags/tag_io.h"
 
-#include <QBuffer>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <optional>
-#include <string_view>
 
 namespace {
-
-// Chapter frames hold frames of their own; a chapter inside a table of
-// contents is as deep as the format goes.
-constexpr int kMaxNesting = 2;
-
-// Version 2.2 identifiers with a version 2.3 frame of the same layout
-// (PIC has its own conversion; CRM and LNK have no version 2.3 form).
-constexpr std::array<std::pair<std::string_view, std::string_view>, 62> kVersion2IDs = {{
-  {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"COM", "COMM"}, {"CRA", "AENC"}, {"ETC", "ETCO"},
-  {"EQU", "EQUA"}, {"GEO", "GEOB"}, {"IPL", "IPLS"}, {"MCI", "MCDI"}, {"MLL", "MLLT"},
-  {"POP", "POPM"}, {"REV", "RVRB"}, {"RVA", "RVAD"}, {"SLT", "SYLT"}, {"STC", "SYTC"},
-  {"TAL", "TALB"}, {"TBP", "TBPM"}, {"TCM", "TCOM"}, {"TCO", "TCON"}, {"TCR", "TCOP"},
-  {"TDA", "TDAT"}, {"TDY", "TDLY"}, {"TEN", "TENC"}, {"TFT", "TFLT"}, {"TIM", "TIME"},
-  {"TKE", "TKEY"}, {"TLA", "TLAN"}, {"TLE", "TLEN"}, {"TMT", "TMED"}, {"TOA", "TOPE"},
-  {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"}, {"TOT", "TOAL"}, {"TP1", "TPE1"},
-  {"TP2", "TPE2"}, {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TPB", "TPUB"},
-  {"TRC", "TSRC"}, {"TRD", "TRDA"}, {"TRK", "TRCK"}, {"TSI", "TSIZ"}, {"TSS", "TSSE"},
-  {"TT1", "TIT1"}, {"TT2", "TIT2"}, {"TT3", "TIT3"}, {"TXT", "TEXT"}, {"TXX", "TXXX"},
-  {"TYE", "TYER"}, {"UFI", "UFID"}, {"ULT", "USLT"}, {"WAF", "WOAF"}, {"WAR", "WOAR"},
-  {"WAS", "WOAS"}, {"WCM", "WCOM"}, {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"WXX", "WXXX"},
-  {"PCS", "PCST"}, {"TCP", "TCMP"},
-}};
-
-// Frames of version 2.4 that a rewritten tag cannot carry. The seek, seek
-// index and signature frames point into, or sign, the old tag's bytes: a
-// rewritten tag has other bytes, so they would only lie. The link frame
-// names the frame it links by 4 characters, where version 2.3 has 3: a
-// version 2.3 reader would take the rest of the name for the URL. Every
-// other frame is carried, under its own identifier where version 2.3 has
-// none for it.
-constexpr std::array<std::string_view, 4> kNotCarried = {"ASPI", "SEEK", "SIGN", "LINK"};
-
-// Where the texts lie in a frame that starts with an encoding byte, one code
-// per field: a digit, that many bytes; L, a Latin-1 text ended by a zero
-// byte; T, a text in the frame's encoding with its terminator; R, text in
-// that encoding to the end; P, texts each with its terminator to the end,
-// the last one's optional; B, bytes to the end; S, synchronised texts (a T
-// and four bytes each) to the end.
-struct TLayout {
-  std::string_view id;
-  const char* fields;
-};
-// The people lists pair a role with a name: parted by "/" as the other text
-// frames' values are, a reader could no longer tell which is which.
-constexpr std::array<TLayout, 12> kEncodedLayouts = {{
-  {"TXXX", "TR"}, {"COMM", "3TR"}, {"USLT", "3TR"}, {"USER", "3R"}, {"WXXX", "TB"},
-  {"APIC", "L1TB"}, {"GEOB", "LTTB"}, {"OWNE", "L8R"}, {"COMR", "L8L1TTLB"},
-  {"SYLT", "311TS"}, {"TIPL", "P"}, {"TMCL", "P"},
-}};
-
-std::string_view View(const QByteArray& bytes)
-{
-  return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-bool IsLeftOut(const QByteArray& id)
-{
-  return std::find(kNotCarried.begin(), kNotCarried.end(), View(id)) != kNotCarried.end();
-}
-
-bool IsValidID(const QByteArray& id)
-{
-  return std::all_of(id.begin(), id.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
-}
 
 // Every FF 00 of unsynchronised bytes back to FF.
 QByteArray Resync(const QByteArray& data)
@@ -93,206 +22,10 @@ QByteArray Resync(const QByteArray& data)
   return out;
 }
 
-// Collects what the decompressor gives, up to a limit; a write past it
-// fails, which ends the decompression.
-class TCappedSink : public QIODevice {
-public:
-  explicit TCappedSink(qint64 limit) : FLimit(limit) { open(QIODevice::WriteOnly); }
-  const QByteArray& Data() const { return FData; }
-
-protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override
-  {
-    if (size > FLimit - FData.size())
-      return -1;
-    FData.append(data, size);
-    return size;
-  }
-
-private:
-  QByteArray FData;
-  qint64 FLimit;
-};
-
-// A zlib frame's bytes, with the size the frame claims (-1: none).
-std::optional<QByteArray> Inflate(const QByteArray& data, qint64 expected)
-{
-  // Deflate shrinks nothing by much more than 1032 to 1: a claim beyond that
-  // is a lie that would only make us allocate.
-  const qint64 limit =
-      std::min<qint64>(kID3v2MaxBodySize, 1032 * static_cast<qint64>(data.size()) + 1024);
-  if (expected > limit)
-    return std::nullopt;
-  QBuffer source;
-  source.setData(data);
-  if (!source.open(QIODevice::ReadOnly))
-    return std::nullopt;
-  TCappedSink sink(expected >= 0 ? expected : limit);
-  try {
-    DecompressStream(source, sink);
-  } catch (const EStreamError&) {
-    return std::nullopt;
-  } catch (const EZLibError&) {
-    return std::nullopt;
-  }
-  if (expected >= 0 && sink.Data().size() != expected)
-    return std::nullopt;
-  return sink.Data();
-}
-
 bool IsUtf16(int encoding)
 {
   return encoding == 1 || encoding == 2;
 }
-
-// The texts from `pos` to the end, each ended by a terminator, the last
-// one's optional: the values of a version 2.4 text frame. In UTF-16 each
-// value may begin with a byte-order mark of its own.
-QStringList Values(const QByteArray& in, int encoding, qsizetype pos)
-{
-  QStringList values;
-  while (pos < in.size()) {
-    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
-    const qsizetype stop = end < 0 ? in.size() : end;
-    values.append(DecodeID3v2Text(encoding, in.constData() + pos, stop - pos));
-    pos = end < 0 ? in.size() : end + ID3v2TerminatorSize(encoding);
-  }
-  return values;
-}
-
-// Several values in one text field: version 2.3 parts them by "/". The
-// terminators after the last value end it and part nothing.
-QString JoinedValues(const QByteArray& in, int encoding, qsizetype pos, qsizetype* count = nullptr)
-{
-  QStringList values = Values(in, encoding, pos);
-  while (values.size() > 1 && values.back().isEmpty())
-    values.removeLast();
-  if (count)
-    *count = values.size();
-  return values.join(u'/');
-}
-
-void AppendUtf16(QByteArray& out, const QString& text)
-{
-  out.append("\xFF\xFE", 2);
-  music_io::AppendUtf16LE(out, text);
-}
-
-// One text field of a UTF-8 or UTF-16BE frame from `pos` on, appended as
-// UTF-16 with a byte-order mark; false when a terminated text has none.
-bool AppendReencoded(const QByteArray& in, int encoding, bool terminated, qsizetype& pos,
-                     QByteArray& out)
-{
-  if (!terminated) {
-    if (pos < in.size())
-      AppendUtf16(out, JoinedValues(in, encoding, pos));
-    pos = in.size();
-    return true;
-  }
-  const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
-  if (end < 0)
-    return false;
-  AppendUtf16(out, DecodeID3v2Text(encoding, in.constData() + pos, end - pos));
-  out.append(QByteArray(2, '\0'));
-  pos = end + ID3v2TerminatorSize(encoding);
-  return true;
-}
-
-// The frame with its texts in UTF-16; nothing when the content does not
-// follow its layout.
-std::optional<QByteArray> ToUtf16(const char* fields, const QByteArray& in)
-{
-  const int encoding = static_cast<unsigned char>(in[0]);
-  QByteArray out(1, '\1');
-  qsizetype pos = 1;
-  for (const char* code = fields; *code; ++code) {
-    switch (*code) {
-    case 'L': {
-      const qsizetype zero = in.indexOf('\0', pos);
-      if (zero < 0)
-        return std::nullopt;
-      out.append(in.mid(pos, zero + 1 - pos));
-      pos = zero + 1;
-      break;
-    }
-    case 'T':
-    case 'R':
-      if (!AppendReencoded(in, encoding, *code == 'T', pos, out))
-        return std::nullopt;
-      break;
-    case 'P':
-      for (const QString& text : Values(in, encoding, pos)) {
-        AppendUtf16(out, text);
-        out.append(QByteArray(2, '\0'));
-      }
-      pos = in.size();
-      break;
-    case 'B':
-      out.append(in.mid(pos));
-      pos = in.size();
-      break;
-    case 'S':
-      while (pos < in.size()) {
-        if (!AppendReencoded(in, encoding, true, pos, out) || in.size() - pos < 4)
-          return std::nullopt;
-        out.append(in.mid(pos, 4));
-        pos += 4;
-      }
-      break;
-    default: {
-      const int count = *code - '0';
-      if (in.size() - pos < count)
-        return std::nullopt;
-      out.append(in.mid(pos, count));
-      pos += count;
-    }
-    }
-  }
-  return out;
-}
-
-constexpr std::string_view kTextLayout = "R";
-// The user text frame: a description, then values as a text frame's.
-constexpr std::string_view kUserTextLayout = "TR";
-
-const char* EncodedLayout(const QByteArray& id)
-{
-  for (const TLayout& layout : kEncodedLayouts) {
-    if (layout.id == View(id))
-      return layout.fields;
-  }
-  return id.startsWith('T') ? kTextLayout.data() : nullptr;
-}
-
-// A text frame in Latin-1 or UTF-16 with a mark, version 2.3's own
-// encodings: only several values are parted by "/" instead, in the same
-// encoding. Anything else stays byte for byte.
-QByteArray JoinedInItsEncoding(std::string_view fields, const QByteArray& in)
-{
-  const int encoding = static_cast<unsigned char>(in[0]);
-  qsizetype pos = 1;
-  if (fields == kUserTextLayout) {
-    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
-    if (end < 0)
-      return in;
-    pos = end + ID3v2TerminatorSize(encoding);
-  } else if (fields != kTextLayout) {
-    return in;
-  }
-  qsizetype count = 0;
-  const QString joined = JoinedValues(in, encoding, pos, &count);
-  if (count < 2)
-    return in;
-  QByteArray out = in.left(pos);
-  if (encoding == 0)
-    out.append(joined.toLatin1());
-  else
-    AppendUtf16(out, joined);
-  return out;
-}
-
-std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth);
 
 // Parts the bytes a frame's format flags put before its data from it.
 void ParseFormat(int version, bool tagUnsynchronised, TID3v2StoredFrame& frame)
@@ -410,12 +143,19 @@ struct TFramePlace {
   QByteArray Header;
 };
 
-// The frame headers of a frame sequence in order, and whether the walk came
-// to its end: through frames of valid identifiers to the last byte, or to
-// padding, zero bytes to the end.
+// How a walk through a frame sequence ended: at its last byte or at
+// padding of zero bytes to the end; at padding of other bytes; or where the
+// bytes do not go on as a tag can, a frame claiming more bytes than the
+// sequence has, a read that failed, bytes that are no frame between frames.
+enum class TWalkEnd { Clean, Padding, Broken };
+
+// The frame headers of a frame sequence in order, how the walk ended, and
+// how far the frames it passed reach.
 struct TFrameWalk {
   std::vector<TFramePlace> Frames;
-  bool Complete = false;
+  TWalkEnd End = TWalkEnd::Broken;
+  qint64 Reach = 0;
+  bool Complete() const { return End != TWalkEnd::Broken; }
 };
 
 // Whether the bytes from `pos` to the end are all zero and could be read.
@@ -432,10 +172,22 @@ bool ZerosToTheEnd(const TFrameSource& body, qint64 pos)
   return true;
 }
 
-// Walks the frame headers of a sequence as `layout` reads them. The walk
-// ends at padding, at bytes that are no frame header, at a frame that
-// claims more bytes than the sequence has, or at a read that fails; only
-// the first two or the end itself make it complete.
+qint64 FrameSize(const char* header, int version, bool plainSizes)
+{
+  return version == 2                  ? music_io::BigEndian(header + 3, 3)
+         : version == 3 || plainSizes ? music_io::BigEndian(header + 4, 4)
+                                       : music_io::Synchsafe(header + 4);
+}
+
+// Walks the frame headers of a sequence as `layout` reads them. A header
+// that begins with a capital letter is a frame, its identifier read
+// ignoring case; one that is no identifier at all makes the tag one a
+// rewrite cannot carry whole. Once the bytes form no frame, what follows
+// is padding, as other readers take it: taggers leave zeros there, but
+// also their own bytes or a copy of the audio's first frame. Only a frame
+// of a valid identifier right behind such bytes shows them to stand
+// between frames: those are not padding, and a rewritten tag would lose
+// them.
 TFrameWalk WalkFrames(const TFrameSource& body, TFrameLayout layout, int version)
 {
   const int headerSize = version == 2 ? 6 : kID3v2HeaderSize;
@@ -445,45 +197,65 @@ TFrameWalk WalkFrames(const TFrameSource& body, TFrameLayout layout, int version
   if (pos < 0 || pos > body.Size())
     return walk;
   bool validIDs = true;
+  const auto padding = [&] {
+    walk.End = !validIDs                 ? TWalkEnd::Broken
+               : ZerosToTheEnd(body, pos) ? TWalkEnd::Clean
+                                          : TWalkEnd::Padding;
+    return walk;
+  };
   while (pos < body.Size()) {
+    walk.Reach = pos;
     const qint64 left = body.Size() - pos;
     const QByteArray header = body.Read(pos, std::min<qint64>(headerSize, left));
     if (header.size() < std::min<qint64>(headerSize, left))
       return walk;
+    if (header.size() < headerSize)
+      return padding();
     const char* h = header.constData();
-    if (h[0] == 0) {
-      walk.Complete = validIDs && ZerosToTheEnd(body, pos);
-      return walk;
+    const QByteArray id(h, idLength);
+    const bool validID = ID3v2ValidID(id);
+    const qint64 size = FrameSize(h, version, layout.PlainSizes);
+    const bool fits = size <= left - headerSize;
+    if (h[0] >= 'A' && h[0] <= 'Z' && (fits || validID)) {
+      // A frame cut off by the tag's end is no padding.
+      if (!fits)
+        return walk;
+      validIDs = validIDs && validID;
+      walk.Frames.push_back({pos, size, header});
+      pos += headerSize + size;
+      continue;
     }
-    if (header.size() < headerSize || h[0] < 'A' || h[0] > 'Z')
+    const qint64 next = pos + headerSize + size;
+    if (id.count('\0') < idLength && fits && next <= body.Size() - idLength &&
+        ID3v2ValidID(body.Read(next, idLength)))
       return walk;
-    const qint64 size = version == 2                          ? music_io::BigEndian(h + 3, 3)
-                        : version == 3 || layout.PlainSizes ? music_io::BigEndian(h + 4, 4)
-                                                              : music_io::Synchsafe(h + 4);
-    if (size > left - headerSize)
-      return walk;
-    validIDs = validIDs && IsValidID(QByteArray(h, idLength));
-    walk.Frames.push_back({pos, size, header});
-    pos += headerSize + size;
+    return padding();
   }
-  walk.Complete = validIDs;
+  walk.Reach = pos;
+  walk.End = validIDs ? TWalkEnd::Clean : TWalkEnd::Broken;
   return walk;
 }
 
-// The walk of the first layout that reaches the sequence's end; when none
-// does, that of the first, the standard reading.
+// Of the walks of `layouts`, the first that reaches the sequence's end or
+// zero padding; else the one whose frames reach furthest into other
+// padding, since a wrong reading of the sizes lands inside a frame's bytes
+// and takes them for padding; when none comes to an end, that of the
+// first, the standard reading.
 TFrameWalk ChooseWalk(const TFrameSource& body, const std::vector<TFrameLayout>& layouts,
                       int version)
 {
-  TFrameWalk first;
-  for (std::size_t i = 0; i < layouts.size(); ++i) {
-    TFrameWalk walk = WalkFrames(body, layouts[i], version);
-    if (walk.Complete)
-      return walk;
-    if (i == 0)
-      first = std::move(walk);
+  std::vector<TFrameWalk> walks;
+  for (const TFrameLayout& layout : layouts) {
+    walks.push_back(WalkFrames(body, layout, version));
+    if (walks.back().End == TWalkEnd::Clean)
+      return std::move(walks.back());
   }
-  return first;
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < walks.size(); ++i) {
+    if (walks[i].Complete() && (!walks[best].Complete() || walks[i].Reach > walks[best].Reach))
+      best = i;
+  }
+  return walks.empty() ? TFrameWalk{} : std::move(walks[best]);
 }
 
 // The frames a walk passed that `wanted` takes by their identifier (all
@@ -567,7 +339,7 @@ TID3v2StoredTag ReadStoredTag(const QByteArray& header, const TFrameSource& body
   stored.Complete =
       TakeFrames(frames, walk, version, version == 4 && (flags & 0x80), wanted,
                  [&](TID3v2StoredFrame frame) { stored.Frames.push_back(std::move(frame)); }) &&
-      walk.Complete;
+      walk.Complete();
   return stored;
 }
 
@@ -577,145 +349,6 @@ qint64 BodySize(const QByteArray& header, qint64 available)
 {
   return std::min<qint64>(static_cast<qint64>(music_io::Synchsafe(header.constData() + 6)),
                           available - kID3v2HeaderSize);
-}
-
-// A chapter or table of contents of version 2.4: its own fields as they are,
-// its frames given their version 2.3 form.
-QByteArray ChapterToVersion3(const QByteArray& id, const QByteArray& payload, int depth)
-{
-  qsizetype pos = payload.indexOf('\0');
-  if (pos < 0)
-    return payload;
-  ++pos;
-  if (id == "CHAP") {
-    pos += 16;  // start and end time, start and end offset
-  } else {
-    if (payload.size() - pos < 2)
-      return payload;
-    const int entries = static_cast<unsigned char>(payload[pos + 1]);
-    pos += 2;
-    for (int i = 0; i < entries && pos >= 0; ++i) {
-      const qsizetype zero = payload.indexOf('\0', pos);
-      pos = zero < 0 ? -1 : zero + 1;
-    }
-  }
-  if (pos < 0 || pos > payload.size())
-    return payload;
-  QByteArray out = payload.left(pos);
-  if (depth + 1 > kMaxNesting)
-    return out;
-  const TMemorySource source(payload);
-  TakeFrames(source, ChooseWalk(source, {{pos, false}, {pos, true}}, 4), 4, false, {},
-             [&](TID3v2StoredFrame sub) {
-               if (!IsValidID(sub.ID))
-                 return;
-               if (auto frame = FromVersion4(sub, depth + 1))
-                 AppendID3v2Frame(out, *frame);
-             });
-  return out;
-}
-
-QByteArray ContentToVersion3(const QByteArray& id, const QByteArray& payload, int depth)
-{
-  if (id == "CHAP" || id == "CTOC")
-    return ChapterToVersion3(id, payload, depth);
-  const char* fields = EncodedLayout(id);
-  if (!fields || payload.isEmpty())
-    return payload;
-  const int encoding = static_cast<unsigned char>(payload[0]);
-  if (encoding == 0 || encoding == 1)
-    return JoinedInItsEncoding(fields, payload);
-  if (encoding != 2 && encoding != 3)
-    return payload;
-  const std::optional<QByteArray> converted = ToUtf16(fields, payload);
-  // Content that does not follow its layout is kept as it is.
-  return converted ? *converted : payload;
-}
-
-std::optional<TID3v2Frame> FromVersion4(const TID3v2StoredFrame& stored, int depth)
-{
-  const QByteArray& id = stored.ID;
-  if (IsLeftOut(id))
-    return std::nullopt;
-  // Flags that promise bytes the frame does not have: nothing to convert.
-  if (!stored.Complete)
-    return std::nullopt;
-  const bool encrypted = stored.Encrypted;
-  bool compressed = stored.Compressed;
-  const qint64 dataLength = stored.DataLength;
-  QByteArray payload = stored.Data;
-  if (compressed && !encrypted) {
-    if (std::optional<QByteArray> plain = Inflate(payload, dataLength)) {
-      payload = *plain;
-      compressed = false;
-    }
-  }
-  // A frame still compressed must say its size, which version 2.3 needs.
-  if (compressed && dataLength < 0)
-    return std::nullopt;
-  if (!compressed && !encrypted)
-    payload = ContentToVersion3(id, payload, depth);
-
-  const std::uint8_t status = stored.StatusFlags;
-  TID3v2Frame frame;
-  frame.ID = id;
-  frame.Stored = stored.Stored;
-  frame.StatusFlags = static_cast<std::uint8_t>(((status & 0x40) ? 0x80 : 0) |
-                                                ((status & 0x20) ? 0x40 : 0) |
-                                                ((status & 0x10) ? 0x20 : 0));
-  // Version 2.3 puts the decompressed size, the method and the group in
-  // that order after the frame header.
-  if (compressed) {
-    frame.FormatFlags |= 0x80;
-    frame.Content.append(music_io::BigEndianBytes(static_cast<quint32>(dataLength), 4));
-  }
-  if (encrypted) {
-    frame.FormatFlags |= 0x40;
-    frame.Content.append(stored.Method);
-  }
-  if (stored.Grouped) {
-    frame.FormatFlags |= 0x20;
-    frame.Content.append(stored.Group);
-  }
-  frame.Content.append(payload);
-  return frame;
-}
-
-// The picture of version 2.2 names its image format by three letters where
-// version 2.3 has a MIME type.
-std::optional<TID3v2Frame> PictureFromVersion2(const QByteArray& stored)
-{
-  if (stored.size() < 5)
-    return std::nullopt;
-  const QByteArray format = stored.mid(1, 3);
-  QByteArray mime;
-  if (format.compare("JPG", Qt::CaseInsensitive) == 0)
-    mime = "image/jpeg";
-  else if (format == "-->")
-    mime = format;  // a link to the picture
-  else
-    mime = "image/" + format.trimmed().toLower();
-  TID3v2Frame frame;
-  frame.ID = "APIC";
-  frame.Stored = stored;
-  frame.Content = stored.left(1) + mime + '\0' + stored.mid(4);
-  return frame;
-}
-
-std::optional<TID3v2Frame> FromVersion2(const QByteArray& id, const QByteArray& stored)
-{
-  if (id == "PIC")
-    return PictureFromVersion2(stored);
-  for (const auto& [v2, v3] : kVersion2IDs) {
-    if (v2 == View(id)) {
-      TID3v2Frame frame;
-      frame.ID = QByteArray(v3.data(), static_cast<qsizetype>(v3.size()));
-      frame.Stored = stored;
-      frame.Content = stored;
-      return frame;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -774,40 +407,6 @@ TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2W
                        wanted);
 }
 
-TID3v2Carry CarryID3v2Frames(const QByteArray& tag)
-{
-  const TID3v2StoredTag stored = ReadID3v2StoredTag(tag);
-  TID3v2Carry carry;
-  carry.Complete = stored.Complete;
-  for (const TID3v2StoredFrame& frame : stored.Frames) {
-    std::optional<TID3v2Frame> carried;
-    if (IsValidID(frame.ID)) {
-      switch (stored.Version) {
-      case 2:
-        carried = FromVersion2(frame.ID, frame.Stored);
-        break;
-      case 3:
-        carried = TID3v2Frame{frame.ID, frame.StatusFlags, frame.FormatFlags, frame.Stored,
-                              frame.Stored};
-        break;
-      default:
-        carried = FromVersion4(frame, 0);
-        break;
-      }
-    }
-    if (carried)
-      carry.Frames.push_back(std::move(*carried));
-    else if (!(stored.Version == 4 && IsLeftOut(frame.ID)))
-      ++carry.Lost;
-  }
-  return carry;
-}
-
-std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag)
-{
-  return CarryID3v2Frames(tag).Frames;
-}
-
 QString DecodeID3v2Text(int encoding, const char* p, qsizetype size)
 {
   const auto marked = [&](unsigned char first, unsigned char second) {
@@ -830,18 +429,39 @@ QString DecodeID3v2Text(int encoding, const char* p, qsizetype size)
   }
 }
 
-void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame)
+QStringList ID3v2Values(const QByteArray& in, int encoding, qsizetype pos)
 {
-  out.append(frame.ID);
-  out.append(music_io::BigEndianBytes(static_cast<quint32>(frame.Content.size()), 4));
-  out.append(static_cast<char>(frame.StatusFlags));
-  out.append(static_cast<char>(frame.FormatFlags));
-  out.append(frame.Content);
+  QStringList values;
+  while (pos < in.size()) {
+    const qsizetype end = ID3v2TerminatorAt(in, encoding, pos);
+    const qsizetype stop = end < 0 ? in.size() : end;
+    values.append(DecodeID3v2Text(encoding, in.constData() + pos, stop - pos));
+    pos = end < 0 ? in.size() : end + ID3v2TerminatorSize(encoding);
+  }
+  return values;
 }
 
-QString DecodeID3v2Values(const QByteArray& content)
+QString ID3v2JoinedValues(const QByteArray& in, int encoding, qsizetype pos, qsizetype* count)
 {
-  if (content.isEmpty())
-    return QString();
-  return JoinedValues(content, static_cast<unsigned char>(content[0]), 1);
+  QStringList values = ID3v2Values(in, encoding, pos);
+  while (values.size() > 1 && values.back().isEmpty())
+    values.removeLast();
+  if (count)
+    *count = values.size();
+  return values.join(u'/');
+}
+
+bool ID3v2ValidID(const QByteArray& id)
+{
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+std::vector<TID3v2StoredFrame> ReadID3v2FrameSequence(const QByteArray& content, qsizetype pos)
+{
+  std::vector<TID3v2StoredFrame> frames;
+  const TMemorySource source(content);
+  TakeFrames(source, ChooseWalk(source, {{pos, false}, {pos, true}}, 4), 4, false, {},
+             [&](TID3v2StoredFrame frame) { frames.push_back(std::move(frame)); });
+  return frames;
 }

@@ -1,16 +1,12 @@
 #pragma once
-// The frames of an ID3v2 tag, read once for the field reader and the
-// carrier of a rewritten tag: as the tag stores them, the unsynchronisation
-// undone and the bytes their flags add taken off; and in their version 2.3
-// form, what a rewritten tag carries over from the old one. Frames of
-// versions 2.2 and 2.4 get the identifier, flags and text encodings version
-// 2.3 knows. A version 2.4 frame version 2.3 has no identifier for keeps its
-// own; only the frames that point into or sign the old tag's bytes, and the
-// link frame whose identifier field is longer in version 2.4, are left out,
-// and version 2.2 frames without a version 2.3 form.
+// The frames of an ID3v2 tag as the tag stores them, read once for the field
+// reader and the carrier of a rewritten tag (id3v2_convert.h): the
+// unsynchronisation undone and the bytes their flags add taken off; and the
+// texts of their contents in the four encodings.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -40,19 +36,12 @@ struct TID3v2StoredTag {
   int Version = 0;  // 2, 3 or 4; 0 when the bytes hold no tag of those
   std::vector<TID3v2StoredFrame> Frames;
   // The frames were read to the tag's end: through frames of valid
-  // identifiers to its last byte, or to padding (zero bytes to the end).
-  // False when the tag holds bytes that are no frame and no padding, a
-  // frame claims more bytes than the tag has, or a read failed.
+  // identifiers to its last byte, or to padding, what follows the last
+  // frame once the bytes form none (zeros, or another program's bytes).
+  // False when a frame of no valid identifier or bytes that are no frame
+  // stand before a frame, a frame claims more bytes than the tag has, or a
+  // read failed.
   bool Complete = false;
-};
-
-struct TID3v2Frame {
-  QByteArray ID;  // four characters
-  std::uint8_t StatusFlags = 0;  // the two flag bytes of version 2.3
-  std::uint8_t FormatFlags = 0;
-  QByteArray Content;
-  // The content as the old tag held it, for matching the frame a reader took.
-  QByteArray Stored;
 };
 
 // Header, extended header and frame header sizes of the format.
@@ -67,7 +56,8 @@ qint64 ID3v2TotalSize(const QByteArray& header, qint64 fileSize);
 // The frames of `tag` (a whole tag from its header on; bytes past the size
 // in its header are ignored) in tag order, as stored. An extended header is
 // skipped by its size; the scan ends at padding, at a frame that claims
-// more bytes than the tag has, or at the end. A tag whose header announces
+// more bytes than the tag has, or at the end; of several readings the one
+// that reaches furthest when none reaches zero padding or the end. A tag whose header announces
 // an extended header that is not there, or a version 2.4 tag with plain
 // frame sizes, is read as it was written when only that reading walks the
 // tag to its end.
@@ -80,22 +70,6 @@ using TID3v2Wanted = std::function<bool(const QByteArray& id)>;
 // only the frames `wanted` takes (and the bytes a tag-wide
 // unsynchronisation needs); a read that fails ends the scan.
 TID3v2StoredTag ReadID3v2StoredTag(QIODevice& device, qint64 size, const TID3v2Wanted& wanted);
-
-// The same frames, each in its version 2.3 form.
-std::vector<TID3v2Frame> ReadID3v2Frames(const QByteArray& tag);
-
-// What a rewritten tag carries over from `tag`: the frames of
-// ReadID3v2Frames, whether they were read to the tag's end, and how many
-// frames it would lose, those with no version 2.3 form (an identifier that
-// is none, a version 2.2 frame version 2.3 has no frame for, flags that
-// promise bytes the frame lacks). The frames left out on purpose (the seek,
-// seek index, signature and link frames of version 2.4) are not lost.
-struct TID3v2Carry {
-  std::vector<TID3v2Frame> Frames;
-  bool Complete = false;
-  int Lost = 0;
-};
-TID3v2Carry CarryID3v2Frames(const QByteArray& tag);
 
 // Where the text from `pos` on ends in the content of a frame in
 // `encoding`: the offset of its terminator, a zero byte in Latin-1 and
@@ -112,9 +86,20 @@ bool ID3v2ByteOrderMarked(const char* p, qsizetype size);
 // big-endian, 3 UTF-8.
 QString DecodeID3v2Text(int encoding, const char* p, qsizetype size);
 
-// A text frame's content (encoding byte first) with its values parted by
-// "/", as a version 2.3 tag holds several values; one value stays as it is.
-QString DecodeID3v2Values(const QByteArray& content);
+// The texts from `pos` to the end of a frame's content in `encoding`, each
+// ended by a terminator, the last one's optional: the values of a version
+// 2.4 text frame.
+QStringList ID3v2Values(const QByteArray& content, int encoding, qsizetype pos);
 
-// Appends the frame as it stands in a version 2.3 tag.
-void AppendID3v2Frame(QByteArray& out, const TID3v2Frame& frame);
+// The same values parted by "/", as a version 2.3 tag holds several; the
+// terminators after the last value end it and part nothing. `count` gets
+// the number of values joined.
+QString ID3v2JoinedValues(const QByteArray& content, int encoding, qsizetype pos,
+                          qsizetype* count = nullptr);
+
+// Whether a frame identifier as stored is one: capital letters and digits.
+bool ID3v2ValidID(const QByteArray& id);
+
+// The version 2.4 frames of a chapter or table of contents, from `pos` of
+// its content to the end, in the size reading that walks them furthest.
+std::vector<TID3v2StoredFrame> ReadID3v2FrameSequence(const QByteArray& content, qsizetype pos);

@@ -2,7 +2,7 @@
 
 #include "music/tags/file_window.h"
 #include "music/tags/id3v1_tag.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/tags/tag_file_writer.h"
 #include "music/tags/tag_io.h"
 
@@ -66,17 +66,21 @@ int SlotOf(const QByteArray& id, int version)
   return -1;
 }
 
-// Version 2.4 parts several values of a text frame by zero characters,
-// which would otherwise stand inside the field and cut it short wherever it
-// is shown or written again.
-QString DecodeContent(const QByteArray& content, int version)
+// The values of a text frame, each trimmed, the empty ones left out.
+// Version 2.4 parts several by zero characters, which would otherwise stand
+// inside the field and cut it short wherever it is shown or written again.
+QStringList ValuesOf(const QByteArray& content, int version)
 {
   if (content.isEmpty())
-    return QString();
-  if (version == 4)
-    return music_io::TrimControls(DecodeID3v2Values(content));
-  return music_io::TrimControls(
-      DecodeID3v2Text(content[0], content.constData() + 1, content.size() - 1));
+    return {};
+  QStringList values =
+      version == 4 ? ID3v2Values(content, content[0], 1)
+                   : QStringList{DecodeID3v2Text(content[0], content.constData() + 1,
+                                                 content.size() - 1)};
+  for (QString& value : values)
+    value = music_io::TrimControls(value);
+  values.removeAll(QString());
+  return values;
 }
 
 // Where the text after a description begins (comment and link frames, the
@@ -197,32 +201,77 @@ bool IsPlayersComment(const QByteArray& content)
   return description && description->startsWith(QLatin1String("iTun"));
 }
 
-// The numbers of the ID3v1 genre list that a genre text may stand for:
-// one to three digits and nothing else.
-QString ListedGenre(QStringView digits)
+bool IsDigits(QStringView text)
 {
-  if (digits.isEmpty() || digits.size() > 3 ||
-      !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-    return QString();
-  return ID3v1GenreName(digits.toInt());
+  return !text.isEmpty() &&
+         std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// The genre a TCON text shows. A number of the ID3v1 list, alone, in
-// parentheses or as several in parentheses, shows the name of the (first)
-// number, as the taggers that write it show it; a text after parentheses,
-// as in "(17)Rock", is shown without them.
-QString ShownGenre(const QString& text)
+// The genre an ID3v1 genre number stands for; empty for a number the list
+// has no name for.
+QString ListedGenre(QStringView digits)
 {
-  const QString listed = ListedGenre(text);
-  if (!listed.isEmpty())
-    return listed;
-  const qsizetype paren = text.lastIndexOf(u')');
-  if (paren < 0)
-    return text;
-  const QString after = text.mid(paren + 1);
-  if (!after.isEmpty() || !text.startsWith(u'('))
-    return after;
-  return ListedGenre(QStringView(text).mid(1, text.indexOf(u')') - 1));
+  // Past three digits no number has a name, and none may overflow.
+  return digits.size() > 3 ? QString() : ID3v1GenreName(digits.toInt());
+}
+
+// The two references of version 2.3 that are no number.
+QString NamedReference(QStringView code)
+{
+  if (code == u"RX")
+    return QStringLiteral("Remix");
+  if (code == u"CR")
+    return QStringLiteral("Cover");
+  return QString();
+}
+
+// The genres one TCON text names, as the other taggers read it: a number of
+// the ID3v1 list or RX or CR alone; else references in parentheses at its
+// start, "(17)" or "(17)(RX)", and after them a text of its own unless that
+// only repeats a name they gave ("(17)Rock"); "((" begins a text that
+// starts with "(". Any other text is the genre as it stands, parentheses
+// and all ("Rock (live)").
+QStringList GenresOf(const QString& text)
+{
+  // A number the list has no name for is shown as it stands.
+  if (IsDigits(text)) {
+    const QString listed = ListedGenre(text);
+    return {listed.isEmpty() ? text : listed};
+  }
+  if (const QString named = NamedReference(text); !named.isEmpty())
+    return {named};
+  QStringList genres;
+  qsizetype pos = 0;
+  while (pos < text.size() && text[pos] == u'(') {
+    if (pos + 1 < text.size() && text[pos + 1] == u'(') {
+      ++pos;
+      break;
+    }
+    const qsizetype close = text.indexOf(u')', pos);
+    if (close < 0)
+      break;
+    const QStringView inner = QStringView(text).mid(pos + 1, close - pos - 1);
+    QString genre = IsDigits(inner) ? ListedGenre(inner) : NamedReference(inner);
+    if (genre.isEmpty() && !IsDigits(inner))
+      break;
+    if (!genre.isEmpty())
+      genres.append(genre);
+    pos = close + 1;
+  }
+  const QString rest = text.mid(pos);
+  if (!rest.isEmpty() && !genres.contains(rest))
+    genres.append(rest);
+  genres.removeAll(QString());
+  return genres;
+}
+
+// The genre a TCON frame's values show, the genres of each parted by "/".
+QString ShownGenre(const QStringList& values)
+{
+  QStringList genres;
+  for (const QString& value : values)
+    genres += GenresOf(music_io::TrimControls(value));
+  return genres.join(u'/');
 }
 
 // The same for a frame in its version 2.3 form, whose group byte comes
@@ -292,6 +341,9 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   const TID3v2StoredTag stored = ReadID3v2StoredTag(
       device, total, [version](const QByteArray& id) { return SlotOf(id, version) >= 0; });
   std::array<const TID3v2StoredFrame*, kSlotCount> taken{};
+  // Every frame of a text kind counts, as the other readers take several:
+  // the values of all of them.
+  std::array<QStringList, kSlotCount> values;
   // The comment shown is the last one without a description: players write
   // their own data into described ones after it (a loudness, say). Of the
   // described ones, those that only ever hold a player's data are never
@@ -306,6 +358,8 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     if (slot == slComment && IsPlayersComment(frame.Data))
       continue;
     taken[static_cast<std::size_t>(slot)] = &frame;
+    if (slot != slComment && slot != slLink)
+      values[static_cast<std::size_t>(slot)] += ValuesOf(frame.Data, version);
     if (slot == slComment && EmptyDescription(frame.Data, 4))
       plainComment = &frame;
   }
@@ -320,7 +374,8 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
     return frame ? frame->Stored : QByteArray();
   };
 
-  const auto text = [&](int slot) { return DecodeContent(data(slot), version); };
+  // Several values shown as version 2.3 holds them, parted by "/".
+  const auto text = [&](int slot) { return values[static_cast<std::size_t>(slot)].join(u'/'); };
   const auto either = [&](int slot, int fallback) {
     const QString value = text(slot);
     return value.isEmpty() ? text(fallback) : value;
@@ -333,7 +388,7 @@ bool TID3v2::ReadFromDevice(QIODevice& device)
   FYear = text(slYear);
   if (FYear.isEmpty())
     FYear = text(slYearFallback).left(4);
-  FGenre = ShownGenre(text(slGenre));
+  FGenre = ShownGenre(values[slGenre]);
   FComment = DecodeAfterDescription(data(slComment), 4);
   FComposer = text(slComposer);
   FEncoder = text(slEncoder);

@@ -1,9 +1,9 @@
 // An edit changes only what the user changed: in files tagged in every
 // form other programs write, a new title leaves every other field, the
 // other frames (cover art, lyrics, a "(17)" genre) and the ID3v1 tag as the
-// file held them; a link after a UTF-16 description reads and writes as
+// file held them, a new ID3v2 tag holding the ID3v1 tag's texts; a link after a UTF-16 description reads and writes as
 // plain text.
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/mp3_tag.h"
 #include "music/tags/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"
@@ -78,7 +78,15 @@ TEST(TagKeep, ATitleEditKeepsEveryOtherFieldAndFrameOfEachForm)
     TFrameList is = Without(FramesOf(bytes), "TIT2");
     if (std::none_of(was.begin(), was.end(), [](const auto& f) { return f.first == "TYER"; }))
       is = Without(is, "TYER");
-    EXPECT_EQ(is, was);
+    if (FramesOf(form.bytes).empty()) {
+      // A file of an ID3v1 tag alone gets an ID3v2 tag of its texts.
+      std::vector<QByteArray> ids;
+      for (const auto& frame : is)
+        ids.push_back(frame.first);
+      EXPECT_EQ(ids, (std::vector<QByteArray>{"COMM", "TALB", "TCON", "TPE1", "TRCK"}));
+    } else {
+      EXPECT_EQ(is, was);
+    }
     // The ID3v1 tag keeps its other fields, the genre byte among them.
     TMPEGaudio now;
     ASSERT_TRUE(now.ReadFromFile(path));
@@ -123,6 +131,43 @@ TEST(TagKeepGenre, ANumberedGenreShowsItsNameAndStaysInTheFileUntilTheUserSetsOn
   ASSERT_TRUE(ReadMP3Tag(path, after));
   EXPECT_EQ(after.Genre, "Jazz");
   EXPECT_EQ(after.Artist, "Someone");
+}
+
+TEST(TagKeepSeveral, FramesOfOneTextKindShowJoinedAndStayUntilTheirFieldIsEdited)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("two.mp3");
+  const QByteArray audio = mp3fix::Frames(mp3fix::THeader(), 417, 20);
+  const TFrameList artists = {{"TPE1", mp3fix::TextContent(0, "jzig")},
+                              {"TPE1", mp3fix::TextContent(0, "piman")}};
+  testenv::WriteFile(path, mp3fix::ID3v2Tag(3, {{"TIT2", mp3fix::TextContent(0, "T")},
+                                                {"TPE1", mp3fix::TextContent(0, "piman")},
+                                                {"TPE1", mp3fix::TextContent(0, "jzig")}}) +
+                               audio);
+  TMP3Tag before;
+  ASSERT_TRUE(ReadMP3Tag(path, before));
+  EXPECT_EQ(before.Artist, "piman/jzig");
+  const auto artistFrames = [&] {
+    TFrameList out;
+    for (const auto& frame : FramesOf(testenv::ReadFile(path)))
+      if (frame.first == "TPE1")
+        out.push_back(frame);
+    return out;
+  };
+
+  TMP3Tag edited = before;
+  edited.Title = "New";
+  ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &before));
+  EXPECT_EQ(artistFrames(), artists);
+
+  TMP3Tag shown;
+  ASSERT_TRUE(ReadMP3Tag(path, shown));
+  EXPECT_EQ(shown.Artist, "piman/jzig");
+  edited = shown;
+  edited.Artist = "Someone";
+  ASSERT_TRUE(WriteMP3Tag(path, edited, uoExactRequired, &shown));
+  EXPECT_EQ(artistFrames(), TFrameList({{"TPE1", QByteArray("\0Someone\0", 9)}}));
 }
 
 // ---- links

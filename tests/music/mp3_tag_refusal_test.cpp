@@ -7,7 +7,7 @@
 #include "music/mp3_tag.h"
 #include "music/mp3_tag_update.h"
 #include "music/tags/id3v1_tag.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/tags/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
@@ -59,10 +59,11 @@ std::vector<RefusalRow> RefusalRows()
        mp3fix::ID3v2TagAround(3, 0, Title() + FrameBytes("TALB", album, 5000) +
                                         QByteArray(200, '\0')) +
            Audio()},
-      // After the title come bytes that are neither a frame nor padding.
-      {"bytes_that_are_no_frame",
-       mp3fix::ID3v2TagAround(3, 0, Title() + QByteArray("\x01\x02junk and more junk") +
-                                        QByteArray(200, '\0')) +
+      // After the title come bytes that are no frame, then a frame: they
+      // stand between frames, and are no padding.
+      {"bytes_that_are_no_frame_before_a_frame",
+       mp3fix::ID3v2TagAround(3, 0, Title() + FrameBytes("tpe1", album) +
+                                        FrameBytes("TALB", album) + QByteArray(200, '\0')) +
            Audio()},
       // Version 2.4 sizes that fit neither as synchsafe nor as plain numbers.
       {"version_24_sizes_of_no_reading",
@@ -71,9 +72,10 @@ std::vector<RefusalRow> RefusalRows()
            Audio()},
       // A frame of version 2.2 that no later version has.
       {"version_22_frame_of_no_later_form",
-       mp3fix::ID3v2TagAround(2, 0, QByteArray("TT2") + mp3fix::BigEndian(4, 3) + "\0Old" +
-                                        QByteArray("CRM") + mp3fix::BigEndian(6, 3) +
-                                        "owner\0" + QByteArray(100, '\0')) +
+       mp3fix::ID3v2TagAround(2, 0, QByteArray("TT2") + mp3fix::BigEndian(4, 3) +
+                                        QByteArray("\0Old", 4) + QByteArray("CRM") +
+                                        mp3fix::BigEndian(6, 3) + QByteArray("owner\0", 6) +
+                                        QByteArray(100, '\0')) +
            Audio()},
       // The tag header claims more than the file holds.
       {"tag_larger_than_the_file",
@@ -230,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GenreRow{"number_alone", 4, "13", "Pop", 13},
                       GenreRow{"number_alone_rock", 4, "17", "Rock", 17},
                       GenreRow{"number_in_parentheses", 3, "(13)", "Pop", 13},
-                      GenreRow{"two_numbers", 3, "(13)(17)", "Pop", 13},
-                      GenreRow{"number_and_a_name", 3, "(13)Pop Rock", "Pop Rock", 13},
+                      GenreRow{"two_numbers", 3, "(13)(17)", "Pop/Rock", 13},
+                      GenreRow{"number_and_a_name", 3, "(13)Pop Rock", "Pop/Pop Rock", 13},
                       GenreRow{"name", 3, "Pop", "Pop", 13},
                       GenreRow{"number_of_no_genre", 3, "(255)", "", 255},
                       GenreRow{"number_past_the_list", 4, "300", "300", 255}));

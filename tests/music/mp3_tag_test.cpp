@@ -1,7 +1,7 @@
 #include "music/mp3_tag.h"
 
 #include "core/text/text_codec.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/tags/mpeg_audio.h"
 #include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"

@@ -1,7 +1,7 @@
 // An edit of one field of a version 2.4 tag, as the tag editor writes it,
 // read by an outside reader before and after: the tag becomes version 2.3,
 // and every frame the edit did not touch reads as it did, those version 2.3
-// has no identifier for among them.
+// has no identifier for among them; the dates in version 2.3's frames.
 #include "music/mp3_tag.h"
 #include "tests/music/tags/id3v2_outside_reader.h"
 #include "tests/music/mp3_fixtures.h"
@@ -108,12 +108,18 @@ TEST_P(ID3v2Edit, KeepsEveryFrameItDidNotChange)
 INSTANTIATE_TEST_SUITE_P(
     Fields, ID3v2Edit,
     ::testing::Values(
-        // The year read from the recording time is written as a year frame
-        // of its own beside it.
+        // The recording time becomes version 2.3's year, date and time, the
+        // original date its year (version 2.3 holds no more of it); the
+        // reader makes its recording time of them again.
         EditRow{"title", &TMP3Tag::Title, "Title x",
-                {{"TIT2", Text("Title x")}, {"TYER", Text("2001")}}, {}, "2001-05-12 10:30"},
+                {{"TIT2", Text("Title x")}, {"TYER", Text("2001")}, {"TDAT", Text("1205")},
+                 {"TIME", Text("1030")}, {"TORY", Text("1999")}},
+                {"TDRC", "TDOR"}, "2001-05-12 10:30:00"},
         EditRow{"album", &TMP3Tag::Album, "Album x",
-                {{"TALB", Text("Album x")}, {"TYER", Text("2001")}}, {}, "2001-05-12 10:30"},
-        EditRow{"year", &TMP3Tag::Year, "2003", {{"TYER", Text("2003")}}, {"TDRC"}, "2003"}));
+                {{"TALB", Text("Album x")}, {"TYER", Text("2001")}, {"TDAT", Text("1205")},
+                 {"TIME", Text("1030")}, {"TORY", Text("1999")}},
+                {"TDRC", "TDOR"}, "2001-05-12 10:30:00"},
+        EditRow{"year", &TMP3Tag::Year, "2003", {{"TYER", Text("2003")}, {"TORY", Text("1999")}},
+                {"TDRC", "TDOR"}, "2003"}));
 
 }  // namespace

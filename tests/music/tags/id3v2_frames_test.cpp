@@ -1,4 +1,4 @@
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"PCNT", 0, 0, B("\0\0\0\x2A", 4)},
                   {"WOAR", 0, 0, "http://artist"},
                   {"TCMP", 0, 0, Latin1("1")}}},
+        // The dates get version 2.3's frames, the others keep their own.
         CarryRow{"frames_without_version3_identifier_keep_their_own",
                  mp3fix::ID3v2Tag(4, {{"TDRC", Latin1("2004-05-01T10:30")},
                                       {"TSOP", Utf8(kCafe)},
@@ -169,12 +170,41 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"RVA2", B("x\0\x01\xFE\0\x10\x12\x34", 8)},
                                       {"EQU2", B("\x01x\0\0\x10\xFF\xF0", 7)},
                                       {"TALB", Latin1("kept")}}),
-                 {{"TDRC", 0, 0, Latin1("2004-05-01T10:30")},
+                 {{"TYER", 0, 0, Latin1("2004")},
+                  {"TDAT", 0, 0, Latin1("0105")},
+                  {"TIME", 0, 0, Latin1("1030")},
                   {"TSOP", 0, 0, Utf16(kCafe)},
-                  {"TDOR", 0, 0, Utf16("1999")},
+                  {"TORY", 0, 0, Latin1("1999")},
                   {"RVA2", 0, 0, B("x\0\x01\xFE\0\x10\x12\x34", 8)},
                   {"EQU2", 0, 0, B("\x01x\0\0\x10\xFF\xF0", 7)},
                   {"TALB", 0, 0, Latin1("kept")}}},
+        CarryRow{"recording_year_and_month",
+                 mp3fix::ID3v2Tag(4, {{"TDRC", Utf8("2011-03")}}),
+                 {{"TYER", 0, 0, Latin1("2011")}}},
+        CarryRow{"recording_hour_without_minutes",
+                 mp3fix::ID3v2Tag(4, {{"TDRC", Utf16("2011-03-15 10")}}),
+                 {{"TYER", 0, 0, Latin1("2011")}, {"TDAT", 0, 0, Latin1("1503")}}},
+        CarryRow{"recording_second_goes_no_further_than_the_minute",
+                 mp3fix::ID3v2Tag(4, {{"TDRC", Latin1("2011-03-15T10:20:30")}}),
+                 {{"TYER", 0, 0, Latin1("2011")},
+                  {"TDAT", 0, 0, Latin1("1503")},
+                  {"TIME", 0, 0, Latin1("1020")}}},
+        // Of several values the first is the recording time.
+        CarryRow{"recording_times_the_first_counts",
+                 mp3fix::ID3v2Tag(4, {{"TDRC", B("\0" "2011\0" "2012", 10)}}),
+                 {{"TYER", 0, 0, Latin1("2011")}}},
+        CarryRow{"recording_time_of_no_date_stays",
+                 mp3fix::ID3v2Tag(4, {{"TDRC", Latin1("spring 2011")}}),
+                 {{"TDRC", 0, 0, Latin1("spring 2011")}}},
+        // A year frame of its own stays the one year shown.
+        CarryRow{"recording_time_beside_a_year_frame",
+                 mp3fix::ID3v2Tag(4, {{"TYER", Latin1("2010")}, {"TDRC", Latin1("2011-03-15")}}),
+                 {{"TYER", 0, 0, Latin1("2010")}, {"TDAT", 0, 0, Latin1("1503")}}},
+        CarryRow{"grouped_recording_time_keeps_its_group",
+                 mp3fix::ID3v2Tag(4, {{"TDRC", B("\x07", 1) + Latin1("2011-03-15"),
+                                       Flags(0x20, 0x40)}}),
+                 {{"TYER", 0x40, 0x20, B("\x07", 1) + Latin1("2011")},
+                  {"TDAT", 0x40, 0x20, B("\x07", 1) + Latin1("1503")}}},
         CarryRow{"people_lists_keep_role_and_name_apart",
                  mp3fix::ID3v2Tag(
                      4, {{"TIPL", Utf8(QString("mix") + QChar(0) + kCafe + QChar(0) + "dj" +
@@ -345,6 +375,29 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"PIC", B("\0PNG\x04\0", 6) + kPicture}}),
                  {{"APIC", 0, 0, B("\0image/jpeg\0\x03" "d\0", 15) + kPicture},
                   {"APIC", 0, 0, B("\0image/png\0\x04\0", 13) + kPicture}}},
+        CarryRow{"sort_grouping_and_movement_frames_renamed",
+                 mp3fix::ID3v2Tag(2, {{"TST", Latin1("a")},
+                                      {"TSA", Latin1("b")},
+                                      {"TS2", Latin1("c")},
+                                      {"TSP", Latin1("d")},
+                                      {"TSC", Latin1("e")},
+                                      {"GP1", Latin1("f")},
+                                      {"MVN", Latin1("g")},
+                                      {"MVI", Latin1("1/2")}}),
+                 {{"TSOT", 0, 0, Latin1("a")},
+                  {"TSOA", 0, 0, Latin1("b")},
+                  {"TSO2", 0, 0, Latin1("c")},
+                  {"TSOP", 0, 0, Latin1("d")},
+                  {"TSOC", 0, 0, Latin1("e")},
+                  {"GRP1", 0, 0, Latin1("f")},
+                  {"MVNM", 0, 0, Latin1("g")},
+                  {"MVIN", 0, 0, Latin1("1/2")}}},
+        // The link names the linked frame by its later name; one of no
+        // later frame cannot be carried.
+        CarryRow{"link_names_the_later_frame",
+                 mp3fix::ID3v2Tag(2, {{"LNK", B("TT2http://x\0id", 15)},
+                                      {"LNK", B("XYZhttp://y\0", 12)}}),
+                 {{"LINK", 0, 0, B("TIT2http://x\0id", 16)}}},
         CarryRow{"compressed_tag_gives_nothing",
                  Tag(2, 0x40, Body(2, {{"TT1", Latin1("a")}})), {}}));
 

@@ -1,6 +1,8 @@
 #include "tests/music/tags/id3v2_outside_reader.h"
 
+#include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace {
@@ -41,15 +43,40 @@ out["info"] = {"length": info.length, "bitrate": info.bitrate, "sample_rate": in
 print(json.dumps(out))
 )";
 
+constexpr char kShown[] = R"(
+import json, sys
+from mutagen.id3 import ID3, ID3NoHeaderError, TCON
+out = {}
+try:
+    tag = ID3(sys.argv[1], load_v1=sys.argv[2] == "1")
+    for key, frame in tag.items():
+        if isinstance(frame, TCON):
+            out[key] = "/".join(frame.genres)
+        elif hasattr(frame, "text"):
+            out[key] = "/".join(str(t) for t in frame.text)
+except ID3NoHeaderError:
+    pass
+print(json.dumps(out))
+)";
+
+TShownTags FromJson(const QJsonObject& object)
+{
+  TShownTags tags;
+  for (auto it = object.begin(); it != object.end(); ++it)
+    tags[it.key()] = it.value().toString();
+  return tags;
+}
+
 }  // namespace
 
-QJsonDocument OutsideID3Reading(const char* script, const QString& path, QString* why)
+QJsonDocument OutsideID3Reading(const char* script, const QString& path, QString* why,
+                                const QStringList& arguments)
 {
   // The system's interpreter, which has the Debian package; one earlier on
   // the path may not.
   QProcess python;
   python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("-c"), QString::fromLatin1(script), path});
+               QStringList{QStringLiteral("-c"), QString::fromLatin1(script), path} + arguments);
   // Only a guard against a hang: a loaded machine may take long to start it.
   if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
       python.exitCode() != 0) {
@@ -68,4 +95,40 @@ bool OutsideReaderAvailable(QString* why)
 QJsonObject OutsideReading(const QString& path, QString* why)
 {
   return OutsideID3Reading(kReading, path, why).object();
+}
+
+TShownTags OutsideShownTags(const QString& path, bool withID3v1, QString* why)
+{
+  return FromJson(
+      OutsideID3Reading(kShown, path, why, {withID3v1 ? QStringLiteral("1") : QStringLiteral("0")})
+          .object());
+}
+
+bool ProbeAvailable(QString* why)
+{
+  if (!QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
+    return true;
+  *why = QStringLiteral("ffprobe is not installed");
+  return false;
+}
+
+TShownTags ProbedTags(const QString& path, QString* why)
+{
+  if (!ProbeAvailable(why))
+    return {};
+  QProcess probe;
+  probe.start(QStandardPaths::findExecutable(QStringLiteral("ffprobe")),
+              {"-v", "error", "-show_entries", "format_tags", "-of", "json", path});
+  // Only a guard against a hang, as above.
+  if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+      probe.exitCode() != 0) {
+    *why = QString::fromUtf8(probe.readAllStandardError()) + probe.errorString();
+    return {};
+  }
+  return FromJson(QJsonDocument::fromJson(probe.readAllStandardOutput())
+                      .object()
+                      .value(QStringLiteral("format"))
+                      .toObject()
+                      .value(QStringLiteral("tags"))
+                      .toObject());
 }

@@ -1,6 +1,6 @@
 #include "music/tags/id3v2_tag.h"
 
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
@@ -214,14 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
         FieldRow{"genre_number_and_name", {{"TCON", Latin1("(17)Rock")}}, GenreOf, "Rock"},
         FieldRow{"genre_number_only", {{"TCON", Latin1("(13)")}}, GenreOf, "Pop"},
         FieldRow{"genre_name", {{"TCON", Latin1("Pop")}}, GenreOf, "Pop"},
-        FieldRow{"genre_last_paren", {{"TCON", Latin1("(1)(2)Jazz")}}, GenreOf, "Jazz"},
+        FieldRow{"genre_numbers_and_a_name", {{"TCON", Latin1("(1)(2)Jazz")}}, GenreOf,
+                 "Classic Rock/Country/Jazz"},
+        FieldRow{"genre_text_ending_in_parentheses", {{"TCON", Latin1("Pop (Remix)")}}, GenreOf,
+                 "Pop (Remix)"},
         FieldRow{"track_with_total", {{"TRCK", Latin1("07/12")}}, TrackOf, "7|07/12"},
         FieldRow{"track_not_numeric", {{"TRCK", Latin1("A1")}}, TrackOf, "0|A1"},
         FieldRow{"track_plain", {{"TRCK", Latin1("12")}}, TrackOf, "12|12"},
         FieldRow{"encoding_5_ignored", {{"TIT2", Latin1("Good")}, {"TIT2", Bytes("\x05" "Bad", 4)}},
                  TitleOf, "Good"},
-        FieldRow{"later_frame_replaces", {{"TIT2", Latin1("One")}, {"TIT2", Latin1("Two")}},
-                 TitleOf, "Two"},
+        FieldRow{"several_frames_joined", {{"TPE1", Latin1("piman")}, {"TPE1", Latin1("jzig")}},
+                 ArtistOf, "piman/jzig"},
         FieldRow{"compressed_frame_skipped",
                  {{"TIT2", Latin1("Plain")}, {"TIT2", Latin1("Packed"), Bytes("\0\x80", 2)}},
                  TitleOf, "Plain"},
@@ -804,9 +807,8 @@ TEST(ID3v2Keep, AVersion4TagKeepsItsFramesInVersion3Form)
   const TID3v2Image image = tag.BuildTag(old);
   const std::vector<std::pair<QByteArray, QByteArray>> expected = {
       {"TIT2", Bytes("\0New\0", 5)},
-      {"TYER", Bytes("\0" "2004\0", 6)},
+      {"TYER", Latin1("2004")},
       {"TXXX", Bytes("\x01\xFF\xFEM\0o\0o\0d\0\0\0\xFF\xFEr\0u\0h\0i\0g\0", 25)},
-      {"TDRC", Latin1("2004")},
       {"PRIV", Bytes("o\0\xFF", 3)}};
   EXPECT_EQ(FrameList(image.Bytes), expected);
   EXPECT_EQ(image.Bytes.left(4), "ID3\x03");
@@ -857,20 +859,23 @@ const std::vector<TFrame> kDated24 = {{"TDRC", Latin1("2001-05-12T10:30")},
 INSTANTIATE_TEST_SUITE_P(
     Rows, ID3v2Year,
     ::testing::Values(
-        YearRow{"version4_unchanged_keeps_the_recording_time_beside_the_year",
+        // The recording time in version 2.3's year, date and time frames,
+        // the original date in its year frame; no version 2.4 date beside.
+        YearRow{"version4_unchanged_keeps_every_part_of_the_recording_time",
                 4, kDated24, nullptr,
-                {{"TYER", Bytes("\0" "2001\0", 6)},
-                 {"TDRC", Latin1("2001-05-12T10:30")},
-                 {"TDOR", Latin1("1999-01-02")},
+                {{"TYER", Latin1("2001")},
+                 {"TDAT", Latin1("1205")},
+                 {"TIME", Latin1("1030")},
+                 {"TORY", Latin1("1999")},
                  {"TDRL", Latin1("2002")}}},
         YearRow{"version4_changed_drops_the_recording_time",
                 4, kDated24, "2003",
                 {{"TYER", Bytes("\0" "2003\0", 6)},
-                 {"TDOR", Latin1("1999-01-02")},
+                 {"TORY", Latin1("1999")},
                  {"TDRL", Latin1("2002")}}},
         YearRow{"version4_cleared_leaves_no_year",
                 4, kDated24, "",
-                {{"TDOR", Latin1("1999-01-02")}, {"TDRL", Latin1("2002")}}},
+                {{"TORY", Latin1("1999")}, {"TDRL", Latin1("2002")}}},
         YearRow{"version3_unchanged_keeps_date_and_time",
                 3, kDated23, nullptr,
                 {{"TYER", Latin1("2001")},

@@ -1,10 +1,13 @@
 // The frame reader walks a tag in the layout it was written in: of the
 // readings a tag allows (the extended header skipped or not there although
 // its flag is set; version 2.4 sizes synchsafe or plain), the one that
-// walks the tag to its end through valid frames or padding wins, the
-// standard one when several or none do. A tag no reading walks to its end
+// walks the tag to its end through valid frames or zero padding wins, the
+// standard one when several or none do; else the one that reaches furthest
+// into padding of other bytes. Padding is what follows the last frame once
+// the bytes form no frame identifier, zeros or not. A tag no reading walks
+// to its end (a frame past its end, bytes that are no frame before a frame)
 // is told apart, for the writer to refuse it.
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/tags/id3v2_tag.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/support/test_env.h"
@@ -112,15 +115,38 @@ INSTANTIATE_TEST_SUITE_P(
                 Broken(QByteArray("TALB", 4) + mp3fix::BigEndian(5000, 4) + QByteArray(2, '\0') +
                        mp3fix::TextContent(0, "Album") + QByteArray(64, '\0')),
                 {"TIT2"}, false, ""},
-        WalkRow{"bytes_that_are_no_frame_and_no_padding",
+        WalkRow{"bytes_that_are_no_frame_are_padding",
                 Broken(QByteArray("\x01\x02 other data ", 14) + QByteArray(64, '\0')), {"TIT2"},
-                false, ""},
+                true, ""},
+        WalkRow{"sync_pattern_in_the_padding",
+                Broken(mp3fix::Frame(mp3fix::THeader{}, 417).left(80) + QByteArray(64, '\0')),
+                {"TIT2"}, true, ""},
+        // Other readers stop at zeros too, whatever follows them.
         WalkRow{"padding_with_bytes_after_it",
-                Broken(QByteArray(20, '\0') + "TALB" + QByteArray(20, '\0')), {"TIT2"}, false,
+                Broken(QByteArray(20, '\0') + "TALB" + QByteArray(20, '\0')), {"TIT2"}, true,
                 ""},
+        // A capital letter begins a frame, whose identifier must then be one.
         WalkRow{"identifier_of_other_characters",
                 Broken(QByteArray("Tx!1", 4) + mp3fix::BigEndian(2, 4) + QByteArray(2, '\0') +
                        QByteArray("\0a", 2)),
-                {"TIT2", "Tx!1"}, false, ""}));
+                {"TIT2", "Tx!1"}, false, ""},
+        WalkRow{"bytes_beginning_with_a_capital_letter_are_padding",
+                Broken(QByteArray("Junk of another program") + QByteArray(64, '\0')), {"TIT2"},
+                true, ""},
+        // A frame behind them shows such bytes to stand between frames.
+        WalkRow{"identifier_of_other_characters_before_a_frame",
+                Broken(QByteArray("tpe1", 4) + mp3fix::BigEndian(2, 4) + QByteArray(2, '\0') +
+                       QByteArray("\0a", 2) + "TALB" + mp3fix::BigEndian(6, 4) +
+                       QByteArray(2, '\0') + mp3fix::TextContent(0, "Album")),
+                {"TIT2"}, false, ""},
+        // Version 2.4 sizes read as plain numbers reach further through the
+        // frames than the synchsafe reading that lands inside one.
+        WalkRow{"v24_plain_sizes_before_junk",
+                [] {
+                  QByteArray tag = mp3fix::ID3v2Tag(3, Frames(true)).mid(10) +
+                                   QByteArray("junk of a tagger", 16);
+                  return mp3fix::ID3v2TagAround(4, 0, tag);
+                }(),
+                kAll, true, "Album"}));
 
 }  // namespace

@@ -7,7 +7,7 @@
 // it is installed) within 1 %. A title edit keeps every other frame as the
 // outside reader reads it, the audio byte for byte, and the stream fields.
 #include "music/mp3_tag.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/tags/mpeg_audio.h"
 #include "tests/music/mp3_fixtures.h"
 #include "tests/music/tags/id3v2_outside_reader.h"
@@ -273,13 +273,18 @@ TEST_P(OtherWritersLayouts, ReadAsTheOutsideReaderReadsThemAndKeepEverythingOnAn
   const QJsonObject after = OutsideReading(path, &why);
   ASSERT_FALSE(after.isEmpty()) << why.toStdString();
   EXPECT_EQ(after["fields"].toObject()["title"].toString(), "A new title");
-  // A year read from a recording time goes into a year frame of its own.
+  // A recording time of a year alone becomes version 2.3's year frame;
+  // the reader makes the same recording time of it.
   const QJsonObject was = before["frames"].toObject();
   QStringList added = {"TIT2"};
-  if (!was.contains("TYER"))
+  QStringList dropped = {"TIT2"};
+  if (!was.contains("TYER") && was.contains("TDRC")) {
     added.append("TYER");
-  EXPECT_EQ(Without(after["frames"].toObject(), added), Without(was, {"TIT2"}))
+    dropped.append("TDRC");
+  }
+  EXPECT_EQ(Without(after["frames"].toObject(), added), Without(was, dropped))
       << QJsonDocument(after).toJson().toStdString();
+  EXPECT_EQ(after["date"].toString(), before["date"].toString());
 
   const QByteArray now = testenv::ReadFile(path);
   EXPECT_TRUE(AfterTheTag(now) == AfterTheTag(old)) << "the audio or what stood before it changed";

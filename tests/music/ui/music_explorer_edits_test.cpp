@@ -7,7 +7,7 @@
 // selected across the browse's refreshes; an ANSI play list that cannot
 // hold a path is not written.
 #include "core/controls/wait_form.h"
-#include "music/tags/id3v2_frames.h"
+#include "music/tags/id3v2_convert.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"
 #include "tests/music/ui/explorer_fixtures.h"
@@ -229,7 +229,11 @@ TEST_F(ExplorerUnreadTest, AnEditOfAnEntryNeverReadReadsItFirstAndKeepsEveryOthe
       std::sort(frames.begin(), frames.end());
       return frames;
     };
-    EXPECT_EQ(others(testenv::ReadFile(path)), others(bytes));
+    // A file of an ID3v1 tag alone gets an ID3v2 tag of the texts the
+    // fields above show; any other keeps its other frames.
+    if (bytes.startsWith("ID3")) {
+      EXPECT_EQ(others(testenv::ReadFile(path)), others(bytes));
+    }
   }
   EXPECT_TRUE(sink.Messages().empty());
 }

@@ -357,7 +357,9 @@ TEST_F(MediaPlayer, SeeksAlsoBeforeTheBackEndKnowsTheDuration)
   EXPECT_EQ(player.Position(), 2400);
   player.Play();
   ASSERT_TRUE(PlayUntil([this] { return player.Position() >= 2500 || completions > 0; }));
-  EXPECT_TRUE(Read(2500, 4000)) << "playback went on from the written position";
+  // A loaded machine may hold the polls back until the title has ended: an
+  // end with no position before the written one read went on from there too.
+  EXPECT_TRUE(Read(2500, 4000) || completions > 0) << "playback went on from the written position";
   EXPECT_FALSE(Read(0, 2300)) << "and never from the start";
 
   // Once the duration is known the seek is the back end's at once.

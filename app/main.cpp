@@ -2,6 +2,7 @@
 // timing, the hand-over of a second start, then the main window.
 #include "app/logic/help_pages.h"
 #include "app/logic/hints.h"
+#include "app/logic/icon_folder_view.h"
 #include "app/mainform.h"
 #include "app/shutdown_signals.h"
 #include "core/system/command_line.h"
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
     return 0;
   }
 
+  // Before the style and the window look any icon up.
+  LookUpIconsThroughCaches();
   app.setStyle(new THintStyle);
   LoadProgramCursors();
   InitializePrintPreview();

@@ -1,15 +1,18 @@
 #include "app/logic/icon_theme_cache.h"
 
 #include "core/file_replace.h"
+#include "platform/run_tool.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +25,13 @@ constexpr int kMaxFolderDepth = 8;
 // Folder indexes are 16 bits wide.
 constexpr std::size_t kMaxFolders = 65535;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+// Larger than any index of icons; a cache with picture data stays below.
+constexpr off_t kMaxCacheBytes = off_t(256) << 20;
+
+bool NotOlder(const struct timespec& a, const struct timespec& b)
+{
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec >= b.tv_nsec);
+}
 
 struct TSuffix {
   const char* Text;
@@ -111,10 +121,14 @@ TIconThemeContent ScanIconTheme(const QString& AThemeFolder)
   TIconThemeContent content;
   struct TPending {
     QByteArray Relative;
-    int Depth;
+    // The folders it lies in, the theme folder first, and itself last.
+    std::vector<std::pair<dev_t, ino_t>> Path;
   };
   const QByteArray root = QFile::encodeName(AThemeFolder);
-  std::deque<TPending> pending{{QByteArray(), 0}};
+  struct stat rootStat {};
+  if (::stat(root.constData(), &rootStat) != 0)
+    return content;
+  std::deque<TPending> pending{{QByteArray(), {{rootStat.st_dev, rootStat.st_ino}}}};
   while (!pending.empty()) {
     const TPending folder = pending.front();
     pending.pop_front();
@@ -134,22 +148,23 @@ TIconThemeContent ScanIconTheme(const QString& AThemeFolder)
       const QByteArray name(entry->d_name);
       if (name == "." || name == "..")
         continue;
+      // A link is what it points to, for folders as for pictures.
       struct stat st {};
-      if (fstatat(dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+      if (fstatat(dirfd(dir.get()), entry->d_name, &st, 0) != 0)
         continue;
       if (S_ISDIR(st.st_mode)) {
-        if (folder.Depth + 1 <= kMaxFolderDepth)
-          pending.push_back(
-              {folder.Relative.isEmpty() ? name : folder.Relative + '/' + name, folder.Depth + 1});
+        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        // A link back into its own path would be a loop.
+        if (int(folder.Path.size()) <= kMaxFolderDepth &&
+            std::find(folder.Path.begin(), folder.Path.end(), id) == folder.Path.end()) {
+          TPending inner{folder.Relative.isEmpty() ? name : folder.Relative + '/' + name, folder.Path};
+          inner.Path.push_back(id);
+          pending.push_back(std::move(inner));
+        }
         continue;
       }
       // Pictures at the top are in no folder of the theme's index.
-      if (index < 0)
-        continue;
-      // A link to a picture is a picture to the loaders.
-      if (S_ISLNK(st.st_mode) && fstatat(dirfd(dir.get()), entry->d_name, &st, 0) != 0)
-        continue;
-      if (!S_ISREG(st.st_mode))
+      if (index < 0 || !S_ISREG(st.st_mode))
         continue;
       QByteArray icon;
       if (const unsigned flag = IconOfFile(name, icon))
@@ -215,6 +230,114 @@ QByteArray IconThemeCacheBytes(const TIconThemeContent& AContent)
   return out.Bytes();
 }
 
+std::optional<TIconThemeContent> ReadIconThemeCache(const QByteArray& ABytes)
+{
+  const auto size = std::uint64_t(ABytes.size());
+  const auto* data = reinterpret_cast<const unsigned char*>(ABytes.constData());
+  bool fits = true;
+  const auto read16 = [&](std::uint64_t at) -> std::uint32_t {
+    if (at + 2 > size) {
+      fits = false;
+      return 0;
+    }
+    return std::uint32_t(data[at]) << 8 | data[at + 1];
+  };
+  const auto read32 = [&](std::uint64_t at) { return read16(at) << 16 | read16(at + 2); };
+  // A string ends inside the file.
+  const auto readString = [&](std::uint64_t at) -> QByteArray {
+    if (at >= size) {
+      fits = false;
+      return QByteArray();
+    }
+    const void* end = std::memchr(data + at, 0, std::size_t(size - at));
+    if (!end) {
+      fits = false;
+      return QByteArray();
+    }
+    return QByteArray(reinterpret_cast<const char*>(data + at),
+                      qsizetype(static_cast<const unsigned char*>(end) - (data + at)));
+  };
+
+  if (read16(0) != 1 || !fits)
+    return std::nullopt;
+  TIconThemeContent content;
+  const std::uint32_t folderList = read32(8);
+  const std::uint32_t folders = read32(folderList);
+  // Each folder takes four bytes of the list at least.
+  if (!fits || folders > (size - folderList) / 4)
+    return std::nullopt;
+  for (std::uint32_t i = 0; i < folders && fits; ++i)
+    content.Folders.push_back(readString(read32(std::uint64_t(folderList) + 4 + 4 * i)));
+
+  const std::uint32_t hash = read32(4);
+  const std::uint32_t buckets = read32(hash);
+  if (!fits || buckets > (size - hash) / 4)
+    return std::nullopt;
+  // Every record takes twelve bytes: a chain longer than the file holds
+  // records loops.
+  std::uint64_t records = 0;
+  for (std::uint32_t b = 0; b < buckets && fits; ++b) {
+    for (std::uint32_t record = read32(std::uint64_t(hash) + 4 + 4 * b); fits && record != kNone;
+         record = read32(record)) {
+      if (++records > size / 12)
+        return std::nullopt;
+      const QByteArray name = readString(read32(std::uint64_t(record) + 4));
+      const std::uint32_t images = read32(std::uint64_t(record) + 8);
+      const std::uint32_t count = read32(images);
+      if (!fits || count > (size - images) / 8)
+        return std::nullopt;
+      auto& icon = content.Icons[name];
+      for (std::uint32_t i = 0; i < count && fits; ++i) {
+        const std::uint32_t folder = read16(std::uint64_t(images) + 4 + 8 * i);
+        if (folder >= folders)
+          return std::nullopt;
+        icon[int(folder)] |= read16(std::uint64_t(images) + 6 + 8 * i);
+      }
+    }
+  }
+  if (!fits)
+    return std::nullopt;
+  return content;
+}
+
+bool IsIconThemeCacheCurrent(const QString& AThemeFolder)
+{
+  const QString cache = AThemeFolder + u'/' + QLatin1String(kIconThemeCacheName);
+  struct stat cacheStat {};
+  struct stat folderStat {};
+  if (::stat(QFile::encodeName(cache).constData(), &cacheStat) != 0 ||
+      ::stat(QFile::encodeName(AThemeFolder).constData(), &folderStat) != 0 ||
+      !S_ISREG(cacheStat.st_mode) || !NotOlder(cacheStat.st_mtim, folderStat.st_mtim) ||
+      cacheStat.st_size > kMaxCacheBytes)
+    return false;
+  QFile file(cache);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  const std::optional<TIconThemeContent> content = ReadIconThemeCache(file.readAll());
+  if (!content)
+    return false;
+  for (const QByteArray& folder : content->Folders) {
+    struct stat st {};
+    if (::stat((QFile::encodeName(AThemeFolder) + '/' + folder).constData(), &st) == 0 &&
+        !NotOlder(cacheStat.st_mtim, st.st_mtim))
+      return false;
+  }
+  return true;
+}
+
+bool DateFolderAs(const QString& AFolder, const QString& AFile, QString* AError)
+{
+  struct stat st {};
+  if (::stat(QFile::encodeName(AFile).constData(), &st) == 0) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (utimensat(AT_FDCWD, QFile::encodeName(AFolder).constData(), times, 0) == 0)
+      return true;
+  }
+  if (AError)
+    *AError = QString::fromLocal8Bit(std::strerror(errno));
+  return false;
+}
+
 bool UpdateIconThemeCache(const QString& AThemeFolder, QString* AError)
 {
   const QByteArray bytes = IconThemeCacheBytes(ScanIconTheme(AThemeFolder));
@@ -224,20 +347,25 @@ bool UpdateIconThemeCache(const QString& AThemeFolder, QString* AError)
     return false;
   }
   const QString cache = AThemeFolder + u'/' + QLatin1String(kIconThemeCacheName);
-  // The program's own file in a folder others write too: a link in its
-  // place is replaced, never written through.
+  // A file in a folder others write too: a link in its place is replaced,
+  // never written through.
   if (!ReplaceFileContents(cache, bytes, false, AError, false, TReplaceCheck::FolderOnly))
     return false;
   // Putting the cache in place made the folder newer than the cache; the
   // loaders would take the cache for outdated. The folder takes the cache's
-  // time instead, as the desktop's own cache tool does.
-  struct stat st {};
-  if (::stat(QFile::encodeName(cache).constData(), &st) == 0) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    if (utimensat(AT_FDCWD, QFile::encodeName(AThemeFolder).constData(), times, 0) == 0)
-      return true;
-  }
-  if (AError)
-    *AError = QString::fromLocal8Bit(std::strerror(errno));
-  return false;
+  // time instead, as the desktop's own cache tool does; any later change of
+  // the folder makes it newer again.
+  return DateFolderAs(AThemeFolder, cache, AError);
+}
+
+bool RebuildIconThemeCache(const QString& AThemeFolder, QString* AError)
+{
+  // The folder of a user's icons holds no theme index; the tool writes the
+  // cache with the folder's time, and --force since the icons came into
+  // folders below it, which the tool does not look at to call it current.
+  if (RunTool(QStringLiteral("gtk-update-icon-cache"),
+              {QStringLiteral("--force"), QStringLiteral("--ignore-theme-index"),
+               QStringLiteral("--quiet"), AThemeFolder}))
+    return true;
+  return UpdateIconThemeCache(AThemeFolder, AError);
 }

@@ -23,6 +23,21 @@ namespace {
 // menus, launchers and file managers ask for are rendered from it.
 constexpr int kProgramIconSizes[] = {16, 24, 32, 48};
 
+bool HasIconCache(const QString& theme)
+{
+  const QFileInfo cache(theme + u'/' + QLatin1String(kIconThemeCacheName));
+  return cache.exists() || cache.isSymLink();
+}
+
+bool RefreshUsersIconCache(const QString& theme)
+{
+  QString error;
+  if (RebuildIconThemeCache(theme, &error))
+    return true;
+  qWarning("Icon cache of %s not written: %s", qPrintable(theme), qPrintable(error));
+  return false;
+}
+
 }  // namespace
 
 QString ShellProgramId()
@@ -66,6 +81,7 @@ bool InstallProgramIcon()
     qWarning("Program icon: %s", e.what());
     return false;
   }
+  const bool hadCache = HasIconCache(ProgramIconTheme());
   const QStringList files = ProgramIconFiles();
   bool complete = true;
   for (qsizetype i = 0; i < files.size(); ++i) {
@@ -86,18 +102,18 @@ bool InstallProgramIcon()
       complete = false;
     }
   }
-  // The theme folder made here would otherwise cost every lookup of every
-  // program a test of each of the theme's folders in it.
-  QString error;
-  if (!UpdateIconThemeCache(ProgramIconTheme(), &error)) {
-    qWarning("Icon cache of %s not written: %s", qPrintable(ProgramIconTheme()), qPrintable(error));
+  // A cache of the user's own (the desktop's tool made it) would hide the
+  // icon; it is made anew for all the folder holds. Where the user has none,
+  // none is made: the loaders then see every icon any program puts there.
+  if (hadCache && !RefreshUsersIconCache(ProgramIconTheme()))
     complete = false;
-  }
   return complete;
 }
 
 bool RemoveProgramIcon(const QStringList& AFiles)
 {
+  const QString theme = ProgramIconTheme();
+  const bool hadCache = HasIconCache(theme);
   bool complete = true;
   for (const QString& file : AFiles) {
     if (!QFile::remove(file) && (QFileInfo(file).isSymLink() || QFileInfo::exists(file))) {
@@ -109,21 +125,11 @@ bool RemoveProgramIcon(const QStringList& AFiles)
     if (QDir().rmdir(apps.path()))
       QDir().rmdir(QFileInfo(apps.path()).path());
   }
-  const QString theme = ProgramIconTheme();
-  if (!QFileInfo(theme).isDir())
-    return complete;
-  // A theme folder left behind keeps a current cache, or lookups would be
-  // slow for good; an empty one goes.
-  if (!ScanIconTheme(theme).HasIcons()) {
-    QFile::remove(theme + u'/' + QLatin1String(kIconThemeCacheName));
-    if (QDir().rmdir(theme))
-      return complete;
-  }
-  QString error;
-  if (!UpdateIconThemeCache(theme, &error)) {
-    qWarning("Icon cache of %s not written: %s", qPrintable(theme), qPrintable(error));
-    complete = false;
-  }
+  // The user's cache lists what is left, as before the set-up; a folder
+  // with nothing left in it goes.
+  if (hadCache)
+    return RefreshUsersIconCache(theme) && complete;
+  QDir().rmdir(theme);
   return complete;
 }
 

@@ -25,15 +25,14 @@ inline constexpr int kProgramsLinkKind = 1;
 // $XDG_DATA_HOME/icons/hicolor
 [[nodiscard]] QString ProgramIconTheme();
 [[nodiscard]] QStringList ProgramIconFiles();
-// Writes the icon's files, each replaced whole, and the theme folder's icon
-// cache for all it holds, so that no lookup of any program gets slower for
-// the folder; true when all were written. The uninstall removes them
+// Writes the icon's files, each replaced whole; a cache the theme folder
+// already had is made anew for all it holds, and none is made where there
+// was none. True when all were written. The uninstall removes them
 // (TProgramTraces).
 bool InstallProgramIcon();
-// Removes the icon's files and the size folders they alone were in; then
-// the theme folder's cache is written anew for what is left, or goes with
-// the folder when nothing is. True when the files are gone and the cache
-// is current.
+// Removes the icon's files and the size folders they alone were in; then a
+// cache of the folder's is made anew for what is left, and a folder with
+// nothing left goes. True when the files are gone and a cache is current.
 bool RemoveProgramIcon(const QStringList& AFiles);
 
 // With E the program's full file name: open "\"E\" \"%1\"", the open

@@ -1,6 +1,7 @@
 #include "app/logic/uninstall_list.h"
 
 #include "app/logic/help_pages.h"
+#include "music/ui/media_back_end.h"
 #include "platform/strict_utf8.h"
 
 #include <QDir>
@@ -65,6 +66,7 @@ void HelpFolderEntries(const QString& programFolder, QStringList* files, QString
 QStringList ProgramUninstallFiles(const QString& programFolder)
 {
   QStringList files{QStringLiteral("picrova"),
+                    MediaModuleName(),
                     QStringLiteral("AUTORUN.INF"),
                     QStringLiteral("filelist.txt"),
                     QStringLiteral("README.TXT"),

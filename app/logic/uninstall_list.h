@@ -27,10 +27,10 @@ struct TUninstallEntry {
 inline constexpr qsizetype kMaxUninstallListBytes = 1 << 20;
 
 // The files this build places beside the program in `programFolder`,
-// relative to it, in removal order: the program, the files of a CD beside
-// it, the launcher's files, the sample images, and the pages of the
-// program's help topics found below "help" (a link as itself); other files
-// there are the user's and stay.
+// relative to it, in removal order: the program and its sound module, the
+// files of a CD beside it, the launcher's files, the sample images, and the
+// pages of the program's help topics found below "help" (a link as itself);
+// other files there are the user's and stay.
 QStringList ProgramUninstallFiles(const QString& programFolder);
 // Its folders, in removal order: "cd_start", "images", and the folders of
 // those help pages, deepest first, then "help" (each removed only when

@@ -18,11 +18,16 @@ TMakeMediaBackEnd gMake = nullptr;
 
 }  // namespace
 
+QString MediaModuleName()
+{
+  return QStringLiteral(PICROVA_MEDIA_MODULE);
+}
+
 QString MediaModuleFile()
 {
   if (!ModuleFileSeam().isEmpty())
     return ModuleFileSeam();
-  return QCoreApplication::applicationDirPath() + u'/' + QStringLiteral(PICROVA_MEDIA_MODULE);
+  return QCoreApplication::applicationDirPath() + u'/' + MediaModuleName();
 }
 
 void SetMediaModuleFile(const QString& file)

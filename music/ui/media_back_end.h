@@ -73,6 +73,8 @@ inline constexpr char kMakeMediaBackEndRoutine[] = "PicrovaMakeMediaBackEnd";
 // first call; EDelayLoadError with the reason when it cannot be loaded.
 std::unique_ptr<TMediaBackEnd> MakeMediaBackEnd();
 
+// The module's file name as it is installed beside the program.
+QString MediaModuleName();
 // The module's file: beside the program unless a test names another one (the
 // next back end is then made by that one); an empty name restores the
 // default.

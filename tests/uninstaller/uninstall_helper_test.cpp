@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +128,42 @@ TEST_F(UninstallHelper, AnEmptyProgramFolderGoesLast)
   EXPECT_FALSE(Exists(FProgram));
   EXPECT_FALSE(Exists(FTemp));
 }
+
+// An installed copy, as the build installs it (the program and its sound
+// module in one folder), uninstalled with the program's own list: every
+// installed file goes, and the folder with them unless the user keeps
+// something of his own there, which stays as it was.
+struct TInstalledCopy {
+  const char* Name;
+  std::vector<std::pair<const char*, const char*>> UsersFiles;
+};
+
+class InstalledCopyUninstall : public UninstallHelper,
+                               public ::testing::WithParamInterface<TInstalledCopy> {};
+
+TEST_P(InstalledCopyUninstall, RemovesEveryInstalledFileAndTheFolderWhenNothingElseIsThere)
+{
+  const QStringList installed{PICROVA_INSTALLED_PROGRAM, PICROVA_INSTALLED_MODULE};
+  for (const QString& file : installed)
+    testenv::WriteFile(FProgram + "/" + file, "installed");
+  for (const auto& [name, bytes] : GetParam().UsersFiles)
+    testenv::WriteFile(FProgram + "/" + name, bytes);
+  WriteList(ProgramUninstallFiles(FProgram), ProgramUninstallFolders(FProgram));
+  EXPECT_EQ(RunToEnd(FList), 0);
+  for (const QString& file : installed)
+    EXPECT_FALSE(Exists(FProgram + "/" + file)) << file.toStdString();
+  EXPECT_EQ(Exists(FProgram), !GetParam().UsersFiles.empty());
+  for (const auto& [name, bytes] : GetParam().UsersFiles)
+    EXPECT_EQ(testenv::ReadFile(FProgram + "/" + name), QByteArray(bytes)) << name;
+  EXPECT_FALSE(Exists(FTemp));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , InstalledCopyUninstall,
+    ::testing::Values(TInstalledCopy{"NothingElse", {}},
+                      TInstalledCopy{"AUsersFileBeside", {{"notes.txt", "the user's"}}},
+                      TInstalledCopy{"AUsersFolderBeside", {{"my photos/beach.jpg", "the user's"}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(UninstallHelper, AMissingListChangesNothing)
 {

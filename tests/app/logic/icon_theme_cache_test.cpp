@@ -5,28 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include <algorithm>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray Png(int size)
-{
-  QImage image(size, size, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
 
 struct timespec ModifiedAt(const QString& path)
 {
@@ -47,8 +38,8 @@ protected:
     ASSERT_TRUE(user.isValid());
     theme = user.path() + "/hicolor";
     for (const int size : {16, 48})
-      testenv::WriteFile(theme + QStringLiteral("/%1x%1/apps/viewer.png").arg(size), Png(size));
-    testenv::WriteFile(theme + "/32x32/apps/editor.png", Png(32));
+      testenv::WriteFile(theme + QStringLiteral("/%1x%1/apps/viewer.png").arg(size), IconPng(size));
+    testenv::WriteFile(theme + "/32x32/apps/editor.png", IconPng(32));
     testenv::WriteFile(theme + "/32x32/apps/editor.svg", "<svg/>");
     ASSERT_TRUE(QDir().mkpath(theme + "/64x64/apps"));
   }
@@ -86,14 +77,14 @@ TEST_F(IconThemeCache, TheScanListsFoldersAndNames)
 TEST_F(IconThemeCache, TheLoaderFindsTheNamesAndTrustsTheCache)
 {
   const TThemeLoader loader(user.path());
-  TThemeLoader::PutUnseen(theme + "/64x64/apps", "unseen.png", Png(64));
+  TThemeLoader::PutUnseen(theme + "/64x64/apps", "unseen.png", IconPng(64));
   ASSERT_EQ(loader.Sizes("unseen"), (QList<QSize>{QSize(64, 64)}))
       << "without a cache the loader tests every folder";
 
   QFile::remove(theme + "/64x64/apps/unseen.png");
   QString error;
   ASSERT_TRUE(UpdateIconThemeCache(theme, &error)) << error.toStdString();
-  TThemeLoader::PutUnseen(theme + "/64x64/apps", "unseen.png", Png(64));
+  TThemeLoader::PutUnseen(theme + "/64x64/apps", "unseen.png", IconPng(64));
   EXPECT_TRUE(loader.Sizes("unseen").isEmpty());
   QList<QSize> viewer = loader.Sizes("viewer");
   std::sort(viewer.begin(), viewer.end(),
@@ -122,14 +113,87 @@ TEST_F(IconThemeCache, NoFolderIsNewerThanTheCache)
     EXPECT_TRUE(NotOlder(cache, ModifiedAt(folder))) << folder.toStdString();
 }
 
-// A link to a folder is not followed (a loop stays a loop of one); a link
-// to a picture is the picture.
-TEST_F(IconThemeCache, LinksToFoldersAreNotFollowed)
+// A link to a folder is followed as the loaders follow it (a size folder
+// that a dotfile manager linked), but never back into a folder it lies in;
+// a link to a picture is the picture.
+TEST_F(IconThemeCache, LinksAreFollowedButNoLoop)
 {
   ASSERT_TRUE(QFile::link(theme, theme + "/48x48/apps/loop"));
   ASSERT_TRUE(QFile::link(theme + "/48x48/apps/viewer.png", theme + "/64x64/apps/linked.png"));
+  testenv::WriteFile(user.path() + "/dotfiles/icons96/apps/dotapp.png", IconPng(96));
+  ASSERT_TRUE(QFile::link(user.path() + "/dotfiles/icons96", theme + "/96x96"));
   const TIconThemeContent content = ScanIconTheme(theme);
-  EXPECT_EQ(content.Folders.size(), 8u);
+  EXPECT_EQ(content.Folders.size(), 10u);
   EXPECT_EQ(content.Icons.count("linked"), 1u);
   EXPECT_EQ(content.Icons.count("loop"), 0u);
+  ASSERT_EQ(content.Icons.count("dotapp"), 1u);
+  EXPECT_EQ(content.Folders[std::size_t(content.Icons.at("dotapp").begin()->first)], "96x96/apps");
+}
+
+// What the writer writes, the reader reads back; so does a cache of the
+// desktop's own tool, with the folders and names it lists.
+TEST_F(IconThemeCache, TheReaderReadsTheWritersAndTheDesktopToolsCaches)
+{
+  const TIconThemeContent content = ScanIconTheme(theme);
+  const std::optional<TIconThemeContent> read = ReadIconThemeCache(IconThemeCacheBytes(content));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->Folders, content.Folders);
+  EXPECT_EQ(read->Icons, content.Icons);
+
+  ASSERT_EQ(QProcess::execute("/usr/bin/gtk-update-icon-cache", {"--quiet", "--ignore-theme-index", theme}), 0);
+  const std::optional<TIconThemeContent> tools =
+      ReadIconThemeCache(testenv::ReadFile(theme + "/" + kIconThemeCacheName));
+  ASSERT_TRUE(tools);
+  std::set<QByteArray> names;
+  for (const auto& [name, folders] : tools->Icons)
+    names.insert(name);
+  EXPECT_EQ(names, (std::set<QByteArray>{"editor", "viewer"}));
+  EXPECT_TRUE(IsIconThemeCacheCurrent(theme));
+  // A folder it lists that changed after it makes it outdated.
+  TThemeLoader::PutUnseen(theme + "/48x48/apps", "later.png", IconPng(48));
+  EXPECT_TRUE(IsIconThemeCacheCurrent(theme));
+  struct timespec later[2] = {ModifiedAt(theme + "/" + kIconThemeCacheName),
+                              ModifiedAt(theme + "/" + kIconThemeCacheName)};
+  later[0].tv_sec += 2;
+  later[1].tv_sec += 2;
+  ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(theme + "/48x48/apps").constData(), later, 0), 0);
+  EXPECT_FALSE(IsIconThemeCacheCurrent(theme));
+}
+
+// Bytes that are no cache, or point outside themselves, or whose chain of
+// names loops, are refused.
+TEST(IconThemeCacheReader, RefusesWhatIsNoCache)
+{
+  TIconThemeContent content;
+  content.Folders = {"48x48/apps"};
+  content.Icons["viewer"][0] = iffPng;
+  const QByteArray good = IconThemeCacheBytes(content);
+  ASSERT_TRUE(ReadIconThemeCache(good));
+  const auto at32 = [&](int at) {
+    return std::uint32_t(std::uint8_t(good[at])) << 24 | std::uint32_t(std::uint8_t(good[at + 1])) << 16 |
+           std::uint32_t(std::uint8_t(good[at + 2])) << 8 | std::uint32_t(std::uint8_t(good[at + 3]));
+  };
+  const auto with32 = [&](int at, std::uint32_t value) {
+    QByteArray changed = good;
+    for (int i = 0; i < 4; ++i)
+      changed[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    return changed;
+  };
+  const int hash = int(at32(4));
+  const int folderList = int(at32(8));
+  // The one name's record.
+  int record = -1;
+  for (int b = 0; b < int(at32(hash)) && record < 0; ++b)
+    if (at32(hash + 4 + 4 * b) != 0xFFFFFFFFu)
+      record = int(at32(hash + 4 + 4 * b));
+  ASSERT_GE(record, 0);
+
+  EXPECT_FALSE(ReadIconThemeCache(QByteArray()));
+  EXPECT_FALSE(ReadIconThemeCache(good.left(good.size() - 8)));
+  EXPECT_FALSE(ReadIconThemeCache(with32(0, 0x00020000u)));               // another version
+  EXPECT_FALSE(ReadIconThemeCache(with32(4, 0x7F000000u)));               // names outside
+  EXPECT_FALSE(ReadIconThemeCache(with32(8, 0x7F000000u)));               // folders outside
+  EXPECT_FALSE(ReadIconThemeCache(with32(folderList + 4, 0x7F000000u)));  // a folder's name outside
+  EXPECT_FALSE(ReadIconThemeCache(with32(record, std::uint32_t(record))));  // a loop
+  EXPECT_FALSE(ReadIconThemeCache(with32(int(at32(record + 8)) + 4, 0x00050004u)));  // no such folder
 }

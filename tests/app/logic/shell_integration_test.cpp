@@ -107,36 +107,6 @@ TEST_F(ShellIntegration, TheUninstallRemovesWhatItWrote)
   EXPECT_FALSE(QFileInfo::exists(Applications() + "/" + ProgramDesktopId(ShellProgramId())));
 }
 
-// The icon folder the setup makes costs no program a slower lookup: the
-// desktop's loader finds the icon by name at every size, and trusts the
-// folder's cache, so a name the folder lacks is looked for nowhere in it
-// (a file put there unseen stays unseen). The uninstall leaves a current
-// cache for what other programs put there, and no folder when nothing is.
-TEST_F(ShellIntegration, TheIconFolderKeepsLookupsCheap)
-{
-  ASSERT_TRUE(InstallProgramIcon());
-  const TThemeLoader loader(data.Folder() + "/icons");
-  EXPECT_EQ(loader.Sizes(ProgramIconName()).size(), 4);
-  const QString apps = ProgramIconTheme() + "/48x48/apps";
-  TThemeLoader::PutUnseen(apps, "unseen.png", "any");
-  EXPECT_TRUE(loader.Sizes("unseen").isEmpty());
-
-  testenv::WriteFile(apps + "/another-program.png", "another program's icon");
-  RemoveProgramTraces(ProgramTraces("{00000000-0000-0000-0000-000000000000}"));
-  EXPECT_TRUE(loader.Sizes(ProgramIconName()).isEmpty());
-  EXPECT_EQ(loader.Sizes("another-program"), (QList<QSize>{QSize(48, 48)}));
-  TThemeLoader::PutUnseen(apps, "unnoticed.png", "any");
-  EXPECT_TRUE(loader.Sizes("unnoticed").isEmpty());
-  EXPECT_FALSE(QFileInfo::exists(ProgramIconTheme() + "/16x16"));
-
-  for (const char* name : {"unseen.png", "unnoticed.png", "another-program.png"})
-    ASSERT_TRUE(QFile::remove(apps + "/" + QString::fromLatin1(name)));
-  ASSERT_TRUE(InstallProgramIcon());
-  RemoveProgramTraces(ProgramTraces("{00000000-0000-0000-0000-000000000000}"));
-  EXPECT_FALSE(QFileInfo::exists(ProgramIconTheme()));
-  EXPECT_TRUE(QFileInfo(data.Folder() + "/icons").isDir());
-}
-
 // The icon is installed whole under its name: a link found in its place is
 // replaced, never written through, and the uninstall removes the name, a
 // link as a link.

@@ -7,13 +7,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QIcon>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+
+// A PNG icon of the size, in one colour.
+inline QByteArray IconPng(int ASize)
+{
+  QImage image(ASize, ASize, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
 
 class TThemeLoader {
 public:

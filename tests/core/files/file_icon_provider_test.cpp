@@ -191,3 +191,31 @@ TEST_F(FileIconProvider, AFolderTreeAsksOncePerKind)
   const QIcon shown = model.data(model.index(0, 0, root), Qt::DecorationRole).value<QIcon>();
   EXPECT_TRUE(SameIcon(shown, FTheme.Icon("folder")));
 }
+
+// A tree that shows folders only, on the folder provider: its folders get
+// the program's folder icon, and the files its listing meets are neither
+// looked up nor typed (the theme is asked for no file type's icon).
+TEST_F(FileIconProvider, AFolderOnlyTreeLooksUpNoFile)
+{
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub%1").arg(i)));
+    testenv::WriteFile(dir.filePath(QStringLiteral("photo%1.jpg").arg(i)), "x");
+  }
+  TFolderIconProvider folders(FIcons);
+  EXPECT_TRUE(folders.icon(QFileInfo(dir.filePath("photo1.jpg"))).isNull());
+  EXPECT_TRUE(folders.type(QFileInfo(dir.filePath("photo1.jpg"))).isEmpty());
+  EXPECT_EQ(folders.type(QFileInfo(dir.filePath("sub1"))), FIcons.type(QFileInfo(dir.filePath("sub1"))));
+  QFileSystemModel model;
+  model.setIconProvider(&folders);
+  model.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+  QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+  const QModelIndex root = model.setRootPath(dir.path());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !loaded.isEmpty() && model.rowCount(root) == 40; }, kListingMs));
+  const QIcon shown = model.data(model.index(0, 0, root), Qt::DecorationRole).value<QIcon>();
+  EXPECT_TRUE(SameIcon(shown, FTheme.Icon("folder")));
+  EXPECT_EQ(FTheme.Asked().value("image-jpeg"), 0);
+  EXPECT_EQ(FTheme.Asked().value("text-x-generic"), 0);
+}

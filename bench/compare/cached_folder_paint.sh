@@ -91,6 +91,10 @@ fi
 # maximized (-mw), as on a desktop of that size.
 area_2="4 106 -292 27"
 area_3="308 106 4 27"
+# The window's channel is named after the program's file, cut at its first
+# dot.
+service=$(basename "$picrova")
+service=${service%%.*}
 home_2=$(setup_profile_copy cached-paint-2)
 home_3=$(setup_profile_copy cached-paint-3)
 
@@ -101,7 +105,7 @@ open_once() {
   else home=$home_3 area=$area_3 switch=-dm:4; fi
   rm -f "$work/paint_in" "$work/paint_out"
   mkfifo "$work/paint_in" "$work/paint_out"
-  "$PYTHON" "$here/open_paint.py" $area "$home.runtime/picrova-System" "$folder" "$bound" \
+  "$PYTHON" "$here/open_paint.py" $area "$home.runtime/$service-System" "$folder" "$bound" \
     <"$work/paint_in" >"$work/paint_out" &
   watcher=$!
   exec 3>"$work/paint_in" 4<"$work/paint_out"

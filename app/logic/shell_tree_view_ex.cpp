@@ -30,7 +30,9 @@ bool TShellTreeViewEx::viewportEvent(QEvent* event)
 
 TShellTreeModel::TShellTreeModel(QObject* parent) : QFileSystemModel(parent)
 {
-  setIconProvider(&TFileIconProvider::Shared());
+  // Folders only: the files of a folder it opens need neither icon nor type.
+  static TFolderIconProvider icons;
+  setIconProvider(&icons);
   setOption(QFileSystemModel::DontWatchForChanges);
   setFilter(QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot);
   setRootPath(QStringLiteral("/"));

@@ -22,7 +22,7 @@ class TShellTreeViewEx : public QTreeView {
   bool& FFileOperation;
 };
 
-// The folders of the tree, from "/", with the program's file icons. The
+// The folders of the tree, from "/", with the program's folder icons. The
 // model does not follow the file system on its own: a folder that keeps
 // changing would have it read the whole folder again at every change. The
 // window reads a folder again where it needs to (the listed folder at each

@@ -140,54 +140,62 @@ class SharedCapture:
             self.image = None
 
 
-def main():
-    left, top, right, bottom = (int(v) for v in sys.argv[1:5])
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                         ctypes.POINTER(XWindowAttributes)]
-    x11.XGetImage.restype = ctypes.POINTER(XImage)
-    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                              ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
-    x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
-    x11.XDefaultVisual.restype = ctypes.c_void_p
-    x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                               ctypes.POINTER(ctypes.c_ulong),
-                               ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
-                               ctypes.POINTER(ctypes.c_uint)]
-    x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
-                                       ctypes.c_long, ctypes.c_long, ctypes.c_int,
-                                       ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
-                                       ctypes.POINTER(ctypes.c_int),
-                                       ctypes.POINTER(ctypes.c_ulong),
-                                       ctypes.POINTER(ctypes.c_ulong),
-                                       ctypes.POINTER(ctypes.c_void_p)]
-    # A capture taken while the window changes size may fall outside it:
-    # that one is missed, not the end of the run.
-    handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-    ignore = handler_type(lambda display, event: 0)
-    x11.XSetErrorHandler(ignore)
-    display = x11.XOpenDisplay(None)
-    if not display:
-        sys.exit("settled_paint: no display")
+class Screen:
+    """The display's windows by process and captures of an area of one,
+    given as insets from its edges (left, top, right, bottom; see
+    capture)."""
 
-    wm_pid = x11.XInternAtom(display, b"_NET_WM_PID", 0)
-    cardinal = 6
+    def __init__(self):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                             ctypes.POINTER(XWindowAttributes)]
+        x11.XGetImage.restype = ctypes.POINTER(XImage)
+        x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        x11.XDefaultVisual.restype = ctypes.c_void_p
+        x11.XDefaultVisual.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XDefaultDepth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                   ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        x11.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                           ctypes.c_long, ctypes.c_long, ctypes.c_int,
+                                           ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_int),
+                                           ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.POINTER(ctypes.c_void_p)]
+        # A capture taken while the window changes size may fall outside
+        # it: that one is missed, not the end of the run.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.ignore = handler_type(lambda display, event: 0)
+        x11.XSetErrorHandler(self.ignore)
+        self.x11 = x11
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("settled_paint: no display")
+        self.wm_pid = x11.XInternAtom(self.display, b"_NET_WM_PID", 0)
+        # The size the shared capture was made for, and the capture (None
+        # where the server does not offer one).
+        self.shared = [None, None]
 
-    def children(parent):
+    def children(self, parent):
+        x11 = self.x11
         root, up = ctypes.c_ulong(), ctypes.c_ulong()
         kids, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-        if not x11.XQueryTree(display, parent, ctypes.byref(root), ctypes.byref(up),
+        if not x11.XQueryTree(self.display, parent, ctypes.byref(root), ctypes.byref(up),
                               ctypes.byref(kids), ctypes.byref(count)):
             return []
         found = [kids[i] for i in range(count.value)]
@@ -195,85 +203,108 @@ def main():
             x11.XFree(kids)
         return found
 
-    def pid_of(window):
+    def pid_of(self, window):
+        cardinal = 6
         kind, form = ctypes.c_ulong(), ctypes.c_int()
         items, left_over, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
-        if x11.XGetWindowProperty(display, window, wm_pid, 0, 1, 0, cardinal, ctypes.byref(kind),
-                                  ctypes.byref(form), ctypes.byref(items),
-                                  ctypes.byref(left_over), ctypes.byref(data)) != 0:
+        if self.x11.XGetWindowProperty(self.display, window, self.wm_pid, 0, 1, 0, cardinal,
+                                       ctypes.byref(kind), ctypes.byref(form),
+                                       ctypes.byref(items), ctypes.byref(left_over),
+                                       ctypes.byref(data)) != 0:
             return None
         pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value else None
         if data:
-            x11.XFree(data)
+            self.x11.XFree(data)
         return pid
 
     # The program's windows are the root's children, or a few levels below
     # them where a window manager frames them.
-    def windows_below(parent, levels):
-        for window in children(parent):
+    def windows_below(self, parent, levels):
+        for window in self.children(parent):
             yield window
             if levels > 1:
-                yield from windows_below(window, levels - 1)
+                yield from self.windows_below(window, levels - 1)
 
-    def mapped_window_of(pid):
+    def mapped_window_of(self, pid):
+        """The largest mapped window of the process, or None."""
         best, best_area = None, 0
-        for window in windows_below(x11.XDefaultRootWindow(display), 3):
-            if pid_of(window) != pid:
+        for window in self.windows_below(self.x11.XDefaultRootWindow(self.display), 3):
+            if self.pid_of(window) != pid:
                 continue
             attributes = XWindowAttributes()
-            if (x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))
+            if (self.x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
                     and attributes.map_state == 2
                     and attributes.width * attributes.height > best_area):
                 best, best_area = window, attributes.width * attributes.height
         return best
 
-    print("ready", flush=True)
-    pid = int(sys.stdin.readline())
-    start = time.time_ns()
-    window = None
-    while window is None:
-        window = mapped_window_of(pid)
-        if window is None:
-            if time.time_ns() - start > LIMIT_NS:
+    def wait_mapped(self, pid, limit_ns=LIMIT_NS):
+        """The process's window once mapped; ends the run when none came."""
+        start = time.time_ns()
+        while True:
+            window = self.mapped_window_of(pid)
+            if window is not None:
+                return window
+            if time.time_ns() - start > limit_ns:
                 sys.exit(f"settled_paint: no window of process {pid}")
             time.sleep(POLL_S)
-    mapped = time.time_ns()
 
-    # The size the shared capture was made for, and the capture (None
-    # where the server does not offer one).
-    shared = [None, None]
-
-    # "(time, key)" of one capture, or None where it missed.
-    def capture():
+    def capture(self, window, insets, pixels=False):
+        """"(time, key)" of one capture of the area, or None where it
+        missed; with `pixels` "(time, key, bytes)", 32 bits a pixel."""
+        left, top, right, bottom = insets
+        x11 = self.x11
         attributes = XWindowAttributes()
-        if not x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)):
+        if not x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
             return None
-        width = attributes.width - left - right
+        # A right inset below 0 gives the area's width instead, for an
+        # area that keeps its width when the window is wider.
+        width = -right if right < 0 else attributes.width - left - right
         height = attributes.height - top - bottom
-        if width <= 0 or height <= 0:
+        if width <= 0 or height <= 0 or left + width > attributes.width:
             return None
+        shared = self.shared
         if shared[0] != (width, height):
             if shared[1]:
                 shared[1].close()
-            made = SharedCapture(x11, display, width, height)
+            made = SharedCapture(x11, self.display, width, height)
             shared[:] = [(width, height), made if made.image else None]
         through_memory = shared[1]
         if through_memory:
             taken = through_memory.take(window, left, top)
-            return None if taken is None else (taken[0], (width, height, taken[1]))
-        image = x11.XGetImage(display, window, left, top, width, height, ALL_PLANES, Z_PIXMAP)
+            if taken is None:
+                return None
+            key = (width, height, taken[1])
+            return (taken[0], key, bytes(through_memory.pixels)) if pixels else (taken[0], key)
+        image = x11.XGetImage(self.display, window, left, top, width, height, ALL_PLANES,
+                              Z_PIXMAP)
         now = time.time_ns()
         if not image:
             return None
         size = image.contents.bytes_per_line * image.contents.height
-        key = (width, height, zlib.crc32(ctypes.string_at(image.contents.data, size)))
+        data = ctypes.string_at(image.contents.data, size)
         x11.XDestroyImage(image)
-        return now, key
+        key = (width, height, zlib.crc32(data))
+        return (now, key, data) if pixels else (now, key)
+
+    def close(self):
+        if self.shared[1]:
+            self.shared[1].close()
+            self.shared[:] = [None, None]
+
+
+def main():
+    insets = tuple(int(v) for v in sys.argv[1:5])
+    screen = Screen()
+    print("ready", flush=True)
+    pid = int(sys.stdin.readline())
+    window = screen.wait_mapped(pid)
+    mapped = time.time_ns()
 
     captures = []
     start = changed = mapped
     while True:
-        taken = capture()
+        taken = screen.capture(window, insets)
         now = time.time_ns()
         if taken is not None:
             if not captures or captures[-1][1] != taken[1]:
@@ -285,10 +316,10 @@ def main():
             sys.exit(f"settled_paint: the area of window {window:#x} did not settle "
                      f"within {LIMIT_NS // 1_000_000_000} s ({len(captures)} captures)")
         time.sleep(POLL_S)
-    if shared[1]:
-        shared[1].close()
+    screen.close()
     settled = captures[-1][1]
     print(mapped, next(t for t, key in captures if key == settled))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -187,3 +187,17 @@ void TFileIconProvider::Invalidate()
   FTypes.clear();
   FMimeTypes.clear();
 }
+
+QIcon TFolderIconProvider::icon(const QFileInfo& AInfo) const
+{
+  if (AInfo.isFile())
+    return QIcon();
+  return FIcons.icon(AInfo);
+}
+
+QString TFolderIconProvider::type(const QFileInfo& AInfo) const
+{
+  if (AInfo.isFile())
+    return QString();
+  return FIcons.type(AInfo);
+}

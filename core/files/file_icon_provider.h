@@ -71,3 +71,24 @@ private:
   mutable QHash<QString, QIcon> FMimeTypes;
   mutable QHash<QString, QString> FDescriptions;
 };
+
+// The icons of a model that shows folders only (a folder tree). Such a model
+// still reads every entry of a folder it opens and asks, on the main thread,
+// for the icon and the type of each file among them: looked up by name,
+// that cost a folder of 10,000 photos about 0.1 s each time it was opened.
+// A file is never shown there, so it gets none; folders and drives get the
+// program's icons.
+class TFolderIconProvider : public QAbstractFileIconProvider {
+public:
+  explicit TFolderIconProvider(const TFileIconProvider& AIcons = TFileIconProvider::Shared())
+      : FIcons(AIcons)
+  {
+  }
+
+  QIcon icon(IconType AType) const override { return FIcons.icon(AType); }
+  QIcon icon(const QFileInfo& AInfo) const override;
+  QString type(const QFileInfo& AInfo) const override;
+
+private:
+  const TFileIconProvider& FIcons;
+};

@@ -115,6 +115,20 @@ void TThumbGrid::UpdateLayout()
     FLayout.Compute(client.width(), client.height(), FThumbWidth, FThumbHeight,
                     FFileList->Count(), bar->value());
   }
+  // The scroll area shows or hides its bar only when a queued call comes,
+  // so a grid filled with a large folder was painted once without it,
+  // wider, and again when it came, behind whatever work was queued first.
+  // The bar comes or goes now, before any paint; its resize lays the grid
+  // out again (once: the bar's state is then settled). Never from within a
+  // paint of the viewport, which must not resize what it paints: the
+  // queued call does it then.
+  if (!FLayingOut && isVisible() && (maximum > 0) != bar->isVisibleTo(this) &&
+      !viewport()->testAttribute(Qt::WA_WState_InPaintEvent)) {
+    FLayingOut = true;
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    FLayingOut = false;
+  }
 }
 
 QRect TThumbGrid::CellRect(int Index)

@@ -101,6 +101,8 @@ private:
   QPoint FMousePoint;
   int FWheelRemainder = 0;
   bool FNoPaint = false;
+  // The scroll bar is being shown or hidden at once (UpdateLayout).
+  bool FLayingOut = false;
   bool FMouseDown = false;
   bool FDragging = false;
 };

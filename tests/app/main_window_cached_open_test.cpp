@@ -100,6 +100,9 @@ protected:
 
   void SetUp() override
   {
+    // Only the settings below: the sizes and panes another window of this
+    // process saved at its close would change what the screen holds.
+    DeleteAppRegKey(ApplicationTitle());
     WriteAppRegInteger(ApplicationTitle(), QStringLiteral("FirstStart"), 0);
     WriteAppRegInteger(ApplicationTitle(), QStringLiteral("DisplayMode"), GetParam());
     fEmpty = std::make_unique<QTemporaryDir>();

@@ -67,6 +67,25 @@ protected:
   QString FThemeBefore = QIcon::themeName();
   TCountingTheme FTheme{{"image-jpeg", "folder", "drive-harddisk", "text-x-generic"}};
   TFileIconProvider FIcons{FTheme.Lookup()};
+
+  // Forty sub-folders and forty files in ADir, listed folders-only by AModel
+  // on AProvider; the folder's index once all forty are in.
+  static void ListFolderTree(const QTemporaryDir& ADir, const char* AFileName,
+                             QAbstractFileIconProvider& AProvider, QFileSystemModel& AModel,
+                             QModelIndex& ARoot)
+  {
+    ASSERT_TRUE(ADir.isValid());
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(QDir(ADir.path()).mkdir(QStringLiteral("sub%1").arg(i)));
+      testenv::WriteFile(ADir.filePath(QString::fromLatin1(AFileName).arg(i)), "x");
+    }
+    AModel.setIconProvider(&AProvider);
+    AModel.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+    QSignalSpy loaded(&AModel, &QFileSystemModel::directoryLoaded);
+    ARoot = AModel.setRootPath(ADir.path());
+    ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return !loaded.isEmpty() && AModel.rowCount(ARoot) == 40; }, kListingMs));
+  }
 };
 
 }  // namespace
@@ -167,21 +186,9 @@ TEST_F(FileIconProvider, TheTypeComesFromTheName)
 TEST_F(FileIconProvider, AFolderTreeAsksOncePerKind)
 {
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  for (int i = 0; i < 40; ++i) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub%1").arg(i)));
-    testenv::WriteFile(dir.filePath(QStringLiteral("file%1.txt").arg(i)), "x");
-  }
   QFileSystemModel model;
-  model.setIconProvider(&FIcons);
-  model.setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-  QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
-  const QModelIndex root = model.setRootPath(dir.path());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !loaded.isEmpty() && model.rowCount(root) == 40;
-      },
-      kListingMs));
+  QModelIndex root;
+  ASSERT_NO_FATAL_FAILURE(ListFolderTree(dir, "file%1.txt", FIcons, model, root));
   for (int round = 0; round < 3; ++round)
     for (int row = 0; row < model.rowCount(root); ++row)
       (void)model.data(model.index(row, 0, root), Qt::DecorationRole);
@@ -190,4 +197,24 @@ TEST_F(FileIconProvider, AFolderTreeAsksOncePerKind)
     EXPECT_EQ(it.value(), 1) << it.key().toStdString();
   const QIcon shown = model.data(model.index(0, 0, root), Qt::DecorationRole).value<QIcon>();
   EXPECT_TRUE(SameIcon(shown, FTheme.Icon("folder")));
+}
+
+// A tree that shows folders only, on the folder provider: its folders get
+// the program's folder icon, and the files its listing meets are neither
+// looked up nor typed (the theme is asked for no file type's icon).
+TEST_F(FileIconProvider, AFolderOnlyTreeLooksUpNoFile)
+{
+  QTemporaryDir dir;
+  TFolderIconProvider folders(FIcons);
+  QFileSystemModel model;
+  QModelIndex root;
+  ASSERT_NO_FATAL_FAILURE(ListFolderTree(dir, "photo%1.jpg", folders, model, root));
+  EXPECT_TRUE(folders.icon(QFileInfo(dir.filePath("photo1.jpg"))).isNull());
+  EXPECT_TRUE(folders.type(QFileInfo(dir.filePath("photo1.jpg"))).isEmpty());
+  EXPECT_EQ(folders.type(QFileInfo(dir.filePath("sub1"))),
+            FIcons.type(QFileInfo(dir.filePath("sub1"))));
+  const QIcon shown = model.data(model.index(0, 0, root), Qt::DecorationRole).value<QIcon>();
+  EXPECT_TRUE(SameIcon(shown, FTheme.Icon("folder")));
+  EXPECT_EQ(FTheme.Asked().value("image-jpeg"), 0);
+  EXPECT_EQ(FTheme.Asked().value("text-x-generic"), 0);
 }

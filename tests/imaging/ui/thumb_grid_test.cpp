@@ -369,6 +369,39 @@ TEST_F(ThumbGridTest, ACellWaitingForItsCachedThumbnailIsEmptyUntilItArrives)
     EXPECT_TRUE(IsBlue(PictureColour(grid, i))) << i;
 }
 
+// A fill that needs the scroll bar has it at once: the grid's first paint
+// after the fill is at its final width, not one without the bar that a
+// queued call narrows later; and a fill that needs none has the bar gone.
+TEST_F(ThumbGridTest, TheScrollBarComesAndGoesWithTheFillBeforeAnyPaint)
+{
+  TRecordingGrid grid;
+  grid.SetThumbWidthHeight(100, 100);
+  grid.resize(400, 300);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  QCoreApplication::sendPostedEvents();
+  const int wide = grid.viewport()->width();
+  ASSERT_FALSE(grid.verticalScrollBar()->isVisible());
+
+  const QString folder = FDir.filePath("many");
+  TBmpFileList many;
+  cachedfix::MakeCachedFolder(folder, "m", 60, Qt::blue, many);
+  grid.Paints.clear();
+  // No event is served between the fill and these looks.
+  grid.ThreadCreateThumbNailsList(many, false, {});
+  EXPECT_TRUE(grid.verticalScrollBar()->isVisible());
+  EXPECT_EQ(grid.viewport()->width(), wide - grid.verticalScrollBar()->width());
+  EXPECT_TRUE(grid.Paints.empty());
+  ASSERT_TRUE(WaitFor([&] { return !grid.ThreadsRunning(); }, 60000));
+
+  TBmpFileList few;
+  cachedfix::MakeCachedFolder(FDir.filePath("few"), "f", 2, Qt::blue, few);
+  grid.ThreadCreateThumbNailsList(few, false, {});
+  EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
+  EXPECT_EQ(grid.viewport()->width(), wide);
+  ASSERT_TRUE(WaitFor([&] { return !grid.ThreadsRunning(); }, 60000));
+}
+
 // Closing the grid while the read is under way writes the cache file that a
 // close after the read writes: every thumbnail, whether it had come or not.
 TEST_F(ThumbGridTest, ClosingDuringTheCacheReadWritesTheWholeFile)

@@ -11,7 +11,7 @@
 #include "imaging/readers/format_registry.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"
 #include "tests/support/loaded_libraries.h"

@@ -1,6 +1,6 @@
 #include "music/ui/media_player.h"
 
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 #include "tests/music/ui/player_fixtures.h"
 #include "tests/support/loaded_libraries.h"
 #include "tests/support/test_env.h"

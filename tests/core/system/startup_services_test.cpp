@@ -1,5 +1,7 @@
 #include "core/system/startup_services.h"
 
+#include "tests/support/fresh_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -62,8 +64,12 @@ std::string PermissionsOf(const void* address)
 
 #if defined(__x86_64__)
 
+// In a process of its own: the routine stays redirected for the rest of
+// the process.
 TEST(RedirectProcedure, EveryCallOfTheOldRoutineRunsTheNewOne)
 {
+  if (testenv::RanInFreshProcess())
+    return;
   int (*volatile pointer)(int) = &OldRoutine;
   const std::function<int(int)> wrapped = OldRoutine;
   ASSERT_EQ(OldRoutine(2), 7);

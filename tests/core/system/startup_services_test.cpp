@@ -105,9 +105,10 @@ TEST(RedirectProcedure, AJumpBeyond32BitsIsRefusedAndChangesNothing)
 
 TEST(RedirectProcedure, MemoryThatIsNotMappedRaisesTheSystemError)
 {
-  void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(page, MAP_FAILED);
-  ::munmap(page, 4096);
+  // Past the 47 bits of addresses that mappings keep to unless asked for
+  // more: a page just unmapped could be taken meanwhile by another thread
+  // of the process, and the jump would land in that thread's memory.
+  void* page = reinterpret_cast<void*>(std::uintptr_t(1) << 47);
   try {
     RedirectProcedure(page, static_cast<char*>(page) + 64);
     FAIL() << "no error raised";

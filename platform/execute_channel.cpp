@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,8 +134,25 @@ void TExecuteServer::Answer(QLocalSocket* socket, const QByteArray& answers)
   // A client that has hung up hears nothing; its requests still count.
   if (answers.isEmpty() || socket->state() != QLocalSocket::ConnectedState)
     return;
+  // The client may still hang up before the write: it then fails with a
+  // broken pipe, whose signal ends the program unless it is ignored. Qt
+  // ignores it at its first socket write, but other libraries put it back
+  // (SANE's backends do after each scan), so it is held back on this
+  // thread for the write and taken away unseen.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
   socket->write(answers);
   socket->flush();
+  const timespec none{};
+  while (!wasPending && sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TExecuteServer::Post(const QString& request)

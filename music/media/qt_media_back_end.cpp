@@ -1,6 +1,6 @@
 // The sound back end on Qt Multimedia, built as the module the media player
 // opens at its first title: only this file links the media framework.
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>

@@ -2,7 +2,7 @@
 
 #include "core/system/startup_services.h"
 #include "music/tags/mpeg_audio.h"
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -11,6 +11,7 @@
 #include "imaging/thumbs/bmp_file_list.h"
 #include "imaging/thumbs/thumb_cache_file.h"
 #include "imaging/ui/thumb_grid.h"
+#include "tests/app/logic/private_store.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -206,6 +207,9 @@ protected:
   }
 
   static std::unique_ptr<QTemporaryDir> fFolder;
+  // The window saves its layout when it closes: each open starts from
+  // settings of its own, not from the window before.
+  TPrivateStore fStore;
   std::unique_ptr<QTemporaryDir> fEmpty;
   std::vector<QByteArray> fArgs;
   std::vector<const char*> fArgv;

@@ -11,9 +11,11 @@
 #include "imaging/readers/format_registry.h"
 #include "imaging/ui/bitmap_scroller.h"
 #include "imaging/ui/thumb_grid.h"
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 #include "music/ui/music_explorer.h"
 #include "music/ui/track_list.h"
+#include "tests/app/logic/private_store.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/loaded_libraries.h"
 
 #include <QAction>
@@ -154,6 +156,9 @@ protected:
   }
   QPoint CellCentre(int AIndex) { return fProbe->Grid()->CellRect(AIndex).center(); }
 
+  // The window saves its layout when it closes: each test starts from
+  // settings of its own, not from the window before.
+  TPrivateStore fStore;
   QTemporaryDir fFolder;
   QStringList fNames;
   std::vector<QByteArray> fArgs;
@@ -278,13 +283,15 @@ TEST_F(MainWindow, KeypadPlusZoomsTheImageAndAddsToThePlayListOnTheMusicPage)
   EXPECT_EQ(add.count(), 1);
 }
 
-// Its own suite, so that its process has started no window before: a start
+// In a process of its own, which has started no window before: a start
 // on a folder of pictures shows them without the media framework, which
 // the first title loads.
 class MainWindowStart : public MainWindow {};
 
 TEST_F(MainWindowStart, ShowsAFolderWithoutLoadingTheSoundBackEnd)
 {
+  if (testenv::RanInFreshProcess())
+    return;
   EXPECT_EQ(fProbe->State().FFileList.Count(), fNames.size());
   EXPECT_FALSE(LibraryIsLoaded("libQt6Multimedia.so"));
   EXPECT_FALSE(LibraryIsLoaded(QFileInfo(MediaModuleFile()).fileName().toStdString()));

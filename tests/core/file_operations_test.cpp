@@ -7,6 +7,7 @@
 #include "platform/xdg_paths.h"
 #include "tests/support/child_process.h"
 #include "tests/support/odd_names.h"
+#include "tests/support/private_folder.h"
 #include "tests/support/special_entries.h"
 #include "tests/support/test_env.h"
 
@@ -35,8 +36,9 @@
 
 namespace {
 
-// A folder below HOME (the trash follows HOME's file system) and a message
-// sink that records what the operations show and answers their questions.
+// A folder below HOME (the trash follows HOME's file system), a data folder
+// of its own, so that each test finds its trash empty, and a message sink
+// that records what the operations show and answers their questions.
 class FileOps : public ::testing::Test {
  protected:
   FileOps() : dir(QDir::homePath() + "/ops-XXXXXX"), sink(&messages) {}
@@ -59,6 +61,7 @@ class FileOps : public ::testing::Test {
     return texts;
   }
 
+  TPrivateFolder data{"XDG_DATA_HOME"};
   QTemporaryDir dir;
   TRecordingMessageSink messages;
   TScopedMessageSink sink;

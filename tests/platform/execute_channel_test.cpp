@@ -2,6 +2,7 @@
 
 #include "platform/xdg_paths.h"
 #include "tests/platform/second_process.h"
+#include "tests/platform/signal_dispositions.h"
 
 #include <gtest/gtest.h>
 
@@ -127,8 +128,9 @@ TEST_F(ExecuteServer, LongestRequestServedOneMoreByteRefusedAndClosed)
   EXPECT_TRUE(got.closedByServer);
   EXPECT_EQ(requests.size(), 1);
 
-  // Without any line end at all.
-  got = Talk(folder.Path(), QByteArray(kMaxExecuteRequestBytes * 2, 'x'), 1);
+  // Without any line end at all; two answers asked for, so that the talk
+  // waits for the close that follows the one refusal.
+  got = Talk(folder.Path(), QByteArray(kMaxExecuteRequestBytes * 2, 'x'), 2);
   EXPECT_EQ(got.answers, (QList<QByteArray>{"NAK"}));
   EXPECT_TRUE(got.closedByServer);
   EXPECT_EQ(requests.size(), 1);
@@ -188,6 +190,31 @@ TEST_F(ExecuteServer, RequestsOfAClientThatHangsUpAtOnceAreCarriedOutInOrder)
   EXPECT_EQ(requests, (QStringList{"[FolderOpen(/tmp)]", "[quit]"}));
   EXPECT_TRUE(QTest::qWaitFor([&] { return server->findChildren<QLocalSocket*>().isEmpty(); },
                               kHangMs));
+}
+
+// A client that takes no answer any more, and has not hung up, so that the
+// server still sees it connected (as one that hangs up while its answer is
+// written): the write fails, and the broken pipe it signals does not end
+// the program, even with the signal's default action back (as a scan
+// leaves it); the request is still carried out.
+TEST_F(ExecuteServer, AnAnswerToAClientAlreadyGoneEndsNothing)
+{
+  // Qt ignores the signal at its first socket write, once: that comes first.
+  ASSERT_EQ(Talk(folder.Path(), "[restore]\n", 1).answers, QList<QByteArray>{"ACK"});
+  const testsig::TDispositionGuard pipeDefault(SIGPIPE, SIG_DFL);
+  const QByteArray path = QFile::encodeName(folder.Path());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const QByteArray request = "[quit]\n";
+  EXPECT_EQ(::send(fd, request.constData(), size_t(request.size()), 0), request.size());
+  ASSERT_EQ(::shutdown(fd, SHUT_RD), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return requests.size() == 1; }, kHangMs));
+  EXPECT_EQ(requests, QStringList{"[quit]"});
+  ::close(fd);
 }
 
 TEST_F(ExecuteServer, ASecondServerDoesNotTakeALiveSocket)

@@ -1,5 +1,6 @@
 #include "platform/sane_scanner.h"
 
+#include "tests/support/fresh_process.h"
 #include "tests/support/loaded_libraries.h"
 #include "tests/support/sane_test_config.h"
 #include "tests/support/test_env.h"
@@ -131,9 +132,11 @@ TEST(SaneFrame, ByteLimitFollowsTheLinesOrTheImageBound)
 
 // ---- the scanner on SANE's test backend
 
-// Its own suite, so that its process has made no scanner before.
+// In a process of its own, which has made no scanner before.
 TEST(SaneLoading, TheLibraryIsOpenedByTheFirstScannerNotByTheStart)
 {
+  if (testenv::RanInFreshProcess())
+    return;
   EXPECT_FALSE(LibraryIsLoaded("libsane.so"));
   TSaneTestConfig config({QStringLiteral("number_of_devices 1")});
   TSaneScanner scanner;

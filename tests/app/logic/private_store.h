@@ -1,30 +1,8 @@
 #pragma once
-// Folders of its own for one test: an environment variable points into a
-// temporary folder while the object lives, so every test starts empty and
-// leaves nothing behind. TPrivateStore is the settings store
+// Folders of its own for one test: TPrivateStore is the settings store
 // (XDG_CONFIG_HOME), TPrivateData the desktop's data folder
 // (XDG_DATA_HOME), TPrivateHome the home folder with its desktop.
-#include <QByteArray>
-#include <QFile>
-#include <QTemporaryDir>
-
-class TPrivateFolder {
- public:
-  explicit TPrivateFolder(const char* variable) : FVariable(variable), FSaved(qgetenv(variable))
-  {
-    qputenv(FVariable, QFile::encodeName(FDir.path()));
-  }
-  ~TPrivateFolder() { qputenv(FVariable, FSaved); }
-  TPrivateFolder(const TPrivateFolder&) = delete;
-  TPrivateFolder& operator=(const TPrivateFolder&) = delete;
-
-  [[nodiscard]] QString Folder() const { return FDir.path(); }
-
- private:
-  QTemporaryDir FDir;
-  const char* FVariable;
-  QByteArray FSaved;
-};
+#include "tests/support/private_folder.h"
 
 class TPrivateStore : public TPrivateFolder {
  public:

@@ -9,6 +9,7 @@
 #include "tests/app/tools/music_sheet_fixture.h"
 #include "tests/app/tools/xlsx_reader.h"
 #include "tests/core/files/fake_opener.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/loaded_libraries.h"
 #include "tests/support/test_env.h"
 
@@ -292,11 +293,13 @@ TEST_F(SpreadsheetExport, AWorkbookThatCannotBeWrittenIsAFailureAtClose)
   EXPECT_TRUE(excel.CloseExcel());
 }
 
-// Its own suite, so that its process has written no workbook before.
+// In a process of its own, which has written no workbook before.
 class SpreadsheetLoading : public SpreadsheetExport {};
 
 TEST_F(SpreadsheetLoading, TheWriterIsOpenedByTheFirstWorkbookNotByTheStart)
 {
+  if (testenv::RanInFreshProcess())
+    return;
   EXPECT_FALSE(LibraryIsLoaded("libxlsxwriter.so"));
   TExcelWorkbook book;
   book.AddSheet()->SetCell(1, 1, QStringLiteral("written"));

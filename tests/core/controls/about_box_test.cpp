@@ -75,6 +75,10 @@ class AboutBoxTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
+    // Program-wide values: the tests after these find them as they were.
+    FSavedVersion = ovinfo::GetVersionNumber();
+    FSavedMail = ovinfo::GetSupportMailAddress();
+    FSavedWeb = ovinfo::GetSupportWebAddress();
     ovinfo::SetVersionNumber("5.72");
     ovinfo::SetSupportMailAddress("support@example.org");
     ovinfo::SetSupportWebAddress("www.example.org");
@@ -85,7 +89,15 @@ class AboutBoxTest : public ::testing::Test {
     QGuiApplication::setApplicationDisplayName(QString());
     SetLinkOpener({});
     SetSupportMailSender({});
+    ovinfo::SetVersionNumber(FSavedVersion);
+    ovinfo::SetSupportMailAddress(FSavedMail);
+    ovinfo::SetSupportWebAddress(FSavedWeb);
   }
+
+ private:
+  QString FSavedVersion;
+  QString FSavedMail;
+  QString FSavedWeb;
 };
 
 TEST_F(AboutBoxTest, WindowShowsTitleReleaseAndReport)

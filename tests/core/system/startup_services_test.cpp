@@ -1,5 +1,7 @@
 #include "core/system/startup_services.h"
 
+#include "tests/support/fresh_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -62,8 +64,12 @@ std::string PermissionsOf(const void* address)
 
 #if defined(__x86_64__)
 
+// In a process of its own: the routine stays redirected for the rest of
+// the process.
 TEST(RedirectProcedure, EveryCallOfTheOldRoutineRunsTheNewOne)
 {
+  if (testenv::RanInFreshProcess())
+    return;
   int (*volatile pointer)(int) = &OldRoutine;
   const std::function<int(int)> wrapped = OldRoutine;
   ASSERT_EQ(OldRoutine(2), 7);
@@ -99,9 +105,10 @@ TEST(RedirectProcedure, AJumpBeyond32BitsIsRefusedAndChangesNothing)
 
 TEST(RedirectProcedure, MemoryThatIsNotMappedRaisesTheSystemError)
 {
-  void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(page, MAP_FAILED);
-  ::munmap(page, 4096);
+  // Past the 47 bits of addresses that mappings keep to unless asked for
+  // more: a page just unmapped could be taken meanwhile by another thread
+  // of the process, and the jump would land in that thread's memory.
+  void* page = reinterpret_cast<void*>(std::uintptr_t(1) << 47);
   try {
     RedirectProcedure(page, static_cast<char*>(page) + 64);
     FAIL() << "no error raised";

@@ -1,7 +1,8 @@
 #include "music/ui/media_player.h"
 
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 #include "tests/music/ui/player_fixtures.h"
+#include "tests/support/fresh_process.h"
 #include "tests/support/loaded_libraries.h"
 #include "tests/support/test_env.h"
 
@@ -228,13 +229,15 @@ TEST_F(MediaPlayer, TheFirstOpenMakesTheBackEndWithTheVolumeSetBefore)
   EXPECT_EQ(player.Volume(), 10);
 }
 
-// Its own suite, so that its process has opened no title before: the media
+// In a process of its own, which has opened no title before: the media
 // framework and everything beneath it come with the first title, and none
 // of it with the player, its volume or a file that is not there.
 class MediaModuleLoading : public MediaPlayer {};
 
 TEST_F(MediaModuleLoading, TheFrameworkIsLoadedByTheFirstTitleNotByTheStart)
 {
+  if (testenv::RanInFreshProcess())
+    return;
   EXPECT_FALSE(LibraryIsLoaded("libQt6Multimedia.so"));
   EXPECT_FALSE(LibraryIsLoaded("libpulse.so"));
   player.SetVolume(30);

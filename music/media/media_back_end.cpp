@@ -1,4 +1,4 @@
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 
 #include "core/system/startup_services.h"
 

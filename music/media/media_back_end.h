@@ -1,8 +1,9 @@
 #pragma once
 // TMediaBackEnd: the sound back end the media player plays on, an audio
-// output and a player attached to it. It lives in a module of its own
-// (music/media), opened at the first title, so that a start does not load
-// the media framework and the codec and sound server libraries beneath it.
+// output and a player attached to it. The back end itself is a module of
+// its own, which the loader below opens at the first title, so that a start
+// does not load the media framework and the codec and sound server
+// libraries beneath it.
 #include <QString>
 
 #include <cstdint>

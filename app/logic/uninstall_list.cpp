@@ -1,7 +1,7 @@
 #include "app/logic/uninstall_list.h"
 
 #include "app/logic/help_pages.h"
-#include "music/ui/media_back_end.h"
+#include "music/media/media_back_end.h"
 #include "platform/strict_utf8.h"
 
 #include <QDir>

@@ -109,6 +109,20 @@ browse_music_folder() {
 # In the music explorer: every row of the track list selected and one edit
 # of all of them in the tag editor, the album "New Album" typed and saved;
 # screenshots 2 to 4 of the steps.
+# The music explorer of a first started window on folder $1, looked at as
+# it was browsed ("1-browsed") and with its track list scrolled right (the
+# shot named $2), then scrolled back.
+show_music_folder() {
+  start_display
+  skip_first_start
+  start_music_explorer
+  browse_music_folder "$1"
+  shot 1-browsed
+  xdotool mousemove 1100 540 click 1; sleep 1   # the track list scrolled right
+  shot "$2"
+  xdotool mousemove 400 540 click 1; sleep 1   # and back
+}
+
 edit_album_of_all_rows() {
   xdotool mousemove 700 300 click 1; sleep 1   # a row of the track list
   xdotool key ctrl+a; sleep 1

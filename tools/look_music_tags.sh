@@ -117,14 +117,7 @@ EOF
 }
 read_all >"$work/before.json"
 
-start_display
-skip_first_start
-start_music_explorer
-browse_music_folder "$music"
-shot 1-browsed
-xdotool mousemove 1100 540 click 1; sleep 1   # the track list scrolled right
-shot 1b-genre-and-bit-rate
-xdotool mousemove 400 540 click 1; sleep 1   # and back
+show_music_folder "$music" 1b-genre-and-bit-rate
 xdotool mousemove 450 356 click 1; sleep 1   # "Player comments" alone
 xdotool key ctrl+e; sleep 4
 shot 1c-player-comments-edited
